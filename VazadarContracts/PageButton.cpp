@@ -1,0 +1,28 @@
+#include "PageButton.hpp"
+
+namespace vazadar {
+
+std::string_view toString(PageButton button) {
+    switch (button) {
+        case PageButton::left: return "left";
+        case PageButton::right: return "right";
+    }
+    return "left";
+}
+
+std::optional<PageButton> pageButtonFromString(std::string_view text) {
+    if (text == "left") return PageButton::left;
+    if (text == "right") return PageButton::right;
+    return std::nullopt;
+}
+
+Json toJSON(PageButton button) { return Json(std::string(toString(button))); }
+
+DecodeResult<PageButton> fromJSON(const JSONIn& in, JSONTag<PageButton>) {
+    auto text = in.string();
+    if (!text) return std::unexpected(text.error());
+    if (auto button = pageButtonFromString(*text)) return *button;
+    return std::unexpected(in.corrupted("Cannot initialize PageButton from invalid String value " + *text));
+}
+
+}  // namespace vazadar
