@@ -10,7 +10,8 @@ std::string_view toString(PageButton button) {
     return "left";
 }
 
-std::optional<PageButton> pageButtonFromString(std::string_view text) {
+template <>
+std::optional<PageButton> fromString<PageButton>(std::string_view text) {
     if (text == "left") return PageButton::left;
     if (text == "right") return PageButton::right;
     return std::nullopt;
@@ -21,7 +22,7 @@ Json toJSON(PageButton button) { return Json(std::string(toString(button))); }
 DecodeResult<PageButton> fromJSON(const JSONIn& in, JSONTag<PageButton>) {
     auto text = in.string();
     if (!text) return std::unexpected(text.error());
-    if (auto button = pageButtonFromString(*text)) return *button;
+    if (auto button = fromString<PageButton>(*text)) return *button;
     return std::unexpected(in.corrupted("Cannot initialize PageButton from invalid String value " + *text));
 }
 

@@ -11,8 +11,12 @@ namespace vazadar {
 enum class PageButton { left, right };
 
 std::string_view toString(PageButton button);
+template <class E>
+std::optional<E> fromString(std::string_view raw);
 // Exact, case-sensitive: "left" or "right".
-std::optional<PageButton> pageButtonFromString(std::string_view text);
+template <>
+std::optional<PageButton> fromString<PageButton>(std::string_view raw);
+inline std::optional<PageButton> pageButtonFromString(std::string_view text) { return fromString<PageButton>(text); }
 
 Json toJSON(PageButton button);
 DecodeResult<PageButton> fromJSON(const JSONIn& in, JSONTag<PageButton>);

@@ -95,10 +95,10 @@ TEST(KeyImageTest, EqualityCoversJPEGBytes) {
 }
 
 TEST(PageButtonTest, RawValuesAndJSON) {
-    EXPECT_EQ(pageButtonFromString("left"), PageButton::left);
-    EXPECT_EQ(pageButtonFromString("right"), PageButton::right);
-    EXPECT_EQ(pageButtonFromString("Left"), std::nullopt);
-    EXPECT_EQ(pageButtonFromString(""), std::nullopt);
+    EXPECT_EQ(fromString<PageButton>("left"), PageButton::left);
+    EXPECT_EQ(fromString<PageButton>("right"), PageButton::right);
+    EXPECT_EQ(fromString<PageButton>("Left"), std::nullopt);
+    EXPECT_EQ(fromString<PageButton>(""), std::nullopt);
     EXPECT_EQ(toString(PageButton::right), "right");
 
     EXPECT_EQ(encodeJSON(PageButton::left).value(), "\"left\"");
