@@ -1,0 +1,48 @@
+#pragma once
+// Process inspection through /proc: stat fields, start time, and the argument area
+// (count, executable path, arguments, environment) in the layout of a kernel argument dump.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vazadar {
+
+struct ProcessStat {
+    int32_t pid = 0;
+    char state = '?';
+    int32_t parentPID = 0;
+    uint64_t startTicks = 0;  // field 22: clock ticks after boot
+    bool operator==(const ProcessStat&) const = default;
+};
+
+// Parses the text of /proc/<pid>/stat. The command name may hold spaces and parentheses,
+// so fields are read after the last ")".
+std::optional<ProcessStat> parseProcessStat(std::string_view text);
+
+std::optional<ProcessStat> readProcessStat(int32_t pid);
+
+// Boot time in seconds since 1970 ("btime" of /proc/stat); read once.
+std::optional<int64_t> bootTimeSeconds();
+
+// Start time of a process in seconds since 1970 (btime + start ticks / CLK_TCK).
+std::optional<double> processStartTimeUnix(int32_t pid);
+
+inline constexpr size_t processArgumentAreaLimit = 1024 * 1024;
+
+// Builds the argument area: a native 32-bit argument count, the executable path and its
+// zero byte, the zero-ended arguments, the zero-ended environment strings, then an empty
+// string. Nothing when cmdline is empty or the area would exceed `limit` bytes.
+std::optional<std::string> buildProcessArgumentArea(std::string_view executablePath, std::string_view cmdline,
+                                                    std::string_view environ, size_t limit = processArgumentAreaLimit);
+
+// The argument area of a live process from /proc/<pid>/{exe,cmdline,environ}. The
+// environment is left empty when it cannot be read (another user's process).
+std::optional<std::string> readProcessArgumentArea(int32_t pid, size_t limit = processArgumentAreaLimit);
+
+// Reads a /proc pseudo file (their sizes read as 0) up to `limit` bytes; nothing on
+// failure or when the content is larger than the limit.
+std::optional<std::string> readProcFile(const std::string& path, size_t limit);
+
+}  // namespace vazadar

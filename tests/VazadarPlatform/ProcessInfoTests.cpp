@@ -1,0 +1,124 @@
+#include "ProcessInfo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vazadar {
+namespace {
+
+TEST(ProcessInfoTest, ParsesStatFieldsAfterTheLastParenthesis) {
+    std::string text = "4242 (we ird) (name) S 17 4242 4242 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 987654 1000 200";
+    auto stat = parseProcessStat(text);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->pid, 4242);
+    EXPECT_EQ(stat->state, 'S');
+    EXPECT_EQ(stat->parentPID, 17);
+    EXPECT_EQ(stat->startTicks, 987654u);
+
+    EXPECT_FALSE(parseProcessStat("4242 (x) S 17"));         // too few fields
+    EXPECT_FALSE(parseProcessStat("abc (x) S 17 1 1 0 -1 4 1 0 0 0 1 2 0 0 20 0 1 0 9"));
+    EXPECT_FALSE(parseProcessStat("no parentheses at all"));
+}
+
+TEST(ProcessInfoTest, OwnProcessHasAStartTimeInThePast) {
+    auto start = processStartTimeUnix(::getpid());
+    ASSERT_TRUE(start);
+    double now = static_cast<double>(std::time(nullptr));
+    EXPECT_LE(*start, now + 1);
+    EXPECT_GT(*start, now - 24 * 3600.0 * 365);
+    auto stat = readProcessStat(::getpid());
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->parentPID, ::getppid());
+    EXPECT_FALSE(readProcessStat(0));
+    EXPECT_FALSE(readProcessStat(-5));
+}
+
+TEST(ProcessInfoTest, ArgumentAreaLayout) {
+    auto area = buildProcessArgumentArea("/usr/bin/tool", std::string("tool\0-v\0", 8), std::string("A=1\0B=2\0", 8));
+    ASSERT_TRUE(area);
+    int32_t argc = 0;
+    std::memcpy(&argc, area->data(), 4);
+    EXPECT_EQ(argc, 2);
+    EXPECT_EQ(area->substr(4), std::string("/usr/bin/tool\0tool\0-v\0A=1\0B=2\0\0", 31));
+
+    // A rewritten title without its last zero byte still counts as one argument.
+    auto title = buildProcessArgumentArea("", "title", "");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->substr(4), std::string("\0title\0\0", 8));
+
+    EXPECT_FALSE(buildProcessArgumentArea("/x", "", ""));
+    EXPECT_FALSE(buildProcessArgumentArea("/x", std::string("a\0", 2), std::string(100, 'x'), 64));
+}
+
+class ChildProcess {
+public:
+    ChildProcess(std::vector<std::string> args, std::vector<std::string> env) {
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    }
+    ~ChildProcess() { reap(); }
+    void reap() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    pid_t pid = -1;
+};
+
+TEST(ProcessInfoTest, RealChildArgumentsAndEnvironment) {
+    double before = static_cast<double>(std::time(nullptr));
+    ChildProcess child({"sh", "-c", "while :; do sleep 1; done", "zero", "arg with space", "caf\xc3\xa9"},
+                       {"VAZADAR_PROBE=one two", "DUP=1", "DUP=2", "PATH=/usr/bin:/bin"});
+    ASSERT_GT(child.pid, 0);
+
+    // The shell has exec'd once its cmdline reads as our arguments.
+    std::optional<std::string> area;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string expectedArgs = std::string("sh\0-c\0while :; do sleep 1; done\0zero\0arg with space\0caf\xc3\xa9\0", 52);
+    while (std::chrono::steady_clock::now() < deadline) {
+        area = readProcessArgumentArea(child.pid);
+        if (area && area->find(expectedArgs) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(area);
+    int32_t argc = 0;
+    std::memcpy(&argc, area->data(), 4);
+    EXPECT_EQ(argc, 6);
+    std::string rest = area->substr(4);
+    auto pathEnd = rest.find('\0');
+    EXPECT_EQ(rest.substr(0, 1), "/");  // the executable's resolved path
+    EXPECT_EQ(rest.substr(pathEnd + 1, expectedArgs.size()), expectedArgs);
+    EXPECT_NE(rest.find(std::string("VAZADAR_PROBE=one two\0DUP=1\0DUP=2\0", 34)), std::string::npos);
+    EXPECT_EQ(rest.substr(rest.size() - 2), std::string("\0\0", 2));
+
+    auto start = processStartTimeUnix(child.pid);
+    ASSERT_TRUE(start);
+    EXPECT_GE(*start, before - 2);
+    EXPECT_LE(*start, static_cast<double>(std::time(nullptr)) + 2);
+    auto stat = readProcessStat(child.pid);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->parentPID, ::getpid());
+
+    pid_t pid = child.pid;
+    child.reap();
+    EXPECT_FALSE(readProcessStat(pid));
+    EXPECT_FALSE(processStartTimeUnix(pid));
+    EXPECT_FALSE(readProcessArgumentArea(pid));
+}
+
+}  // namespace
+}  // namespace vazadar
