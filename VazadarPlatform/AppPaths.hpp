@@ -1,0 +1,35 @@
+#pragma once
+// Where the application keeps its files. Every path is derived from HOME and XDG_* at
+// call time, so tests point them at a temp folder.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace vazadar {
+
+struct AppPaths {
+    static std::filesystem::path home();
+    // ${XDG_DATA_HOME:-~/.local/share}/Vazadar
+    static std::filesystem::path applicationSupport();
+    // ${XDG_STATE_HOME:-~/.local/state}/Vazadar/logs
+    static std::filesystem::path logs();
+    // ${XDG_CACHE_HOME:-~/.cache}/Vazadar
+    static std::filesystem::path caches();
+    // ${XDG_CONFIG_HOME:-~/.config}/Vazadar
+    static std::filesystem::path configuration();
+    static std::filesystem::path preferencesFile();  // configuration()/preferences.json
+    static std::filesystem::path managedPreferencesFile();  // /etc/vazadar/managed-preferences.json
+    // Per-user runtime folder for sockets: $XDG_RUNTIME_DIR/vazadar, else /tmp/vazadar-<uid>.
+    // Not created; see ensurePrivateDirectory.
+    static std::filesystem::path runtimeDirectory();
+    // Where shipped resources live: $VAZADAR_RESOURCES_DIR, else <exe>/../share/vazadar,
+    // else the source tree's resources/ folder.
+    static std::filesystem::path resources();
+};
+
+// Creates `dir` (and parents) with mode 0700 if missing, then refuses it unless it is a
+// real folder (not a link) owned by this user and not group/world writable.
+// The error is a whole sentence.
+std::expected<void, std::string> ensurePrivateDirectory(const std::filesystem::path& dir);
+
+}  // namespace vazadar

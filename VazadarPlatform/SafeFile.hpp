@@ -1,0 +1,36 @@
+#pragma once
+// Careful file reads and atomic writes.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vazadar {
+
+struct FileError {
+    enum class Kind { notFound, notRegular, isLink, wrongOwner, tooLarge, permission, io };
+    Kind kind = Kind::io;
+    int errnoValue = 0;
+    std::string message;  // a whole sentence
+};
+
+struct ReadOptions {
+    size_t maxBytes = 16 * 1024 * 1024;
+    bool requireOwner = false;  // refuse a file owned by another user
+};
+
+// Opens no-follow and non-blocking, checks it is a regular file (so a FIFO never blocks)
+// within the size limit, then reads it whole.
+std::expected<std::string, FileError> readRegularFile(const std::filesystem::path& path, ReadOptions options = {});
+
+struct WriteOptions {
+    mode_t mode = 0600;
+    bool fsync = true;
+};
+
+// Temp file in the same folder, write, fchmod, fsync, rename. Refuses to replace a link or a
+// non-regular file.
+std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, WriteOptions options = {});
+
+}  // namespace vazadar

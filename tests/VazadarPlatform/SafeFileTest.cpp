@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "AppPaths.hpp"
+#include "SafeFile.hpp"
+
+using namespace vazadar;
+namespace fs = std::filesystem;
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vz-safefile-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(SafeFileTest, ReadsOnlyRegularFilesWithinLimits) {
+    auto file = dir / "a.txt";
+    std::ofstream(file) << "hello";
+    EXPECT_EQ(*readRegularFile(file), "hello");
+
+    fs::create_symlink(file, dir / "link");
+    EXPECT_EQ(readRegularFile(dir / "link").error().kind, FileError::Kind::isLink);
+
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(readRegularFile(dir / "fifo").error().kind, FileError::Kind::notRegular);  // never blocks
+
+    EXPECT_EQ(readRegularFile(file, {.maxBytes = 4}).error().kind, FileError::Kind::tooLarge);
+    EXPECT_EQ(readRegularFile(dir / "missing").error().kind, FileError::Kind::notFound);
+
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(readRegularFile(file, {.requireOwner = true}).error().kind, FileError::Kind::wrongOwner);
+    }
+}
+
+TEST_F(SafeFileTest, AtomicWriteSetsModeAndRefusesLinks) {
+    auto file = dir / "secret";
+    ASSERT_TRUE(writeFileAtomically(file, "one"));
+    ASSERT_TRUE(writeFileAtomically(file, "two", {.mode = 0600}));
+    EXPECT_EQ(*readRegularFile(file), "two");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temp files left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    auto target = dir / "target";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, dir / "ln");
+    EXPECT_EQ(writeFileAtomically(dir / "ln", "x").error().kind, FileError::Kind::isLink);
+    EXPECT_EQ(*readRegularFile(target), "keep");
+}
+
+TEST_F(SafeFileTest, PrivateDirectoryIsCheckedForTypeOwnerAndMode) {
+    auto good = dir / "run" / "vazadar";
+    ASSERT_TRUE(ensurePrivateDirectory(good));
+    struct stat st {};
+    ASSERT_EQ(stat(good.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto open = dir / "open";
+    fs::create_directory(open);
+    chmod(open.c_str(), 0777);
+    EXPECT_FALSE(ensurePrivateDirectory(open));
+
+    fs::create_directory_symlink(good, dir / "linked");
+    EXPECT_FALSE(ensurePrivateDirectory(dir / "linked"));
+
+    if (geteuid() == 0) {
+        auto foreign = dir / "foreign";
+        fs::create_directory(foreign);
+        chmod(foreign.c_str(), 0700);
+        ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
+        EXPECT_FALSE(ensurePrivateDirectory(foreign));
+    }
+}
+
+TEST(AppPaths, FollowsXdgVariables) {
+    setenv("HOME", "/home/tester", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_RUNTIME_DIR", "relative/ignored", 1);
+    EXPECT_EQ(AppPaths::applicationSupport(), "/data/Vazadar");
+    EXPECT_EQ(AppPaths::preferencesFile(), "/home/tester/.config/Vazadar/preferences.json");
+    EXPECT_EQ(AppPaths::runtimeDirectory(), "/tmp/vazadar-" + std::to_string(getuid()));
+    setenv("XDG_RUNTIME_DIR", "/run/user/1", 1);
+    EXPECT_EQ(AppPaths::runtimeDirectory(), "/run/user/1/vazadar");
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "SerialQueue.hpp"
+
+using namespace vazadar;
+using namespace std::chrono_literals;
+
+TEST(SerialQueue, RunsInOrderOnItsOwnThreadAndSyncReturnsValues) {
+    SerialQueue q("test.queue");
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) q.async([&order, i] { order.push_back(i); });
+    auto size = q.sync([&] { return order.size(); });
+    EXPECT_EQ(size, 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(q.isCurrent());
+    EXPECT_TRUE(q.sync([&] { return q.isCurrent() && SerialQueue::current() == &q; }));
+    // A sync onto the queue you are on runs inline instead of deadlocking.
+    EXPECT_EQ(q.sync([&] { return q.sync([] { return 7; }); }), 7);
+}
+
+TEST(SerialQueue, TimersFireAndCancel) {
+    SerialQueue q("test.timers");
+    std::promise<void> fired;
+    q.asyncAfter(0.01, [&] { fired.set_value(); });
+    EXPECT_EQ(fired.get_future().wait_for(10s), std::future_status::ready);
+
+    std::atomic<int> cancelledRuns{0};
+    auto t = q.asyncAfter(0.05, [&] { ++cancelledRuns; });
+    t->cancel();
+
+    std::atomic<int> ticks{0};
+    std::promise<void> three;
+    std::shared_ptr<QueueTimer> rep;
+    rep = q.repeating(0.005, [&] {
+        if (++ticks == 3) three.set_value();
+    });
+    EXPECT_EQ(three.get_future().wait_for(10s), std::future_status::ready);
+    rep->cancel();
+    std::this_thread::sleep_for(100ms);
+    int after = q.sync([&] { return ticks.load(); });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(q.sync([&] { return ticks.load(); }), after);
+    EXPECT_EQ(cancelledRuns.load(), 0);
+}
+
+TEST(SerialQueue, SyncWaitingWhenTheQueueStopsRunsInline) {
+    auto q = std::make_unique<SerialQueue>("test.stop");
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto releaseFuture = release.get_future().share();
+    q->async([&] {
+        entered.set_value();
+        releaseFuture.wait();
+    });
+    entered.get_future().wait();
+    auto waiter = std::async(std::launch::async, [&] { return q->sync([] { return 42; }); });
+    std::thread stopper([&] { q->stop(); });
+    std::this_thread::sleep_for(50ms);
+    release.set_value();
+    stopper.join();
+    EXPECT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiter.get(), 42);
+    EXPECT_TRUE(q->isStopped());
+    q->async([] { FAIL() << "work after stop must not run"; });
+}
+
+TEST(SerialQueue, QueueMayBeDestroyedFromItsOwnWork) {
+    auto* q = new SerialQueue("test.self");
+    std::promise<void> done;
+    q->async([&] {
+        delete q;
+        done.set_value();
+    });
+    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+}

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "Unicode.hpp"
+
+using namespace vazadar::unicode;
+
+TEST(Unicode, GraphemesCountUserPerceivedCharacters) {
+    struct Case {
+        std::string text;
+        size_t count;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"e\u0301", 1},                                   // e + combining acute
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},  // family ZWJ sequence
+        {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},  // two flags
+        {"a\r\nb", 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+    EXPECT_EQ(prefixGraphemes("e\u0301tude", 2), "e\u0301t");
+    EXPECT_EQ(prefixGraphemes("ab", 5), "ab");
+}
+
+TEST(Unicode, NormalisationAndEquivalence) {
+    EXPECT_EQ(nfc("e\u0301"), "\u00E9");
+    EXPECT_TRUE(canonicallyEqual("caf\u00E9", "cafe\u0301"));
+    EXPECT_FALSE(canonicallyEqual("Cafe", "cafe"));
+}
+
+TEST(Unicode, Utf8CutsAndRepair) {
+    std::string s = "a\u00E9\U0001F600";  // 1 + 2 + 4 bytes
+    EXPECT_EQ(prefixUTF8(s, 2), "a");
+    EXPECT_EQ(prefixUTF8(s, 3), "a\u00E9");
+    EXPECT_EQ(prefixUTF8(s, 6), "a\u00E9");
+    EXPECT_EQ(prefixUTF8(s, 7), s);
+    EXPECT_FALSE(isValidUTF8("\xC3"));
+    EXPECT_EQ(sanitizeUTF8("a\xFF" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(decodeUTF8("\xE2\x82"), std::u32string(1, U'\uFFFD'));  // one per maximal subpart
+}
+
+TEST(Unicode, WhitespaceAndCategories) {
+    for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\u0085', U'\u00A0', U'\u2028', U'\u3000'}) EXPECT_TRUE(isWhitespaceOrNewline(c)) << int(c);
+    for (char32_t c : {U'a', U'\u200B', U'\uFEFF'}) EXPECT_FALSE(isWhitespaceOrNewline(c)) << int(c);
+    EXPECT_EQ(trimWhitespaceAndNewlines("\u00A0 hi \n\u3000"), "hi");
+    EXPECT_EQ(trimWhitespaceAndNewlines(" \n "), "");
+    EXPECT_TRUE(isBidiControl(U'\u202E'));
+    EXPECT_TRUE(isControl(U'\u0007'));
+    EXPECT_TRUE(isFormat(U'\u200B'));
+    EXPECT_EQ(lowercased("\u00C9A"), "\u00E9a");
+}
