@@ -1,0 +1,13 @@
+#pragma once
+// Standard base64 (RFC 4648, with "=" padding, no line breaks).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vazadar {
+
+std::string base64Encode(std::string_view bytes);
+// Strict: only the standard alphabet with correct padding; no characters are skipped.
+std::optional<std::string> base64Decode(std::string_view text);
+
+}  // namespace vazadar

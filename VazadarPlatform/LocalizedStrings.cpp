@@ -1,0 +1,97 @@
+#include "LocalizedStrings.hpp"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "AppPaths.hpp"
+#include "JSONCoding.hpp"
+#include "SafeFile.hpp"
+
+namespace vazadar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaximumTableBytes = 1024 * 1024;
+
+using Table = std::map<std::string, std::string, std::less<>>;
+
+void addLanguage(std::vector<std::string>& out, std::string_view value) {
+    auto end = value.find_first_of(".@");
+    std::string lang(value.substr(0, end));
+    if (lang.empty() || lang == "C" || lang == "POSIX") return;
+    // Only letters, digits, '_' and '-': the value becomes a folder name.
+    for (char c : lang)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return;
+    auto push = [&](std::string l) {
+        for (const auto& have : out)
+            if (have == l) return;
+        out.push_back(std::move(l));
+    };
+    push(lang);
+    if (auto sep = lang.find_first_of("_-"); sep != std::string::npos) push(lang.substr(0, sep));
+}
+
+std::shared_ptr<const Table> loadTable(const fs::path& path) {
+    auto bytes = readRegularFile(path, ReadOptions{kMaximumTableBytes, false});
+    if (!bytes) return nullptr;
+    auto json = parseJSON(*bytes);
+    if (!json || !json->is_object()) return nullptr;
+    auto table = std::make_shared<Table>();
+    for (const auto& [k, v] : json->items())
+        if (v.is_string()) table->emplace(k, v.get<std::string>());
+    return table;
+}
+
+std::shared_ptr<const Table> cachedTable(const fs::path& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const Table>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(path.string());
+    if (it != cache.end()) return it->second;
+    auto table = loadTable(path);
+    cache.emplace(path.string(), table);
+    return table;
+}
+
+}  // namespace
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> out;
+    if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+        std::string_view list(language);
+        while (!list.empty()) {
+            auto colon = list.find(':');
+            addLanguage(out, list.substr(0, colon));
+            if (colon == std::string_view::npos) break;
+            list.remove_prefix(colon + 1);
+        }
+    }
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* v = std::getenv(var); v && *v) {
+            addLanguage(out, v);
+            break;
+        }
+    }
+    addLanguage(out, "en");
+    return out;
+}
+
+std::string localizedString(std::string_view table, std::string_view key, std::string_view fallback) {
+    const fs::path root = AppPaths::resources();
+    if (!root.empty()) {
+        for (const auto& language : preferredLanguages()) {
+            auto t = cachedTable(root / "strings" / language / (std::string(table) + ".json"));
+            if (!t) continue;
+            if (auto it = t->find(key); it != t->end()) return it->second;
+        }
+    }
+    return std::string(fallback);
+}
+
+}  // namespace vazadar

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "AppPaths.hpp"
+#include "PreferencesStore.hpp"
+#include "PreferencesTestSupport.hpp"
+
+using namespace vazadar;
+using vazadar::testing::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferencesStoreTest : public ::testing::Test {
+protected:
+    TempHome home;
+    fs::path file() const { return AppPaths::preferencesFile(); }
+};
+
+}  // namespace
+
+TEST_F(PreferencesStoreTest, RegisteredDefaultsAnswerReadsAndAreNeverWritten) {
+    PreferencesStore store(file());
+    store.registerDefaults(Json{{"hookPort", 47800}, {"name", "x"}});
+    EXPECT_EQ(store.integer("hookPort"), 47800);
+    EXPECT_EQ(store.object("missing"), std::nullopt);
+    EXPECT_FALSE(fs::exists(file()));
+
+    ASSERT_TRUE(store.set("hookPort", 5000));
+    EXPECT_EQ(store.integer("hookPort"), 5000);
+    store.remove("hookPort");
+    EXPECT_EQ(store.integer("hookPort"), 47800);
+    EXPECT_FALSE(store.hasStoredValue("hookPort"));
+
+    auto onDisk = parseJSON(TempHome::readFile(file()));
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(*onDisk, Json::object());
+}
+
+TEST_F(PreferencesStoreTest, TypedReadsConvertOnlyMatchingValues) {
+    PreferencesStore store;
+    store.set("s", "text");
+    store.setData("d", "text");
+    store.set("i", 7);
+    store.set("f", 7.9);
+    store.set("big", 1e300);
+    store.set("b", true);
+    store.set("arr", Json::array({"a", "b"}));
+    store.set("mixed", Json::array({"a", 1}));
+    store.set("dict", Json{{"k", 1}});
+
+    EXPECT_EQ(store.string("s"), "text");
+    EXPECT_EQ(store.data("s"), std::nullopt);  // a string is not data
+    EXPECT_EQ(store.data("d"), "text");
+    EXPECT_EQ(store.string("d"), std::nullopt);  // data is not a string
+    EXPECT_EQ(store.integer("i"), 7);
+    EXPECT_EQ(store.integer("f"), 7);
+    EXPECT_EQ(store.integer("big"), std::nullopt);
+    EXPECT_EQ(store.integer("s"), std::nullopt);
+    EXPECT_EQ(store.number("i"), 7.0);
+    EXPECT_EQ(store.boolean("b"), true);
+    EXPECT_EQ(store.boolean("i"), true);
+    EXPECT_EQ(store.boolean("s"), std::nullopt);
+    EXPECT_EQ(store.stringArray("arr"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store.stringArray("mixed"), std::nullopt);
+    EXPECT_EQ(store.dictionary("dict"), (Json{{"k", 1}}));
+    EXPECT_EQ(store.dictionary("arr"), std::nullopt);
+}
+
+TEST_F(PreferencesStoreTest, RefusesValuesThatCannotBeStored) {
+    PreferencesStore store(file());
+    EXPECT_FALSE(store.set("n", std::nan("")));
+    EXPECT_FALSE(store.set("n", Json::array({1.0, std::numeric_limits<double>::infinity()})));
+    EXPECT_FALSE(store.set("n", nullptr));
+    EXPECT_EQ(store.object("n"), std::nullopt);
+}
+
+TEST_F(PreferencesStoreTest, PersistsEveryKindOfValueWithPrivateModes) {
+    const std::string binary("\0\xff\x01 bytes", 9);
+    {
+        PreferencesStore store(file());
+        store.set("s", "text");
+        store.setData("d", binary);
+        store.setData("empty", "");
+        store.set("dollar", Json{{"$data", "not data"}, {"$$x", 1}});
+        store.set("nested", Json{{"list", Json::array({PreferencesStore::makeData("ab"), 2.5, false})}});
+        store.set("u", 18446744073709551615ull);
+    }
+    EXPECT_EQ(TempHome::modeOf(file()), 0600u);
+    EXPECT_EQ(TempHome::modeOf(file().parent_path()), 0700u);
+
+    PreferencesStore reopened(file());
+    EXPECT_EQ(reopened.lastError(), "");
+    EXPECT_EQ(reopened.string("s"), "text");
+    EXPECT_EQ(reopened.data("d"), binary);
+    EXPECT_EQ(reopened.data("empty"), "");
+    EXPECT_EQ(reopened.dictionary("dollar"), (Json{{"$data", "not data"}, {"$$x", 1}}));
+    auto nested = reopened.dictionary("nested");
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_TRUE((*nested)["list"][0].is_binary());
+    EXPECT_EQ((*nested)["list"][1], 2.5);
+    EXPECT_EQ(reopened.integer("u"), std::nullopt);  // beyond the signed range
+    EXPECT_TRUE(reopened.object("u").has_value());
+
+    // Keys come out sorted.
+    const std::string text = TempHome::readFile(file());
+    EXPECT_LT(text.find("\"d\""), text.find("\"s\""));
+}
+
+TEST_F(PreferencesStoreTest, NotifiesOnlyRealChanges) {
+    PreferencesStore store(file());
+    std::vector<std::string> changes;
+    auto token = store.addObserver([&](const std::string& key) { changes.push_back(key); });
+
+    store.set("k", 1);
+    ASSERT_TRUE(fs::exists(file()));
+    fs::remove(file());
+    store.set("k", 1);  // same value: no write, no notification
+    EXPECT_FALSE(fs::exists(file()));
+    store.set("k", 1.0);  // another type is another value
+    store.set("k", true);
+    store.set("list", Json::array({1}));
+    store.set("list", Json::array({1.0}));
+    store.remove("missing");
+    store.remove("k");
+    EXPECT_EQ(changes, (std::vector<std::string>{"k", "k", "k", "list", "list", "k"}));
+
+    store.removeObserver(token);
+    store.set("k", 2);
+    EXPECT_EQ(changes.size(), 6u);
+}
+
+TEST_F(PreferencesStoreTest, ObserverMayWriteBackWithoutLooping) {
+    PreferencesStore store(file());
+    int calls = 0;
+    store.addObserver([&](const std::string& key) {
+        ++calls;
+        if (key == "theme") store.set("theme", "frosted");  // a normalising write-back
+    });
+    store.set("theme", "Frosted");
+    EXPECT_EQ(store.string("theme"), "frosted");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(PreferencesStoreTest, WideFileModeIsNarrowedOnLoad) {
+    TempHome::writeFile(file(), R"({"hookToken": "abc"})", 0644);
+    ::chmod(file().parent_path().c_str(), 0700);
+    PreferencesStore store(file());
+    EXPECT_EQ(store.string("hookToken"), "abc");
+    EXPECT_EQ(TempHome::modeOf(file()), 0600u);
+}
+
+TEST_F(PreferencesStoreTest, InvalidFileIsKeptAsideAndDefaultsApply) {
+    const char* bodies[] = {"{not json", "[1,2]", R"({"d": {"$data": "!!"}})"};
+    for (const char* body : bodies) {
+        TempHome::writeFile(file(), body);
+        PreferencesStore store(file());
+        EXPECT_FALSE(store.lastError().empty()) << body;
+        EXPECT_FALSE(fs::exists(file())) << body;
+        bool keptAside = false;
+        for (const auto& e : fs::directory_iterator(file().parent_path())) {
+            if (e.path().filename().string().starts_with("preferences.json.invalid-")) {
+                EXPECT_EQ(TempHome::readFile(e.path()), body);
+                fs::remove(e.path());
+                keptAside = true;
+            }
+        }
+        EXPECT_TRUE(keptAside) << body;
+    }
+}
+
+TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
+    fs::create_directories(file().parent_path());
+    ::chmod(file().parent_path().c_str(), 0700);
+
+    // A link: not read, and not replaced by a later write.
+    const fs::path target = home.root() / "elsewhere.json";
+    TempHome::writeFile(target, R"({"k": "planted"})");
+    fs::create_symlink(target, file());
+    {
+        PreferencesStore store(file());
+        EXPECT_EQ(store.string("k"), std::nullopt);
+        EXPECT_FALSE(store.lastError().empty());
+        store.set("k", "mine");
+        EXPECT_TRUE(fs::is_symlink(file()));
+        EXPECT_EQ(TempHome::readFile(target), R"({"k": "planted"})");
+        EXPECT_FALSE(store.lastError().empty());
+    }
+    fs::remove(file());
+
+    // A FIFO must not block the load.
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    {
+        PreferencesStore store(file());
+        EXPECT_EQ(store.storedValues(), Json::object());
+        EXPECT_FALSE(store.lastError().empty());
+    }
+    fs::remove(file());
+
+    // Oversized (sparse) file.
+    TempHome::writeFile(file(), "{}");
+    fs::resize_file(file(), 17 * 1024 * 1024);
+    {
+        PreferencesStore store(file());
+        EXPECT_FALSE(store.lastError().empty());
+    }
+    fs::remove(file());
+
+    // Owned by another user.
+    if (::geteuid() != 0) GTEST_SKIP() << "chown needs root";
+    TempHome::writeFile(file(), R"({"k": "foreign"})");
+    ASSERT_EQ(::chown(file().c_str(), vazadar::testing::otherUserID(), static_cast<gid_t>(-1)), 0);
+    PreferencesStore store(file());
+    EXPECT_EQ(store.string("k"), std::nullopt);
+    EXPECT_FALSE(store.lastError().empty());
+}
+
+TEST_F(PreferencesStoreTest, WritesNothingIntoAnOpenFolder) {
+    fs::create_directories(file().parent_path());
+    ::chmod(file().parent_path().c_str(), 0777);
+    PreferencesStore store(file());
+    store.set("hookToken", "secret");
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_FALSE(store.lastError().empty());
+    EXPECT_EQ(store.string("hookToken"), "secret");  // kept in memory
+}
