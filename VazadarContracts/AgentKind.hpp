@@ -14,7 +14,7 @@ inline constexpr std::string_view kApplicationIdentifierPrefix = "com.vazadar";
 // An agent's identifier: a built-in integration ("claude-code") or an outside adapter's
 // reverse-DNS kind. Any text is a kind.
 struct AgentKind {
-    std::string rawValue;
+    std::string rawValue{};
 
     AgentKind() = default;
     AgentKind(std::string raw) : rawValue(std::move(raw)) {}

@@ -11,39 +11,39 @@ namespace vazadar {
 
 // Where the decision on a request raised inside the Codex desktop app goes.
 struct CodexDesktopApprovalTarget {
-    std::string threadID;
-    std::string hostID;
-    std::string identity;
+    std::string threadID{};
+    std::string hostID{};
+    std::string identity{};
 
     bool operator==(const CodexDesktopApprovalTarget&) const = default;
 };
 
 // Where the decision on a request raised by a Codex app-server goes.
 struct CodexAppServerApprovalTarget {
-    std::string host;
-    std::string threadID;
-    std::string turnID;
-    std::string itemID;
-    std::string identity;
+    std::string host{};
+    std::string threadID{};
+    std::string turnID{};
+    std::string itemID{};
+    std::string identity{};
 
     bool operator==(const CodexAppServerApprovalTarget&) const = default;
 };
 
 // A permission request waiting for an allow or deny decision.
 struct PendingApprovalInfo {
-    std::string requestID;
-    std::string toolName;
-    std::string commandSummary;
-    std::optional<std::string> requestText;
-    std::optional<bool> shortenedBySource;
-    Date requestedAt;
+    std::string requestID{};
+    std::string toolName{};
+    std::string commandSummary{};
+    std::optional<std::string> requestText{};
+    std::optional<bool> shortenedBySource{};
+    Date requestedAt{};
     double maxAgeSeconds = 0;
-    std::optional<CodexDesktopApprovalTarget> desktopTarget;
-    std::optional<CodexAppServerApprovalTarget> appServerTarget;
-    std::optional<std::string> command;
-    std::optional<std::string> reason;
-    std::optional<std::string> cwd;
-    std::optional<std::vector<std::string>> availableDecisions;
+    std::optional<CodexDesktopApprovalTarget> desktopTarget{};
+    std::optional<CodexAppServerApprovalTarget> appServerTarget{};
+    std::optional<std::string> command{};
+    std::optional<std::string> reason{};
+    std::optional<std::string> cwd{};
+    std::optional<std::vector<std::string>> availableDecisions{};
 
     // The decision name an allow (true) or deny (false) press sends: "accept", "decline",
     // "cancel", or nothing.

@@ -12,18 +12,18 @@ namespace vazadar {
 
 // One answer option of a question.
 struct QuestionOption {
-    std::string label;
-    std::string description;
+    std::string label{};
+    std::string description{};
 
     bool operator==(const QuestionOption&) const = default;
 };
 
 // One question with its answer options.
 struct QuestionSpec {
-    std::string text;
-    std::string header;
+    std::string text{};
+    std::string header{};
     bool multiSelect = false;
-    std::vector<QuestionOption> options;
+    std::vector<QuestionOption> options{};
 
     bool operator==(const QuestionSpec&) const = default;
 };
@@ -34,12 +34,12 @@ struct PendingQuestionInfo {
     static constexpr int64_t maxQuestions = 4;
     static constexpr int64_t maxOptions = 4;
 
-    std::optional<std::string> requestID;
-    std::optional<std::string> digest;
-    std::vector<QuestionSpec> questions;
-    Date requestedAt;
-    std::optional<std::string> requestText;
-    std::optional<bool> shortenedBySource;
+    std::optional<std::string> requestID{};
+    std::optional<std::string> digest{};
+    std::vector<QuestionSpec> questions{};
+    Date requestedAt{};
+    std::optional<std::string> requestText{};
+    std::optional<bool> shortenedBySource{};
     double maxAgeSeconds = 0;
 
     // A held question (request identifier and digest present) of one to four questions,

@@ -16,22 +16,22 @@ struct SubagentSnapshot {
     // How long a finished subagent stays listed after doneAt.
     static constexpr double doneLingerSeconds = 30.0;
 
-    std::string id;
-    std::string parentUID;
-    std::string name;
-    std::optional<std::string> agentType;
+    std::string id{};
+    std::string parentUID{};
+    std::string name{};
+    std::optional<std::string> agentType{};
     SessionActivity activity = SessionActivity::empty;
-    Date activitySince;
-    Date startedAt;
-    std::optional<std::string> toolLabel;
-    std::optional<ToolKind> toolKind;
-    std::optional<std::string> messageText;
-    std::optional<std::string> statusDetail;
-    Date lastActivityAt;
-    std::optional<Date> doneAt;
+    Date activitySince{};
+    Date startedAt{};
+    std::optional<std::string> toolLabel{};
+    std::optional<ToolKind> toolKind{};
+    std::optional<std::string> messageText{};
+    std::optional<std::string> statusDetail{};
+    Date lastActivityAt{};
+    std::optional<Date> doneAt{};
     int64_t slot = 0;
     bool isBackground = false;
-    std::optional<std::string> detail;
+    std::optional<std::string> detail{};
 
     // Every field in declared order; without a start date, startedAt copies activitySince.
     static SubagentSnapshot make(std::string id, std::string parentUID, std::string name,
