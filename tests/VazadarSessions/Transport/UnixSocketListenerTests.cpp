@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "SerialQueue.hpp"
+#include "Transport/UnixSocketListener.hpp"
+
+using namespace vazadar;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShortTempDir {
+    std::string path;
+    ShortTempDir() {
+        char tmpl[] = "/tmp/vzl-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~ShortTempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+int connectTo(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = unixSocketAddress(path);
+    if (!address || ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Accepted {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> fds;
+    int rejected = 0;
+
+    bool waitFor(size_t accepted, int rejections) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20),
+                                [&] { return fds.size() >= accepted && rejected >= rejections; });
+    }
+    ~Accepted() {
+        for (int fd : fds) ::close(fd);
+    }
+};
+
+std::expected<std::shared_ptr<UnixSocketListener>, SessionTrackerError> listenOn(const std::string& path, SerialQueue& queue,
+                                                                                Accepted& accepted) {
+    return UnixSocketListener::listen(
+        path, queue,
+        [&accepted](int fd) {
+            std::lock_guard lock(accepted.mutex);
+            accepted.fds.push_back(fd);
+            accepted.changed.notify_all();
+        },
+        [&accepted] {
+            std::lock_guard lock(accepted.mutex);
+            ++accepted.rejected;
+            accepted.changed.notify_all();
+        });
+}
+
+}  // namespace
+
+TEST(UnixSocketAddress, LengthRule) {
+    EXPECT_TRUE(unixSocketAddress(std::string(103, 'a')).has_value());
+    EXPECT_FALSE(unixSocketAddress(std::string(104, 'a')).has_value());
+    EXPECT_FALSE(unixSocketAddress("").has_value());
+    // UTF-8 bytes count, not characters: 51 two-byte letters and one more byte is 103.
+    std::string accented;
+    for (int i = 0; i < 51; ++i) accented += "\xC3\xA9";
+    EXPECT_TRUE(unixSocketAddress(accented + "a").has_value());
+    EXPECT_FALSE(unixSocketAddress(accented + "ab").has_value());
+}
+
+TEST(UnixSocketListener, RefusesBadPaths) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    auto tooLong = listenOn(dir.path + "/" + std::string(104 - dir.path.size() - 1, 's'), queue, accepted);
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.error().message, "socket path longer than 103 bytes");
+    EXPECT_EQ(listenOn("", queue, accepted).error().message, "empty socket path");
+
+    std::string regular = dir.path + "/file.sock";
+    std::ofstream(regular) << "x";
+    auto notSocket = listenOn(regular, queue, accepted);
+    ASSERT_FALSE(notSocket);
+    EXPECT_EQ(notSocket.error().message, regular + " exists and is not a socket");
+    EXPECT_TRUE(fs::exists(regular));
+
+    // A symbolic link to a folder is not accepted as the socket's folder.
+    fs::create_directory(dir.path + "/real");
+    fs::create_directory_symlink(dir.path + "/real", dir.path + "/link");
+    auto linked = listenOn(dir.path + "/link/s.sock", queue, accepted);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().description(),
+              "The hook server could not start: " + dir.path + "/link is not a directory owned by this user");
+}
+
+TEST(UnixSocketListener, PreparesFolderAndSocketModes) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string folder = dir.path + "/run";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    auto listener = listenOn(folder + "/hooks.sock", queue, accepted);
+    ASSERT_TRUE(listener) << listener.error().message;
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat((folder + "/hooks.sock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Nested folders are created.
+    auto nested = listenOn(dir.path + "/a/b/c.sock", queue, accepted);
+    ASSERT_TRUE(nested) << nested.error().message;
+    (*nested)->stop();
+    EXPECT_FALSE(fs::exists(dir.path + "/a/b/c.sock"));
+}
+
+TEST(UnixSocketListener, StaleAndLiveSockets) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+
+    // A socket file nobody listens on (bound, then closed) is stale and replaced.
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        auto address = unixSocketAddress(path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)), 0);
+        ::close(fd);
+    }
+    auto first = listenOn(path, queue, accepted);
+    ASSERT_TRUE(first) << first.error().message;
+
+    // A live listener makes a second one fail and stays in place.
+    auto second = listenOn(path, queue, accepted);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().message, "another process is listening on " + path);
+    int client = connectTo(path);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(accepted.waitFor(1, 0));
+    ::close(client);
+
+    (*first)->stop();
+    EXPECT_FALSE(fs::exists(path));
+    (*first)->stop();  // twice does nothing more
+}
+
+TEST(UnixSocketListener, StopLeavesAReplacedSocketAlone) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+    auto first = listenOn(path, queue, accepted);
+    ASSERT_TRUE(first);
+    // Another listener takes the path over: the file now has another inode.
+    ::unlink(path.c_str());
+    auto second = listenOn(path, queue, accepted);
+    ASSERT_TRUE(second) << second.error().message;
+    (*first)->stop();
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+    int client = connectTo(path);
+    EXPECT_GE(client, 0);
+    if (client >= 0) ::close(client);
+    ASSERT_TRUE(accepted.waitFor(1, 0));
+    second->reset();  // releasing the last reference stops it
+    queue.sync([] {});  // an accept pass in flight may hold the last reference
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+TEST(UnixSocketListener, AcceptsABurst) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+    auto listener = listenOn(path, queue, accepted);
+    ASSERT_TRUE(listener);
+    std::vector<int> clients;
+    for (int i = 0; i < 20; ++i) clients.push_back(connectTo(path));
+    for (int fd : clients) EXPECT_GE(fd, 0);
+    EXPECT_TRUE(accepted.waitFor(20, 0));
+    for (int fd : clients) ::close(fd);
+}
+
+TEST(UnixSocketListener, ClosesPeersOfAnotherUser) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+    auto listener = listenOn(path, queue, accepted);
+    ASSERT_TRUE(listener);
+    // Open the way for the other user after the listener checked its folder.
+    ::chmod(dir.path.c_str(), 0711);
+    ::chmod(path.c_str(), 0666);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int fd = connectTo(path);
+        if (fd < 0) ::_exit(3);
+        char byte;
+        // The server closes the connection: read sees the end.
+        ssize_t n = ::read(fd, &byte, 1);
+        ::_exit(n == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(accepted.waitFor(0, 1));
+    std::lock_guard lock(accepted.mutex);
+    EXPECT_TRUE(accepted.fds.empty());
+    EXPECT_EQ(accepted.rejected, 1);
+}
