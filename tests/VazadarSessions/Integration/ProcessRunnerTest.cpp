@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Date.hpp"
+#include "Integration/ProcessRunner.hpp"
+
+using namespace vazadar;
+namespace fs = std::filesystem;
+
+namespace {
+ProcessRunRequest sh(std::string script, double timeout = 30) {
+    ProcessRunRequest r;
+    r.executable = "/bin/sh";
+    r.arguments = {"-c", std::move(script)};
+    r.timeout = timeout;
+    return r;
+}
+}  // namespace
+
+TEST(ProcessRunner, CollectsOutputStatusAndCombinedText) {
+    ProcessRunRequest echo;
+    echo.executable = "/bin/echo";
+    echo.arguments = {"hello world"};
+    auto r = ProcessRunner::runBlocking(echo);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->stdout, "hello world\n");
+    EXPECT_EQ(r->stderr, "");
+    EXPECT_FALSE(r->timedOut);
+    EXPECT_EQ(r->combinedText(), "hello world");
+
+    auto both = ProcessRunner::runBlocking(sh("printf ' out \\n'; printf '\\n err\\n' >&2; printf '\\377' ; exit 3"));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->status, 3);
+    EXPECT_EQ(both->stdout, " out \n\uFFFD");
+    EXPECT_EQ(both->combinedText(), "out \n\uFFFD\nerr");
+}
+
+TEST(ProcessRunner, EnvironmentReplacesOursAndInputReachesTheChild) {
+    auto req = sh("env; cat | wc -c");
+    req.environment = std::map<std::string, std::string>{{"ONLY", "this"}};
+    req.input = std::string(1 << 20, 'x');  // more than a pipe buffer
+    auto r = ProcessRunner::runBlocking(req);
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->stdout.find("ONLY=this"), std::string::npos);
+    EXPECT_EQ(r->stdout.find("HOME="), std::string::npos);
+    EXPECT_NE(r->stdout.find("1048576"), std::string::npos);
+
+    // A child that never reads its input and exits does not stop the run.
+    auto ignore = sh("exit 0");
+    ignore.input = std::string(1 << 20, 'y');
+    auto r2 = ProcessRunner::runBlocking(ignore);
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(r2->status, 0);
+}
+
+TEST(ProcessRunner, LargeOutputOnBothStreamsDoesNotDeadlockAndCapHolds) {
+    auto r = ProcessRunner::runBlocking(sh("head -c 3000000 /dev/zero; head -c 3000000 /dev/zero >&2"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->stdout.size(), 3000000u);
+    EXPECT_EQ(r->stderr.size(), 3000000u);
+
+    auto capped = sh("head -c 3000000 /dev/zero");
+    capped.maxOutputBytes = 1000;
+    auto c = ProcessRunner::runBlocking(capped);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->stdout.size(), 1000u);
+    EXPECT_EQ(c->status, 0);
+}
+
+TEST(ProcessRunner, TimeoutTerminatesTheGroupAndKillsStubbornChildren) {
+    double t0 = monotonicSeconds();
+    auto r = ProcessRunner::runBlocking(sh("echo started; sleep 30", 0.3));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->timedOut);
+    EXPECT_EQ(r->stdout, "started\n");
+    EXPECT_EQ(r->status, SIGTERM);
+    EXPECT_LT(monotonicSeconds() - t0, 10);
+
+    auto stubborn = ProcessRunner::runBlocking(sh("trap '' TERM; while :; do sleep 0.05; done", 0.2));
+    ASSERT_TRUE(stubborn);
+    EXPECT_TRUE(stubborn->timedOut);
+    EXPECT_EQ(stubborn->status, SIGKILL);
+}
+
+TEST(ProcessRunner, GrandchildHoldingThePipeDoesNotHoldTheRun) {
+    char tmpl[] = "/tmp/vz-runner-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    auto pidFile = dir / "pid";
+    // The grandchild leaves the group so the child's own exit ends the run; it keeps stdout.
+    auto r = ProcessRunner::runBlocking(sh("setsid sh -c 'echo $$ > " + pidFile.string() + "; sleep 30' & echo parent; exit 0", 20));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->timedOut);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->stdout, "");  // the reader never reached end of file
+    std::ifstream f(pidFile);
+    pid_t gc = 0;
+    f >> gc;
+    if (gc > 0) ::kill(gc, SIGKILL);
+    fs::remove_all(dir);
+}
+
+TEST(ProcessRunner, CancellationAndLaunchFailure) {
+    auto pre = sh("echo never");
+    pre.shouldCancel = [] { return true; };
+    auto r = ProcessRunner::runBlocking(pre);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, (ProcessOutput{15, "", "", true}));
+
+    std::atomic<bool> cancel{false};
+    auto during = sh("sleep 30");
+    during.shouldCancel = [&] { return cancel.load(); };
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    auto r2 = ProcessRunner::run(during).get();
+    t.join();
+    ASSERT_TRUE(r2);
+    EXPECT_TRUE(r2->timedOut);
+
+    ProcessRunRequest missing;
+    missing.executable = "/nonexistent/claude";
+    auto e = ProcessRunner::runBlocking(missing);
+    ASSERT_FALSE(e);
+    EXPECT_EQ(e.error().description().rfind("Could not start /nonexistent/claude: ", 0), 0u);
+}
