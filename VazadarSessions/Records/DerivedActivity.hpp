@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "SessionActivity.hpp"
+#include "ToolKind.hpp"
+
+namespace vazadar {
+
+// What a session shows: its activity, and the tool label, status detail and tool kind.
+struct DerivedActivity {
+    SessionActivity activity = SessionActivity::idle;
+    std::optional<std::string> toolLabel;
+    std::optional<std::string> statusDetail;
+    std::optional<ToolKind> toolKind;
+
+    bool operator==(const DerivedActivity&) const = default;
+};
+
+}  // namespace vazadar

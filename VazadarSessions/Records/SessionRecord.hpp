@@ -1,0 +1,134 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Date.hpp"
+#include "Records/DerivedActivity.hpp"
+#include "Records/OpenTool.hpp"
+#include "Records/PendingDecision.hpp"
+#include "Records/SessionKey.hpp"
+#include "Records/SessionTimings.hpp"
+#include "Records/SubagentInfo.hpp"
+#include "SessionActivity.hpp"
+#include "SessionQualifier.hpp"
+
+namespace vazadar {
+
+struct HookEvent;
+struct RegistryRow;
+class JSONValue;
+
+// Everything the tracker remembers about one agent session. Record code never reads the
+// clock: every time it stores comes from an event's receivedAt or from the caller's `now`.
+struct SessionRecord {
+    static constexpr size_t messageLimit = 2048;  // UTF-8 bytes of `message` kept (the tail)
+
+    SessionKey key;
+    Date firstSeenAt;
+    std::optional<std::string> identityID;
+    std::optional<std::string> hookTitle;
+    std::optional<std::string> customTitle;
+    std::optional<std::string> aiTitle;
+    std::optional<std::string> registryName;
+    std::optional<std::string> desktopTitle;
+    std::optional<std::string> cwd;
+    std::optional<std::string> model;
+    std::optional<int32_t> pid;
+    std::optional<int32_t> hookHostPID;
+    std::optional<std::string> cmuxWorkspaceID;
+    std::optional<std::string> cmuxPanelID;
+    std::optional<std::string> parentSessionID;
+    std::optional<std::string> forkParentSessionID;
+    std::optional<int32_t> helperArgumentsPID;
+    std::optional<std::string> helperName;
+    std::optional<std::string> entrypoint;
+    std::optional<std::string> hostSessionID;
+    std::optional<std::string> desktopSessionID;
+    bool isBackground = false;
+    std::optional<std::string> backgroundState;
+    std::optional<Date> startedAt;
+    bool receivesHooks = false;
+    bool inRegistry = false;
+    bool inReconciler = false;
+    std::optional<std::string> registryStatus;
+    std::optional<std::string> registryWaitingFor;
+    std::optional<Date> registryStatusAt;
+    std::optional<Date> registryAnchor;
+    bool remoteDisconnected = false;
+    bool sawSessionStart = false;
+    bool everPrompted = false;
+    bool turnOpen = false;
+    std::vector<OpenTool> openTools;
+    std::unordered_map<std::string, SubagentInfo> subagents;
+    std::optional<PendingDecision> permission;
+    std::optional<PendingDecision> question;
+    std::optional<Date> compactingSince;
+    std::optional<std::string> errorDetail;
+    std::optional<Date> doneAt;
+    std::optional<Date> lastStopAt;
+    std::optional<Date> lastHookAt;
+    std::optional<std::string> message;
+    std::optional<std::string> messageID;
+    std::optional<Date> lastMessageAt;
+    bool ended = false;
+    Date lastEventAt;
+    SessionActivity activity = SessionActivity::idle;
+    Date activitySince;
+    std::optional<Date> turnActivityAt;
+    std::optional<Date> anyActivityAt;
+
+    SessionRecord() = default;
+    SessionRecord(SessionKey key, Date now);
+
+    bool operator==(const SessionRecord&) const = default;
+
+    // Hook events.
+    void apply(const HookEvent& event);
+    void noteAnyActivity(Date at);
+
+    // Subagents.
+    void applySubagentEvent(const HookEvent& event, const std::string& agentID, Date now);
+    void clearSubagentDecisions(const std::string& agentID, bool includingQuestion);
+    void markSubagentFinished(const std::string& agentID, Date now);
+
+    // Message, tool and turn activity.
+    void noteTurnActivity(Date at);
+    void applyMessageDelta(const JSONValue& payload, Date now);
+    void setFinalMessage(const std::string& text, const std::string& id, Date now);
+    void closeOpenTool(const std::optional<std::string>& toolUseID, const std::optional<std::string>& toolName);
+    void removeOpenTools(const std::string& id);
+
+    // Registry rows.
+    void applyRegistry(const RegistryRow& row, bool applyStatus, Date now);
+    void settleAfterRegistry(Date now);
+
+    // Activity rule.
+    DerivedActivity deriveActivity(Date now, const SessionTimings& timings) const;
+    bool hasOpenQuestionTool() const;
+    bool isCompacting() const { return compactingSince.has_value(); }
+    int runningSubagentCount() const;
+    std::optional<SessionActivity> subagentActivity(const std::string& agentID) const;
+
+    // Staleness, qualifier and title.
+    bool isStale(Date now, const SessionTimings& timings) const;
+    std::optional<SessionQualifier> qualifier(Date now, bool hooksExpected) const;
+    bool registryBusySinceStop() const;
+    std::optional<std::string> subagentCountText() const;
+    std::string displayTitle() const;
+};
+
+// Whether some record is a background Claude Code session.
+bool anyBackgroundClaudeRecord(const std::vector<SessionRecord>& records);
+// The forkParentSessionID of every record that has one, in the table's order.
+std::vector<std::string> forkParentSessionIDs(const std::unordered_map<SessionKey, SessionRecord>& records);
+std::vector<std::string> forkParentSessionIDs(const std::map<SessionKey, SessionRecord>& records);
+
+// The "seconds text" of a date: seconds since 2001 in the shortest form that reads back,
+// with ".0" after a whole number.
+std::string secondsText(Date date);
+
+}  // namespace vazadar
