@@ -1,0 +1,43 @@
+#pragma once
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace vazadar {
+
+// Unsigned nanosecond arithmetic that saturates instead of wrapping.
+inline constexpr uint64_t satAdd(uint64_t a, uint64_t b) {
+    return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+inline constexpr uint64_t satSub(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
+// Seconds to nanoseconds; negative and NaN give 0, huge values saturate.
+inline uint64_t nanosFromSeconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    double ns = seconds * 1e9;
+    if (ns >= 18446744073709549568.0) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(ns);
+}
+inline double secondsFromNanos(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
+
+// The driver clock: nanoseconds of the monotonic clock, which does not advance while the
+// machine is suspended.
+class DeviceClock {
+public:
+    virtual ~DeviceClock() = default;
+    virtual uint64_t now() = 0;
+    // Blocks until now() reaches `deadline`; returns at once when it already has.
+    virtual void sleep(uint64_t deadline) = 0;
+};
+
+class SystemClock final : public DeviceClock {
+public:
+    uint64_t now() override { return monotonicNow(); }
+    void sleep(uint64_t deadline) override;
+
+    static uint64_t monotonicNow();
+    // The steady_clock time point for a driver-clock value (both are CLOCK_MONOTONIC).
+    static std::chrono::steady_clock::time_point timePoint(uint64_t nanos);
+};
+
+}  // namespace vazadar
