@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Font.hpp"
-#include "TypefacePreset.hpp"
+#include "TypefacePresetFonts.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,10 @@
-#include "TypefacePreset.hpp"
+#include "TypefacePresetFonts.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "FontSet.hpp"
 #include "NumberFormat.hpp"
-#include "RawValueEnumCoding.hpp"
 #include "RenderEnvironment.hpp"
 
 namespace vazadar {
@@ -38,16 +37,6 @@ const PresetRow& row(TypefacePreset preset) {
 double clampTo(double value, double lower, double upper) { return std::max(std::min(value, upper), lower); }
 
 }  // namespace
-
-std::string_view toString(TypefacePreset preset) { return row(preset).raw; }
-
-template <>
-std::optional<TypefacePreset> fromString<TypefacePreset>(std::string_view raw) {
-    for (TypefacePreset p : typefacePresetAllCases) {
-        if (toString(p) == raw) return p;
-    }
-    return std::nullopt;
-}
 
 std::string_view displayName(TypefacePreset preset) { return row(preset).display; }
 std::string_view familyName(TypefacePreset preset) { return row(preset).family; }
@@ -93,11 +82,5 @@ FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, 
     if (auto font = presetFont(preset, size, weight)) return *font;
     return FontSet::systemFont(fixedPitch, size, weight);
 }
-
-DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>) {
-    return detail::decodeRawValueEnum<TypefacePreset>(in, "TypefacePreset", fromString<TypefacePreset>);
-}
-
-Json toJSON(TypefacePreset preset) { return Json(std::string(toString(preset))); }
 
 }  // namespace vazadar

@@ -1,5 +1,5 @@
 #pragma once
-// The typefaces a user can choose for key text: a family, a font file and axis values.
+// What each typeface preset is made of: a family, a font file, a licence and axis values.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -7,33 +7,9 @@
 #include <string_view>
 
 #include "Font.hpp"
-#include "JSONCoding.hpp"
+#include "TypefacePreset.hpp"
 
 namespace vazadar {
-
-enum class TypefacePreset {
-    googleSansFlex,
-    googleSansFlexRounded,
-    googleSansFlexCondensed,
-    googleSansCode,
-    inter,
-    plusJakartaSans,
-    ibmPlexSans,
-    atkinsonHyperlegibleNext,
-};
-
-inline constexpr std::array<TypefacePreset, 8> typefacePresetAllCases{
-    TypefacePreset::googleSansFlex,  TypefacePreset::googleSansFlexRounded, TypefacePreset::googleSansFlexCondensed,
-    TypefacePreset::googleSansCode,  TypefacePreset::inter,                 TypefacePreset::plusJakartaSans,
-    TypefacePreset::ibmPlexSans,     TypefacePreset::atkinsonHyperlegibleNext,
-};
-
-std::string_view toString(TypefacePreset preset);  // the raw value
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-// Exact raw value match: no trimming, no case folding.
-template <>
-std::optional<TypefacePreset> fromString<TypefacePreset>(std::string_view raw);
 
 std::string_view displayName(TypefacePreset preset);
 std::string_view familyName(TypefacePreset preset);
@@ -63,8 +39,5 @@ std::optional<FontRef> presetFont(TypefacePreset preset, double size, double wei
 
 // The preset's font, else the system font with the weight trait.
 FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, double weight);
-
-DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>);
-Json toJSON(TypefacePreset preset);
 
 }  // namespace vazadar

@@ -8,7 +8,7 @@
 #include "RenderResources.hpp"
 #include "RenderTestSupport.hpp"
 #include "TextLines.hpp"
-#include "TypefacePreset.hpp"
+#include "TypefacePresetFonts.hpp"
 
 namespace vazadar {
 namespace {
