@@ -42,9 +42,9 @@ struct AgentKind {
     const std::string& description() const { return rawValue; }
 
     bool operator==(const AgentKind&) const = default;
+    // Found only by argument-dependent lookup, so texts are not hashed as kinds.
+    friend void hashInto(Hasher& h, const AgentKind& kind) { h.combine(kind.rawValue); }
 };
-
-inline void hashInto(Hasher& h, const AgentKind& kind) { h.combine(kind.rawValue); }
 
 DecodeResult<AgentKind> fromJSON(const JSONIn& in, JSONTag<AgentKind>);
 inline Json toJSON(const AgentKind& kind) { return Json(kind.rawValue); }

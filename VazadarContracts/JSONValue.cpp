@@ -101,15 +101,15 @@ bool operator==(const JSONValue& a, const JSONValue& b) {
     return false;
 }
 
-void hashInto(Hasher& h, const JSONValue& v) {
-    h.combineWord(static_cast<uint64_t>(v.storage_.index()));
-    switch (v.kind()) {
-        case JSONValue::Kind::null: break;
-        case JSONValue::Kind::boolean: h.combine(std::get<bool>(v.storage_)); break;
-        case JSONValue::Kind::number: h.combine(std::get<double>(v.storage_)); break;
-        case JSONValue::Kind::string: h.combine(std::get<std::string>(v.storage_)); break;
-        case JSONValue::Kind::array: h.combine(*v.arrayValue()); break;
-        case JSONValue::Kind::object: h.combineUnorderedMap(*v.objectValue()); break;
+void JSONValue::hashContents(Hasher& h) const {
+    h.combineWord(static_cast<uint64_t>(storage_.index()));
+    switch (kind()) {
+        case Kind::null: break;
+        case Kind::boolean: h.combine(std::get<bool>(storage_)); break;
+        case Kind::number: h.combine(std::get<double>(storage_)); break;
+        case Kind::string: h.combine(std::get<std::string>(storage_)); break;
+        case Kind::array: h.combine(*arrayValue()); break;
+        case Kind::object: h.combineUnorderedMap(*objectValue()); break;
     }
 }
 
@@ -186,10 +186,91 @@ DecodeResult<JSONValue> fromJSON(const JSONIn& in, JSONTag<JSONValue>) {
     return std::move(*value);
 }
 
+namespace {
+
+// Builds values straight from the reader's events, without the reader's own tree. The
+// pre-scan has bounded the nesting, so the stack of open containers stays small.
+class ValueBuilder : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return add(JSONValue()); }
+    bool boolean(bool v) override { return add(JSONValue(v)); }
+    bool number_integer(number_integer_t v) override { return add(JSONValue(static_cast<double>(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return add(JSONValue(static_cast<double>(v))); }
+    bool number_float(number_float_t v, const string_t&) override { return add(JSONValue(v)); }
+    bool string(string_t& v) override { return add(JSONValue(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        open_.push_back(Open{true, {}, {}, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        open_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override {
+        open_.push_back(Open{false, {}, {}, {}});
+        return true;
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        error_ = ex.what();
+        return false;
+    }
+
+    std::optional<JSONValue>& result() { return result_; }
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    struct Open {
+        bool isObject;
+        JSONValue::Array array;
+        JSONValue::Object object;
+        std::string key;
+    };
+
+    bool add(JSONValue v) {
+        if (open_.empty()) {
+            result_ = std::move(v);
+        } else if (Open& top = open_.back(); top.isObject) {
+            top.object.insert_or_assign(std::move(top.key), std::move(v));
+        } else {
+            top.array.push_back(std::move(v));
+        }
+        return true;
+    }
+    bool close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        return add(done.isObject ? JSONValue(std::move(done.object)) : JSONValue(std::move(done.array)));
+    }
+
+    std::vector<Open> open_;
+    std::optional<JSONValue> result_;
+    std::optional<std::string> error_;
+};
+
+}  // namespace
+
 DecodeResult<JSONValue> JSONValue::decode(std::string_view bytes) {
-    auto tree = parseJSON(bytes, maximumNestingDepth);
-    if (!tree) return std::unexpected(std::move(tree.error()));
-    return fromJSON(JSONIn(*tree), JSONTag<JSONValue>{});
+    if (jsonNestsDeeperThan(bytes, maximumNestingDepth)) {
+        return std::unexpected(DecodeError::corrupted({}, fmt::format("JSON nests deeper than {} levels", maximumNestingDepth)));
+    }
+    ValueBuilder builder;
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(bytes.begin(), bytes.end(), &builder);
+    } catch (const Json::exception& e) {
+        DecodeError err = DecodeError::corrupted({}, "The given data was not valid JSON.");
+        err.underlyingError = e.what();
+        return std::unexpected(std::move(err));
+    }
+    if (!ok || !builder.result()) {
+        DecodeError err = DecodeError::corrupted({}, "The given data was not valid JSON.");
+        err.underlyingError = builder.error();
+        return std::unexpected(std::move(err));
+    }
+    return std::move(*builder.result());
 }
 
 // ---- conversion to the parser's tree -----------------------------------------------------

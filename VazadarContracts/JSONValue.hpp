@@ -81,14 +81,15 @@ private:
     using Storage = std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>>;
     Storage storage_;
 
-    friend void hashInto(Hasher& h, const JSONValue& v);
+    void hashContents(Hasher& h) const;
+    // Found only by argument-dependent lookup, so the implicit constructors above never turn
+    // other values into JSONValues for hashing.
+    friend void hashInto(Hasher& h, const JSONValue& v) { v.hashContents(h); }
+    // The parser's tree of the value, built without recursion (found by argument-dependent lookup).
+    friend Json toJSON(const JSONValue& value);
 };
 
-void hashInto(Hasher& h, const JSONValue& v);
-
-// Conversion to and from the parser's tree, without recursion.
-Json toJSON(const JSONValue& value);
-// Reads any JSON value; a value of no JSON type is data corrupted ("Unsupported JSON value").
+// Reads any JSON value from the parser's tree without recursion; a value of no JSON type is data corrupted ("Unsupported JSON value").
 DecodeResult<JSONValue> fromJSON(const JSONIn& in, JSONTag<JSONValue>);
 
 }  // namespace vazadar
