@@ -10,9 +10,9 @@ namespace vazadar {
 // What a session shows: its activity, and the tool label, status detail and tool kind.
 struct DerivedActivity {
     SessionActivity activity = SessionActivity::idle;
-    std::optional<std::string> toolLabel;
-    std::optional<std::string> statusDetail;
-    std::optional<ToolKind> toolKind;
+    std::optional<std::string> toolLabel = std::nullopt;
+    std::optional<std::string> statusDetail = std::nullopt;
+    std::optional<ToolKind> toolKind = std::nullopt;
 
     bool operator==(const DerivedActivity&) const = default;
 };

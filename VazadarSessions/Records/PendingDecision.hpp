@@ -9,11 +9,11 @@ namespace vazadar {
 
 // A permission request or question that waits on a session.
 struct PendingDecision {
-    std::optional<std::string> label;
+    std::optional<std::string> label = std::nullopt;
     Date since;
-    std::optional<std::string> requestText;
-    std::optional<bool> shortenedBySource;
-    std::optional<std::string> agentID;  // the subagent the request belongs to
+    std::optional<std::string> requestText = std::nullopt;
+    std::optional<bool> shortenedBySource = std::nullopt;
+    std::optional<std::string> agentID = std::nullopt;  // the subagent the request belongs to
 
     bool operator==(const PendingDecision&) const = default;
 };

@@ -127,6 +127,15 @@ bool anyBackgroundClaudeRecord(const std::vector<SessionRecord>& records);
 std::vector<std::string> forkParentSessionIDs(const std::unordered_map<SessionKey, SessionRecord>& records);
 std::vector<std::string> forkParentSessionIDs(const std::map<SessionKey, SessionRecord>& records);
 
+// The first running tool, in list order, that asks the user ("AskUserQuestion",
+// "ExitPlanMode"); works on any tool type with a `name`.
+template <class Tool>
+std::optional<Tool> firstQuestionRunningTool(const std::vector<Tool>& tools) {
+    for (const auto& tool : tools)
+        if (tool.name == "AskUserQuestion" || tool.name == "ExitPlanMode") return tool;
+    return std::nullopt;
+}
+
 // The "seconds text" of a date: seconds since 2001 in the shortest form that reads back,
 // with ".0" after a whole number.
 std::string secondsText(Date date);
