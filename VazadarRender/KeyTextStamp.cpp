@@ -26,6 +26,7 @@ double stamp(Canvas& canvas, std::string_view text, double x, double baseline, d
         collector->rects.push_back(RectF{x, baseline - line->ascent(), width, line->ascent() + line->descent()});
         if (collector->measuring) return width;
     }
+    if (!(color.alpha > 0)) return width;  // nothing would show
     const double pad = std::max(font->size(), 4.0);
     RectF bounds{x - pad, baseline - line->ascent() - pad, width + 2 * pad, line->ascent() + line->descent() + 2 * pad};
     canvas.save();
