@@ -49,6 +49,12 @@ std::optional<std::string> sanitizedLabel(const Json& value) {
     return sanitizedLabelText(value.get_ref<const std::string&>());
 }
 
+std::optional<std::string> sanitizedLabel(const JSONValue& value) {
+    auto text = value.stringValue();
+    if (!text) return std::nullopt;
+    return sanitizedLabelText(*text);
+}
+
 bool isGenericAgentType(std::string_view agentType) {
     return std::find(genericAgentTypes.begin(), genericAgentTypes.end(), agentType) != genericAgentTypes.end();
 }

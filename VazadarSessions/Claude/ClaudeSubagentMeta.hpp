@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "JSONCoding.hpp"
+#include "JSONValue.hpp"
 
 namespace vazadar {
 
 // Drops bidi and format controls, turns other control characters into spaces, folds
 // whitespace and cuts to 80 characters; absent when nothing is left or not a string.
+std::optional<std::string> sanitizedLabel(const JSONValue& value);
 std::optional<std::string> sanitizedLabel(const Json& value);
 std::optional<std::string> sanitizedLabelText(std::string_view text);
 

@@ -18,6 +18,9 @@ TEST(ClaudeSubagentMetaTest, SanitizedLabel) {
     EXPECT_FALSE(sanitizedLabel(Json(42)));
     EXPECT_FALSE(sanitizedLabel(Json(nullptr)));
     EXPECT_FALSE(sanitizedLabel(Json::array()));
+    EXPECT_EQ(sanitizedLabel(JSONValue("a\nb\u200F")), "a b");
+    EXPECT_FALSE(sanitizedLabel(JSONValue(3.0)));
+    EXPECT_FALSE(sanitizedLabel(JSONValue()));
 
     std::string hundred(100, 'a');
     auto cut = sanitizedLabel(Json(hundred));
