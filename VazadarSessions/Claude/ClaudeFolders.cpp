@@ -83,12 +83,15 @@ Evidence transcriptEvidence(const std::filesystem::path& transcript, const std::
     auto lines = tailLines(transcript, evidenceWindowBytes);
     if (!lines) return Evidence::unknown;
     for (auto it = lines->rbegin(); it != lines->rend(); ++it) {
+        // Only lines holding a quoted record type can decide.
+        const bool assistantCandidate = passesAssistantPreTest(*it);
+        if (!assistantCandidate && !claudejson::containsBytes(*it, "\"user\"")) continue;
         auto json = claudejson::decode(*it);
         if (agentID && json) {
             const std::string* lineAgent = claudejson::stringMember(*json, "agentId");
             if (lineAgent && *lineAgent != *agentID) continue;
         }
-        if (json && passesAssistantPreTest(*it)) {
+        if (json && assistantCandidate) {
             if (auto record = assistantRecordFromJSON(*json)) {
                 bool finished = !interruptionsOnly && record->stopReason == "end_turn" && record->toolUses.empty();
                 return finished ? Evidence::completed : Evidence::running;

@@ -119,6 +119,8 @@ void ClaudeSubagentLifecycle::rebaseFloors(const std::string& key, const ReadHan
 }
 
 void ClaudeSubagentLifecycle::applyLine(Journal& journal, std::string_view line, uint64_t position) {
+    // Only lines holding a quoted record type are decoded.
+    if (!claudejson::containsBytes(line, "\"started\"") && !claudejson::containsBytes(line, "\"result\"")) return;
     auto json = claudejson::decode(line);
     if (!json || !json->is_object()) return;
     const std::string* agentID = claudejson::stringMember(*json, "agentId");

@@ -58,7 +58,7 @@ TailScan scanTail(const std::vector<std::string>& lines) {
                 scan.latestText = ClaudeTranscript::tailTruncatedToUTF8Bytes(*record->visibleText, ClaudeTranscript::assistantTextLimitBytes);
                 break;
             }
-        } else if (!recordSeen) {
+        } else if (!recordSeen && claudejson::containsBytes(*it, "\"user\"")) {
             auto json = claudejson::decode(*it);
             if (json && claudejson::stringMemberEquals(*json, "type", "user")) recordSeen = true;
         }
