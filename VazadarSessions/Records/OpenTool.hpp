@@ -11,7 +11,7 @@ struct OpenTool {
     std::string id;
     std::string name;
     std::string label;
-    std::optional<std::string> question;
+    std::optional<std::string> question = std::nullopt;
 
     bool operator==(const OpenTool&) const = default;
 };
