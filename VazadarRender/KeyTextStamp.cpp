@@ -9,6 +9,14 @@ namespace vazadar {
 
 bool usesLineCache(const Canvas& canvas) { return canvas.scaleA() == 1.0; }
 
+namespace {
+thread_local KeyTextTrace* installedTrace = nullptr;
+}
+
+KeyTextTrace* KeyTextTrace::current() { return installedTrace; }
+KeyTextTrace::Installation::Installation(KeyTextTrace& trace) : previous_(installedTrace) { installedTrace = &trace; }
+KeyTextTrace::Installation::~Installation() { installedTrace = previous_; }
+
 double keyTextWidth(Canvas& canvas, std::string_view text, const FontRef& font, RGBAColor color) {
     return TextLines::line(text, font, color, usesLineCache(canvas))->width();
 }
@@ -25,6 +33,9 @@ double stamp(Canvas& canvas, std::string_view text, double x, double baseline, d
     if (KeyTextRects* collector = KeyTextRects::current()) {
         collector->rects.push_back(RectF{x, baseline - line->ascent(), width, line->ascent() + line->descent()});
         if (collector->measuring) return width;
+    }
+    if (KeyTextTrace* trace = KeyTextTrace::current()) {
+        trace->stamps.push_back({std::string(text), x, baseline, maxWidth, width, font, color, shadowed});
     }
     if (!(color.alpha > 0)) return width;  // nothing would show
     const double pad = std::max(font->size(), 4.0);
