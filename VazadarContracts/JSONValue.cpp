@@ -186,6 +186,10 @@ DecodeResult<JSONValue> fromJSON(const JSONIn& in, JSONTag<JSONValue>) {
     return std::move(*value);
 }
 
+DecodeResult<JSONValue> JSONValue::fromJson(const Json& tree, CodingPath path) {
+    return fromJSON(JSONIn(tree, std::move(path)), JSONTag<JSONValue>{});
+}
+
 namespace {
 
 // Builds values straight from the reader's events, without the reader's own tree. The

@@ -56,6 +56,8 @@ public:
 
     // Whole-document decode: the nesting pre-scan runs on the bytes before any parsing.
     static DecodeResult<JSONValue> decode(std::string_view bytes);
+    // The value of a tree the parser already built (no pre-scan), without recursion.
+    static DecodeResult<JSONValue> fromJson(const Json& tree, CodingPath path = {});
     // Compact JSON with sorted keys at every level and "/" unescaped; fails on a non-finite number.
     EncodeResult<std::string> sortedJSONData() const;
 

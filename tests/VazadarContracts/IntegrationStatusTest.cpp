@@ -45,3 +45,28 @@ TEST(InteractiveToolsTest, NamesAndMembership) {
 
 }  // namespace
 }  // namespace vazadar
+
+#include "AgentIntegrating.hpp"
+
+namespace vazadar {
+namespace {
+
+class FakeClaude final : public ClaudeCodeIntegrating {
+public:
+    std::optional<std::filesystem::path> locate() const override { return std::nullopt; }
+    std::optional<std::filesystem::path> locateCLI() const override { return std::nullopt; }
+    IntegrationStatus status() override { return IntegrationStatus::cliNotFound(); }
+    std::expected<IntegrationStatus, IntegrationFailure> install(const HookEndpoint&, const std::string&) override {
+        return std::unexpected(IntegrationFailure{"The claude command line was not found."});
+    }
+    std::expected<void, IntegrationFailure> uninstall() override { return {}; }
+};
+
+TEST(AgentIntegratingTest, ClaudeCodeIntegrationsSpeakForClaudeCode) {
+    FakeClaude claude;
+    const AgentIntegrating& integration = claude;
+    EXPECT_EQ(integration.kind(), AgentKind::claudeCode);
+}
+
+}  // namespace
+}  // namespace vazadar

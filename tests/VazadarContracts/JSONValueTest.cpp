@@ -183,6 +183,7 @@ TEST(JSONValueTest, MemberOfLargerDocumentAndTreeConversion) {
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->member("k")->element(1)->member("d")->stringValue(), "e");
     EXPECT_EQ(toJSON(*payload), (*doc)["payload"]);
+    EXPECT_EQ(*JSONValue::fromJson((*doc)["payload"]), *payload);
 
     // Unsupported tree values are refused at the value's path.
     Json binary = {{"x", Json::binary({1, 2, 3})}};
