@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "DeviceIdentity.hpp"
+#include "DeviceStats.hpp"
+#include "KeyImage.hpp"
+#include "KeypadBrightnessReading.hpp"
+#include "KeypadDiagnosticsSnapshot.hpp"
+#include "KeypadInputEvent.hpp"
+#include "SubmitResult.hpp"
+#include "TakeoverState.hpp"
+
+namespace vazadar {
+
+// How the application drives the keypad.
+class KeypadDeviceControlling {
+public:
+    virtual ~KeypadDeviceControlling() = default;
+    virtual TakeoverState state() = 0;
+    virtual DeviceStats stats() = 0;
+    // One content hash per key (nullopt where unknown); nullopt while not trustworthy.
+    virtual std::optional<std::vector<std::optional<int64_t>>> presentedHashes() = 0;
+    virtual uint64_t continuity() = 0;
+    virtual std::optional<DeviceIdentity> identity() = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void seize() = 0;
+    virtual void release() = 0;
+    virtual SubmitResult submit(const KeyImage& image) = 0;
+    virtual void setBrightness(double fraction) = 0;
+    virtual void setOnInput(std::function<void(const KeypadInputEvent&)> handler) = 0;
+    virtual void setOnStateChange(std::function<void(const TakeoverState&)> handler) = 0;
+};
+
+// What the diagnostics surfaces need besides the control protocol.
+class KeypadDeviceDiagnostics : public KeypadDeviceControlling {
+public:
+    virtual KeypadDiagnosticsSnapshot diagnostics() = 0;
+    virtual void setLogHandler(std::function<void(const std::string&)> handler) = 0;
+    virtual std::optional<KeypadBrightnessReading> readBrightness() = 0;
+    virtual void emergencyRelease() = 0;
+};
+
+class KeypadInputAvailability {
+public:
+    virtual ~KeypadInputAvailability() = default;
+    virtual void setOnInputUnavailable(std::function<void()> handler) = 0;
+};
+
+}  // namespace vazadar

@@ -1,0 +1,172 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HidrawTransport.hpp"
+#include "JpegCodec.hpp"
+#include "KeypadDevice.hpp"
+#include "KeypadSim.hpp"
+#include "SerialQueue.hpp"
+#include "SimHidSource.hpp"
+
+namespace vazadar::test {
+
+// A solid 118 x 118 baseline JPEG.
+inline std::vector<uint8_t> solidJPEG(uint8_t r, uint8_t g, uint8_t b, int width = 118, int height = 118) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = b;
+        pixels[i + 1] = g;
+        pixels[i + 2] = r;
+        pixels[i + 3] = 0xFF;
+    }
+    return *encodeJPEG(pixels.data(), width, height, width * 4, 85);
+}
+
+inline bool waitFor(const std::function<bool()>& predicate, double seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (predicate()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
+}
+
+// Runs delayed recovery steps after a hundredth of their delay, and remembers the delays.
+class FastScheduler final : public DeviceRecoveryScheduling {
+public:
+    void schedule(double after, std::function<void()> work) override {
+        {
+            std::lock_guard guard(lock_);
+            delays_.push_back(after);
+        }
+        queue_.asyncAfter(after * 0.01, std::move(work));
+    }
+    std::vector<double> delays() {
+        std::lock_guard guard(lock_);
+        return delays_;
+    }
+
+private:
+    SerialQueue queue_{"test.recovery"};
+    std::mutex lock_;
+    std::vector<double> delays_;
+};
+
+struct LogSink {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    void add(const std::string& line) {
+        std::lock_guard guard(lock);
+        lines.push_back(line);
+    }
+    bool contains(const std::string& text) {
+        std::lock_guard guard(lock);
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int count(const std::string& text) {
+        std::lock_guard guard(lock);
+        int n = 0;
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard guard(lock);
+        return lines;
+    }
+};
+
+inline KeypadDevice::Timing fastTiming() {
+    KeypadDevice::Timing t;
+    t.keepAliveInterval = 0.2;
+    t.connectionSettleInterval = 0.3;
+    t.connectionQuietInterval = 0.3;
+    t.initialProbeInterval = 0.05;
+    t.requestTimeout = 0.3;
+    t.releaseRequestTimeout = 0.2;
+    t.releaseBudget = 1.5;
+    t.usbArrivalTimeout = 2.0;
+    return t;
+}
+
+class SimDevice {
+public:
+    explicit SimDevice(KeypadSim::Options options = {}, bool plugged = true,
+                       KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = {}) {
+        sim = std::make_shared<KeypadSim>(options);
+        source = std::make_shared<SimHidSource>(sim, plugged);
+        transport = std::make_shared<HidrawTransport>(source, nullptr);
+        scheduler = std::make_shared<FastScheduler>();
+        usb = std::make_shared<SimUSBReenumerator>(source);
+        KeypadDevice::Parts parts;
+        parts.transport = transport;
+        parts.timing = timing;
+        parts.usbRecovery = usb;
+        parts.recoveryScheduler = scheduler;
+        parts.writerConfig = config;
+        parts.defaults = [this]() -> std::optional<int64_t> {
+            std::lock_guard guard(fpsLock);
+            return fps;
+        };
+        parts.systemLog = [this](const std::string& line) { logs.add(line); };
+        device = KeypadDevice::create(std::move(parts));
+        device->setOnInput([this](const KeypadInputEvent& e) {
+            std::lock_guard guard(eventLock);
+            events.push_back(e);
+        });
+    }
+    ~SimDevice() {
+        if (device) device->stop();
+        device.reset();
+        transport.reset();
+    }
+
+    bool seized(double seconds = 10) {
+        return waitFor([&] { return device->state().isSeized(); }, seconds);
+    }
+    bool startAndSeize() {
+        device->start();
+        device->seize();
+        return seized();
+    }
+    std::vector<KeypadInputEvent> takeEvents() {
+        std::lock_guard guard(eventLock);
+        return std::exchange(events, {});
+    }
+    size_t eventCount() {
+        std::lock_guard guard(eventLock);
+        return events.size();
+    }
+
+    std::shared_ptr<KeypadSim> sim;
+    std::shared_ptr<SimHidSource> source;
+    std::shared_ptr<HidrawTransport> transport;
+    std::shared_ptr<FastScheduler> scheduler;
+    std::shared_ptr<SimUSBReenumerator> usb;
+    std::shared_ptr<KeypadDevice> device;
+    LogSink logs;
+    std::mutex fpsLock;
+    std::optional<int64_t> fps = 30;
+    std::mutex eventLock;
+    std::vector<KeypadInputEvent> events;
+};
+
+// Nine distinct images, key k in a grey level of its own.
+inline std::vector<KeyImage> nineImages(int64_t hashBase = 100) {
+    std::vector<KeyImage> images;
+    for (int64_t k = 0; k < 9; ++k) {
+        auto level = static_cast<uint8_t>(20 + k * 25);
+        images.push_back({k, solidJPEG(level, level, level), hashBase + k});
+    }
+    return images;
+}
+
+}  // namespace vazadar::test
