@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "TopicCopy.hpp"
+
 namespace vazadar {
 
 std::string_view toString(TopicGrouping grouping) {
@@ -26,6 +28,10 @@ std::span<const TopicGrouping> allTopicGroupings() {
                                                       TopicGrouping::host};
     return all;
 }
+
+std::string title(TopicGrouping grouping) { return TopicCopy::localized("topics.group." + std::string(toString(grouping))); }
+
+std::string title(TopicOrderPolicy order) { return TopicCopy::localized("topics.order." + std::string(toString(order))); }
 
 std::string_view toString(TopicOrderPolicy order) {
     switch (order) {

@@ -18,6 +18,8 @@ std::string_view toString(TopicGrouping grouping);
 template <>
 std::optional<TopicGrouping> fromString<TopicGrouping>(std::string_view raw);
 std::span<const TopicGrouping> allTopicGroupings();
+// The localised title: the text of "topics.group." + raw value.
+std::string title(TopicGrouping grouping);
 
 enum class TopicOrderPolicy { fixed, waitingFirst };
 
@@ -25,6 +27,8 @@ std::string_view toString(TopicOrderPolicy order);
 template <>
 std::optional<TopicOrderPolicy> fromString<TopicOrderPolicy>(std::string_view raw);
 std::span<const TopicOrderPolicy> allTopicOrderPolicies();
+// The localised title: the text of "topics.order." + raw value.
+std::string title(TopicOrderPolicy order);
 
 // JSON: the raw value; any other string fails.
 Json toJSON(TopicGrouping grouping);
