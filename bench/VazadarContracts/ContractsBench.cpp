@@ -43,6 +43,20 @@ void BM_JSONValueRejectDeepNesting(benchmark::State& state) {
 }
 BENCHMARK(BM_JSONValueRejectDeepNesting)->Unit(benchmark::kMicrosecond);
 
+// The 65th level opens only after 1 MB of shallow brackets: the pre-scan reads everything.
+void BM_JSONValueRejectDeepNestingAtEnd(benchmark::State& state) {
+    std::string body;
+    while (body.size() < (1 << 20)) body += "[[]]";
+    body += std::string(65, '[');
+    for (auto _ : state) {
+        auto value = JSONValue::decode(body);
+        if (value) state.SkipWithError("accepted");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_JSONValueRejectDeepNestingAtEnd)->Unit(benchmark::kMicrosecond);
+
 // A 1 MB document of brackets inside strings: the pre-scan reads every byte and the reader parses.
 void BM_JSONValueDecodeBracketStrings(benchmark::State& state) {
     std::string body = "[";
