@@ -93,11 +93,15 @@ bool ClaudeDesktopDetector::isRunning() const {
     for (const auto& entry : directoryEntryNames(procRoot)) {
         if (entry.empty() || !std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         auto folder = procRoot / entry;
-        auto comm = readProcFile((folder / "comm").string(), 4096);
-        if (!comm) continue;
-        std::string name = *comm;
+        auto listed = [this](const std::string& name) {
+            return std::find(processNames.begin(), processNames.end(), name) != processNames.end();
+        };
+        // The command name is cut to 15 bytes by the kernel; the executable's name is not.
+        std::string name = readProcFile((folder / "comm").string(), 4096).value_or(std::string());
         while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
-        if (std::find(processNames.begin(), processNames.end(), name) == processNames.end()) continue;
+        std::error_code error;
+        auto executable = std::filesystem::read_symlink(folder / "exe", error);
+        if (!listed(name) && (error || !listed(executable.filename().string()))) continue;
         auto statText = readProcFile((folder / "stat").string(), 4096);
         auto stat = statText ? parseProcessStat(*statText) : std::nullopt;
         // A zombie or dead process has terminated.

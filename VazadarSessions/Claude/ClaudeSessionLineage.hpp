@@ -27,8 +27,8 @@ struct ClaudeDesktopDetector {
     std::vector<std::string> processNames;
     std::filesystem::path procRoot = "/proc";
 
-    // True when a process whose command name is one of `processNames` runs and is not a
-    // zombie.
+    // True when a process whose command name or executable file name is one of
+    // `processNames` runs and is not a zombie.
     bool isRunning() const;
 };
 

@@ -207,6 +207,14 @@ TEST(ClaudeDesktopDetectorTest, FindsNothingByDefaultAndChecksProcesses) {
     writeFile(proc.path() / "43" / "stat", "43 (claude-desktop) S 1 43 43 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 100\n");
     EXPECT_TRUE(detector.isRunning());
     EXPECT_FALSE((ClaudeDesktopDetector{{}, proc.path()}.isRunning()));
+
+    // A long executable name is matched by the executable's file name.
+    TempFolder proc2;
+    writeFile(proc2.path() / "50" / "comm", "claude-desktop-\n");
+    writeFile(proc2.path() / "50" / "stat", "50 (claude-desktop-) S 1 50 50 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 100\n");
+    std::filesystem::create_symlink("/opt/Claude/claude-desktop-electron", proc2.path() / "50" / "exe");
+    EXPECT_TRUE((ClaudeDesktopDetector{{"claude-desktop-electron"}, proc2.path()}.isRunning()));
+    EXPECT_FALSE((ClaudeDesktopDetector{{"electron"}, proc2.path()}.isRunning()));
 }
 
 }  // namespace
