@@ -144,8 +144,8 @@ TEST(KeypadDeviceSim, BusyStallReleasesAndReopensAtOnce) {
     d.device->submit({3, solidJPEG(90, 90, 90), 33});
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: immediate release and reopen"); }));
     EXPECT_TRUE(d.logs.contains("writer stopped: key 3: busy recovery limit reached; closing/reopening keypad required"));
-    EXPECT_TRUE(d.logs.contains("state error: Keypad stopped accepting images"));
-    ASSERT_TRUE(d.seized());
+    EXPECT_TRUE(waitFor([&] { return d.logs.contains("state error: Keypad stopped accepting images"); }));
+    ASSERT_TRUE(d.seizedTimes(2));
     EXPECT_EQ(d.device->busyRecovery(), KeypadDevice::BusyRecovery::reopened);
     d.device->submit({3, solidJPEG(90, 90, 90), 34});
     EXPECT_TRUE(waitFor([&] { return shows(*d.sim, 3, 90); }));
@@ -157,12 +157,12 @@ TEST(KeypadDeviceSim, SecondBusyStallReenumeratesTheKeypad) {
     d.sim->answerBusy(44);
     d.device->submit({0, solidJPEG(10, 10, 10), 1});
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: immediate release and reopen"); }));
-    ASSERT_TRUE(d.seized());
+    ASSERT_TRUE(d.seizedTimes(2));
     d.device->submit({0, solidJPEG(10, 10, 10), 2});
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: re-enumerating matched keypad USB device"); }));
     EXPECT_EQ(d.usb->calls(), 1);
     ASSERT_TRUE(waitFor([&] { return d.device->busyRecovery() == KeypadDevice::BusyRecovery::usbReopened; }));
-    ASSERT_TRUE(d.seized());
+    ASSERT_TRUE(d.seizedTimes(3));
     d.device->submit({0, solidJPEG(10, 10, 10), 3});
     EXPECT_TRUE(waitFor([&] { return shows(*d.sim, 0, 10); }));
 }
@@ -181,7 +181,7 @@ TEST(KeypadDeviceSim, UnplugMidFrameAndReplugTakesOverAgain) {
     EXPECT_EQ(d.device->submit({0, solidJPEG(1, 1, 1), 1}), SubmitResult::notReady);
 
     d.source->plugIn();
-    ASSERT_TRUE(d.seized());
+    ASSERT_TRUE(d.seizedTimes(2));
     d.device->submitImages(nineImages(200));
     ASSERT_TRUE(waitFor([&] {
         auto h = d.device->presentedHashes();
@@ -258,7 +258,7 @@ TEST(KeypadDeviceSim, KeepAliveLookupThatNeverAnswersFailsTheTakeover) {
     EXPECT_TRUE(d.logs.contains("getFeature 0x0008 failed: no reply (timeout) (attempt 2 of 2)"));
     EXPECT_TRUE(waitFor([&] { return d.logs.contains("takeover failed; automatic retry 1 of 6 in 2.0 s"); }));
     d.sim->clearFaults();
-    EXPECT_TRUE(d.seized());
+    EXPECT_TRUE(d.seizedTimes(1));
 }
 
 TEST(KeypadDeviceSim, NonDivertableButtonIsLeftAlone) {
@@ -307,7 +307,7 @@ TEST(KeypadDeviceSim, WriteFailuresStopTheWriterAndRecover) {
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("image writes in a row failed"); }));
     EXPECT_TRUE(d.logs.contains("frame write error: SetReport 0x14: 0xE00002CA I/O error"));
     EXPECT_TRUE(waitFor([&] { return d.logs.contains("image recovery: silent retry in 2.0 s"); }));
-    EXPECT_TRUE(d.seized());
+    EXPECT_TRUE(d.seizedTimes(2));
 }
 
 }  // namespace vazadar::test

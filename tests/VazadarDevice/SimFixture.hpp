@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +80,10 @@ struct LogSink {
             if (l.find(text) != std::string::npos) ++n;
         return n;
     }
+    int countExact(const std::string& text) {
+        std::lock_guard guard(lock);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
     std::vector<std::string> snapshot() {
         std::lock_guard guard(lock);
         return lines;
@@ -124,6 +130,8 @@ public:
         });
     }
     ~SimDevice() {
+        if (::testing::Test::HasFailure())
+            for (const auto& line : logs.snapshot()) std::fprintf(stderr, "device log: %s\n", line.c_str());
         if (device) device->stop();
         device.reset();
         transport.reset();
@@ -131,6 +139,10 @@ public:
 
     bool seized(double seconds = 10) {
         return waitFor([&] { return device->state().isSeized(); }, seconds);
+    }
+    // Waits for the n-th completed takeover since the device was made.
+    bool seizedTimes(int n, double seconds = 10) {
+        return waitFor([&] { return logs.countExact("seized") >= n && device->state().isSeized(); }, seconds);
     }
     bool startAndSeize() {
         device->start();
