@@ -70,7 +70,13 @@ TEST(JSONValueTest, PreScanIgnoresStringsAndGivesNoCreditForStrayClosers) {
     expectSyntaxError(JSONValue::decode(std::string(65, ']') + nested(64)));
     expectTooDeep(JSONValue::decode(std::string(65, ']') + nested(65)));
     expectSyntaxError(JSONValue::decode(""));
-    expectSyntaxError(JSONValue::decode("[1,"));
+    for (const char* bad : {"[1,", "[1] x", "tru", "{\"a\" 1}", "\"\xff\"", "01", "[1,]"}) {
+        expectSyntaxError(JSONValue::decode(bad));
+    }
+    auto syntax = JSONValue::decode("[1,");
+    ASSERT_FALSE(syntax);
+    EXPECT_EQ(syntax.error().description, parseJSON("[1,").error().description);
+    EXPECT_TRUE(syntax.error().underlyingError);
 }
 
 TEST(JSONValueTest, ScalarsDecodeToTheirCases) {
