@@ -34,6 +34,7 @@ public:
     const WorkCounts& workCounts() const { return workCounts_; }
     size_t entryCount() const { return entries_.size(); }
     bool hasEntry(const std::filesystem::path& transcript) const { return entries_.contains(transcript.native()); }
+    void removeEntry(const std::filesystem::path& transcript) { entries_.erase(transcript.native()); }
 
     // The live subagents of a session, rebuilt from disk alone, ordered by identifier.
     static std::vector<ClaudeTranscript::RestoredSubagent> restoreSubagents(const std::string& sessionID,

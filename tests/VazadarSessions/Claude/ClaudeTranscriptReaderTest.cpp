@@ -39,6 +39,10 @@ TEST(ClaudeTranscriptReaderTest, UnchangedFileIsServedFromTheCache) {
     appendFile(file, assistantLine("u2", "again"));
     auto second = reader.snapshot(file);
     EXPECT_EQ(reader.workCounts().tailReads, 2);
+    reader.removeEntry(file);
+    EXPECT_FALSE(reader.hasEntry(file));
+    EXPECT_EQ(reader.snapshot(file), second);
+    EXPECT_EQ(reader.workCounts().tailReads, 3);
     EXPECT_EQ(second->assistant->id, "tx:u2");
 }
 
