@@ -31,30 +31,110 @@ void deviceBounds(cairo_t* cr, const RectF& r, double& x0, double& y0, double& x
     }
 }
 
-void boxBlurPass(std::vector<uint8_t>& src, std::vector<uint8_t>& dst, int width, int height, int stride, int radius,
-                 bool horizontal) {
-    if (radius <= 0) {
-        dst = src;
-        return;
+// One box pass along rows: dst[i] = mean of src[i - r ... i + r], outside counts as 0.
+void boxBlurRows(const uint8_t* src, uint8_t* dst, int width, int height, int stride, int radius,
+                 std::vector<uint16_t>& padded) {
+    const uint32_t mul = (uint32_t{1} << 16) / static_cast<uint32_t>(2 * radius + 1);
+    const size_t w = static_cast<size_t>(width), r = static_cast<size_t>(radius);
+    padded.assign(w + 2 * r, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = src + static_cast<size_t>(y) * stride;
+        uint8_t* out = dst + static_cast<size_t>(y) * stride;
+        for (size_t x = 0; x < w; ++x) padded[x + r] = in[x];
+        if (radius <= 4) {
+            // Direct sums: no loop-carried dependency, so the loop vectorises.
+            for (size_t x = 0; x < w; ++x) {
+                uint32_t sum = 0;
+                for (size_t k = 0; k <= 2 * r; ++k) sum += padded[x + k];
+                out[x] = static_cast<uint8_t>((sum * mul + 0x8000u) >> 16);
+            }
+        } else {
+            uint32_t sum = 0;
+            for (size_t k = 0; k < 2 * r; ++k) sum += padded[k];
+            for (size_t x = 0; x < w; ++x) {
+                sum += padded[x + 2 * r];
+                out[x] = static_cast<uint8_t>((sum * mul + 0x8000u) >> 16);
+                sum -= padded[x];
+            }
+        }
     }
-    const int window = 2 * radius + 1;
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> size_t {
-            return horizontal ? static_cast<size_t>(line) * stride + i : static_cast<size_t>(i) * stride + line;
-        };
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i) {
-            if (i >= 0 && i < length) sum += src[at(i)];
+}
+
+// One box pass along columns, sliding a row of column sums downwards.
+void boxBlurColumns(const uint8_t* src, uint8_t* dst, int width, int height, int stride, int radius,
+                    std::vector<uint32_t>& sums) {
+    const uint32_t mul = (uint32_t{1} << 16) / static_cast<uint32_t>(2 * radius + 1);
+    const size_t w = static_cast<size_t>(width);
+    sums.assign(w, 0);
+    uint32_t* s = sums.data();
+    for (int y = 0; y <= radius && y < height; ++y) {
+        const uint8_t* row = src + static_cast<size_t>(y) * stride;
+        for (size_t x = 0; x < w; ++x) s[x] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = dst + static_cast<size_t>(y) * stride;
+        for (size_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>((s[x] * mul + 0x8000u) >> 16);
+        const int add = y + radius + 1, drop = y - radius;
+        if (add < height) {
+            const uint8_t* row = src + static_cast<size_t>(add) * stride;
+            for (size_t x = 0; x < w; ++x) s[x] += row[x];
         }
-        for (int i = 0; i < length; ++i) {
-            dst[at(i)] = static_cast<uint8_t>((sum + window / 2) / window);
-            int out = i - radius;
-            int in = i + radius + 1;
-            if (out >= 0) sum -= src[at(out)];
-            if (in < length) sum += src[at(in)];
+        if (drop >= 0) {
+            const uint8_t* row = src + static_cast<size_t>(drop) * stride;
+            for (size_t x = 0; x < w; ++x) s[x] -= row[x];
         }
+    }
+}
+
+// The three box passes of a small radius folded into one kernel, applied along rows and
+// then columns (two passes instead of six).
+void convolveSmall(uint8_t* data, int width, int height, int stride, int radius) {
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    std::vector<uint32_t> counts{1};
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<uint32_t> next(counts.size() + 2 * static_cast<size_t>(radius), 0);
+        for (size_t i = 0; i < counts.size(); ++i) {
+            for (int k = 0; k <= 2 * radius; ++k) next[i + static_cast<size_t>(k)] += counts[i];
+        }
+        counts = std::move(next);
+    }
+    uint32_t total = 0;
+    for (uint32_t k : counts) total += k;
+    const size_t taps = counts.size(), half = taps / 2;
+    std::vector<float> kernel(taps);
+    for (size_t k = 0; k < taps; ++k) kernel[k] = static_cast<float>(counts[k]) / static_cast<float>(total);
+    // Rows (float keeps the loops vectorised with plain SSE2).
+    std::vector<float> rows(w * h, 0.0f);
+    std::vector<float> padded(w + 2 * half, 0.0f);
+    std::vector<uint8_t> occupied(h, 0);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* in = data + y * static_cast<size_t>(stride);
+        uint8_t any = 0;
+        for (size_t x = 0; x < w; ++x) {
+            padded[x + half] = static_cast<float>(in[x]);
+            any |= in[x];
+        }
+        if (any == 0) continue;
+        occupied[y] = 1;
+        float* out = rows.data() + y * w;
+        for (size_t k = 0; k < taps; ++k) {
+            const float weight = kernel[k];
+            const float* src = padded.data() + k;
+            for (size_t x = 0; x < w; ++x) out[x] += weight * src[x];
+        }
+    }
+    std::vector<float> acc(w);
+    for (size_t y = 0; y < h; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (size_t k = 0; k < taps; ++k) {
+            const long sy = static_cast<long>(y) + static_cast<long>(k) - static_cast<long>(half);
+            if (sy < 0 || sy >= static_cast<long>(h) || !occupied[static_cast<size_t>(sy)]) continue;
+            const float weight = kernel[k];
+            const float* src = rows.data() + static_cast<size_t>(sy) * w;
+            for (size_t x = 0; x < w; ++x) acc[x] += weight * src[x];
+        }
+        uint8_t* out = data + y * static_cast<size_t>(stride);
+        for (size_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(std::min(acc[x] + 0.5f, 255.0f));
     }
 }
 
@@ -71,13 +151,18 @@ void blurAlphaSurface(cairo_surface_t* surface, double sigma) {
     // Three box passes whose combined variance matches sigma^2.
     double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
     int radius = std::clamp(saturatingIntegerCast<int>((ideal - 1.0) / 2.0 + 0.5), 0, 512);
-    std::vector<uint8_t> a(data, data + static_cast<size_t>(stride) * height);
-    std::vector<uint8_t> b(a.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(a, b, width, height, stride, radius, true);
-        boxBlurPass(b, a, width, height, stride, radius, false);
+    if (radius == 0) return;
+    if (radius <= 3) {
+        convolveSmall(data, width, height, stride, radius);
+    } else {
+        std::vector<uint8_t> scratch(static_cast<size_t>(stride) * height);
+        std::vector<uint32_t> sums;
+        std::vector<uint16_t> padded;
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlurRows(data, scratch.data(), width, height, stride, radius, padded);
+            boxBlurColumns(scratch.data(), data, width, height, stride, radius, sums);
+        }
     }
-    std::memcpy(data, a.data(), a.size());
     cairo_surface_mark_dirty(surface);
 }
 

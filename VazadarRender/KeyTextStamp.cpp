@@ -38,7 +38,7 @@ double stamp(Canvas& canvas, std::string_view text, double x, double baseline, d
         trace->stamps.push_back({std::string(text), x, baseline, maxWidth, width, font, color, shadowed});
     }
     if (!(color.alpha > 0)) return width;  // nothing would show
-    const double pad = std::max(font->size(), 4.0);
+    const double pad = 0.3 * font->size() + 2;  // glyph ink beyond the typographic bounds
     RectF bounds{x - pad, baseline - line->ascent() - pad, width + 2 * pad, line->ascent() + line->descent() + 2 * pad};
     canvas.save();
     if (shadowed) {

@@ -62,12 +62,15 @@ double TextLine::prefixWidth(size_t bytes) const {
 }
 
 TextLineRef TextLine::truncated(double maxWidth) const {
+    if (truncated_ && truncatedWidth_ == maxWidth) return truncated_;
     PangoLayout* layout = pango_layout_copy(layout_);
     double w = std::isfinite(maxWidth) ? std::clamp(maxWidth, 0.0, 1.0e6) : 1.0e6;
     pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     TextLineRef line(new TextLine(text_, font_, color_, layout));
     const_cast<TextLine&>(*line).measure();
+    truncatedWidth_ = maxWidth;
+    truncated_ = line;
     return line;
 }
 

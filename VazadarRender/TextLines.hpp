@@ -37,7 +37,7 @@ public:
     // Pixel-exact x advance of the first `graphemes` characters.
     double prefixWidth(size_t bytes) const;
 
-    // The line cut at the end to fit maxWidth, ending in "…".
+    // The line cut at the end to fit maxWidth, ending in "…" (the last cut is kept).
     TextLineRef truncated(double maxWidth) const;
 
     // Draws with the baseline's left end at (x, baseline) in the context's user space.
@@ -51,6 +51,8 @@ private:
     RGBAColor color_;
     PangoLayout* layout_;
     double width_ = 0, ascent_ = 0, descent_ = 0;
+    mutable double truncatedWidth_ = -1;
+    mutable TextLineRef truncated_;
 };
 
 namespace TextLines {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Canvas.hpp"
 #include "KeyTextLines.hpp"
 #include "KeyTextRects.hpp"
 #include "KeyTextStamp.hpp"
@@ -240,6 +241,36 @@ TEST(KeyTextStampTest, ShadowScalesWithTheContext) {
     EXPECT_GT(afterNative, 0u);
     EXPECT_LT(one, 60);
     EXPECT_NEAR(two, 2 * one, 6);
+}
+
+}  // namespace
+}  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(CanvasTest, ShadowBlurKeepsMassAndSymmetry) {
+    for (double sigma : {1.75, 3.0, 12.0}) {
+        const int side = 121, mid = 60;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+        unsigned char* d = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = mid - 2; y <= mid + 2; ++y) {
+            for (int x = mid - 2; x <= mid + 2; ++x) d[y * stride + x] = 255;
+        }
+        cairo_surface_mark_dirty(s);
+        blurAlphaSurface(s, sigma);
+        long mass = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) mass += d[y * stride + x];
+        }
+        EXPECT_NEAR(static_cast<double>(mass), 25.0 * 255, 25.0 * 255 * 0.08) << sigma;
+        EXPECT_EQ(d[mid * stride + mid - 7], d[mid * stride + mid + 7]) << sigma;
+        EXPECT_EQ(d[(mid - 7) * stride + mid], d[(mid + 7) * stride + mid]) << sigma;
+        EXPECT_LT(d[mid * stride + mid], 255) << sigma;
+        EXPECT_GT(d[mid * stride + mid + 4], 0) << sigma;
+        cairo_surface_destroy(s);
+    }
 }
 
 }  // namespace
