@@ -39,10 +39,10 @@ struct CodexThreadKind {
 
 struct CodexThreadMeta {
     std::string id;
-    std::optional<std::string> cwd;
-    std::optional<std::string> originator;
+    std::optional<std::string> cwd = std::nullopt;
+    std::optional<std::string> originator = std::nullopt;
     CodexThreadKind kind;
-    std::optional<std::string> cliVersion;
+    std::optional<std::string> cliVersion = std::nullopt;
     bool operator==(const CodexThreadMeta&) const = default;
 };
 
@@ -52,32 +52,32 @@ struct SessionMeta {
     bool operator==(const SessionMeta&) const = default;
 };
 struct TurnContext {
-    std::optional<std::string> cwd;
-    std::optional<std::string> model;
+    std::optional<std::string> cwd = std::nullopt;
+    std::optional<std::string> model = std::nullopt;
     bool operator==(const TurnContext&) const = default;
 };
 struct TaskStarted {
-    std::optional<std::string> turnID;
+    std::optional<std::string> turnID = std::nullopt;
     bool operator==(const TaskStarted&) const = default;
 };
 struct TaskComplete {
-    std::optional<std::string> turnID;
-    std::optional<std::string> lastMessage;
-    std::optional<std::string> error;
+    std::optional<std::string> turnID = std::nullopt;
+    std::optional<std::string> lastMessage = std::nullopt;
+    std::optional<std::string> error = std::nullopt;
     bool operator==(const TaskComplete&) const = default;
 };
 struct TurnAborted {
-    std::optional<std::string> turnID;
-    std::optional<std::string> reason;
+    std::optional<std::string> turnID = std::nullopt;
+    std::optional<std::string> reason = std::nullopt;
     bool operator==(const TurnAborted&) const = default;
 };
 struct ToolStarted {
     std::string callID;
     std::string label;
-    std::optional<std::string> question;
+    std::optional<std::string> question = std::nullopt;
     bool blocksOnUser = false;
     ToolKind kind = ToolKind::other;
-    std::vector<QuestionSpec> questions;
+    std::vector<QuestionSpec> questions = {};
     bool operator==(const ToolStarted&) const = default;
 };
 struct ToolFinished {
@@ -107,10 +107,10 @@ using CodexRolloutEvent =
                  CodexRolloutEvents::AgentMessage, CodexRolloutEvents::Activity>;
 
 struct CodexRolloutRecord {
-    std::optional<Date> timestamp;
-    std::optional<int64_t> ordinal;
+    std::optional<Date> timestamp = std::nullopt;
+    std::optional<int64_t> ordinal = std::nullopt;
     CodexRolloutEvent event = CodexRolloutEvents::Activity{};
-    std::optional<std::string> requestText;
+    std::optional<std::string> requestText = std::nullopt;
 
     bool operator==(const CodexRolloutRecord&) const = default;
 
