@@ -79,6 +79,20 @@ void drawTopicKeyText(const TopicKeyFace& topic, Canvas& canvas, const FontSet& 
     stamp(canvas, topic.countLines[1], 9, 86, 102, fonts.mono, TextInk::secondary);
 }
 
+TopicKeyFace topicKeyFace(const TopicKey& key) {
+    const VazadarColor& c = key.topic.definition.color;
+    return TopicKeyFace{key.topic.definition.name,
+                        (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b,
+                        key.selected,
+                        key.topic.memberCount(),
+                        key.topic.remote,
+                        key.countLines()};
+}
+
+void drawTopicKeyText(const TopicKey& topic, Canvas& canvas, const FontSet& fonts) {
+    drawTopicKeyText(topicKeyFace(topic), canvas, fonts);
+}
+
 void drawNoticeKeyText(const std::string& title, const std::optional<std::string>& detail, uint32_t ink,
                        Canvas& canvas, const FontSet& fonts) {
     stamp(canvas, title, 9, 20, 100, fonts.name, ink);

@@ -10,6 +10,7 @@
 #include "FontSet.hpp"
 #include "HubText.hpp"
 #include "PaletteSet.hpp"
+#include "TopicKey.hpp"
 
 namespace vazadar {
 
@@ -35,6 +36,8 @@ struct TopicKeyFace {
     std::array<std::string, 2> countLines;  // waiting line, working line
 };
 void drawTopicKeyText(const TopicKeyFace& topic, Canvas& canvas, const FontSet& fonts);
+void drawTopicKeyText(const TopicKey& topic, Canvas& canvas, const FontSet& fonts);
+TopicKeyFace topicKeyFace(const TopicKey& topic);
 
 void drawNoticeKeyText(const std::string& title, const std::optional<std::string>& detail, uint32_t ink,
                        Canvas& canvas, const FontSet& fonts);

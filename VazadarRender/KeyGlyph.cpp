@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AgentDescriptor.hpp"
 #include "KeyTextStamp.hpp"
 #include "NumberFormat.hpp"
 #include "Unicode.hpp"
@@ -94,12 +95,18 @@ std::unordered_map<AgentKind, Mark> icons(const std::unordered_map<AgentKind, st
     return marks;
 }
 
+std::unordered_map<AgentKind, Mark> icons(const std::unordered_map<AgentKind, std::vector<uint8_t>>& pngs) {
+    std::unordered_map<AgentKind, Mark> marks;
+    for (const auto& [kind, png] : pngs) {
+        if (png.size() > iconByteLimit) continue;
+        if (auto icon = decodeIcon(std::string(png.begin(), png.end()))) marks.emplace(kind, Mark::icon(std::move(icon)));
+    }
+    return marks;
+}
+
 std::string monogram(const AgentKind& kind) {
-    // The glyph monograms of the built-in agent descriptors.
-    static const std::pair<std::string_view, std::string_view> builtIns[] = {
-        {"claude-code", "Cc"}, {"codex", "Cx"}, {"zcode", "Zc"}, {"antigravity", "Ag"}, {"kimi-code", "Km"}};
-    for (const auto& [id, letters] : builtIns) {
-        if (kind.rawValue == id) return std::string(letters);
+    for (const AgentDescriptor& descriptor : AgentDescriptor::builtIns()) {
+        if (descriptor.id == kind) return descriptor.glyph.monogram;
     }
     std::string_view raw = kind.rawValue;
     std::string_view last;
@@ -136,6 +143,11 @@ std::optional<Mark> mark(const AgentKind& kind, bool keyGlyphs, bool providerApp
         if (found != iconMarks.end()) return found->second;
     }
     return Mark::monogram(monogram(kind));
+}
+
+std::optional<Mark> mark(const AgentKind& kind, const Appearance& appearance,
+                         const std::unordered_map<AgentKind, Mark>& iconMarks) {
+    return mark(kind, appearance.keyGlyphs, appearance.providerAppIcons, iconMarks);
 }
 
 }  // namespace KeyGlyph

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "AgentKind.hpp"
+#include "Appearance.hpp"
 #include "ApprovalKeyState.hpp"
 #include "Canvas.hpp"
 #include "FontSet.hpp"
@@ -70,9 +71,12 @@ std::optional<std::pair<uint32_t, uint32_t>> pngDeclaredSize(const std::string& 
 std::shared_ptr<const Icon> decodeIcon(const std::string& png);
 // An icon mark for every PNG that qualifies; others are skipped silently.
 std::unordered_map<AgentKind, Mark> icons(const std::unordered_map<AgentKind, std::string>& pngs);
+std::unordered_map<AgentKind, Mark> icons(const std::unordered_map<AgentKind, std::vector<uint8_t>>& pngs);
 std::string monogram(const AgentKind& kind);
 // keyGlyphs off: no mark; provider icons on and an icon known: the icon; else the monogram.
 std::optional<Mark> mark(const AgentKind& kind, bool keyGlyphs, bool providerAppIcons,
+                         const std::unordered_map<AgentKind, Mark>& icons);
+std::optional<Mark> mark(const AgentKind& kind, const Appearance& appearance,
                          const std::unordered_map<AgentKind, Mark>& icons);
 
 }  // namespace KeyGlyph

@@ -103,11 +103,11 @@ std::optional<std::string> iconPNG(std::string_view name, const ResourceLocation
     return std::nullopt;
 }
 
-std::unordered_map<AgentKind, std::string> providerIconPNGs(const ResourceLocations& where) {
-    std::unordered_map<AgentKind, std::string> icons;
+std::unordered_map<AgentKind, std::vector<uint8_t>> providerIconPNGs(const ResourceLocations& where) {
+    std::unordered_map<AgentKind, std::vector<uint8_t>> icons;
     for (const AgentKind& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::antigravity, AgentKind::zcode,
                                   AgentKind::kimiCode}) {
-        if (auto png = iconPNG(kind.rawValue, where)) icons.emplace(kind, std::move(*png));
+        if (auto png = iconPNG(kind.rawValue, where)) icons.emplace(kind, std::vector<uint8_t>(png->begin(), png->end()));
     }
     return icons;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "AgentKind.hpp"
@@ -40,7 +41,7 @@ std::filesystem::path fontDirectory(const ResourceLocations& where = ResourceLoc
 // Icon files larger than this are not read.
 inline constexpr size_t iconFileLimit = 1 << 20;
 std::optional<std::string> iconPNG(std::string_view name, const ResourceLocations& where = ResourceLocations::process());
-std::unordered_map<AgentKind, std::string> providerIconPNGs(const ResourceLocations& where = ResourceLocations::process());
+std::unordered_map<AgentKind, std::vector<uint8_t>> providerIconPNGs(const ResourceLocations& where = ResourceLocations::process());
 }  // namespace RenderResources
 
 // The folder scripts/install-deps puts the fonts in: ${VAZADAR_FONT_CACHE:-$HOME/.cache/vazadar-fonts}/fonts.

@@ -228,15 +228,20 @@ ToolMotionSample toolMotion(std::optional<ToolKind> kind, double time, double de
     return live ? toolMotion(kind, time, seed) : demoToolMotion(kind, demoPhase, seed);
 }
 
-ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, double demoPhase, bool live, double time, float seed) {
-    static constexpr double offsets[7] = {-0.1, -0.0667, -0.0333, 0, 0.0333, 0.0667, 0.1};
-    static constexpr double weights[7] = {0.03, 0.1, 0.22, 0.3, 0.22, 0.1, 0.03};
+namespace {
+
+constexpr double smoothingOffsets[7] = {-0.1, -0.0667, -0.0333, 0, 0.0333, 0.0667, 0.1};
+constexpr double smoothingWeights[7] = {0.03, 0.1, 0.22, 0.3, 0.22, 0.1, 0.03};
+
+template <class SampleAt>
+ToolMotionSample smoothed(SampleAt sampleAt) {
+    const auto& offsets = smoothingOffsets;
+    const auto& weights = smoothingWeights;
     double pI = 0, pX = 0, pY = 0, pXw = 0, pYw = 0;
     double sI = 0, sX = 0, sY = 0, sXw = 0, sYw = 0;
     double flash = 0, dip = 0;
     for (int i = 0; i < 7; ++i) {
-        ToolMotionSample s = live ? toolMotion(kind, time + offsets[i], seed)
-                                  : demoToolMotion(kind, wrapPhase(demoPhase + offsets[i]), seed);
+        ToolMotionSample s = sampleAt(offsets[i]);
         const double w = weights[i];
         pI += w * s.primaryIntensity;
         pX += w * s.primaryIntensity * s.primaryX;
@@ -261,6 +266,22 @@ ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, double demoPha
     out.flash = static_cast<float>(flash);
     out.dip = static_cast<float>(dip);
     return out;
+}
+
+}  // namespace
+
+ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, double demoPhase, bool live, double time, float seed) {
+    return smoothed([&](double offset) {
+        return live ? toolMotion(kind, time + offset, seed) : demoToolMotion(kind, wrapPhase(demoPhase + offset), seed);
+    });
+}
+
+ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, const std::optional<DemoLoopClock>& clock, bool live,
+                                    double time, float seed) {
+    return smoothed([&](double offset) {
+        if (live || !clock) return toolMotion(kind, time + offset, seed);
+        return demoToolMotion(kind, clock->advanced(offset).phaseSeconds, seed);
+    });
 }
 
 ToolMotionDirection toolMotionDirection(int64_t cycle, float seed) { return direction(seedNumber(seed), cycle); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "DemoLoopClock.hpp"
 #include "ToolKind.hpp"
 
 namespace vazadar {
@@ -25,6 +26,9 @@ ToolMotionSample toolMotion(std::optional<ToolKind> kind, double time, double de
 // Weighted average of seven samples a thirtieth of a second apart. Demo samples move the
 // demo loop phase by each offset (wrapping within 0...60).
 ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, double demoPhase, bool live, double time, float seed);
+// The same with the demo loop clock: its phase, moved with DemoLoopClock::advanced.
+ToolMotionSample smoothedToolMotion(std::optional<ToolKind> kind, const std::optional<DemoLoopClock>& clock, bool live,
+                                    double time, float seed);
 
 struct ToolMotionDirection {
     double x = 0, y = 0;

@@ -70,6 +70,17 @@ TEST(KeyGlyphTest, MonogramsAndMarkChoice) {
     EXPECT_TRUE(KeyGlyph::mark(AgentKind::codex, true, true, icons)->isIcon());
     EXPECT_EQ(KeyGlyph::mark(AgentKind::codex, true, false, icons), KeyGlyph::Mark::monogram("Cx"));
     EXPECT_EQ(KeyGlyph::mark(AgentKind::claudeCode, true, true, icons), KeyGlyph::Mark::monogram("Cc"));
+    Appearance appearance = Appearance::standard();
+    EXPECT_TRUE(KeyGlyph::mark(AgentKind::codex, appearance, icons)->isIcon());
+    appearance.providerAppIcons = false;
+    EXPECT_EQ(KeyGlyph::mark(AgentKind::codex, appearance, icons), KeyGlyph::Mark::monogram("Cx"));
+    appearance.keyGlyphs = false;
+    EXPECT_FALSE(KeyGlyph::mark(AgentKind::codex, appearance, icons).has_value());
+    // The appearance's byte form decodes the same way.
+    std::string png = makePNG(56, 56);
+    auto fromBytes = KeyGlyph::icons(std::unordered_map<AgentKind, std::vector<uint8_t>>{
+        {AgentKind::zcode, std::vector<uint8_t>(png.begin(), png.end())}});
+    EXPECT_EQ(fromBytes.size(), 1u);
     EXPECT_DOUBLE_EQ(KeyGlyph::glyphMargin(), 4);
     EXPECT_DOUBLE_EQ(KeyGlyph::glyphBadgeOffset(), -6);
 }
@@ -237,6 +248,16 @@ TEST(ToolMotionTest, DemoLoopRepeatsEveryMinuteAndSmoothingWeights) {
     EXPECT_NEAR(smooth.primaryIntensity, 0.65, 1e-6);
     EXPECT_FLOAT_EQ(smooth.secondaryIntensity, 0);
     EXPECT_EQ(toolMotion(ToolKind::edit, 3, 1, true, 0.2f), toolMotion(ToolKind::edit, 3, 0.2f));
+    // The demo clock form moves the clock by each offset, wrapping at the loop's end.
+    auto clock = DemoLoopClock::make(DemoLoopProfile::hero60_v1, 0.05, 3);
+    for (ToolKind kind : toolKindAllCases) {
+        auto byClock = smoothedToolMotion(kind, std::optional<DemoLoopClock>(clock), false, 999, 0.4f);
+        auto byPhase = smoothedToolMotion(kind, 0.05, false, 999, 0.4f);
+        EXPECT_NEAR(byClock.primaryX, byPhase.primaryX, 1e-5) << toString(kind);
+        EXPECT_NEAR(byClock.flash, byPhase.flash, 1e-5) << toString(kind);
+    }
+    EXPECT_EQ(smoothedToolMotion(ToolKind::read, std::optional<DemoLoopClock>(), false, 5, 0.4f),
+              smoothedToolMotion(ToolKind::read, 0.0, true, 5, 0.4f));
     EXPECT_EQ(toolMotion(ToolKind::edit, 3, 1, false, 0.2f), demoToolMotion(ToolKind::edit, 1, 0.2f));
     auto d1 = demoToolMotionDirection(5, 0.3f);
     auto d2 = demoToolMotionDirection(5 + 32, 0.3f);

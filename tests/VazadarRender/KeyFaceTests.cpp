@@ -171,6 +171,20 @@ TEST(KeyFaceTextTest, SummaryTopicAndNotice) {
     EXPECT_EQ(find(localTrace, "1 waiting")->baseline, 65);
     EXPECT_EQ(find(localTrace, "1 working")->color, RGBAColor::fromRGB(0xA39482));
 
+    TopicKey key;
+    key.topic.definition.name = "Backend";
+    key.topic.definition.color = VazadarColor::hex(0x44AAFF);
+    key.topic.memberUIDs = {"a", "b"};
+    key.topic.remote = 2;
+    key.topic.waiting = 1;
+    key.selected = true;
+    TopicKeyFace face = topicKeyFace(key);
+    EXPECT_EQ(face.color, 0x44AAFFu);
+    EXPECT_EQ(face.memberCount, 2);
+    EXPECT_EQ(face.countLines, key.countLines());
+    auto keyTrace = traced([&](Canvas& c) { drawTopicKeyText(key, c, fonts); });
+    EXPECT_DOUBLE_EQ(find(keyTrace, "Backend")->maxWidth, 80);
+
     std::string detail;
     for (int i = 0; i < 12; ++i) detail += "word" + std::to_string(i) + " ";
     auto notice = traced([&](Canvas& c) { drawNoticeKeyText("Heads up", detail, 0xE8A33C, c, fonts); });

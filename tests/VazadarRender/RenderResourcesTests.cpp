@@ -81,7 +81,7 @@ TEST(RenderResourcesTest, IconsPreferTheApplicationsOwn) {
     EXPECT_FALSE(RenderResources::iconPNG("kimi-code", l.where).has_value());
     auto icons = RenderResources::providerIconPNGs(l.where);
     EXPECT_EQ(icons.size(), 2u);
-    EXPECT_EQ(icons.at(AgentKind::codex), "main");
+    EXPECT_EQ(icons.at(AgentKind::codex), (std::vector<uint8_t>{'m', 'a', 'i', 'n'}));
 }
 
 TEST(RenderResourcesTest, ShippedProviderIconsAreValidMarks) {
