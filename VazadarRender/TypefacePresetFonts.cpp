@@ -5,6 +5,7 @@
 
 #include "FontSet.hpp"
 #include "NumberFormat.hpp"
+#include "RawValueEnumCoding.hpp"
 #include "RenderEnvironment.hpp"
 
 namespace vazadar {
@@ -82,5 +83,11 @@ FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, 
     if (auto font = presetFont(preset, size, weight)) return *font;
     return FontSet::systemFont(fixedPitch, size, weight);
 }
+
+DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>) {
+    return detail::decodeRawValueEnum<TypefacePreset>(in, "TypefacePreset", fromString<TypefacePreset>);
+}
+
+Json toJSON(TypefacePreset preset) { return Json(std::string(toString(preset))); }
 
 }  // namespace vazadar

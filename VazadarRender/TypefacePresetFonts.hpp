@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Font.hpp"
+#include "JSONCoding.hpp"
 #include "TypefacePreset.hpp"
 
 namespace vazadar {
@@ -39,5 +40,9 @@ std::optional<FontRef> presetFont(TypefacePreset preset, double size, double wei
 
 // The preset's font, else the system font with the weight trait.
 FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, double weight);
+
+// JSON: the raw value string; any other string is data corrupted.
+DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>);
+Json toJSON(TypefacePreset preset);
 
 }  // namespace vazadar
