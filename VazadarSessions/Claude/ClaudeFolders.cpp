@@ -4,6 +4,7 @@
 
 #include "Claude/ClaudeAssistantJSON.hpp"
 #include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeStrings.hpp"
 #include "Claude/ClaudeJSON.hpp"
 #include "Claude/ClaudeTranscriptTail.hpp"
 
@@ -89,7 +90,7 @@ Evidence transcriptEvidence(const std::filesystem::path& transcript, const std::
         auto json = claudejson::decode(*it);
         if (agentID && json) {
             const std::string* lineAgent = claudejson::stringMember(*json, "agentId");
-            if (lineAgent && *lineAgent != *agentID) continue;
+            if (lineAgent && !claudestrings::sameText(*lineAgent, *agentID)) continue;
         }
         if (json && assistantCandidate) {
             if (auto record = assistantRecordFromJSON(*json)) {

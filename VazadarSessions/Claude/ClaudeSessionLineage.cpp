@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeStrings.hpp"
 #include "ProcessInfo.hpp"
 #include "Unicode.hpp"
 
@@ -52,12 +53,12 @@ std::optional<SessionKey> parentSession(const SessionRecord& record, size_t coun
     std::vector<const SessionRecord*> siblings;
     for (size_t i = 0; i < count; ++i) {
         const SessionRecord& other = get(i);
-        if (other.ended || other.key.agent != key.agent || other.key.host != key.host || other.key.id == key.id) continue;
+        if (other.ended || other.key.agent != key.agent || other.key.host != key.host || claudestrings::sameText(other.key.id, key.id)) continue;
         siblings.push_back(&other);
     }
     auto siblingWithID = [&siblings](const std::string& id) -> std::optional<SessionKey> {
         for (const SessionRecord* s : siblings)
-            if (s->key.id == id) return s->key;
+            if (claudestrings::sameText(s->key.id, id)) return s->key;
         return std::nullopt;
     };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeStrings.hpp"
 #include "Claude/ClaudeFolders.hpp"
 #include "Claude/ClaudeJSON.hpp"
 
@@ -93,7 +94,7 @@ void ClaudeSubagentLifecycle::recordStartFloor(std::string_view agentID, std::st
     if (auto handle = openRegularFileForReading(journalURL)) floor.captureBytes(*handle);
 
     auto& floors = startFloors_[pathKey(journalURL)];
-    std::string id(agentID);
+    const std::string id = claudestrings::canonicalKey(agentID);
     if (!floors.contains(id) && floors.size() >= maximumAgentsPerJournal) {
         // Bounded like the journal's states: the floor of the earliest start makes room.
         auto oldest = std::min_element(floors.begin(), floors.end(),
@@ -123,8 +124,10 @@ void ClaudeSubagentLifecycle::applyLine(Journal& journal, std::string_view line,
     if (!claudejson::containsBytes(line, "\"started\"") && !claudejson::containsBytes(line, "\"result\"")) return;
     auto json = claudejson::decode(line);
     if (!json || !json->is_object()) return;
-    const std::string* agentID = claudejson::stringMember(*json, "agentId");
-    if (!agentID || !isSafePathComponent(*agentID)) return;
+    const std::string* agentIDValue = claudejson::stringMember(*json, "agentId");
+    if (!agentIDValue || !isSafePathComponent(*agentIDValue)) return;
+    const std::string key = claudestrings::canonicalKey(*agentIDValue);
+    const std::string* agentID = &key;
     if (!journal.states.empty() && !journal.states.contains(*agentID) && journal.states.size() > maximumAgentsPerJournal - 1) return;
     const std::string* type = claudejson::stringMember(*json, "type");
     if (!type) return;
@@ -218,7 +221,7 @@ Evidence ClaudeSubagentLifecycle::readJournal(const std::filesystem::path& journ
     const bool backlog = state.offset < size;
     Evidence answer = Evidence::unknown;
     if (!backlog) {
-        std::string id(agentID);
+        const std::string id = claudestrings::canonicalKey(agentID);
         bool beforeFloor = false;
         if (auto floors = startFloors_.find(key); floors != startFloors_.end()) {
             if (auto floor = floors->second.find(id); floor != floors->second.end() && floor->second.inode == fileNumber) {
@@ -258,7 +261,7 @@ Evidence ClaudeSubagentLifecycle::workflowEvidence(std::string_view agentID, std
     if (notBefore && transcriptDate < *notBefore) return journal == Evidence::running ? Evidence::running : Evidence::unknown;
     auto state = journals_.find(pathKey(journalURL));
     if (state == journals_.end()) return Evidence::completed;
-    if (journal == Evidence::running && state->second.restarted.contains(std::string(agentID)))
+    if (journal == Evidence::running && state->second.restarted.contains(claudestrings::canonicalKey(agentID)))
         return transcriptDate > journalDate ? Evidence::completed : Evidence::running;
     return Evidence::completed;
 }
@@ -280,7 +283,7 @@ std::vector<std::string> ClaudeSubagentLifecycle::runningAgentIDs(std::string_vi
             std::vector<std::string> ids;
             for (const auto& [id, evidence] : state.states)
                 if (evidence == Evidence::running) ids.push_back(id);
-            std::sort(ids.begin(), ids.end());
+            claudestrings::sortCanonically(ids);
             return ids;
         }
         if (previousOffset && state.offset == *previousOffset) return {};
@@ -308,7 +311,7 @@ std::optional<std::string> claudeWorkflowRunID(std::string_view agentID, const s
     auto workflows = sessionDirectory / "subagents" / "workflows";
     if (!isDirectory(sessionDirectory / "subagents") || !isDirectory(workflows)) return std::nullopt;
     auto names = directoryEntryNames(workflows);
-    std::sort(names.begin(), names.end());
+    claudestrings::sortCanonically(names);
     const std::string file = "agent-" + std::string(agentID) + ".jsonl";
     for (const auto& name : names) {
         if (!isSafePathComponent(name)) continue;

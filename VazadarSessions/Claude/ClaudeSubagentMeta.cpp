@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeStrings.hpp"
 #include "Claude/ClaudeJSON.hpp"
 #include "Claude/ClaudeText.hpp"
 #include "Unicode.hpp"
@@ -91,7 +92,7 @@ std::optional<ClaudeSubagentMeta> ClaudeSubagentMeta::load(std::string_view agen
     auto workflows = subagents / "workflows";
     if (!isDirectory(workflows)) return std::nullopt;
     auto names = directoryEntryNames(workflows);
-    std::sort(names.begin(), names.end());
+    claudestrings::sortCanonically(names);
     for (const auto& name : names) {
         if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos) continue;
         auto run = workflows / name;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeStrings.hpp"
 #include "Claude/ClaudeFolders.hpp"
 #include "Claude/ClaudeJSON.hpp"
 #include "Claude/ClaudeSubagentLifecycle.hpp"
@@ -159,7 +160,7 @@ std::vector<RestoredSubagent> ClaudeTranscriptReader::restoreSubagents(const std
         const bool recent = now.timeIntervalSince(lastSeen) < window;
         if ((recent && (workflow || scan.active)) || (workflow && evidence == Evidence::running)) kept.push_back(std::move(restored));
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return claudestrings::canonicalLess(a.id, b.id); });
     return kept;
 }
 

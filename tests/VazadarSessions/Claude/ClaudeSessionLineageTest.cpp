@@ -119,6 +119,12 @@ TEST_F(ClaudeParentSessionTest, ForkAndNamedParents) {
     auto named = claudeRecord("n");
     named.parentSessionID = "p";
     EXPECT_EQ(parentOf(named), parent.key);
+    auto composed = claudeRecord("\u00e9");
+    records.push_back(composed);
+    auto decomposedChild = claudeRecord("k");
+    decomposedChild.parentSessionID = "e\u0301";
+    EXPECT_EQ(parentOf(decomposedChild), composed.key);
+    records.pop_back();
     EXPECT_FALSE(parentOf(named, true));
     named.inRegistry = true;
     EXPECT_FALSE(parentOf(named));

@@ -48,6 +48,10 @@ TEST_F(ClaudeSubagentLifecycleTest, StartedAndResultRecords) {
     EXPECT_EQ(lifecycle.readJournal(journal, "a1", false), Evidence::completed);
     EXPECT_EQ(lifecycle.readJournal(journal, "b1", false), Evidence::running);
     EXPECT_EQ(lifecycle.readJournal(temp.path() / "missing.jsonl", "a1", false), Evidence::unknown);
+
+    // Identifiers compare by canonical equivalence: a decomposed é names the composed one.
+    appendFile(journal, record("e\u0301t\u00e9", "started"));
+    EXPECT_EQ(lifecycle.readJournal(journal, "\u00e9te\u0301", false), Evidence::running);
 }
 
 TEST_F(ClaudeSubagentLifecycleTest, PartialLineWaitsForItsLineFeed) {
@@ -226,6 +230,8 @@ TEST_F(ClaudeSubagentLifecycleTest, RunningAgentIDsAndRunLookup) {
     ClaudeSubagentLifecycle lifecycle;
     writeFile(journal, record("b2", "started") + record("c3", "started") + record("a1", "started") + record("c3", "result"));
     EXPECT_EQ(lifecycle.runningAgentIDs("r1", session), (std::vector<std::string>{"a1", "b2"}));
+    appendFile(journal, record("\u00e9", "started") + record("z", "started"));
+    EXPECT_EQ(lifecycle.runningAgentIDs("r1", session), (std::vector<std::string>{"a1", "b2", "z", "\u00e9"}));
     EXPECT_TRUE(lifecycle.runningAgentIDs("r9", session).empty());
 
     auto workflows = session / "subagents" / "workflows";
