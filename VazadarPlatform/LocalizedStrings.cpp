@@ -48,15 +48,38 @@ std::shared_ptr<const Table> loadTable(const fs::path& path) {
     return table;
 }
 
-std::shared_ptr<const Table> cachedTable(const fs::path& path) {
+std::string environmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> preferredLanguages();
+
+namespace {
+
+// The tables of one name for the user's languages, in order. Resolved once per environment
+// (resources folder and language variables), so lookups cost no file system calls.
+std::vector<std::shared_ptr<const Table>> tablesFor(std::string_view table) {
+    std::string cacheKey(table);
+    for (const char* var : {"VAZADAR_RESOURCES_DIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        cacheKey.push_back('\0');
+        cacheKey += environmentValue(var);
+    }
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Table>> cache;
+    static std::map<std::string, std::vector<std::shared_ptr<const Table>>> cache;
     std::lock_guard lock(mutex);
-    auto it = cache.find(path.string());
-    if (it != cache.end()) return it->second;
-    auto table = loadTable(path);
-    cache.emplace(path.string(), table);
-    return table;
+    if (auto it = cache.find(cacheKey); it != cache.end()) return it->second;
+    std::vector<std::shared_ptr<const Table>> tables;
+    const fs::path root = AppPaths::resources();
+    if (!root.empty()) {
+        for (const auto& language : preferredLanguages()) {
+            if (auto t = loadTable(root / "strings" / language / (std::string(table) + ".json"))) tables.push_back(std::move(t));
+        }
+    }
+    cache.emplace(std::move(cacheKey), tables);
+    return tables;
 }
 
 }  // namespace
@@ -83,13 +106,8 @@ std::vector<std::string> preferredLanguages() {
 }
 
 std::string localizedString(std::string_view table, std::string_view key, std::string_view fallback) {
-    const fs::path root = AppPaths::resources();
-    if (!root.empty()) {
-        for (const auto& language : preferredLanguages()) {
-            auto t = cachedTable(root / "strings" / language / (std::string(table) + ".json"));
-            if (!t) continue;
-            if (auto it = t->find(key); it != t->end()) return it->second;
-        }
+    for (const auto& t : tablesFor(table)) {
+        if (auto it = t->find(key); it != t->end()) return it->second;
     }
     return std::string(fallback);
 }
