@@ -1,0 +1,276 @@
+#include "HookServer/HookServer.hpp"
+
+#include <openssl/rand.h>
+
+#include <thread>
+
+#include <boost/asio/ip/address_v4.hpp>
+
+#include "HookServer/HTTPConnection.hpp"
+#include "SerialQueue.hpp"
+#include "Transport/FDTransport.hpp"
+#include "Transport/UnixSocketListener.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::string randomUUIDString() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+}  // namespace
+
+HookServer::HookServer(Options options) : options_(std::move(options)) {
+    queue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.hooks");
+    controlQueue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.control");
+    approvalParseQueue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.approvals");
+    approvalGeneration_ = randomUUIDString();
+    ignoreSIGPIPE();
+}
+
+std::shared_ptr<HookServer> HookServer::create(Options options) {
+    return std::shared_ptr<HookServer>(new HookServer(std::move(options)));
+}
+
+HookServer::~HookServer() {
+    // The queues stop first so that no handler runs while the sockets go away.
+    queue_->stop();
+    controlQueue_->stop();
+    approvalParseQueue_->stop();
+    if (listener_) {
+        boost::system::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+    }
+    unixListener_.reset();
+    for (auto& [raw, connection] : connections_) connection->transport->cancel();
+    connections_.clear();
+    pendingApprovals_.clear();
+    sweepTimer_.reset();
+    // Released on one of our own queues: that queue's thread must be joined from elsewhere.
+    SerialQueue* current = SerialQueue::current();
+    for (auto* q : {&queue_, &controlQueue_, &approvalParseQueue_}) {
+        if (q->get() == current) std::thread([keep = std::move(*q)] {}).detach();
+    }
+}
+
+Date HookServer::now() const { return options_.now ? options_.now() : Date::now(); }
+
+void HookServer::rejected() {
+    if (options_.onRejected) options_.onRejected();
+}
+
+std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, double) {
+    using boost::asio::ip::tcp;
+    std::weak_ptr<HookServer> weak = weak_from_this();
+    return queue_->sync([&]() -> std::expected<uint16_t, SessionTrackerError> {
+        auto acceptor = std::make_shared<tcp::acceptor>(queue_->context());
+        boost::system::error_code ec;
+        auto failed = [&](const boost::system::error_code& error) {
+            SessionTrackerError mapped = error == boost::asio::error::address_in_use
+                                             ? SessionTrackerError::portInUse(port)
+                                             : SessionTrackerError::listenerFailed(error.message());
+            if (options_.onStateChange) options_.onStateChange(HookServerState::failed(mapped.description()));
+            boost::system::error_code ignored;
+            acceptor->close(ignored);
+            return std::unexpected(mapped);
+        };
+        acceptor->open(tcp::v4(), ec);
+        if (ec) return failed(ec);
+        acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+        if (ec) return failed(ec);
+        acceptor->bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port), ec);
+        if (ec) return failed(ec);
+        acceptor->listen(64, ec);
+        if (ec) return failed(ec);
+        uint16_t bound = acceptor->local_endpoint(ec).port();
+        if (ec || bound == 0) bound = port;
+        listener_ = acceptor;
+        if (options_.onStateChange) options_.onStateChange(HookServerState::listening(bound));
+        startAccepting(acceptor);
+        startSweepTimer();
+        return bound;
+    });
+}
+
+void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> acceptor) {
+    std::weak_ptr<HookServer> weak = weak_from_this();
+    std::weak_ptr<boost::asio::ip::tcp::acceptor> weakAcceptor = acceptor;
+    acceptor->async_accept([weak, weakAcceptor](const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket) {
+        auto self = weak.lock();
+        auto acceptor = weakAcceptor.lock();
+        if (!self || !acceptor || self->listener_ != acceptor || ec == boost::asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors and the like: try again shortly rather than spin.
+            self->queue_->asyncAfter(0.1, [weak, weakAcceptor] {
+                auto s = weak.lock();
+                auto a = weakAcceptor.lock();
+                if (s && a && s->listener_ == a) s->startAccepting(a);
+            });
+            return;
+        }
+        int fd = socket.release();
+        self->accept(std::make_shared<FDTransport>(fd, false));
+        self->startAccepting(acceptor);
+    });
+}
+
+std::expected<void, SessionTrackerError> HookServer::listen(const std::string& unixSocketPath) {
+    if (unixSocketPath.empty()) return std::unexpected(SessionTrackerError::listenerFailed("empty socket path"));
+    if (!unixSocketAddress(unixSocketPath))
+        return std::unexpected(SessionTrackerError::listenerFailed("socket path longer than 103 bytes"));
+    std::weak_ptr<HookServer> weak = weak_from_this();
+    auto listener = UnixSocketListener::listen(
+        unixSocketPath, *queue_,
+        [weak](int fd) {
+            auto transport = std::make_shared<FDTransport>(fd, true);
+            if (auto self = weak.lock()) self->accept(std::move(transport));
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->rejected();
+        });
+    if (!listener) return std::unexpected(listener.error());
+    queue_->sync([&] {
+        unixListener_ = *listener;
+        startSweepTimer();
+    });
+    if (options_.onStateChange) options_.onStateChange(HookServerState::listening(0));
+    return {};
+}
+
+void HookServer::accept(std::shared_ptr<HookTransport> transport) {
+    std::vector<HTTPConnection*> untrusted;
+    for (auto& [raw, connection] : connections_)
+        if (!connection->trusted) untrusted.push_back(raw);
+    if (connections_.size() > maxConnections - 1 || untrusted.size() > maxUntrustedConnections - 1) {
+        if (untrusted.empty()) {
+            transport->cancel();
+            rejected();
+            return;
+        }
+        HTTPConnection* oldest = untrusted.front();
+        for (auto* c : untrusted)
+            if (c->serial < oldest->serial) oldest = c;
+        connections_.at(oldest)->close();
+        rejected();
+    }
+    ++nextSerial_;
+    auto connection = std::make_shared<HTTPConnection>(transport, weak_from_this(), nextSerial_);
+    connections_.emplace(connection.get(), connection);
+    std::weak_ptr<HTTPConnection> weakConnection = connection;
+    transport->start(*queue_, [weakConnection] {
+        if (auto c = weakConnection.lock()) c->transportEnded();
+    });
+    connection->receiveNext();
+}
+
+void HookServer::startSweepTimer() {
+    if (sweepTimer_) sweepTimer_->cancel();
+    std::weak_ptr<HookServer> weak = weak_from_this();
+    sweepTimer_ = queue_->repeating(options_.sweepInterval, [weak] {
+        if (auto self = weak.lock()) self->sweepConnections();
+    });
+}
+
+void HookServer::sweepConnections() {
+    double now = monotonicSeconds();
+    auto copy = connections_;
+    for (auto& [raw, connection] : copy) {
+        if (connection->closed) continue;
+        auto drop = [&] {
+            connection->transport->cancel();
+            connection->closed = true;
+            forget(connection);
+        };
+        if (connection->lingerSince && now - *connection->lingerSince > HTTPConnection::lingerLimit) {
+            drop();
+            continue;
+        }
+        if (connection->awaitingReply) continue;
+        if (!connection->closing && connection->requestStartedAt) {
+            double limit = connection->progress.head ? HTTPConnection::bodyTimeLimit : HTTPConnection::headTimeLimit;
+            if (now - *connection->requestStartedAt > limit) {
+                drop();
+                rejected();
+                continue;
+            }
+        }
+        if (connection->pendingSends > 0) continue;
+        if (now - connection->lastActivity > HTTPConnection::idleLimit) drop();
+    }
+}
+
+void HookServer::forget(const std::shared_ptr<HTTPConnection>& connection) {
+    auto it = connections_.find(connection.get());
+    if (it != connections_.end()) {
+        connections_.erase(it);
+        if (connection->isAdapter && adapterConnections_ > 0) --adapterConnections_;
+    }
+    auto order = approvalOrder_;
+    for (const auto& id : order) {
+        auto entry = pendingApprovals_.find(id);
+        if (entry == pendingApprovals_.end()) continue;
+        auto held = entry->second.connection.lock();
+        if (!held || held == connection) respond(id, std::nullopt);
+    }
+}
+
+void HookServer::stop() {
+    queue_->sync([&] {
+        if (listener_) {
+            boost::system::error_code ignored;
+            listener_->close(ignored);
+            listener_.reset();
+        }
+        if (unixListener_) {
+            unixListener_->stop();
+            unixListener_.reset();
+        }
+        if (sweepTimer_) {
+            sweepTimer_->cancel();
+            sweepTimer_.reset();
+        }
+        auto order = approvalOrder_;
+        for (const auto& id : order) respond(id, std::nullopt);
+        auto copy = connections_;
+        for (auto& [raw, connection] : copy) {
+            if (connection->closed) continue;
+            connection->transport->cancel();
+            if (!connection->closed) {
+                connection->closed = true;
+                forget(connection);
+            }
+        }
+        connections_.clear();
+        adapterConnections_ = 0;
+    });
+    if (options_.onStateChange) options_.onStateChange(HookServerState::stopped());
+}
+
+std::vector<HeldApproval> HookServer::heldApprovals() {
+    return queue_->sync([&] {
+        std::vector<HeldApproval> out;
+        for (const auto& id : approvalOrder_) out.push_back(pendingApprovals_.at(id).info);
+        return out;
+    });
+}
+
+size_t HookServer::connectionCount() {
+    return queue_->sync([&] { return connections_.size(); });
+}
+
+}  // namespace vazadar

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "HookServerTestSupport.hpp"
+
+using namespace vazadar;
+using namespace vazadar::testing;
+
+namespace {
+
+class HookServerTCP : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = HookServer::create(recordingOptions(recorder));
+        auto bound = server->listen(0);
+        ASSERT_TRUE(bound) << bound.error().description();
+        port = *bound;
+    }
+    void TearDown() override {
+        if (server) server->stop();
+    }
+    std::string roundTrip(const std::string& request) {
+        auto client = RawClient::tcp(port);
+        client.write(request);
+        return client.readToEnd().value_or("<timeout>");
+    }
+
+    Recorder recorder;
+    std::shared_ptr<HookServer> server;
+    uint16_t port = 0;
+};
+
+const std::string hookPath = std::string("/h/") + kToken;
+
+}  // namespace
+
+TEST_F(HookServerTCP, HookIsAnsweredAndReported) {
+    {
+        std::lock_guard lock(recorder.mutex);
+        ASSERT_FALSE(recorder.states.empty());
+        EXPECT_EQ(recorder.states.back(), HookServerState::listening(port));
+    }
+    EXPECT_EQ(roundTrip(post(hookPath + "/SessionStart", "{\"session_id\":\"s1\"}")), okEmpty());
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
+    EXPECT_EQ(recorder.hooks[0].agent, "claude-code");
+    EXPECT_EQ(recorder.hooks[0].event, "SessionStart");
+    EXPECT_EQ(recorder.hooks[0].body, "{\"session_id\":\"s1\"}");
+
+    EXPECT_EQ(roundTrip(post(hookPath + "/kimi-code/Stop", "{}")), okEmpty());
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
+    EXPECT_EQ(recorder.hooks[1].agent, "kimi-code");
+
+    // curl, as the hook scripts post.
+    std::string out = runCommand("curl -s -m 20 -X POST -H 'Content-Type: application/json' --data '{\"a\":1}' http://127.0.0.1:" +
+                                 std::to_string(port) + hookPath + "/codex/Stop");
+    EXPECT_EQ(out, "{}");
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 3; }));
+    EXPECT_EQ(recorder.hooks[2].agent, "codex");
+    EXPECT_EQ(recorder.hooks[2].body, "{\"a\":1}");
+    EXPECT_EQ(recorder.rejected(), 0);
+}
+
+TEST_F(HookServerTCP, RouteRefusals) {
+    struct Case {
+        std::string request;
+        int status;
+        std::string body;
+        int rejections;  // added by this request
+    };
+    const std::string wrongLast = std::string(kToken).substr(0, 63) + "0";
+    const std::string shorter = std::string(kToken).substr(0, 63);
+    const std::vector<Case> cases = {
+        {post("/h/" + wrongLast + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post("/h/" + shorter + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "/SessionStart/", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "/Claude-Code/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "/Session-Start", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "/Stop2", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "/" + std::string(65, 'a'), "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {post(hookPath + "//Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {get(hookPath + "/SessionStart"), 405, "{\"error\":\"method not allowed\"}", 1},
+        {post("/x/" + std::string(kToken) + "/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {get("/c/" + std::string(kToken) + "/Status"), 404, "{\"error\":\"not found\"}", 1},
+        {get("/c/" + std::string(kToken) + "/status"), 503, "{\"error\":\"unavailable\"}", 0},
+        {get("/control/" + std::string(kControlToken) + "/state"), 404, "{\"error\":\"not found\"}", 1},  // TCP
+        {"GET x HTTP/1.1\r\n\r\n", 400, "{\"error\":\"bad request line\"}", 1},
+        {"POST / HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n", 413, "{\"error\":\"body too large\"}", 1},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        std::string response = roundTrip(c.request);
+        EXPECT_EQ(statusOf(response), c.status) << c.request.substr(0, 80);
+        EXPECT_EQ(bodyOf(response), c.body) << c.request.substr(0, 80);
+        EXPECT_NE(response.find("Connection: close\r\n"), std::string::npos);
+        expected += c.rejections;
+        EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == expected; }, 5)) << c.request.substr(0, 80);
+    }
+    // A 64-letter event name is accepted.
+    EXPECT_EQ(roundTrip(post(hookPath + "/" + std::string(64, 'a'), "{}")), okEmpty());
+}
+
+TEST_F(HookServerTCP, DroppedHooksAreAnsweredButNotReported) {
+    EXPECT_EQ(roundTrip(post(hookPath + "/VazadarPing", "")), okEmpty());
+    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{\"transcript_path\":\"/home/u/.codex/sessions/x.jsonl\"}")), okEmpty());
+    EXPECT_EQ(roundTrip(post(hookPath + "/codex/PermissionRequest?wait=1", "{}")), okEmpty());
+    // A relative path through .codex is reported.
+    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{\"transcript_path\":\"x/.codex/y\"}")), okEmpty());
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard lock(recorder.mutex);
+    EXPECT_EQ(recorder.hooks.size(), 1u);
+    EXPECT_EQ(recorder.hooks[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
+}
+
+TEST_F(HookServerTCP, PortInUseAndRestartWhileConnectionsLinger) {
+    Recorder other;
+    auto second = HookServer::create(recordingOptions(other));
+    auto result = second->listen(port);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), SessionTrackerError::portInUse(port));
+    EXPECT_EQ(result.error().description(), "Port " + std::to_string(port) + " is already in use.");
+    {
+        std::lock_guard lock(other.mutex);
+        ASSERT_FALSE(other.states.empty());
+        EXPECT_EQ(other.states.back(), HookServerState::failed("Port " + std::to_string(port) + " is already in use."));
+    }
+    // After a stop, a new server binds the same port even with a recent connection in TIME_WAIT.
+    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{}")), okEmpty());
+    server->stop();
+    {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_EQ(recorder.states.back(), HookServerState::stopped());
+    }
+    auto again = second->listen(port);
+    ASSERT_TRUE(again) << again.error().description();
+    EXPECT_EQ(*again, port);
+    second->stop();
+}
+
+TEST_F(HookServerTCP, ControlRouteAnswersOnceOrTimesOut) {
+    server->stop();
+    Recorder r;
+    auto options = recordingOptions(r);
+    std::atomic<bool> answer{true};
+    std::mutex lateMutex;
+    std::function<void(ControlReply)> late;
+    options.control = [&]() -> std::optional<HookServer::ControlHandler> {
+        return [&](ControlCommand command, std::function<void(ControlReply)> reply) {
+            if (answer) {
+                reply(ControlReply{200, std::string("{\"command\":\"") + std::string(toString(command)) + "\"}"});
+                reply(ControlReply{500, "{}"});  // a second answer is dropped
+            } else {
+                std::lock_guard lock(lateMutex);
+                late = reply;
+            }
+        };
+    };
+    server = HookServer::create(options);
+    port = *server->listen(0);
+    std::string response = roundTrip(get("/c/" + std::string(kToken) + "/toggle"));
+    EXPECT_EQ(statusOf(response), 200);
+    EXPECT_EQ(bodyOf(response), "{\"command\":\"toggle\"}");
+
+    answer = false;
+    auto start = std::chrono::steady_clock::now();
+    response = roundTrip(post("/c/" + std::string(kToken) + "/status", ""));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    EXPECT_EQ(statusOf(response), 504);
+    EXPECT_EQ(bodyOf(response), "{\"error\":\"timeout\"}");
+    {
+        std::lock_guard lock(lateMutex);
+        ASSERT_TRUE(late);
+        late(ControlReply{200, "{}"});  // dropped, nothing breaks
+    }
+    EXPECT_EQ(roundTrip(post("/c/" + std::string(kToken) + "/on", "")).substr(0, 15), "HTTP/1.1 504 Ga");
+    server->stop();
+    server.reset();
+}
+
+TEST_F(HookServerTCP, SilentAndStalledClientsAreClosed) {
+    auto silent = RawClient::tcp(port);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(silent.readToEnd(), std::optional<std::string>(""));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 1; }));
+
+    auto stalled = RawClient::tcp(port);
+    stalled.write("POST " + hookPath + "/Stop HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(stalled.readToEnd(), std::optional<std::string>(""));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 2; }));
+}
+
+TEST_F(HookServerTCP, HalfClosedPeerStillGetsItsResponse) {
+    auto client = RawClient::tcp(port);
+    client.write(post(hookPath + "/Stop", "{}"));
+    client.shutdownWrite();
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty()));
+}
+
+TEST_F(HookServerTCP, PipelinedHooksAreServedInOrder) {
+    auto client = RawClient::tcp(port);
+    client.write(post(hookPath + "/SessionStart", "{\"n\":1}") + post(hookPath + "/Stop", "{\"n\":2}"));
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty() + okEmpty()));
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
+    EXPECT_EQ(recorder.hooks[0].event, "SessionStart");
+    EXPECT_EQ(recorder.hooks[1].event, "Stop");
+}
+
+TEST_F(HookServerTCP, UntrustedConnectionsAreEvictedOldestFirst) {
+    std::vector<RawClient> clients;
+    for (int i = 0; i < 16; ++i) clients.push_back(RawClient::tcp(port));
+    ASSERT_TRUE(eventually([&] { return server->connectionCount() == 16; }));
+    auto newest = RawClient::tcp(port);
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.rejections >= 1; }, 1.5));
+    // The first connection was closed; the newest one is still served.
+    EXPECT_EQ(clients[0].readToEnd(1.5), std::optional<std::string>(""));
+    newest.write(post(hookPath + "/Stop", "{}"));
+    EXPECT_EQ(newest.readToEnd(), std::optional<std::string>(okEmpty()));
+}
+
+TEST_F(HookServerTCP, StopClosesEverything) {
+    auto idle = RawClient::tcp(port);
+    ASSERT_TRUE(eventually([&] { return server->connectionCount() == 1; }));
+    server->stop();
+    EXPECT_EQ(idle.readToEnd(), std::optional<std::string>(""));
+    EXPECT_EQ(server->connectionCount(), 0u);
+    EXPECT_FALSE(RawClient::tcp(port).connected());
+}
+
+TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
+    ShortTempDir dir;
+    std::string path = dir.path + "/run/hooks.sock";
+    Recorder recorder;
+    auto options = recordingOptions(recorder);
+    options.testControl = []() -> std::optional<HookServer::TestControlHandler> {
+        return [](TestControlRequest request, std::function<void(ControlReply)> reply) {
+            reply(ControlReply{200, "{\"action\":\"" + std::string(toString(request.action)) + "\",\"bytes\":" +
+                                        std::to_string(request.body.size()) + "}"});
+        };
+    };
+    auto server = HookServer::create(options);
+    auto listened = server->listen(path);
+    ASSERT_TRUE(listened) << listened.error().description();
+    {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_EQ(recorder.states.back(), HookServerState::listening(0));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path + "/run").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::string out = runCommand("curl -s -m 20 --unix-socket " + path + " -X POST --data '{\"session_id\":\"u\"}' http://localhost" +
+                                 hookPath + "/zcode/UserPromptSubmit");
+    EXPECT_EQ(out, "{}");
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
+    EXPECT_EQ(recorder.hooks[0].agent, "zcode");
+
+    auto client = RawClient::unixSocket(path);
+    client.write(get("/control/" + std::string(kControlToken) + "/state"));
+    auto response = client.readToEnd();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(bodyOf(*response), "{\"action\":\"state\",\"bytes\":0}");
+
+    out = runCommand("curl -s -m 20 --unix-socket " + path + " -X POST --data 'abc' http://localhost/control/" +
+                     std::string(kControlToken) + "/press");
+    EXPECT_EQ(out, "{\"action\":\"press\",\"bytes\":3}");
+    out = runCommand("curl -s -m 20 --unix-socket " + path + " -X POST http://localhost/control/" + std::string(kControlToken) +
+                     "/state");
+    EXPECT_EQ(out, "{\"error\":\"method not allowed\"}");
+    out = runCommand("curl -s -m 20 --unix-socket " + path + " http://localhost/control/" + std::string(kToken) + "/state");
+    EXPECT_EQ(out, "{\"error\":\"not found\"}");
+
+    server->stop();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+
+    auto tooLong = HookServer::create(recordingOptions(recorder));
+    auto failed = tooLong->listen(dir.path + "/" + std::string(120, 'x'));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().description(), "The hook server could not start: socket path longer than 103 bytes");
+    EXPECT_EQ(tooLong->listen(std::string()).error().message, "empty socket path");
+}
+
+TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {
+    ShortTempDir dir;
+    Recorder recorder;
+    auto options = recordingOptions(recorder);
+    options.controlToken.clear();
+    options.testControl = []() -> std::optional<HookServer::TestControlHandler> {
+        return [](TestControlRequest, std::function<void(ControlReply)> reply) { reply(ControlReply{200, "{}"}); };
+    };
+    auto server = HookServer::create(options);
+    ASSERT_TRUE(server->listen(dir.path + "/h.sock"));
+    auto client = RawClient::unixSocket(dir.path + "/h.sock");
+    client.write(get("/control//state"));
+    auto response = client.readToEnd();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(statusOf(*response), 404);
+    server->stop();
+}
