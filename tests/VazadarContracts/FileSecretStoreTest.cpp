@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "AppPaths.hpp"
 #include "FileSecretStore.hpp"
 #include "VazadarPlatform/PreferencesTestSupport.hpp"
@@ -189,5 +192,29 @@ TEST_F(FileSecretStoreTest, FailedWriteLeavesThePreviousSecret) {
     ::chmod(folder.c_str(), 0700);
     ASSERT_FALSE(e.has_value());
     EXPECT_EQ(readValue("account"), std::optional<std::string>("old"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FileSecretStoreTest, ConcurrentWritersNeverShowAPartialFile) {
+    FileSecretStore other;  // a second store object over the same folder
+    ASSERT_TRUE(store.write(std::string(4096, 'a'), "shared").has_value());
+    std::atomic<bool> failed{false};
+    auto writer = [&](FileSecretStore& s, char c) {
+        for (int i = 0; i < 40; ++i)
+            if (!s.write(std::string(4096, c), "shared")) failed = true;
+    };
+    auto reader = [&] {
+        for (int i = 0; i < 80; ++i) {
+            auto r = store.read("shared");
+            if (!r || !*r || (*r)->size() != 4096 || (*r)->find_first_not_of((*r)->front()) != std::string::npos) failed = true;
+        }
+    };
+    std::thread a(writer, std::ref(store), 'b');
+    std::thread b(writer, std::ref(other), 'c');
+    std::thread c(reader);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_FALSE(failed);
     EXPECT_TRUE(leftovers().empty());
 }

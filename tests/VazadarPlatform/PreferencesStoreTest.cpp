@@ -228,3 +228,19 @@ TEST_F(PreferencesStoreTest, WritesNothingIntoAnOpenFolder) {
     EXPECT_FALSE(store.lastError().empty());
     EXPECT_EQ(store.string("hookToken"), "secret");  // kept in memory
 }
+
+TEST_F(PreferencesStoreTest, ConcurrentWritersAllLand) {
+    {
+        PreferencesStore store(file());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&store, t] {
+                for (int i = 0; i < 25; ++i) store.set("k" + std::to_string(t) + "-" + std::to_string(i), i);
+            });
+        }
+        for (auto& th : threads) th.join();
+    }
+    PreferencesStore reopened(file());
+    EXPECT_EQ(reopened.storedValues().size(), 100u);
+    EXPECT_EQ(reopened.integer("k3-24"), 24);
+}
