@@ -6,6 +6,8 @@
 
 #include "HookServer/TextCutting.hpp"
 #include "HookServer/ToolLabel.hpp"
+#include "JSONValue.hpp"
+#include "Records/RemoteCodexSession.hpp"
 
 namespace vazadar {
 
@@ -37,31 +39,6 @@ std::string hex(const unsigned char* bytes, size_t count) {
 
 }  // namespace
 
-std::string plainTextOfJSON(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    std::string out;
-    if (value.is_object()) {
-        bool first = true;
-        for (const auto& [key, member] : value.items()) {  // std::map: keys in order
-            if (!first) out += "\n\n";
-            first = false;
-            out += key + ":\n" + plainTextOfJSON(member);
-        }
-        return out;
-    }
-    if (value.is_array()) {
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first) out += "\n\n";
-            first = false;
-            out += plainTextOfJSON(element);
-        }
-        return out;
-    }
-    auto encoded = encodeJSON(value);
-    return encoded ? *encoded : std::string();
-}
-
 std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
     auto object = parseObject(body);
     if (!object) return std::nullopt;
@@ -92,7 +69,12 @@ std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
     fields.agentID = nonEmptyString("agent_id", &*object);
     fields.toolUseID = nonEmptyString("tool_use_id", &*object);
     fields.turnID = nonEmptyString("turn_id", &*object);
-    fields.requestText = input ? plainTextOfJSON(*input) : fields.command;
+    if (input) {
+        auto value = decodeValue<JSONValue>(JSONIn(*input));
+        fields.requestText = value ? jsonPlainText(*value) : std::string();
+    } else {
+        fields.requestText = fields.command;
+    }
     fields.shortenedBySource = isTrue(member(*object, "truncated")) ||
                                (input && input->is_object() && isTrue(member(*input, "truncated"))) ||
                                (input && !rawCommand && input->is_object() && member(*input, "description"));

@@ -45,8 +45,4 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body);
 // repeats, every index within the options.
 bool answersMatchQuestions(const std::vector<std::vector<int>>& answers, const std::vector<QuestionSpec>& questions);
 
-// Readable text of a JSON value: strings as they are, objects as "key:\nvalue" entries in
-// key order, arrays as their elements, entries joined by blank lines.
-std::string plainTextOfJSON(const Json& value);
-
 }  // namespace vazadar

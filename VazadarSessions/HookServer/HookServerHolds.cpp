@@ -7,6 +7,7 @@
 #include "HookServer/HTTPConnection.hpp"
 #include "HookServer/HookDecisionReplies.hpp"
 #include "HookServer/HookServer.hpp"
+#include "IntegrationStatus.hpp"
 #include "SerialQueue.hpp"
 
 namespace vazadar {
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> zcodeToolsNeverHeld = {"AskUserQuestion", "ExitPlanMode", "CreateWorkflow",
                                                                  "AmendWorkflow"};
-
-// Tools that wait for the user themselves.
-bool isInteractiveTool(std::string_view toolName) {
-    return toolName == "AskUserQuestion" || toolName == "ExitPlanMode" || toolName == "request_user_input" ||
-           toolName == "request_user_input_async";
-}
 
 bool isZCodeToolNeverHeld(std::string_view toolName) {
     for (auto name : zcodeToolsNeverHeld)
@@ -101,7 +96,7 @@ void HookServer::admitHeldRequest(std::shared_ptr<ParsedHold> parsed) {
     }
     const ApprovalFields& fields = *parsed->fields;
     if (!parsed->question) {
-        if (isInteractiveTool(fields.toolName)) {
+        if (InteractiveTools::contains(fields.toolName)) {
             parsed->reply(noDecisionReply());
             return;
         }
