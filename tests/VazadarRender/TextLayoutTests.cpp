@@ -156,8 +156,8 @@ TEST(MarqueeTest, FittingTextIsOneStampAndWideTextScrollsInsideItsBox) {
 }
 
 TEST(TextLinesTest, CacheKeysAndEviction) {
-    TextLines::clearThreadCache();
     const FontRef& font = test::shippedFonts().mono;
+    TextLines::clearThreadCache();
     auto a = TextLines::line("cache", font, RGBAColor{1, 1, 1, 1}, true);
     auto b = TextLines::line("cache", font, RGBAColor{1, 1, 1, 1}, true);
     EXPECT_EQ(a.get(), b.get());
