@@ -625,10 +625,12 @@ HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& imag
     };
     std::unique_lock cycle(cycleLock_, std::defer_lock);
     if (!cycle.try_lock_until(SystemClock::timePoint(deadline))) return finish(HandoverWriteResult::notStarted);
+    bool settling;
     {
         std::lock_guard guard(lock_);
-        if (images.empty() || resyncAfter_) return finish(HandoverWriteResult::notStarted);
+        settling = resyncAfter_.has_value();
     }
+    if (images.empty() || settling) return finish(HandoverWriteResult::notStarted);
     for (const auto& image : images) {
         if (validateKeyImage(image, 4075) || image.jpeg.size() > 4075) return finish(HandoverWriteResult::notStarted);
     }
