@@ -273,7 +273,9 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
         if (batch.empty() || stopped) return;
         std::vector<FileEvent> events;
         events.swap(batch);
-        if (handler) handler(std::move(events));
+        // A copy: the handler may stop or destroy the watcher.
+        Handler current = handler;
+        if (current) current(std::move(events));
     }
 
     void shutdown() {

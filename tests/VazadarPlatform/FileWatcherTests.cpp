@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "SerialQueue.hpp"
 
@@ -234,6 +235,30 @@ TEST_F(FileWatcherTest, StopIsIdempotentAndRefusesNewWatches) {
     watcher->stop();
     watcher->stop();
     EXPECT_FALSE(watcher->watch(temp.path).has_value());
+}
+
+}  // namespace
+}  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(FileWatcherLifetimeTest, HandlerMayDestroyTheWatcher) {
+    TempFolder temp;
+    SerialQueue queue("test.filewatcher.life");
+    std::unique_ptr<FileWatcher> watcher;
+    std::atomic<bool> destroyed{false};
+    queue.sync([&] {
+        watcher = std::make_unique<FileWatcher>(queue, [&](std::vector<FileEvent>) {
+            watcher.reset();
+            destroyed = true;
+        });
+    });
+    ASSERT_TRUE(watcher->watch(temp.path).has_value());
+    writeFile(temp.path / "x", "1");
+    for (int i = 0; i < 1000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(destroyed);
+    queue.sync([&] { EXPECT_FALSE(watcher); });
 }
 
 }  // namespace
