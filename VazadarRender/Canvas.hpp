@@ -83,7 +83,8 @@ private:
     std::vector<std::optional<Shadow>> stack_;
 };
 
-// Runs a drawing operation under the render lock, then flushes the context.
+// Runs a drawing operation under the render lock, then flushes the context. The operation
+// draws with Cairo directly: the stamp and stroke helpers take the lock themselves.
 void withRenderLock(Canvas& canvas, const std::function<void(Canvas&)>& draw);
 
 // Adds the rounded rectangle to the current Cairo path.

@@ -133,5 +133,37 @@ TEST(KeyTextGoldenTest, NoticeKey) {
     });
 }
 
+TEST(KeyTextGoldenTest, QuestionOptionAndSendKeys) {
+    const FontSet& fonts = test::shippedFonts();
+    compareWithGolden("question-option", [&](Canvas& canvas) {
+        QuestionOptionTile tile;
+        tile.number = 2;
+        tile.label = "Keep both files";
+        tile.detail = "The new one is saved beside the old one with a suffix.";
+        tile.picked = true;
+        tile.multi = true;
+        drawFocusTileText(FocusTileText{FocusTileText::QuestionOption{tile}}, canvas, fonts, PaletteSet::standard(),
+                          std::nullopt, 0, 1);
+    });
+    compareWithGolden("question-send", [&](Canvas& canvas) {
+        QuestionSendState send(QuestionSendMode::send, 0.6, true, "2 answers picked");
+        drawApproveWash(canvas, true, false, 118);
+        drawFocusTileText(FocusTileText{FocusTileText::QuestionSend{send}}, canvas, fonts, PaletteSet::standard(),
+                          std::nullopt, 0, 1);
+    });
+}
+
+TEST(KeyTextGoldenTest, FocusAgentsAndSummary) {
+    const FontSet& fonts = test::shippedFonts();
+    compareWithGolden("focus-agents", [&](Canvas& canvas) {
+        drawFocusTileText(FocusTileText{FocusTileText::Agents{5}}, canvas, fonts, PaletteSet::standard(), std::nullopt,
+                          0.6, 1);
+    });
+    compareWithGolden("summary", [&](Canvas& canvas) {
+        drawSummaryKeyText(SummaryText{"Parser rewrite", 0xD97757, "3 of 5", std::string("Page 1 of 2"), true}, canvas,
+                           fonts);
+    });
+}
+
 }  // namespace
 }  // namespace vazadar
