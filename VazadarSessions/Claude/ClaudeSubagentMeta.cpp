@@ -5,7 +5,7 @@
 #include "Claude/ClaudeFileAccess.hpp"
 #include "Claude/ClaudeStrings.hpp"
 #include "Claude/ClaudeJSON.hpp"
-#include "Claude/ClaudeText.hpp"
+#include "HookServer/TextCutting.hpp"
 #include "Unicode.hpp"
 
 namespace vazadar {
@@ -40,7 +40,7 @@ std::optional<std::string> sanitizedLabelText(std::string_view text) {
         if (unicode::isControl(c)) c = U' ';
         unicode::appendUTF8(cleaned, c);
     }
-    std::string folded = ClaudeTranscript::singleLine(cleaned, labelLimit);
+    std::string folded = singleLine(cleaned, labelLimit);
     if (folded.empty()) return std::nullopt;
     return folded;
 }

@@ -9,7 +9,7 @@
 #include "Claude/ClaudeFolders.hpp"
 #include "Claude/ClaudeJSON.hpp"
 #include "Claude/ClaudeSubagentLifecycle.hpp"
-#include "Claude/ClaudeText.hpp"
+#include "HookServer/TextCutting.hpp"
 #include "Claude/ClaudeTranscriptReader.hpp"
 #include "Claude/ClaudeTranscriptTail.hpp"
 
@@ -56,7 +56,7 @@ TailScan scanTail(const std::vector<std::string>& lines) {
                 recordSeen = true;
             }
             if (record->visibleText) {
-                scan.latestText = ClaudeTranscript::tailTruncatedToUTF8Bytes(*record->visibleText, ClaudeTranscript::assistantTextLimitBytes);
+                scan.latestText = tailTruncatedToUTF8Bytes(*record->visibleText, ClaudeTranscript::assistantTextLimitBytes);
                 break;
             }
         } else if (!recordSeen && claudejson::containsBytes(*it, "\"user\"")) {

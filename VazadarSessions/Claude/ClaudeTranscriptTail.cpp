@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Claude/ClaudeFileAccess.hpp"
-#include "Claude/ClaudeText.hpp"
+#include "HookServer/TextCutting.hpp"
 
 namespace vazadar::ClaudeTranscript {
 
