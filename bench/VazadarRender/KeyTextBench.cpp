@@ -112,7 +112,7 @@ void BM_FontSetConstruction(benchmark::State& state) {
     fonts();  // the first registration happens once per process
     for (auto _ : state) benchmark::DoNotOptimize(FontSet::make());
 }
-BENCHMARK(BM_FontSetConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontSetConstruction)->Iterations(200)->Unit(benchmark::kMillisecond);  // each writes a log line
 
 void BM_FontFileRegistration(benchmark::State& state) {
     namespace fs = std::filesystem;
