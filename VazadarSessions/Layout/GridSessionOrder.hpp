@@ -1,0 +1,76 @@
+#pragma once
+// Which slot every live session occupies: grouped in tiers (waiting, working, done, idle,
+// offline), held steady while the pad is in use, regrouped at quiet moments and paced.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Date.hpp"
+#include "Layout/SubagentActivityHistory.hpp"
+#include "Records/SessionKey.hpp"
+#include "ReorderOn.hpp"
+#include "SessionSnapshot.hpp"
+
+namespace vazadar {
+
+struct GridSessionOrder {
+    static constexpr double doneWindow = 15;
+    static constexpr double padQuietTime = 1.5;
+    static constexpr double stepLength = 8;
+    static constexpr double reorderInterval = 8;
+    static constexpr double overtakingRatio = 1.3;
+    static constexpr double overtakingMargin = 3.0;
+
+    enum class Tier : int { waiting = 0, working = 1, done = 2, idle = 3, offline = 4 };
+    static constexpr Tier allTiers[] = {Tier::waiting, Tier::working, Tier::done, Tier::idle, Tier::offline};
+    static std::optional<Tier> tierFromRawValue(int raw);
+    static Tier tier(SessionActivity activity, Date since, Date now);
+
+    struct Message {
+        std::optional<std::string> id;
+        std::optional<std::string> text;
+        bool operator==(const Message&) const = default;
+    };
+
+    template <class V>
+    using KeyMap = std::unordered_map<SessionKey, V>;
+    using KeySet = std::unordered_set<SessionKey>;
+
+    // Entry i is the session in slot i; absent entries are empty slots; never ends empty.
+    std::vector<std::optional<SessionKey>> slotKeys;
+    KeySet userPins;
+    bool unpinRequested = false;
+    KeyMap<Tier> placedTier;
+    KeyMap<SubagentActivityHistory> history;
+    std::optional<Date> lastReorderAt;
+    KeySet observedWaiting;
+    KeySet pendingWaiting;
+    std::optional<Date> lastObservedAt;
+    std::optional<Date> lastStepAt;
+    std::optional<Date> lastResponseStepAt;
+    KeyMap<Date> responses;
+    KeyMap<Message> messages;
+
+    // The key of a session: agent, host, identityID or else id.
+    static SessionKey key(const SessionSnapshot& s);
+
+    // Places the sessions and answers the slot of each.
+    KeyMap<int64_t> order(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput, ReorderOn policy,
+                          const KeyMap<Date>& doneTimes = {}, const KeyMap<Date>& messageTimes = {},
+                          const KeyMap<Date>& activityTimes = {}, const KeySet& continuityKeys = {});
+    // Pins or unpins the session the caller sees in `slot`; false when the slot holds another.
+    bool setPinned(const SessionKey& key, bool pinned, int64_t slot);
+};
+
+// Slots for surfaces that only need them for a list of sessions.
+struct SessionRenderOrder {
+    GridSessionOrder order;
+
+    std::vector<SessionSnapshot> apply(std::span<const SessionSnapshot> sessions, Date now);
+};
+
+}  // namespace vazadar

@@ -1,0 +1,392 @@
+#include "Topics/TopicIndex.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "Layout/TextOrder.hpp"
+#include "OrbPalette.hpp"
+#include "TopicCopy.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::string keyUID(const SessionKey& k) { return k.agent.rawValue + "/" + k.host + "/" + k.id; }
+
+std::optional<size_t> builtInPosition(std::string_view selector) {
+    const auto& kinds = AgentKind::builtIns();
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i].rawValue == selector) return i;
+    return std::nullopt;
+}
+
+bool definitionLess(const TopicDefinition& a, const TopicDefinition& b, TopicGrouping grouping) {
+    if (grouping == TopicGrouping::agent) {
+        const size_t i = builtInPosition(a.selector).value_or(SIZE_MAX);
+        const size_t j = builtInPosition(b.selector).value_or(SIZE_MAX);
+        if (i != j) return i < j;
+    }
+    if (grouping == TopicGrouping::host) {
+        const bool al = a.selector == localHost;
+        const bool bl = b.selector == localHost;
+        if (al != bl) return al;
+    }
+    if (int c = textorder::composedCompare(a.name, b.name); c != 0) return c < 0;
+    return textorder::composedLess(a.selector, b.selector);
+}
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name that tells a project topic apart from others of the same name, if any.
+std::optional<std::string> distinctName(const SessionSnapshot& s) {
+    if (s.agent.isExternal() && s.project) {
+        return *s.project + " \xC2\xB7 " + (s.host == localHost ? TopicCopy::localized("topics.local") : s.host);
+    }
+    if (s.cwd && s.cwd->starts_with('/')) {
+        std::string name = TopicIndex::normalizedPath(*s.cwd);
+        if (s.host != localHost) name += " \xC2\xB7 " + s.host;
+        return name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TopicIndex::Identity TopicIndex::Identity::of(const SessionSnapshot& s) {
+    Identity i{s.uid(), s.agent, s.host, s.cwd, std::nullopt};
+    if (s.agent.isExternal()) i.project = s.project;
+    return i;
+}
+
+size_t TopicIndex::IdentityHash::operator()(const Identity& i) const noexcept {
+    Hasher h;
+    h.combineAll(i.uid, i.agent.rawValue, i.host, i.cwd, i.project);
+    return static_cast<size_t>(h.finalize());
+}
+
+std::string TopicIndex::sha256Hex(std::string_view text) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0xF]);
+    }
+    return out;
+}
+
+std::string TopicIndex::normalizedPath(std::string_view path) {
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) {
+            out += '/';
+            out.append(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
+VazadarColor TopicIndex::topicColor(std::string_view id) {
+    static constexpr std::array<uint32_t, 6> table{0xE4AA6B, 0x75BCC7, 0xA89CE4, 0xC0BA73, 0xDF8CA5, 0x79BF9E};
+    const std::string digest = sha256Hex(id);
+    if (digest.size() < 2) return VazadarColor::hex(table[0]);
+    const int byte = std::stoi(digest.substr(0, 2), nullptr, 16);
+    return VazadarColor::hex(table[static_cast<size_t>(byte % 6)]);
+}
+
+VazadarColor TopicIndex::agentColor(const AgentKind& agent, const Descriptors& descriptors) {
+    const AdapterPaletteSpec* spec = &AdapterPaletteSpec::claudeCode;
+    if (auto it = descriptors.find(agent); it != descriptors.end()) {
+        spec = &it->second.palette;
+    } else {
+        for (const auto& d : AgentDescriptor::builtIns())
+            if (d.id == agent) spec = &d.palette;
+    }
+    const OrbPalette palette = OrbPalette::forSpec(*spec);
+    auto it = palette.accent.find(SessionActivity::thinking);
+    if (it == palette.accent.end()) return agentFallbackColor;
+    return VazadarColor::hex(it->second);
+}
+
+TopicDefinition TopicIndex::definition(const SessionSnapshot& s, TopicGrouping grouping, const Descriptors& descriptors,
+                                       const AgentColours& agentColours) {
+    switch (grouping) {
+        case TopicGrouping::none: return TopicDefinition::all();
+        case TopicGrouping::agent: {
+            std::string name;
+            if (auto it = descriptors.find(s.agent); it != descriptors.end()) {
+                name = it->second.displayName;
+            } else {
+                bool found = false;
+                for (const auto& d : AgentDescriptor::builtIns()) {
+                    if (d.id == s.agent) {
+                        name = d.displayName;
+                        found = true;
+                    }
+                }
+                if (!found) name = s.agent.isExternal() ? s.agent.rawValue : s.agent.displayName();
+            }
+            auto colour = agentColours.find(s.agent);
+            return TopicDefinition{"agent:" + s.agent.rawValue, grouping, s.agent.rawValue, name,
+                                   colour == agentColours.end() ? agentFallbackColor : colour->second, 0};
+        }
+        case TopicGrouping::project: {
+            const std::string hostBytes = fmt::format("{}", s.host.size());
+            if (s.agent.isExternal() && s.project) {
+                const std::string selector = "name:" + hostBytes + ":" + s.host + *s.project;
+                const std::string id = "project:" + sha256Hex(selector);
+                return TopicDefinition{id, grouping, selector, *s.project, topicColor(id), 0};
+            }
+            if (s.cwd && s.cwd->starts_with('/')) {
+                const std::string path = normalizedPath(*s.cwd);
+                const std::string selector = hostBytes + ":" + s.host + path;
+                const std::string id = "project:" + sha256Hex(selector);
+                std::string name = lastComponent(path);
+                if (name.empty()) name = path;
+                return TopicDefinition{id, grouping, selector, name, topicColor(id), 0};
+            }
+            return TopicDefinition{"project:none", grouping, "", TopicCopy::localized("topics.noProject"),
+                                   topicColor("project:none"), 0};
+        }
+        case TopicGrouping::host: {
+            const std::string id = "host:" + s.host;
+            return TopicDefinition{id, grouping, s.host,
+                                   s.host == localHost ? TopicCopy::localized("topics.local") : s.host, topicColor(id), 0};
+        }
+    }
+    return TopicDefinition::all();
+}
+
+void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPreferences& preferences,
+                         const std::set<std::string>& retainedTopicIDs, const OrderingInputs& ordering,
+                         const Descriptors& descriptors) {
+    // 1. Live sessions, first of each uid.
+    std::vector<const SessionSnapshot*> sessions;
+    std::vector<std::string> uids;
+    {
+        std::unordered_set<std::string> seen;
+        for (const auto& s : input) {
+            if (s.activity == SessionActivity::empty) continue;
+            std::string uid = s.uid();
+            if (!seen.insert(uid).second) continue;
+            sessions.push_back(&s);
+            uids.push_back(std::move(uid));
+        }
+    }
+
+    // 2. Identities.
+    std::unordered_set<Identity, IdentityHash> newIdentities;
+    std::unordered_set<std::string> newUIDs(uids.begin(), uids.end());
+    for (const SessionSnapshot* s : sessions) newIdentities.insert(Identity::of(*s));
+
+    // 3. Pins of vanished sessions.
+    for (const Identity& old : identities) {
+        if (newIdentities.contains(old) || newUIDs.contains(old.uid)) continue;
+        for (auto& [id, order] : orders) {
+            for (const auto& entry : order.slotKeys) {
+                if (entry && keyUID(*entry) == old.uid) {
+                    order.userPins.erase(*entry);
+                    break;
+                }
+            }
+        }
+    }
+
+    // 4.-10. Membership.
+    const TopicGrouping groupBy = preferences.groupBy;
+    const bool unchanged =
+        newIdentities == identities && mode == groupBy && initialized && descriptors == agentDescriptors;
+    if (!unchanged) {
+        ++membershipRebuilds;
+        initialized = true;
+        const bool groupingChanged = mode != groupBy;
+        std::vector<TopicDefinition> previousDefinitions;
+        if (groupingChanged) {
+            previousDefinitions = std::move(definitions);
+            definitions.clear();
+        }
+        identities = std::move(newIdentities);
+        mode = groupBy;
+        agentDescriptors = descriptors;
+        membership.clear();
+
+        AgentColours colours;
+        if (mode == TopicGrouping::agent) {
+            for (const SessionSnapshot* s : sessions)
+                if (!colours.contains(s->agent)) colours.emplace(s->agent, agentColor(s->agent, descriptors));
+        }
+
+        std::map<std::string, TopicDefinition> collected;
+        std::map<std::string, const SessionSnapshot*> representative;
+        if (mode != TopicGrouping::none) {
+            for (size_t i = 0; i < sessions.size(); ++i) {
+                TopicDefinition d = definition(*sessions[i], mode, descriptors, colours);
+                membership[uids[i]] = d.id;
+                representative[d.id] = sessions[i];
+                collected[d.id] = std::move(d);
+            }
+        }
+
+        if (mode == TopicGrouping::project) {
+            std::map<std::string, std::vector<std::string>> byName;
+            for (const auto& [id, d] : collected) byName[d.name].push_back(id);
+            for (const auto& [name, ids] : byName) {
+                if (ids.size() < 2) continue;
+                for (const auto& id : ids)
+                    if (auto distinct = distinctName(*representative.at(id))) collected.at(id).name = *distinct;
+            }
+        }
+
+        if (preferences.startingDefinition && preferences.startingDefinition->grouping == mode &&
+            retainedTopicIDs.contains(preferences.startingDefinition->id) &&
+            !collected.contains(preferences.startingDefinition->id)) {
+            collected.emplace(preferences.startingDefinition->id, *preferences.startingDefinition);
+        }
+
+        std::set<std::string> listed;
+        for (auto& d : definitions) {
+            listed.insert(d.id);
+            if (auto it = collected.find(d.id); it != collected.end()) d = it->second;
+        }
+        std::vector<TopicDefinition> fresh;
+        for (const auto& [id, d] : collected)
+            if (!listed.contains(id)) fresh.push_back(d);
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [&](const TopicDefinition& a, const TopicDefinition& b) { return definitionLess(a, b, mode); });
+        definitions.insert(definitions.end(), fresh.begin(), fresh.end());
+
+        // Orders of topics that neither the previous nor the new grouping lists would stay forever.
+        if (groupingChanged) {
+            std::set<std::string> keep;
+            for (const auto& d : previousDefinitions) keep.insert(d.id);
+            for (const auto& d : definitions) keep.insert(d.id);
+            std::erase_if(orders, [&](const auto& e) { return !keep.contains(e.first); });
+        }
+    }
+
+    // 11. Topics.
+    std::vector<TopicSnapshot> topics;
+    topics.reserve(definitions.size() + 1);
+    {
+        TopicSnapshot all;
+        all.definition = TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"), neutralColor, 0};
+        for (size_t i = 0; i < sessions.size(); ++i) {
+            all.memberUIDs.insert(uids[i]);
+            all.placement.slots[uids[i]] = sessions[i]->slot;
+            if (sessions[i]->isPinned) all.placement.pinnedUIDs.insert(uids[i]);
+        }
+        topics.push_back(std::move(all));
+    }
+    std::unordered_map<std::string, std::vector<size_t>> membersByTopic;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        if (auto it = membership.find(uids[i]); it != membership.end()) membersByTopic[it->second].push_back(i);
+    }
+    for (size_t position = 0; position < definitions.size(); ++position) {
+        TopicSnapshot topic;
+        topic.definition = definitions[position];
+        topic.definition.rank = static_cast<int64_t>(position) + 1;
+        std::vector<SessionSnapshot> members;
+        std::vector<size_t> memberIndexes;
+        if (auto it = membersByTopic.find(topic.definition.id); it != membersByTopic.end()) memberIndexes = it->second;
+        members.reserve(memberIndexes.size());
+        for (size_t i : memberIndexes) members.push_back(*sessions[i]);
+        GridSessionOrder& order = orders[topic.definition.id];
+        const auto slots = order.order(members, ordering.now, ordering.lastPadInput, ordering.policy, ordering.doneTimes,
+                                       ordering.messageTimes, ordering.activityTimes, ordering.continuityKeys);
+        for (size_t m = 0; m < members.size(); ++m) {
+            const std::string& uid = uids[memberIndexes[m]];
+            topic.memberUIDs.insert(uid);
+            if (auto it = slots.find(GridSessionOrder::key(members[m])); it != slots.end())
+                topic.placement.slots[uid] = it->second;
+        }
+        for (const auto& k : order.userPins) topic.placement.pinnedUIDs.insert(keyUID(k));
+        topics.push_back(std::move(topic));
+    }
+
+    // 12. Counts.
+    std::unordered_map<std::string, const SessionSnapshot*> byUID;
+    for (size_t i = 0; i < sessions.size(); ++i) byUID.emplace(uids[i], sessions[i]);
+    for (auto& topic : topics) {
+        for (const auto& uid : topic.memberUIDs) {
+            auto it = byUID.find(uid);
+            if (it == byUID.end()) continue;
+            const SessionSnapshot& s = *it->second;
+            if (isWaiting(s.activity)) ++topic.waiting;
+            if (isWorking(s.activity)) ++topic.working;
+            if (s.host != localHost) ++topic.remote;
+        }
+    }
+
+    // 13. Placement revisions.
+    for (auto& topic : topics) {
+        if (auto previous = catalog.topic(topic.definition.id)) {
+            const bool changed = topic.placement.slots != previous->placement.slots ||
+                                 topic.placement.pinnedUIDs != previous->placement.pinnedUIDs;
+            topic.placement.revision = previous->placement.revision + (changed ? 1 : 0);
+        } else {
+            topic.placement.revision = 1;
+        }
+    }
+
+    // 14. Catalog.
+    TopicCatalog next;
+    next.grouping = mode;
+    next.topics = std::move(topics);
+    next.membership = membership;
+    const bool changed =
+        next.grouping != catalog.grouping || next.topics != catalog.topics || next.membership != catalog.membership;
+    next.revision = catalog.revision + (changed ? 1 : 0);
+    catalog = std::move(next);
+}
+
+void TopicIndex::prune(const std::set<std::string>& retaining) {
+    std::erase_if(definitions, [&](const TopicDefinition& d) {
+        if (retaining.contains(d.id)) return false;
+        auto topic = catalog.topic(d.id);
+        if (!topic || !topic->memberUIDs.empty()) return false;
+        orders.erase(d.id);
+        return true;
+    });
+}
+
+bool TopicIndex::setPinned(const std::string& uid, const std::string& topicID, int64_t slot, bool pinned) {
+    auto topic = catalog.topic(topicID);
+    if (!topic) return false;
+    auto placed = topic->placement.slots.find(uid);
+    if (placed == topic->placement.slots.end() || placed->second != slot) return false;
+    auto it = orders.find(topicID);
+    if (it == orders.end()) return false;
+    for (const auto& entry : it->second.slotKeys) {
+        if (entry && keyUID(*entry) == uid) {
+            const SessionKey key = *entry;
+            return it->second.setPinned(key, pinned, slot);
+        }
+    }
+    return false;
+}
+
+void TopicIndex::unpin(const SessionKey& key) {
+    for (auto& [id, order] : orders) order.userPins.erase(key);
+}
+
+GridSessionOrder::KeySet TopicIndex::pinnedKeys() const {
+    GridSessionOrder::KeySet keys;
+    for (const auto& [id, order] : orders) keys.insert(order.userPins.begin(), order.userPins.end());
+    return keys;
+}
+
+}  // namespace vazadar
