@@ -2,7 +2,7 @@
 // a deadline, answered exactly once.
 #include <array>
 
-#include "AppLogSink.hpp"
+#include "AppLog.hpp"
 #include "HookServer/ApprovalFields.hpp"
 #include "HookServer/HTTPConnection.hpp"
 #include "HookServer/HookDecisionReplies.hpp"
@@ -107,8 +107,7 @@ void HookServer::admitHeldRequest(std::shared_ptr<ParsedHold> parsed) {
         std::string sessionUID = sessionUIDFor(agent, fields.sessionID);
         if (parsed->inputDigest && options_.sessionGrantMatcher &&
             options_.sessionGrantMatcher(sessionUID, agent, fields.toolName, *parsed->inputDigest)) {
-            writeSystemLog(options_.labelPrefix, "hooks",
-                           "Allowed " + fields.toolName + " for " + sessionUID + " under a session-wide grant without asking.");
+            AppLog::log("Allowed " + fields.toolName + " for " + sessionUID + " under a session-wide grant without asking.");
             parsed->reply(approvalDecisionReply(true));
             return;
         }
