@@ -79,9 +79,10 @@ public:
         std::visit([this](const auto& v) { combine(v); }, value);
     }
 
-    // Any type with a hashInto overload.
+    // Any type with a hashInto overload (never a number, enum or text, which have their own).
     template <class T>
-        requires requires(Hasher& h, const T& v) { hashInto(h, v); }
+        requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
+                 requires(Hasher& h, const T& v) { hashInto(h, v); })
     void combine(const T& value) {
         hashInto(*this, value);
     }
