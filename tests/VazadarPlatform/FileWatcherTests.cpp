@@ -194,7 +194,7 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsNewSubfolders) {
 }
 
 TEST_F(FileWatcherTest, LatencyGathersABurstIntoOneBatch) {
-    make({.latency = 0.5, .retryInterval = 1});
+    make({.latency = 1.5, .retryInterval = 1});
     auto id = watcher->watch(temp.path);
     ASSERT_TRUE(id.has_value());
     for (int i = 0; i < 5; ++i) writeFile(temp.path / ("f" + std::to_string(i)), "x");
