@@ -3,6 +3,8 @@ function(vazadar_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(VAZADAR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE} -fno-omit-frame-pointer)
+    # GCC 12 reports false maybe-uninitialized warnings under the sanitizers.
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
     target_link_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE})
   endif()
 endfunction()
