@@ -2,7 +2,9 @@
 // fd transport over a SOCK_SEQPACKET socketpair.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -36,7 +38,14 @@ struct Rig {
     std::vector<std::vector<KeyImage>> frames;
     size_t reportsPerFrame = 0;
 
+    std::mutex commitLock;
+    std::vector<uint64_t> commitTimes;
+
     Rig(FrameWriter::Config config, bool noisy) {
+        sim->onCommit = [this](const std::array<KeypadSim::Key, 9>&) {
+            std::lock_guard guard(commitLock);
+            commitTimes.push_back(SystemClock::monotonicNow());
+        };
         KeypadDevice::Parts parts;
         parts.transport = std::make_shared<HidrawTransport>(source, nullptr);
         parts.timing.connectionSettleInterval = 0;
@@ -76,6 +85,16 @@ void report(benchmark::State& state, Rig& rig, size_t frames) {
     state.counters["reports/s"] =
         benchmark::Counter(static_cast<double>(frames * rig.reportsPerFrame), benchmark::Counter::kIsRate);
     state.counters["reports/frame"] = static_cast<double>(rig.reportsPerFrame);
+    std::vector<uint64_t> gaps;
+    {
+        std::lock_guard guard(rig.commitLock);
+        for (size_t i = 1; i < rig.commitTimes.size(); ++i) gaps.push_back(rig.commitTimes[i] - rig.commitTimes[i - 1]);
+    }
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        state.counters["commitGap_p50_ms"] = static_cast<double>(gaps[gaps.size() / 2]) / 1e6;
+        state.counters["commitGap_p90_ms"] = static_cast<double>(gaps[gaps.size() * 9 / 10]) / 1e6;
+    }
 }
 
 // Default writer configuration: 30 frames a second at most, 270 reports a second.

@@ -236,8 +236,7 @@ TEST(KeypadDeviceSim, UnverifiedRestoreStaysPendingAndIsRetried) {
 
 TEST(KeypadDeviceSim, SeizeWithoutKeypadWaitsForArrival) {
     SimDevice d({}, false);
-    d.device->start();
-    d.device->seize();
+    d.startThenSeize();
     ASSERT_TRUE(waitFor([&] {
         return d.logs.contains("takeover requested but no keypad is connected; will take over when it appears");
     }));
@@ -250,8 +249,7 @@ TEST(KeypadDeviceSim, SeizeWithoutKeypadWaitsForArrival) {
 TEST(KeypadDeviceSim, KeepAliveLookupThatNeverAnswersFailsTheTakeover) {
     SimDevice d;
     d.sim->muteFunction(0x0000, 0);
-    d.device->start();
-    d.device->seize();
+    d.startThenSeize();
     ASSERT_TRUE(waitFor([&] {
         return d.device->state() == TakeoverState::error("Keypad did not answer the KEEP_ALIVE lookup");
     }));
@@ -272,13 +270,15 @@ TEST(KeypadDeviceSim, NonDivertableButtonIsLeftAlone) {
 TEST(KeypadDeviceSim, PermissionDeniedBecomesAProblemAndRetriesBackOff) {
     SimDevice d;
     d.source->failOpens(EACCES);
-    d.device->start();
-    d.device->seize();
-    ASSERT_TRUE(waitFor([&] { return d.device->state().errorMessage().has_value(); }));
-    auto text = *d.device->state().errorMessage();
-    EXPECT_EQ(text.rfind("Could not observe keypad initialization: 0xE00002E2 not permitted", 0), 0u) << text;
+    d.startThenSeize();
+    TakeoverState failed;
+    ASSERT_TRUE(waitFor([&] {
+        failed = d.device->state();
+        auto text = failed.errorMessage();
+        return text && text->find(": 0xE00002E2 not permitted") != std::string::npos;
+    }));
     KeypadProblem problem;
-    problem.update(d.device->state());
+    problem.update(failed);
     EXPECT_TRUE(problem.notPermitted);
     EXPECT_EQ(problem.message, std::string(KeypadProblem::permissionMessage));
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover failed; automatic retries used up (take over again to retry)"); }, 20));

@@ -46,8 +46,25 @@ public:
         {
             std::lock_guard guard(lock_);
             delays_.push_back(after);
+            if (held_) {
+                pending_.push_back(std::move(work));
+                return;
+            }
         }
         queue_.asyncAfter(after * 0.01, std::move(work));
+    }
+    // While held, scheduled work waits for runHeld().
+    void hold(bool held) {
+        std::lock_guard guard(lock_);
+        held_ = held;
+    }
+    void runHeld() {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard guard(lock_);
+            work.swap(pending_);
+        }
+        for (auto& w : work) queue_.async(std::move(w));
     }
     std::vector<double> delays() {
         std::lock_guard guard(lock_);
@@ -58,6 +75,8 @@ private:
     SerialQueue queue_{"test.recovery"};
     std::mutex lock_;
     std::vector<double> delays_;
+    bool held_ = false;
+    std::vector<std::function<void()>> pending_;
 };
 
 struct LogSink {
@@ -106,12 +125,13 @@ inline KeypadDevice::Timing fastTiming() {
 class SimDevice {
 public:
     explicit SimDevice(KeypadSim::Options options = {}, bool plugged = true,
-                       KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = {}) {
+                       KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = {},
+                       bool comesBackAfterReset = true) {
         sim = std::make_shared<KeypadSim>(options);
         source = std::make_shared<SimHidSource>(sim, plugged);
         transport = std::make_shared<HidrawTransport>(source, nullptr);
         scheduler = std::make_shared<FastScheduler>();
-        usb = std::make_shared<SimUSBReenumerator>(source);
+        usb = std::make_shared<SimUSBReenumerator>(source, 0.05, comesBackAfterReset);
         KeypadDevice::Parts parts;
         parts.transport = transport;
         parts.timing = timing;
@@ -144,9 +164,14 @@ public:
     bool seizedTimes(int n, double seconds = 10) {
         return waitFor([&] { return logs.countExact("seized") >= n && device->state().isSeized(); }, seconds);
     }
-    bool startAndSeize() {
+    // Starts the device and, once a present keypad's arrival has been handled, seizes it.
+    void startThenSeize() {
         device->start();
+        if (device->identity()) waitFor([&] { return logs.contains("keypad connected: "); });
         device->seize();
+    }
+    bool startAndSeize() {
+        startThenSeize();
         return seized();
     }
     std::vector<KeypadInputEvent> takeEvents() {

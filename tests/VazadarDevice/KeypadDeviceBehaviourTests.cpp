@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "KeypadDeviceFactory.hpp"
+#include "KeypadEmergency.hpp"
+#include "SimFixture.hpp"
+
+namespace vazadar::test {
+
+TEST(HidrawTransportSim, OpenWriteAndRemovalPaths) {
+    auto sim = std::make_shared<KeypadSim>();
+    auto source = std::make_shared<SimHidSource>(sim);
+    HidrawTransport transport(source, nullptr);
+    std::mutex m;
+    std::vector<bool> arrivals;
+    std::atomic<int> removals{0};
+    std::atomic<bool> openInsideRemoval{true};
+    transport.setOnArrival([&](const DeviceIdentity& identity, bool initial) {
+        EXPECT_EQ(identity, DeviceIdentity::mxCreativeKeypad());
+        std::lock_guard g(m);
+        arrivals.push_back(initial);
+    });
+    transport.setOnRemoval([&] {
+        openInsideRemoval = transport.isOpen();
+        ++removals;
+    });
+    EXPECT_EQ(transport.open(true).error().message, "no keypad connected");
+    transport.start();
+    ASSERT_TRUE(transport.identity());
+
+    auto closed = transport.setReport({0x11, 0xFF});
+    EXPECT_EQ(closed.error(), (TransportError{TransportError::notOpen, "device not open"}));
+    ASSERT_TRUE(transport.open(true));
+    EXPECT_EQ(transport.setReport({}).error(), (TransportError{0, "empty report"}));
+    const int opens = source->opens();
+    EXPECT_TRUE(transport.open(true));
+    EXPECT_EQ(source->opens(), opens);
+    EXPECT_TRUE(transport.open(false));
+    EXPECT_EQ(source->opens(), opens + 1);
+
+    transport.stop();
+    EXPECT_FALSE(transport.identity());
+    transport.start();
+    {
+        std::lock_guard g(m);
+        EXPECT_EQ(arrivals, (std::vector<bool>{true, true}));
+    }
+    EXPECT_EQ(removals.load(), 0);
+    ASSERT_TRUE(transport.open(true));
+    source->unplug();
+    ASSERT_TRUE(waitFor([&] { return removals.load() == 1; }));
+    EXPECT_FALSE(openInsideRemoval.load());
+    source->plugIn();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard g(m);
+        return arrivals.size() == 3 && !arrivals[2];
+    }));
+}
+
+TEST(HidrawTransportSim, UnsupportedKeypadIsNeverSeizedOrWritten) {
+    auto sim = std::make_shared<KeypadSim>();
+    auto source = std::make_shared<SimHidSource>(sim, true, 0xC355);
+    HidrawTransport transport(source, nullptr);
+    transport.start();
+    ASSERT_TRUE(transport.identity());
+    EXPECT_EQ(*transport.identity(), (DeviceIdentity{0x046D, 0xC355, "Simulated Keypad"}));
+    EXPECT_EQ(transport.open(true).error().code, TransportError::unsupported);
+    ASSERT_TRUE(transport.open(false));
+    EXPECT_EQ(transport.setReport({0x11, 0xFF, 0, 0}).error().code, TransportError::unsupported);
+}
+
+TEST(KeypadDeviceBehaviour, DisplayActivityDuringSettlePushesTheTakeover) {
+    auto timing = fastTiming();
+    timing.connectionSettleInterval = 0.3;
+    timing.connectionQuietInterval = 0.6;
+    SimDevice d({}, false, timing);
+    d.startThenSeize();
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover requested but no keypad is connected"); }));
+    const auto plugged = std::chrono::steady_clock::now();
+    d.source->plugIn();
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("waiting for Options+ initialization before taking over"); }));
+    d.sim->sendDisplayStatus(0xA1);
+    ASSERT_TRUE(d.seized());
+    EXPECT_GE(std::chrono::steady_clock::now() - plugged, std::chrono::milliseconds(550));
+    EXPECT_EQ(d.logs.countExact("seized"), 1);
+}
+
+TEST(KeypadDeviceBehaviour, ReleaseDuringATakeoverStopsItWithoutRetry) {
+    auto timing = fastTiming();
+    timing.requestTimeout = 1.0;
+    SimDevice d({}, true, timing);
+    d.sim->muteFunction(0x8040, 0);
+    d.startThenSeize();
+    ASSERT_TRUE(waitFor([&] { return d.sim->diverted(0x01A2); }));
+    auto start = std::chrono::steady_clock::now();
+    d.device->release();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitFor([&] { return d.device->state() == TakeoverState::released(); }));
+    EXPECT_FALSE(d.sim->diverted(0x01A1));
+    EXPECT_FALSE(d.sim->diverted(0x01A2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(d.scheduler->delays().empty());
+    EXPECT_FALSE(d.device->state().isSeized());
+}
+
+TEST(KeypadDeviceBehaviour, BrightnessScalesToTheKeypadRange) {
+    KeypadSim::Options options;
+    options.brightnessMin = 10;
+    options.brightnessMax = 20;
+    options.brightnessValue = 15;
+    SimDevice d(options);
+    d.device->setBrightness(0.25);  // stored until the takeover
+    ASSERT_TRUE(d.startAndSeize());
+    ASSERT_TRUE(waitFor([&] { return d.sim->brightness() == 13; }));
+    d.device->setBrightness(-3);
+    ASSERT_TRUE(waitFor([&] { return d.sim->brightness() == 10; }));
+    d.device->setBrightness(7);
+    ASSERT_TRUE(waitFor([&] { return d.sim->brightness() == 20; }));
+    auto reading = d.device->readBrightness();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(*reading, (KeypadBrightnessReading{20, 10, 20, 15}));
+    d.device->release();
+    EXPECT_EQ(d.sim->brightness(), 15);
+    d.sim->clearRequests();
+    EXPECT_FALSE(d.device->readBrightness());
+    EXPECT_TRUE(d.sim->requests().empty());
+}
+
+TEST(KeypadDeviceBehaviour, FrameRateSettingIsClamped) {
+    SimDevice d;
+    struct Case {
+        std::optional<int64_t> setting;
+        int fps;
+    };
+    for (auto c : {Case{0, 1}, Case{120, 30}, Case{std::nullopt, 30}, Case{12, 12}}) {
+        {
+            std::lock_guard guard(d.fpsLock);
+            d.fps = c.setting;
+        }
+        if (!d.device->state().isSeized()) {
+            ASSERT_TRUE(d.startAndSeize());
+        }
+        EXPECT_TRUE(waitFor([&] { return d.device->writer()->fps() == c.fps; })) << c.fps;
+    }
+}
+
+TEST(KeypadDeviceBehaviour, KeypadThatDoesNotComeBackGoesToSilentRetries) {
+    SimDevice d({}, true, fastTiming(), {}, false);
+    ASSERT_TRUE(d.startAndSeize());
+    d.sim->answerBusy(1000);
+    d.device->submit({0, solidJPEG(5, 5, 5), 1});
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: immediate release and reopen"); }));
+    ASSERT_TRUE(d.seizedTimes(2));
+    d.device->submit({0, solidJPEG(5, 5, 5), 2});
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: re-enumerating matched keypad USB device"); }));
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("image recovery: silent retry in 30.0 s"); }, 20));
+    auto delays = d.scheduler->delays();
+    // The USB arrival wait, then the silent retries while the keypad stays away.
+    ASSERT_GE(delays.size(), 5u);
+    EXPECT_EQ(std::vector<double>(delays.begin(), delays.begin() + 5), (std::vector<double>{2.0, 2, 5, 15, 30}));
+    d.source->plugIn();
+    d.sim->answerBusy(0);
+    EXPECT_TRUE(d.seizedTimes(3, 20));
+}
+
+TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
+    SimDevice d;
+    d.scheduler->hold(true);
+    d.source->failOpens(EBUSY);
+    d.startThenSeize();
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover failed; automatic retry 1 of 6 in 2.0 s"); }));
+    EXPECT_TRUE(waitFor([&] {
+        auto text = d.device->state().errorMessage();
+        return text && text->ends_with(": 0xE00002C5 exclusive access: another app holds the keypad");
+    }));
+    d.device->release();
+    d.source->failOpens(std::nullopt);
+    d.scheduler->runHeld();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(d.logs.contains("retrying takeover"));
+    EXPECT_FALSE(d.device->state().isSeized());
+}
+
+TEST(KeypadDeviceBehaviour, KeepAliveMissingStillTakesOver) {
+    KeypadSim::Options options;
+    options.keepAlive = false;
+    SimDevice d(options);
+    ASSERT_TRUE(d.startAndSeize());
+    EXPECT_TRUE(d.logs.contains("feature 0x0008 not present"));
+    EXPECT_TRUE(d.logs.contains("KEEP_ALIVE missing: the panel may revert to the Logi image after 3 s without frames"));
+    EXPECT_EQ(d.device->diagnostics().keepAliveIndex, std::nullopt);
+}
+
+TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
+    auto dir = std::filesystem::temp_directory_path() / ("vzsim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto socketPath = dir / "keypad.sock";
+    auto png = dir / "panel.png";
+    auto sim = std::make_shared<KeypadSim>();
+    sim->onCommit = [png](const std::array<KeypadSim::Key, 9>& keys) { KeypadSim::writePanelPNG(keys, png); };
+    KeypadSimServer server(sim, socketPath);
+    ASSERT_TRUE(server.start());
+    KeypadSimServer second(std::make_shared<KeypadSim>(), socketPath);
+    EXPECT_FALSE(second.start());
+
+    auto device = KeypadDeviceFactory::makeSimulated(socketPath.string());
+    device->setLogHandler([](const std::string&) {});
+    device->start();
+    device->seize();
+    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }, 15));
+    device->submitImages(nineImages());
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(png); }));
+    std::ifstream in(png, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    device->stop();
+    device.reset();
+    server.stop();
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KeypadEmergencyRegistry, DeadDevicesAreSkipped) {
+    {
+        SimDevice d;
+        EXPECT_GE(KeypadEmergency::liveCount(), 1u);
+    }
+    EXPECT_EQ(KeypadEmergency::liveCount(), 0u);
+    EXPECT_TRUE(KeypadEmergency::releaseNow());
+}
+
+}  // namespace vazadar::test
