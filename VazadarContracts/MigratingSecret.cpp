@@ -38,11 +38,11 @@ void SecretMigrationLedger::rememberDenied(std::string_view name, int32_t status
 
 std::expected<std::optional<std::string>, MigratingSecretError> MigratingSecret::read() const {
     auto stored = files->read(name);
-    if (!stored) return std::unexpected(MigratingSecretError(stored.error()));
+    if (!stored) return std::unexpected(MigratingSecretError::file(stored.error()));
     if (*stored) return *stored;
     if (!legacy) return std::optional<std::string>{};
     if (ledger->isMigrated(name)) return std::optional<std::string>{};
-    if (auto status = ledger->deniedStatus(name)) return std::unexpected(MigratingSecretError(SecretMigrationError{*status}));
+    if (auto status = ledger->deniedStatus(name)) return std::unexpected(MigratingSecretError::denied(*status));
 
     auto [status, bytes] = legacy->read();
     if (status == KeychainGenericPassword::itemNotFound) {
@@ -50,13 +50,13 @@ std::expected<std::optional<std::string>, MigratingSecretError> MigratingSecret:
         return std::optional<std::string>{};
     }
     if (status == KeychainGenericPassword::success && bytes) {
-        if (auto written = files->write(*bytes, name); !written) return std::unexpected(MigratingSecretError(written.error()));
+        if (auto written = files->write(*bytes, name); !written) return std::unexpected(MigratingSecretError::file(written.error()));
         ledger->markMigrated(name);
         (void)legacy->remove();
         return std::optional<std::string>(std::move(*bytes));
     }
     ledger->rememberDenied(name, status);
-    return std::unexpected(MigratingSecretError(SecretMigrationError{status}));
+    return std::unexpected(MigratingSecretError::denied(status));
 }
 
 std::expected<void, FileSecretStoreError> MigratingSecret::write(std::string_view bytes) const {
@@ -72,8 +72,9 @@ std::expected<void, FileSecretStoreError> MigratingSecret::remove() const {
 }
 
 std::string describe(const MigratingSecretError& error) {
-    if (const auto* file = std::get_if<FileSecretStoreError>(&error)) return file->description();
-    return "The keychain refused the secret (status " + std::to_string(std::get<SecretMigrationError>(error).keychainDenied) + ").";
+    if (error.fileStore) return error.fileStore->description();
+    const int32_t status = error.keychain ? error.keychain->keychainDenied : 0;
+    return "The keychain refused the secret (status " + std::to_string(status) + ").";
 }
 
 }  // namespace vazadar

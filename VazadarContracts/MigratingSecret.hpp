@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "FileSecretStore.hpp"
 
@@ -37,7 +36,15 @@ struct SecretMigrationError {
     bool operator==(const SecretMigrationError&) const = default;
 };
 
-using MigratingSecretError = std::variant<FileSecretStoreError, SecretMigrationError>;
+// A file store problem, or a keychain refusal.
+struct MigratingSecretError {
+    std::optional<FileSecretStoreError> fileStore;
+    std::optional<SecretMigrationError> keychain;
+
+    static MigratingSecretError file(FileSecretStoreError e) { return MigratingSecretError{std::move(e), std::nullopt}; }
+    static MigratingSecretError denied(int32_t status) { return MigratingSecretError{std::nullopt, SecretMigrationError{status}}; }
+    bool operator==(const MigratingSecretError&) const = default;
+};
 
 // Migrated flags in the preferences, and the keychain refusals seen in this run.
 class SecretMigrationLedger {

@@ -81,7 +81,7 @@ TEST_F(MigratingSecretTest, RefusalIsRememberedForTheRun) {
     for (int i = 0; i < 2; ++i) {
         auto r = secret().read();
         ASSERT_FALSE(r.has_value());
-        EXPECT_EQ(std::get<SecretMigrationError>(r.error()), SecretMigrationError{-128});
+        EXPECT_EQ(r.error(), MigratingSecretError::denied(-128));
     }
     EXPECT_EQ(keychain.reads, 1);
     EXPECT_FALSE(flag());
@@ -98,7 +98,7 @@ TEST_F(MigratingSecretTest, RefusalIsRememberedForTheRun) {
     keychain.status = 0;
     auto r = secret().read();
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(std::get<SecretMigrationError>(r.error()), SecretMigrationError{0});
+    EXPECT_EQ(r.error(), MigratingSecretError::denied(0));
 }
 
 TEST_F(MigratingSecretTest, FoundItemIsCopiedThenDeleted) {
@@ -125,7 +125,8 @@ TEST_F(MigratingSecretTest, FailedCopyLeavesEverythingForTheNextRead) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(std::get<FileSecretStoreError>(r.error()).kind, FileSecretStoreError::Kind::io);
+    ASSERT_TRUE(r.error().fileStore.has_value());
+    EXPECT_EQ(r.error().fileStore->kind, FileSecretStoreError::Kind::io);
     EXPECT_FALSE(flag());
     EXPECT_EQ(keychain.deletes, 0);
     EXPECT_EQ(ledger->deniedStatus("account"), std::nullopt);
