@@ -15,7 +15,7 @@ const std::string& loggerSubsystem() {
 }  // namespace
 
 // The sink writes the message as an argument, never as a format, and one stderr line per call.
-void AppLog::info(std::string_view message) { writeSystemLog(loggerSubsystem(), category, message); }
+void AppLog::info(std::string_view message) { writeSystemLog(loggerSubsystem(), category, message, LogLevel::info); }
 
 void AppLog::log(std::string_view message) { writeSystemLog(loggerSubsystem(), category, message); }
 
