@@ -1,0 +1,480 @@
+#include "Keys/KeyJob.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "RenderEnvironment.hpp"
+#include "ToolMotion.hpp"
+#include "Unicode.hpp"
+
+namespace vazadar {
+
+namespace {
+
+float smoothF(float x) {
+    x = std::min(std::max(x, 0.0f), 1.0f);
+    return x * x * (3.0f - 2.0f * x);
+}
+double smoothD(double x) {
+    x = std::min(std::max(x, 0.0), 1.0);
+    return x * x * (3.0 - 2.0 * x);
+}
+
+bool isStreaming(const std::optional<PhaseText>& p) { return p && p->state == OrbState::streaming; }
+
+// Trims the platform's whitespace and newline characters from both ends.
+std::string trimmed(std::string_view s) {
+    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t a = 0, b = s.size();
+    while (a < b && isSpace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && isSpace(static_cast<unsigned char>(s[b - 1]))) --b;
+    std::string out(s.substr(a, b - a));
+    // Unicode spaces (no-break space, line and paragraph separators) at the ends.
+    for (const char* u : {"\xC2\xA0", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
+        size_t len = std::strlen(u);
+        while (out.size() >= len && out.compare(0, len, u) == 0) out.erase(0, len);
+        while (out.size() >= len && out.compare(out.size() - len, len, u) == 0) out.erase(out.size() - len);
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> splitDoubleSpace(const std::string& label) {
+    size_t at = label.find("  ");
+    if (at == std::string::npos) return {label, ""};
+    return {label.substr(0, at), trimmed(std::string_view(label).substr(at + 2))};
+}
+
+std::string joinNonEmpty(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + " " + b;
+}
+
+FP restingParams(OrbState state, float t, float seed) {
+    FP p;
+    float c = SessionOrbLook::stoppedLevel;
+    if (state == OrbState::idle) {
+        float w = 0.5f - 0.5f * std::cos(6.283185f * (t / 6.0f + 0.13f * seed));
+        c = 0.91333336f + 0.05f * (smoothF(w) - 0.5f);
+    }
+    p.cx = 0.5f, p.cy = 0.84f, p.cs = 0.136f, p.ci = c, p.hs = 0.3f, p.hi = c * 0.28f / 0.91333336f;
+    p.floor = 0, p.rr = 0, p.rw = 0.05f, p.ri = 0, p.r2r = 0, p.r2w = 0.05f, p.r2i = 0;
+    p.l1x = 0.5f, p.l1y = 0.84f, p.l1s = 0.1f, p.l1i = 0, p.l2x = 0.5f, p.l2y = 0.84f, p.l2s = 0.1f, p.l2i = 0;
+    p.ripple = 0, p.grain = 0, p.grainRate = 0.2f;
+    return p;
+}
+
+FP toolParams(std::optional<ToolKind> kind, const std::optional<DemoLoopClock>& clock, double N, float seed) {
+    ToolMotionSample m = smoothedToolMotion(kind, clock, !clock.has_value(), N, seed);
+    FP p = restingParams(OrbState::offline, 0, seed);
+    p.cs = 0.095f;
+    p.ci = (0.2f * m.flash + 1.0f - m.dip) * 0.64f;
+    p.hs = 0.32f;
+    p.hi = (0.12f * m.flash + 1.0f) * 0.22f;
+    p.l1x = m.primaryX * 0.36f + 0.5f;
+    p.l1y = m.primaryY * 0.11f + 0.84f;
+    p.l1s = 0.052f;
+    p.l1i = 0.95f * m.primaryIntensity;
+    p.l2x = m.secondaryX * 0.36f + 0.5f;
+    p.l2y = m.secondaryY * 0.11f + 0.84f;
+    p.l2s = 0.0624f;
+    p.l2i = 0.57f * m.secondaryIntensity;
+    return p;
+}
+
+FP stateParams(OrbState state, std::optional<ToolKind> kind, const std::optional<DemoLoopClock>& clock, float t,
+               double N, float seed, float age, bool forceMotion) {
+    if (isResting(state) && !forceMotion) return restingParams(state, clock ? float(clock->phaseSeconds) : t, seed);
+    if (state == OrbState::tool) return toolParams(kind, clock, N, seed);
+    return SessionOrbLook::light(state, kind, clock, t, seed, age);
+}
+
+}  // namespace
+
+SessionJob SessionJob::make(const KeyMemory& m, double now, const std::optional<DemoLoopClock>& clock) {
+    SessionJob j;
+    j.name = m.name;
+    j.seed = m.seed;
+    j.cur = m.cur;
+    j.pal = m.pal;
+    j.glyph = m.glyph;
+    j.isRemote = m.isRemote;
+    j.isPinned = m.isPinned;
+    j.uid = m.uid;
+    j.agent = m.agent;
+    double started = std::max(m.cur.t0, m.cur.kindT0);
+    j.prev = (now - started >= 0.6333333571751912) ? std::nullopt : m.prev;
+    if (m.heldText && now < m.holdUntil) {
+        j.textHold = m.heldText;
+        j.holdUntil = m.holdUntil;
+    }
+    j.clock = clock;
+    return j;
+}
+
+bool SessionJob::hasStreamingText() const {
+    if (cur.state == OrbState::streaming || isStreaming(prev) || isStreaming(textHold)) return true;
+    for (const auto& o : outgoing)
+        if (o.cur.state == OrbState::streaming) return true;
+    return false;
+}
+
+bool SessionJob::isStatic() const {
+    OrbState s = cur.state;
+    if (s != OrbState::empty && s != OrbState::offline && s != OrbState::done) return false;
+    if (prev && prev->state != s) return false;
+    return travellers.empty();
+}
+
+bool SessionJob::isStill() const {
+    return isStatic() && !prev && cur.state != OrbState::done && outgoing.empty() && !hasStreamingText();
+}
+
+float SessionJob::textFade(double t) const {
+    if (!prev) return 1;
+    double x = (t - std::max(cur.t0, cur.kindT0)) / 0.6;
+    return static_cast<float>(smoothD(x));
+}
+
+SessionActivity SessionJob::displayedActivity(double t) const {
+    if (textHold && textHold->state == OrbState::streaming && t < holdUntil && t < holdUntil - 0.3)
+        return SessionActivity::streaming;
+    return sessionActivity(cur.state);
+}
+
+std::vector<FieldSample> SessionJob::fieldSamples(double T) const {
+    std::vector<FieldSample> out;
+    out.reserve(4);
+    for (int j = 0; j < 4; ++j) {
+        double offset = (j + 0.5) * 0.25 / 30.0;
+        double N = T + offset;
+        float k = 1;
+        if (prev) k = static_cast<float>(smoothD((N - std::max(cur.t0, cur.kindT0)) / 0.6));
+        double wrapped = N - std::floor(N / 16384.0) * 16384.0;
+        float t = static_cast<float>(wrapped);
+        std::optional<DemoLoopClock> sampleClock;
+        if (clock) {
+            sampleClock = clock->advanced(offset);
+            t = static_cast<float>(sampleClock->phaseSeconds);
+        }
+        auto paramsAt = [&](OrbState state, std::optional<ToolKind> kind, double since, float time, bool force) {
+            float age = static_cast<float>(N - since);
+            return stateParams(state, kind, sampleClock, time, N, seed, age, force);
+        };
+        FP p = paramsAt(cur.state, cur.kind, cur.t0, t, false);
+        if (!clock && t < 0.6f && N >= 16384.0) {
+            FP unwrapped = paramsAt(cur.state, cur.kind, cur.t0, t + 16384.0f, false);
+            p = SessionOrbLook::mix(unwrapped, p, false, smoothF(t / 0.6f));
+        }
+        if (k < 1 && prev) {
+            bool force = !isResting(cur.state) && isResting(prev->state);
+            FP q = paramsAt(prev->state, prev->kind, prev->t0, t, force);
+            bool gate = cur.state == OrbState::tool || prev->state == OrbState::tool;
+            p = SessionOrbLook::mix(q, p, gate, k);
+        }
+        FieldSample s;
+        s.p = p;
+        s.cur = cur.state;
+        s.prev = prev ? std::optional<OrbState>(prev->state) : std::nullopt;
+        s.k = k;
+        s.t = t;
+        s.pal = pal;
+        s.clock = sampleClock;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool KeyJob::showsSessionState() const {
+    auto s = as<SessionJob>();
+    return s && s->cur.state != OrbState::empty;
+}
+
+std::optional<AgentKind> KeyJob::agent() const {
+    if (auto s = as<SessionJob>()) return s->agent;
+    return std::nullopt;
+}
+
+std::array<float, 2> keyOrigin(int64_t key) {
+    return {static_cast<float>((key % 3) * 158), static_cast<float>((key / 3) * 158)};
+}
+
+std::array<float, 2> Travel::position(double time) const {
+    if (kind != TravelKind::move) return from;
+    double p = std::min(std::max((time - t0) / 0.8, 0.0), 1.0);
+    double e = p < 0.5 ? 4 * p * p * p : 1 - std::pow(2 - 2 * p, 3) / 2;
+    auto to = keyOrigin(toKey);
+    return {static_cast<float>(from[0] + e * (to[0] - from[0])), static_cast<float>(from[1] + e * (to[1] - from[1]))};
+}
+
+float Travel::weight(int64_t a, float p) const {
+    switch (kind) {
+    case TravelKind::move:
+        return (a == toKey ? 1.0f : 1.0f - smoothF((p - 0.85f) / 0.15f)) * (a == fromKey ? 1.0f : smoothF(p / 0.15f));
+    case TravelKind::arrive: return a == toKey ? smoothF(p / 0.9f) : 0.0f;
+    case TravelKind::depart: return a == fromKey ? 1.0f - smoothF(p / 0.75f) : 0.0f;
+    }
+    return 0;
+}
+
+std::string viewIdentity(const PadMode& mode) {
+    if (auto f = mode.as<PadMode::Focus>()) return "focus/" + f->uid;
+    if (auto s = mode.as<PadMode::Subagents>()) return "subagents/" + std::to_string(s->page) + "/" + s->parentUID;
+    if (auto h = mode.as<PadMode::SubagentFocus>()) return "helper/" + h->parentUID + "/" + h->subagentUID;
+    return "grid";
+}
+
+std::optional<std::string> modelDisplayName(const std::optional<std::string>& model) {
+    if (!model) return std::nullopt;
+    std::string m = trimmed(*model);
+    if (m.empty()) return std::nullopt;
+    if (auto at = m.find('['); at != std::string::npos) m = m.substr(0, at);
+    if (m.rfind("claude-", 0) == 0) m = m.substr(7);
+    std::vector<std::string> words, numbers;
+    size_t start = 0;
+    while (start <= m.size()) {
+        size_t end = m.find('-', start);
+        if (end == std::string::npos) end = m.size();
+        std::string piece = m.substr(start, end - start);
+        if (!piece.empty()) {
+            bool digits = std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits) words.push_back(piece);
+            else if (piece.size() <= 7) numbers.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string name;
+    for (size_t i = 0; i < words.size(); ++i) name += (i ? " " : "") + words[i];
+    if (!numbers.empty()) {
+        name += " ";
+        for (size_t i = 0; i < numbers.size(); ++i) name += (i ? "." : "") + numbers[i];
+    }
+    name = trimmed(name);
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> lastNonEmptyLine(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string& s = *text;
+    std::optional<std::string> last;
+    size_t start = 0, i = 0;
+    auto take = [&](size_t end) {
+        std::string line = trimmed(std::string_view(s).substr(start, end - start));
+        if (!line.empty()) last = line;
+    };
+    while (i < s.size()) {
+        size_t breakLen = 0;
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\n' || c == '\v' || c == '\f' || c == '\r') breakLen = 1;
+        else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) breakLen = 2;
+        else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
+            breakLen = 3;
+        if (breakLen) {
+            take(i);
+            i += breakLen;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    take(s.size());
+    return last;
+}
+
+bool isAnswerableOnKeypad(const PendingApprovalInfo& request, Date at, const SessionSnapshot& session) {
+    if (!request.isWithinAnswerWindow(at)) return false;
+    if (!request.supportsDecision(true) && !request.supportsDecision(false)) return false;
+    if (session.agent == AgentKind::codex) {
+        if (request.appServerTarget) return true;
+        if (request.desktopTarget && request.desktopTarget->hostID == "local" &&
+            request.desktopTarget->threadID == session.id && request.desktopTarget->identity == request.requestID)
+            return true;
+        return false;
+    }
+    return true;
+}
+
+bool agentPrecedes(const AgentKind& a, const AgentKind& b) {
+    const auto& builtIns = AgentKind::builtIns();
+    auto rank = [&](const AgentKind& k) {
+        auto it = std::find(builtIns.begin(), builtIns.end(), k);
+        return it == builtIns.end() ? builtIns.size() : static_cast<size_t>(it - builtIns.begin());
+    };
+    size_t ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    return a.rawValue < b.rawValue;
+}
+
+PhaseText buildPhaseText(const SessionSnapshot& snap, double now, bool pageKey, bool answerHere, bool answerOnKeypad,
+                         double anchor) {
+    PhaseText p;
+    p.state = orbState(snap.activity);
+    p.t0 = snap.activitySince.secondsSinceReferenceDate;
+    p.line3 = snap.statusDetail ? trimmed(*snap.statusDetail) : "";
+    const bool local = snap.host == localHost;
+    const Date nowDate{now};
+    auto answerElsewhereText = [&] { return std::string(local ? "On computer" : "Answer on host"); };
+    bool skipWaitingRest = false;
+    switch (p.state) {
+    case OrbState::empty:
+    case OrbState::offline:
+    case OrbState::idle: p.line3 = ""; break;
+    case OrbState::starting: p.line3 = modelDisplayName(snap.model).value_or(""); break;
+    case OrbState::thinking:
+    case OrbState::compacting: break;
+    case OrbState::tool:
+        p.kind = snap.toolKind;
+        if (snap.toolLabel && !snap.toolLabel->empty()) {
+            auto [head, tail] = splitDoubleSpace(*snap.toolLabel);
+            if (pageKey) {
+                p.line2 = "Tool";
+                p.line3 = joinNonEmpty(head, tail);
+            } else {
+                p.line2 = "Tool · " + head;
+                p.line3 = tail;
+            }
+        } else {
+            p.line2 = "";
+            p.line3 = "";
+        }
+        break;
+    case OrbState::streaming:
+        p.line3 = "";
+        p.stream = snap.messageText ? collapseWhitespace(*snap.messageText) : "";
+        p.streamT0 = anchor;
+        break;
+    case OrbState::permission: {
+        if (answerHere && snap.agent == AgentKind::codex && !snap.pendingApproval && p.line3 == "Answer in Codex") {
+            p.line2 = "Waiting";
+            p.line3 = answerElsewhereText();
+            skipWaitingRest = true;
+            break;
+        }
+        bool blank = false;
+        if (snap.pendingApproval && !snap.pendingApproval->toolName.empty()) {
+            p.line3 = joinNonEmpty(snap.pendingApproval->toolName, snap.pendingApproval->commandSummary);
+        } else if (p.line3.empty()) {
+            if (!pageKey) blank = true;
+        } else {
+            auto [head, tail] = splitDoubleSpace(p.line3);
+            p.line3 = tail.empty() ? head : head + " " + tail;
+        }
+        if (blank) {
+            p.line2 = "";
+            p.line3 = "";
+            break;
+        }
+        p.line2 = "Waiting";
+        if (pageKey && snap.pendingApproval && snap.pendingApproval->isWithinAnswerWindow(nowDate))
+            p.line3 = "hold in focus to allow";
+        break;
+    }
+    case OrbState::question:
+        if (answerHere && snap.agent == AgentKind::codex && !snap.pendingQuestion && p.line3 == "Answer in Codex") {
+            p.line2 = "Waiting";
+            p.line3 = answerElsewhereText();
+            skipWaitingRest = true;
+            break;
+        }
+        p.line2 = "Question";
+        if (pageKey && snap.pendingQuestion && snap.pendingQuestion->isAnswerable() &&
+            snap.pendingQuestion->isWithinAnswerWindow(nowDate) && !snap.pendingQuestion->questions.empty())
+            p.questionOptions = static_cast<long>(snap.pendingQuestion->questions.front().options.size());
+        break;
+    case OrbState::done:
+        p.line2 = std::string(label(p.state));
+        if (auto last = lastNonEmptyLine(snap.messageText)) p.line3 = *last;
+        break;
+    case OrbState::error: p.line2 = std::string(label(p.state)); break;
+    }
+    (void)skipWaitingRest;
+    auto qualifier = snap.effectiveQualifier();
+    if (snap.activity == SessionActivity::offline || qualifier == SessionQualifier::hostDisconnected)
+        p.lastSeenAt = snap.lastEventAt.secondsSinceReferenceDate;
+    const bool waiting =
+        snap.activity == SessionActivity::waitingPermission || snap.activity == SessionActivity::waitingQuestion;
+    if (qualifier && (*qualifier == SessionQualifier::hostDisconnected || (!waiting && snap.activity != SessionActivity::error))) {
+        switch (*qualifier) {
+        case SessionQualifier::hostDisconnected: p.line3 = "Host lost"; break;
+        case SessionQualifier::hooksNotReceived: p.line3 = "No hooks"; break;
+        case SessionQualifier::finalTextOnly: p.line3 = "Final only"; break;
+        case SessionQualifier::answerOnScreen: p.line3 = "On computer"; break;
+        }
+    }
+    if (answerHere && waiting) {
+        bool answerable = false;
+        if (snap.activity == SessionActivity::waitingPermission) {
+            answerable = snap.canAnswerApproval() && snap.pendingApproval &&
+                         isAnswerableOnKeypad(*snap.pendingApproval, nowDate, snap);
+        } else {
+            const auto& q = snap.pendingQuestion;
+            if (local && q && q->isAnswerable() && q->isWithinAnswerWindow(nowDate)) {
+                std::string id = q->requestID.value_or("");
+                if (snap.agent == AgentKind::claudeCode || snap.agent.isExternal()) answerable = true;
+                else if (snap.agent == AgentKind::codex) answerable = id.rfind("codex-desktop:", 0) == 0;
+                else if (snap.agent.rawValue == "antigravity") answerable = id.rfind("antigravity:", 0) == 0;
+                else if (snap.agent.rawValue == "kimi-code") answerable = id.rfind("kimi:", 0) == 0;
+            }
+        }
+        if (!answerable && (answerOnKeypad || p.line3.empty()) && qualifier != SessionQualifier::hostDisconnected)
+            p.line3 = answerElsewhereText();
+    }
+    p.kindT0 = 0;
+    return p;
+}
+
+int64_t fnv1aMix(const uint8_t* data, size_t length) {
+    if (!data || length == 0) return 0;
+    const uint64_t P = 0x100000001b3ull;
+    uint64_t h = 0xcbf29ce484222325ull, g = 0x9e3779b97f4a7c15ull;
+    uint64_t b = 0xd6f32ec63603fab9ull, c = 0x30a928b84c1c4d71ull;
+    auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, data + at, 8);
+        return w;  // little-endian hosts only
+    };
+    size_t at = 0;
+    if (length >= 32) {
+        b = 0x517cc1b727220a95ull;
+        c = 0x85ebca6b91c01e67ull;
+        size_t blocks = length / 32;
+        for (size_t k = 0; k < blocks; ++k, at += 32) {
+            h = (h ^ word(at)) * P;
+            g = (g ^ word(at + 8)) * P;
+            bool last = k + 1 == blocks;
+            b = (b ^ word(at + 16)) * (last ? 0x9907bf377ed7fb2full : P);
+            c = (c ^ word(at + 24)) * (last ? 0x4fc75bc8a973a905ull : P);
+        }
+    }
+    for (; at + 8 <= length; at += 8) h = (h ^ word(at)) * P;
+    if (at < length) {
+        uint64_t w = 0;
+        std::memcpy(&w, data + at, length - at);
+        g = (g ^ w) * P;
+    }
+    uint64_t x = h ^ b ^ c ^ (g * 0x9e3779b97f4a7c15ull);
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    x = x ^ (x >> 31);
+    return static_cast<int64_t>(x);
+}
+
+std::vector<float> hubSampleTimes(int count, const std::optional<DemoLoopClock>& clock, double base) {
+    std::vector<float> out;
+    for (int i = 0; i < count; ++i) {
+        double d = (i + 0.5) * 0.25 / 30.0;
+        if (clock) {
+            out.push_back(static_cast<float>(clock->advanced(d).phaseSeconds));
+        } else {
+            double v = base + d;
+            v -= std::floor(v / 16384.0) * 16384.0;
+            out.push_back(static_cast<float>(v));
+        }
+    }
+    return out;
+}
+
+}  // namespace vazadar

@@ -1,0 +1,342 @@
+#include "Keys/PreparedField.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace vazadar {
+
+namespace {
+
+float gauss(float u, float m, float sigma) {
+    float z = (u - m) / sigma;
+    return std::exp(-0.5f * z * z);
+}
+float smooth01(float u) {
+    u = std::min(std::max(u, 0.0f), 1.0f);
+    return u * u * (3.0f - 2.0f * u);
+}
+
+std::optional<std::pair<int, int>> statePeriods(OrbState s) {
+    switch (s) {
+    case OrbState::thinking: return std::pair{13, 21};
+    case OrbState::streaming: return std::pair{9, 14};
+    case OrbState::done: return std::pair{2, 4};
+    case OrbState::error: return std::pair{30, 48};
+    default: return std::nullopt;
+    }
+}
+
+int nearestAtLeastOne(double v) {
+    double r = std::round(v);
+    if (!(r >= 1)) return 1;
+    if (r > 1e6) return 1000000;
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+std::pair<int, int> grainPeriods(float r) {
+    if (std::fabs(r - 0.21666667f) < 0.01f || std::fabs(r - 0.22f) < 0.01f) return {13, 21};
+    if (std::fabs(r - 0.15f) < 0.01f) return {9, 14};
+    if (std::fabs(r - 0.033333335f) < 0.01f || std::fabs(r - 0.04f) < 0.01f) return {2, 4};
+    if (std::fabs(r - 0.5f) < 0.01f) return {30, 48};
+    return {nearestAtLeastOne(double(r) * 60.0), nearestAtLeastOne(double(r) * 1.6 * 60.0)};
+}
+
+PreparedField::PreparedField(const FieldSample& sample, const FieldGrid& grid, float seed, float du, float dv) {
+    n = grid.n;
+    t_ = sample.t;
+    k_ = sample.k;
+    du_ = du;
+    dv_ = dv;
+    pal_ = sample.pal ? sample.pal : PaletteSetRef(&PaletteSet::standard(), [](const PaletteSet*) {});
+    const PaletteSet& pal = *pal_;
+    const Ramp* stoppedCur = pal.stoppedRamp(sample.cur);
+    rc_ = stoppedCur ? stoppedCur : &pal.ramp(sample.cur);
+    if (sample.prev) {
+        const Ramp* stoppedPrev = pal.stoppedRamp(*sample.prev);
+        rp_ = (isResting(sample.cur) && stoppedPrev) ? stoppedPrev : &pal.ramp(*sample.prev);
+    }
+    const FP& p = sample.p;
+    hasFloor_ = p.floor > 0;
+    hasL1_ = p.l1i > 0;
+    hasL2_ = p.l2i > 0;
+    hasR1_ = p.ri > 0.001f;
+    hasR2_ = p.r2i > 0.001f;
+    rr_ = p.rr, rw_ = p.rw, ri_ = p.ri, r2r_ = p.r2r, r2w_ = p.r2w, r2i_ = p.r2i;
+    rippleAmp_ = p.ripple;
+    grainAmp_ = p.grain;
+    tab_.assign(static_cast<size_t>(14 * n), 0);
+    float X0 = p.cx + du, Y0 = p.cy + dv;
+    for (int64_t j = 0; j < n; ++j) {
+        float x = grid.coord[j];
+        tab_[0 * n + j] = p.ci * gauss(x, X0, p.cs);
+        tab_[1 * n + j] = gauss(x, Y0, p.cs);
+        tab_[2 * n + j] = p.hi * gauss(x, X0, p.hs);
+        tab_[3 * n + j] = gauss(x, Y0, 0.75f * p.hs);
+        if (hasFloor_) {
+            tab_[4 * n + j] = p.floor * gauss(x, 0.5f + du, grid.floorS);
+            tab_[5 * n + j] = gauss(x, dv + grid.floorY, 0.3f);
+        }
+        if (hasL1_) {
+            tab_[6 * n + j] = p.l1i * gauss(x, du + p.l1x, p.l1s);
+            tab_[7 * n + j] = gauss(x, dv + p.l1y, p.l1s);
+        }
+        if (hasL2_) {
+            tab_[8 * n + j] = p.l2i * gauss(x, du + p.l2x, p.l2s);
+            tab_[9 * n + j] = gauss(x, dv + p.l2y, p.l2s);
+        }
+        tab_[10 * n + j] = (x - X0) * (x - X0);
+        tab_[11 * n + j] = (x - Y0) * (x - Y0);
+        tab_[12 * n + j] = x;
+        tab_[13 * n + j] = grid.tz[j];
+    }
+    if (p.ripple > 0.001f) {
+        if (sample.clock)
+            ripple_ = NoisePlane::loopedRipple(n, grid.coord, 6, 10, sample.clock->phaseSeconds, seed, seed, du, dv);
+        else
+            ripple_ = NoisePlane::ripple(n, grid.coord, seed, du, dv, seed + 0.1f * sample.t);
+    }
+    if (p.grain > 0.001f) {
+        if (sample.clock) {
+            auto curP = statePeriods(sample.cur);
+            auto prevP = sample.prev ? statePeriods(*sample.prev) : std::nullopt;
+            double phase = sample.clock->phaseSeconds;
+            if (curP && prevP && *prevP != *curP && sample.k < 1) {
+                auto a = NoisePlane::loopedGrain(n, grid.coord, prevP->first, prevP->second, phase, 3.0f * seed, seed,
+                                                 du, dv);
+                auto b = NoisePlane::loopedGrain(n, grid.coord, curP->first, curP->second, phase, 3.0f * seed, seed,
+                                                 du, dv);
+                float k = sample.k;
+                for (size_t i = 0; i < a->plane0.size(); ++i) a->plane0[i] = (1 - k) * a->plane0[i] + k * b->plane0[i];
+                for (size_t i = 0; i < a->plane1.size(); ++i) a->plane1[i] = (1 - k) * a->plane1[i] + k * b->plane1[i];
+                grain_ = a;
+            } else {
+                std::pair<int, int> periods = curP ? *curP : prevP ? *prevP : grainPeriods(p.grainRate);
+                grain_ = NoisePlane::loopedGrain(n, grid.coord, periods.first, periods.second, phase, 3.0f * seed,
+                                                 seed, du, dv);
+            }
+        } else {
+            grain_ = NoisePlane::grain(n, grid.coord, seed, du, dv, seed + p.grainRate * sample.t);
+        }
+    }
+}
+
+float PreparedField::separable(int64_t i, int64_t j) const {
+    float B = row(0)[j] * row(1)[i] + row(2)[j] * row(3)[i];
+    if (hasFloor_) B += row(4)[j] * row(5)[i];
+    if (hasL1_) B += row(6)[j] * row(7)[i];
+    if (hasL2_) B += row(8)[j] * row(9)[i];
+    if (hasR1_ || hasR2_) {
+        float d = std::sqrt(row(10)[j] + row(11)[i]);
+        if (hasR1_) B += ri_ * gauss(d, rr_, rw_);
+        if (hasR2_) B += r2i_ * gauss(d, r2r_, r2w_);
+    }
+    return B;
+}
+
+void PreparedField::attachBase(std::shared_ptr<PreparedFieldBase> base, bool compute) {
+    if (compute && base) {
+        base->values.assign(static_cast<size_t>(n * n), 0);
+        for (int64_t i = 0; i < n; ++i)
+            for (int64_t j = 0; j < n; ++j) base->values[i * n + j] = separable(i, j);
+    }
+    cachedBase_ = std::move(base);
+}
+
+void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out,
+                               int64_t originRow, float weight, LinearRGB base, float tail) const {
+    if (wholeRows) c0 = 0, c1 = n;
+    r0 = std::max<int64_t>(r0, 0);
+    r1 = std::min(r1, n);
+    c0 = std::max<int64_t>(c0, 0);
+    c1 = std::min(c1, n);
+    const float* coord = row(12);
+    const float* tz = row(13);
+    const bool useBase = cachedBase_ && cachedBase_->n == n && cachedBase_->values.size() == size_t(n * n);
+    for (int64_t r = r0; r < r1; ++r) {
+        float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
+        Quad* line = out + (r - originRow) * n;
+        for (int64_t c = c0; c < c1; ++c) {
+            float B = useBase ? cachedBase_->values[r * n + c] : separable(r, c);
+            if (ripple_) {
+                float x = coord[c] - du_ - 0.5f;
+                B = B * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+            }
+            if (grain_) B = B * (1.0f + grainAmp_ * grain_->value(r, c));
+            float F = B * tz[r];
+            LinearRGB C = rc_->matchedColor(F);
+            if (rp_) {
+                LinearRGB P = rp_->matchedColor(F);
+                C = P + (C - P) * k_;
+            }
+            float w = weight;
+            if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+            Quad& q = line[c];
+            q.r += (C.r - base.r) * w;
+            q.g += (C.g - base.g) * w;
+            q.b += (C.b - base.b) * w;
+            q.a = 0;
+        }
+    }
+}
+
+void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid, Quad* out) {
+    const int64_t n = grid.n;
+    const int64_t total = n * n;
+    size_t most = 0;
+    bool anySample = false;
+    for (const auto& l : lights) {
+        most = std::max(most, l.samples.size());
+        anySample = anySample || !l.samples.empty();
+    }
+    float c = most < 2 ? 1.0f : static_cast<float>(most);
+    const LinearRGB& bg = linearKeyBackground;
+    if (!anySample) {
+        for (int64_t i = 0; i < total; ++i) out[i] = {bg.r, bg.g, bg.b, 0};
+        return;
+    }
+    const KeyLight& first = lights.front();
+    bool relative = !first.du.empty() || !first.dv.empty() || !first.w.empty();
+    Quad start = relative ? Quad{c * bg.r, c * bg.g, c * bg.b, 0} : Quad{};
+    for (int64_t i = 0; i < total; ++i) out[i] = start;
+    int64_t factor = n >= 236 ? n / 118 : 1;
+    for (size_t li = 0; li < lights.size(); ++li) {
+        const KeyLight& light = lights[li];
+        LinearRGB base = (li == 0 && !relative) ? LinearRGB{} : bg;
+        for (size_t k = 0; k < light.samples.size(); ++k) {
+            if (k < light.w.size() && light.w[k] <= 0.0005f) continue;
+            if (light.rowStart >= light.rowEnd || light.colStart >= light.colEnd) continue;
+            float du = k < light.du.size() ? light.du[k] : 0.0f;
+            float dv = k < light.dv.size() ? light.dv[k] : 0.0f;
+            float w = k < light.w.size() ? light.w[k] : 1.0f;
+            PreparedField field(light.samples[k], grid, light.seed, du, dv);
+            field.accumulate(light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
+                             light.colEnd * factor, false, out, 0, w, base, light.tail);
+        }
+    }
+    float inv = 1.0f / c;
+    for (int64_t i = 0; i < total; ++i) {
+        out[i].r *= inv;
+        out[i].g *= inv;
+        out[i].b *= inv;
+    }
+}
+
+std::vector<std::unique_ptr<PreparedField>> preparedPanelFields(const std::vector<FieldSample>& samples,
+                                                                const FieldGrid& grid, float seed) {
+    std::vector<std::unique_ptr<PreparedField>> fields;
+    for (const auto& s : samples) {
+        FieldSample mapped = s;
+        mapped.p = s.p.panelMapped(isResting(s.cur));
+        fields.push_back(std::make_unique<PreparedField>(mapped, grid, seed, 0.0f, 0.0f));
+    }
+    return fields;
+}
+
+int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields, int64_t key, int64_t scale, Quad* out) {
+    int64_t n = fields.empty() ? 434 * scale : fields.front()->n;
+    int64_t x = (key % 3) * 158 * scale, y = (key / 3) * 158 * scale, side = 118 * scale;
+    for (int64_t r = y; r < y + side; ++r)
+        for (int64_t c = x; c < x + side; ++c) out[r * n + c] = Quad{};
+    for (const auto& f : fields) f->accumulate(y, y + side, x, x + side, false, out, 0, 1.0f, LinearRGB{}, 0.0f);
+    if (!fields.empty()) {
+        float inv = 1.0f / static_cast<float>(fields.size());
+        for (int64_t r = y; r < y + side; ++r)
+            for (int64_t c = x; c < x + side; ++c) {
+                Quad& q = out[r * n + c];
+                q.r *= inv;
+                q.g *= inv;
+                q.b *= inv;
+                q.a *= inv;
+            }
+    }
+    return static_cast<int64_t>(fields.size());
+}
+
+namespace {
+
+float srgbEncode(float v) {
+    if (!(v > 0)) v = 0;
+    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
+}
+
+struct Bounds {
+    std::vector<float> lo, hi;
+};
+const Bounds& bounds() {
+    static const Bounds table = [] {
+        Bounds b;
+        b.lo.resize(32768);
+        b.hi.resize(32768);
+        for (int i = 0; i < 32768; ++i) {
+            b.lo[i] = 255.0f * srgbEncode(static_cast<float>(i) / 32768.0f) - 0.0001f;
+            b.hi[i] = 255.0f * srgbEncode(static_cast<float>(i + 1) / 32768.0f) + 0.0001f;
+        }
+        return b;
+    }();
+    return table;
+}
+
+uint32_t finishHash(uint32_t h) {
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    return (h ^ (h >> 15)) & 0xFFFFFFu;
+}
+
+int exactByte(float v, float z) {
+    float q = 255.0f * srgbEncode(v) + z + 0.5f;
+    q = std::min(std::max(q, 0.0f), 255.0f);
+    return static_cast<int>(q);
+}
+
+int quantByte(float v, float z, const Bounds& b) {
+    if (v > 0.0031308f && v < 1.0f) {
+        int i = static_cast<int>(v * 32768.0f);
+        if (i >= 0 && i < 32768) {
+            float q = std::min(std::max(z + b.lo[i] + 0.5f, 0.0f), 255.0f);
+            int qi = static_cast<int>(q);
+            if (qi == 255 || z + b.hi[i] + 0.5f < static_cast<float>(qi + 1)) return qi;
+        }
+    }
+    return exactByte(v, z);
+}
+
+}  // namespace
+
+void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
+                   uint32_t* out) {
+    const Bounds& b = bounds();
+    const LinearRGB& bg = linearKeyBackground;
+    for (int64_t i = 0; i < count; ++i) {
+        uint32_t Y = static_cast<uint32_t>(y + i);
+        uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
+        uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
+        const Quad* src = light + (y + i) * stride + x;
+        uint32_t* dst = out + i * count;
+        for (int64_t j = 0; j < count; ++j) {
+            const Quad& q = src[j];
+            if (q.r == bg.r && q.g == bg.g && q.b == bg.b) {
+                dst[j] = backgroundPixel;
+                continue;
+            }
+            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
+            float u1 = static_cast<float>(finishHash(ha ^ X)) / 16777215.0f;
+            float u2 = static_cast<float>(finishHash(hb ^ X)) / 16777215.0f;
+            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
+            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
+            float z = u1 - u2;
+            float e = 400.0f * std::max(std::max(q.r - bg.r, q.g - bg.g), q.b - bg.b);
+            if (e < 1.0f) z = e * z;
+            uint32_t R = static_cast<uint32_t>(quantByte(q.r, z, b));
+            uint32_t G = static_cast<uint32_t>(quantByte(q.g, z, b));
+            uint32_t B = static_cast<uint32_t>(quantByte(q.b, z, b));
+            dst[j] = 0xFF000000u | (R << 16) | (G << 8) | B;
+        }
+    }
+}
+
+}  // namespace vazadar
