@@ -187,7 +187,7 @@ private:
     std::unique_ptr<RepeatedLogThrottle> unexpectedAckThrottle_;
     std::vector<PendingAck> pendingAcks_;
 
-    std::timed_mutex cycleLock_;
+    TimedLock cycleLock_;
     std::array<std::vector<uint64_t>, 9> reportTimesByKey_;
     std::vector<uint64_t> reportTimes_;
     static constexpr uint64_t reportWindow_ = 999'999'990;

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "TimedLock.hpp"
 #include "TransportError.hpp"
 
 namespace vazadar {
@@ -16,7 +17,7 @@ namespace vazadar {
 // Keeps a HID++ request from being written in the middle of a key image.
 class HIDOutputGate {
 public:
-    std::timed_mutex lock;
+    TimedLock lock;
 };
 
 // Name of a HID++ 2.0 error code.
@@ -65,7 +66,7 @@ public:
 
 private:
     Write write_;
-    std::timed_mutex requestLock_;
+    TimedLock requestLock_;
     std::mutex cond_;
     std::condition_variable changed_;
     std::optional<std::pair<uint8_t, uint8_t>> pending_;

@@ -157,7 +157,7 @@ private:
     bool startWriter_;
     std::unique_ptr<SerialQueue> lifecycle_;
     std::unique_ptr<SerialQueue> keepAliveQueue_;
-    std::timed_mutex releaseLock_;
+    TimedLock releaseLock_;
     std::unique_ptr<RepeatedLogThrottle> writeErrorThrottle_;
 
     std::mutex lock_;

@@ -89,12 +89,13 @@ TEST(HIDPPClient, RepliesErrorsTimeoutsAndCancel) {
     std::vector<std::vector<uint8_t>> written;
     std::shared_ptr<HIDPPClient> client;
     std::function<void(const std::vector<uint8_t>&)> responder;
+    std::vector<std::thread> replies;
     client = std::make_shared<HIDPPClient>([&](const std::vector<uint8_t>& r) -> std::expected<void, TransportError> {
         {
             std::lock_guard g(m);
             written.push_back(r);
         }
-        if (responder) std::thread([r, &responder] { responder(r); }).detach();
+        if (responder) replies.emplace_back([r, reply = responder] { reply(r); });
         return {};
     });
     std::vector<std::string> logs;
@@ -140,6 +141,7 @@ TEST(HIDPPClient, RepliesErrorsTimeoutsAndCancel) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(client->call(0x03, 1, {}, 0, stale, 1.0).error().kind, HIDPPError::Kind::cancelled);
 
+    for (auto& t : replies) t.join();
     auto report = HIDPPClient::makeLongReport(0x07, 3, std::vector<uint8_t>(20, 0x99));
     EXPECT_EQ(report.size(), 20u);
     EXPECT_EQ(report[3], 0x3E);
