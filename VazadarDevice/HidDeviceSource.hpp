@@ -51,6 +51,8 @@ public:
     virtual std::vector<Event> readEvents() = 0;
     // A read-write, close-on-exec descriptor that carries one report per read and write.
     virtual std::expected<int, TransportError> openDevice(const HidInterfaceInfo& info) = 0;
+    // The transport dropped the interface because its descriptor hung up.
+    virtual void noteRemoved(const std::string& /*id*/) {}
 };
 
 }  // namespace vazadar

@@ -178,6 +178,7 @@ void HidrawTransport::handleRemoval(const std::string& id) {
         callback = onRemoval_;
     }
     fd.reset();
+    source_->noteRemoved(id);
     if (callback) callback();
 }
 

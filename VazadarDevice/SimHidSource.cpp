@@ -220,6 +220,10 @@ std::vector<HidDeviceSource::Event> UnixSocketHidSource::readEvents() {
     return events;
 }
 
+void UnixSocketHidSource::noteRemoved(const std::string& id) {
+    if (id == info().id) present_ = false;
+}
+
 std::expected<int, TransportError> UnixSocketHidSource::openDevice(const HidInterfaceInfo&) {
     sockaddr_un addr;
     if (!fillAddress(path_, addr)) return std::unexpected(TransportError::fromErrno(ENAMETOOLONG, "connect: "));

@@ -76,6 +76,8 @@ public:
     int monitorFd() override;
     std::vector<Event> readEvents() override;
     std::expected<int, TransportError> openDevice(const HidInterfaceInfo& info) override;
+    // A hang-up while the socket stays: offer the keypad again at the next check.
+    void noteRemoved(const std::string& id) override;
 
 private:
     bool socketPresent();

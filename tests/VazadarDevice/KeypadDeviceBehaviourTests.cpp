@@ -205,8 +205,11 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     KeypadSimServer second(std::make_shared<KeypadSim>(), socketPath);
     EXPECT_FALSE(second.start());
 
-    auto device = KeypadDeviceFactory::makeSimulated(socketPath.string());
-    device->setLogHandler([](const std::string&) {});
+    KeypadDevice::Parts parts;
+    parts.transport = std::make_shared<HidrawTransport>(std::make_shared<UnixSocketHidSource>(socketPath), nullptr);
+    parts.timing = fastTiming();
+    parts.systemLog = [](const std::string&) {};
+    auto device = KeypadDevice::create(std::move(parts));
     device->start();
     device->seize();
     ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }, 15));
@@ -216,11 +219,28 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    // The simulator hangs up: the keypad goes away and is offered again while the socket stays.
+    sim->disconnect();
+    ASSERT_TRUE(waitFor([&] { return device->state().is<TakeoverState::Disconnected>(); }));
+    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }, 15));
     device->stop();
     device.reset();
     server.stop();
     EXPECT_FALSE(std::filesystem::exists(socketPath));
     std::filesystem::remove_all(dir);
+}
+
+TEST(KeypadDeviceFactory, DevicesAreIndependentAndFindNoKeypadWithoutHardware) {
+    auto a = KeypadDeviceFactory::make();
+    auto b = KeypadDeviceFactory::make();
+    ASSERT_NE(a, b);
+    EXPECT_NE(a->writer(), b->writer());
+    a->start();
+    EXPECT_EQ(a->identity(), std::nullopt);
+    EXPECT_EQ(a->state(), TakeoverState::disconnected());
+    EXPECT_EQ(a->submit({0, solidJPEG(1, 1, 1), 1}), SubmitResult::notReady);
+    a->stop();
+    EXPECT_TRUE(waitFor([&] { return a->state() == TakeoverState::disconnected(); }));
 }
 
 TEST(KeypadEmergencyRegistry, DeadDevicesAreSkipped) {
