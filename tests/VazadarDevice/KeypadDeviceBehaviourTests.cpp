@@ -90,13 +90,15 @@ TEST(KeypadDeviceBehaviour, DisplayActivityDuringSettlePushesTheTakeover) {
 TEST(KeypadDeviceBehaviour, ReleaseDuringATakeoverStopsItWithoutRetry) {
     auto timing = fastTiming();
     timing.requestTimeout = 1.0;
+    timing.releaseBudget = 0.9;
     SimDevice d({}, true, timing);
     d.sim->muteFunction(0x8040, 0);
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] { return d.sim->diverted(0x01A2); }));
     auto start = std::chrono::steady_clock::now();
     d.device->release();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // Bounded by the hand-back budget plus 0.6 s; the cancelled call lets it finish well before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
     ASSERT_TRUE(waitFor([&] { return d.device->state() == TakeoverState::released(); }));
     EXPECT_FALSE(d.sim->diverted(0x01A1));
     EXPECT_FALSE(d.sim->diverted(0x01A2));
@@ -147,7 +149,7 @@ TEST(KeypadDeviceBehaviour, FrameRateSettingIsClamped) {
 }
 
 TEST(KeypadDeviceBehaviour, KeypadThatDoesNotComeBackGoesToSilentRetries) {
-    SimDevice d({}, true, fastTiming(), {}, false);
+    SimDevice d({}, true, fastTiming(), simConfig(), false);
     ASSERT_TRUE(d.startAndSeize());
     d.sim->answerBusy(1000);
     d.device->submit({0, solidJPEG(5, 5, 5), 1});

@@ -122,7 +122,7 @@ TEST(KeypadDeviceSim, KeepAliveExpiryResendsKeepAliveAndRedrawsEveryKey) {
 }
 
 TEST(KeypadDeviceSim, DisplayOwnershipChangeRedrawsAfterSettle) {
-    FrameWriter::Config config;
+    FrameWriter::Config config = simConfig();
     config.ownershipSettleInterval = 200'000'000;
     SimDevice d({}, true, fastTiming(), config);
     ASSERT_TRUE(d.startAndSeize());

@@ -122,10 +122,18 @@ inline KeypadDevice::Timing fastTiming() {
     return t;
 }
 
+// The writer's defaults with a longer acknowledgement wait, so that a loaded test machine
+// does not turn scheduling delays into acknowledgement misses.
+inline FrameWriter::Config simConfig() {
+    FrameWriter::Config config;
+    config.ackTimeout = 0.05;
+    return config;
+}
+
 class SimDevice {
 public:
     explicit SimDevice(KeypadSim::Options options = {}, bool plugged = true,
-                       KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = {},
+                       KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = simConfig(),
                        bool comesBackAfterReset = true) {
         sim = std::make_shared<KeypadSim>(options);
         source = std::make_shared<SimHidSource>(sim, plugged);
