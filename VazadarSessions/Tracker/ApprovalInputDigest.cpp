@@ -1,0 +1,44 @@
+#include "Tracker/ApprovalInputDigest.hpp"
+
+#include <openssl/sha.h>
+
+#include <array>
+
+namespace vazadar {
+
+std::string approvalInputDigest(const PendingApprovalInfo& approval) {
+    std::string decisions;
+    if (approval.availableDecisions) {
+        for (size_t i = 0; i < approval.availableDecisions->size(); ++i) {
+            if (i > 0) decisions += ',';
+            decisions += (*approval.availableDecisions)[i];
+        }
+    }
+    const std::array<std::string_view, 8> parts = {
+        approval.requestID,
+        approval.toolName,
+        approval.commandSummary,
+        approval.command ? std::string_view(*approval.command) : std::string_view(),
+        approval.reason ? std::string_view(*approval.reason) : std::string_view(),
+        approval.cwd ? std::string_view(*approval.cwd) : std::string_view(),
+        approval.requestText ? std::string_view(*approval.requestText) : std::string_view(),
+        decisions,
+    };
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) joined.push_back('\0');
+        joined.append(parts[i]);
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * SHA256_DIGEST_LENGTH);
+    for (unsigned char b : digest) {
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 0xF]);
+    }
+    return out;
+}
+
+}  // namespace vazadar

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+#include "PendingApprovalInfo.hpp"
+
+namespace vazadar {
+
+// SHA-256 (64 lower-case hex digits) of the request's identifying texts joined by NUL.
+std::string approvalInputDigest(const PendingApprovalInfo& approval);
+
+}  // namespace vazadar

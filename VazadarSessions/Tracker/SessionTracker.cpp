@@ -1,0 +1,347 @@
+#include "Tracker/SessionTracker.hpp"
+
+#include "HookServer/HookServer.hpp"
+#include "SerialQueue.hpp"
+
+namespace vazadar {
+
+std::shared_ptr<SessionTracker> SessionTracker::create(Environment environment) {
+    return std::shared_ptr<SessionTracker>(new SessionTracker(std::move(environment)));
+}
+
+SessionTracker::SessionTracker(Environment environment) : env_(std::move(environment)) {
+    if (!env_.now) env_.now = [] { return Date::now(); };
+    if (!env_.uptime) env_.uptime = [] { return monotonicSeconds(); };
+    if (!env_.serverNow) env_.serverNow = [] { return Date::now(); };
+    if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
+    stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
+    parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
+    if (env_.desktopSessionsDirectory) continuationMetadataReader_.emplace(*env_.desktopSessionsDirectory);
+    subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
+    enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
+    enabledAgentsPublished_ = enabled_;
+}
+
+SessionTracker::~SessionTracker() {
+    teardown();
+    // The queues stop (and join unless this is their own thread) as their owners go.
+    parseQueue_->stop();
+    stateQueue_->stop();
+}
+
+bool SessionTracker::onState() const { return stateQueue_->isCurrent(); }
+
+void SessionTracker::postWeak(std::weak_ptr<SessionTracker> weak, std::function<void(SessionTracker&)> work) {
+    stateQueue_->async([weak = std::move(weak), work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
+}
+
+void SessionTracker::onStateQueue(const std::function<void(SessionTracker&)>& work) {
+    stateQueue_->sync([&] { work(*this); });
+}
+
+std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrackingConfiguration& configuration) {
+    if (onState()) return std::unexpected(SessionTrackerError::listenerFailed("start called on the tracker's state queue"));
+    std::lock_guard lifecycle(lifecycleLock_);
+    teardown();
+    int64_t generation = stateQueue_->sync([&] {
+        ++generation_;
+        config_ = configuration;
+        enabled_ = configuration.enabledAgents;
+        resetState();
+        return generation_;
+    });
+    {
+        std::lock_guard lock(controlLock_);
+        enabledAgentsPublished_ = configuration.enabledAgents;
+    }
+    {
+        std::lock_guard lock(backlogLock_);
+        backlog_ = hookRequests_ = droppedEvents_ = rejectedRequests_ = 0;
+    }
+    running_ = std::make_pair(configuration, generation);
+
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    auto timer = stateQueue_->repeating(env_.tickInterval, [weak, generation] {
+        if (auto self = weak.lock()) self->performTick(generation);
+    });
+    {
+        std::lock_guard lock(publishLock_);
+        tickTimer_ = timer;
+        publishedDiagnostics_ = SessionTrackerDiagnostics{};
+        publishedHookHealth_.clear();
+    }
+
+    // Agent sources, each through its factory, in a fixed order.
+    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+        if (!configuration.enabledAgents.contains(kind)) continue;
+        auto factory = env_.sourceFactories.find(kind);
+        if (factory == env_.sourceFactories.end() || !factory->second) continue;
+        TrackerSourceContext context;
+        context.generation = generation;
+        context.publish = [weak, generation, kind](std::vector<SessionSnapshot> sessions) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->postState([generation, kind, sessions = std::move(sessions)](SessionTracker& t) mutable {
+                if (t.generation_ != generation) return;
+                t.sourceSessions_[kind] = std::move(sessions);
+                t.schedulePublish();
+            });
+        };
+        auto source = factory->second(context);
+        if (!source) continue;
+        std::lock_guard lock(publishLock_);
+        sources_[kind] = std::move(source);
+    }
+
+    if (configuration.hookToken.empty()) {
+        SessionTrackerError error = SessionTrackerError::invalidToken();
+        std::lock_guard lock(controlLock_);
+        serverState_ = HookServerState::failed(error.description());
+        return std::unexpected(error);
+    }
+
+    auto server = makeHookServer(configuration, generation);
+    std::optional<HookEndpoint> endpoint;
+    if (configuration.hookSocketPath) {
+        auto listened = server->listen(*configuration.hookSocketPath);
+        if (listened) endpoint = HookEndpoint::unixSocket(*configuration.hookSocketPath);
+        else {
+            server->stop();
+            std::lock_guard lock(controlLock_);
+            serverState_ = HookServerState::failed(listened.error().description());
+            return std::unexpected(listened.error());
+        }
+    } else {
+        auto listened = server->listen(configuration.hookPort, 2.0);
+        if (listened) endpoint = HookEndpoint::tcp(*listened);
+        else {
+            server->stop();
+            std::lock_guard lock(controlLock_);
+            serverState_ = HookServerState::failed(listened.error().description());
+            return std::unexpected(listened.error());
+        }
+    }
+    {
+        std::lock_guard lock(publishLock_);
+        server_ = server;
+        hookEndpoint_ = endpoint;
+    }
+    return {};
+}
+
+void SessionTracker::teardown() {
+    std::shared_ptr<HookServer> server;
+    std::shared_ptr<QueueTimer> timer;
+    std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources;
+    {
+        std::lock_guard lock(publishLock_);
+        server = std::move(server_);
+        server_.reset();
+        timer = std::move(tickTimer_);
+        tickTimer_.reset();
+        hookEndpoint_.reset();
+        sources.swap(sources_);
+    }
+    if (server) server->stop();
+    if (timer) timer->cancel();
+    for (auto& [kind, source] : sources) source->stop();
+    if (server) {
+        std::lock_guard lock(controlLock_);
+        serverState_ = HookServerState::stopped();
+    }
+}
+
+void SessionTracker::stop() {
+    if (onState()) return;  // the state queue never takes the lifecycle lock
+    {
+        std::lock_guard lifecycle(lifecycleLock_);
+        running_.reset();
+        teardown();
+    }
+    {
+        std::lock_guard lock(publishLock_);
+        published_.clear();
+        publishedCatalog_ = TopicCatalog();
+        publishedHookHealth_.clear();
+    }
+    postState([](SessionTracker& t) {
+        ++t.generation_;
+        bool hadSessions = !t.lastPublished_.empty();
+        t.resetState();
+        if (!hadSessions) return;
+        std::function<void(const std::vector<SessionSnapshot>&)> callback;
+        {
+            std::lock_guard lock(t.publishLock_);
+            callback = t.onChange_;
+        }
+        if (callback) callback({});
+    });
+}
+
+void SessionTracker::resetState() {
+    records_.clear();
+    order_ = GridSessionOrder();
+    topicIndex_ = TopicIndex();
+    slots_.clear();
+    lastPadInputAt_ = Date::distantPast();
+    transcriptReadAt_.clear();
+    transcriptReader_ = ClaudeTranscriptReader();
+    transcripts_.clear();
+    transcriptPending_.clear();
+    transcriptTurnBase_.clear();
+    tombstones_.clear();
+    desktopContinuations_.clear();
+    recentlyEnded_.clear();
+    superseded_.clear();
+    continuityPinned_.clear();
+    desktopMeta_.clear();
+    lastPublished_.clear();
+    publishScheduled_ = false;
+    lastPublishUptime_ = -std::numeric_limits<double>::infinity();
+    workCounts_ = WorkCounts{};
+    stateDiagnostics_ = SessionTrackerDiagnostics{};
+    sourceSessions_.clear();
+    hookSeenAt_.clear();
+    approvals_.clear();
+    questionHolds_.clear();
+    readOnlyQuestions_.clear();
+    subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
+    subagentLifecycleReadAt_.clear();
+    subagentLifecycleDirectories_.clear();
+    subagentOrders_.clear();
+    subagentSince_.clear();
+    if (!activeNativeCodexAwayRequests_.empty()) {
+        AwayObserver observer;
+        {
+            std::lock_guard lock(publishLock_);
+            observer = awayApprovalObserver_;
+        }
+        if (observer)
+            for (const auto& [requestID, uid] : activeNativeCodexAwayRequests_)
+                observer(AwayApprovalLifecycleEvent::released(requestID, uid));
+        activeNativeCodexAwayRequests_.clear();
+    }
+}
+
+// Published reads.
+
+std::vector<SessionSnapshot> SessionTracker::sessions() const {
+    std::lock_guard lock(publishLock_);
+    return published_;
+}
+
+TopicCatalog SessionTracker::topicCatalog() const {
+    std::lock_guard lock(publishLock_);
+    return publishedCatalog_;
+}
+
+void SessionTracker::setOnChange(std::function<void(const std::vector<SessionSnapshot>&)> callback) {
+    std::lock_guard lock(publishLock_);
+    onChange_ = std::move(callback);
+}
+
+void SessionTracker::setHiddenBackgroundSessions(std::function<void()> callback) {
+    std::lock_guard lock(publishLock_);
+    hiddenBackgroundSessions_ = std::move(callback);
+}
+
+SessionTrackerDiagnostics SessionTracker::diagnostics() const {
+    SessionTrackerDiagnostics d;
+    {
+        std::lock_guard lock(publishLock_);
+        d = publishedDiagnostics_;
+    }
+    std::lock_guard lock(backlogLock_);
+    d.hookRequests = static_cast<int>(hookRequests_);
+    d.droppedEvents = static_cast<int>(droppedEvents_);
+    d.rejectedRequests = static_cast<int>(rejectedRequests_);
+    return d;
+}
+
+std::unordered_map<AgentKind, AgentHookHealth> SessionTracker::hookHealth() const {
+    std::lock_guard lock(publishLock_);
+    return publishedHookHealth_;
+}
+
+HookServerState SessionTracker::serverState() const {
+    std::lock_guard lock(controlLock_);
+    return serverState_;
+}
+
+std::optional<HookEndpoint> SessionTracker::hookEndpoint() const {
+    std::lock_guard lock(publishLock_);
+    return hookEndpoint_;
+}
+
+void SessionTracker::setOnControl(std::optional<ControlHandler> handler) {
+    std::lock_guard lock(controlLock_);
+    onControl_ = std::move(handler);
+}
+
+void SessionTracker::setOnTestControl(std::optional<TestControlHandler> handler) {
+    std::lock_guard lock(controlLock_);
+    onTestControl_ = std::move(handler);
+}
+
+std::optional<SessionTracker::TestControlHandler> SessionTracker::onTestControl() const {
+    std::lock_guard lock(controlLock_);
+    return onTestControl_;
+}
+
+void SessionTracker::setApproveAgents(std::unordered_set<AgentKind> agents) {
+    std::lock_guard lock(controlLock_);
+    approveAgents_ = std::move(agents);
+}
+
+void SessionTracker::setAwayApprovalObserver(AwayObserver observer) {
+    std::lock_guard lock(publishLock_);
+    awayApprovalObserver_ = std::move(observer);
+}
+
+void SessionTracker::setAwaySessionGrantMatcher(GrantMatcher matcher) {
+    std::lock_guard lock(publishLock_);
+    awaySessionGrantMatcher_ = std::move(matcher);
+}
+
+std::optional<QuestionRelease> SessionTracker::questionRelease(const std::string& requestID) const {
+    std::lock_guard lock(controlLock_);
+    for (const auto& [id, release] : questionReleases_)
+        if (id == requestID) return release;
+    return std::nullopt;
+}
+
+void SessionTracker::recordQuestionRelease(const std::string& requestID, QuestionRelease release) {
+    std::lock_guard lock(controlLock_);
+    for (const auto& [id, _] : questionReleases_)
+        if (id == requestID) return;
+    questionReleases_.emplace_back(requestID, release);
+    if (questionReleases_.size() > questionReleaseLimit) questionReleases_.erase(questionReleases_.begin());
+}
+
+SessionTracker::WorkCounts SessionTracker::workCounts() {
+    return stateQueue_->sync([&] {
+        WorkCounts counts = workCounts_;
+        counts.transcript = transcriptReader_.workCounts();
+        return counts;
+    });
+}
+
+int64_t SessionTracker::generation() {
+    return stateQueue_->sync([&] { return generation_; });
+}
+
+std::string SessionTracker::sessionUID(const AgentKind& agent, const std::string& host, const std::string& id) {
+    return agent.rawValue + "/" + host + "/" + id;
+}
+
+std::string SessionTracker::recordUID(const SessionRecord& record) {
+    return sessionUID(record.key.agent, record.key.host, record.identityID.value_or(record.key.id));
+}
+
+SessionKey SessionTracker::identityKey(const SessionRecord& record) {
+    return SessionKey{record.key.agent, record.key.host, record.identityID.value_or(record.key.id)};
+}
+
+}  // namespace vazadar

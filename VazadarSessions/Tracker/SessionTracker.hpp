@@ -1,0 +1,342 @@
+#pragma once
+// The one owner of every session record. Records live on the state queue; what other threads
+// read (published snapshots, callbacks, counters, the running hook server) lives behind the
+// publish, control and backlog locks; start and stop are serialised by the lifecycle lock.
+// Every run has a generation; late work of another generation is dropped on the state queue.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Claude/ClaudeSubagentLifecycle.hpp"
+#include "Claude/ClaudeSubagentMeta.hpp"
+#include "Claude/ClaudeTranscriptReader.hpp"
+#include "Date.hpp"
+#include "HookEndpoint.hpp"
+#include "HookEvent.hpp"
+#include "HookServer/AgentHookHealth.hpp"
+#include "HookServer/ControlCommand.hpp"
+#include "HookServer/ControlReply.hpp"
+#include "HookServer/DecisionOutcomes.hpp"
+#include "HookServer/HeldApproval.hpp"
+#include "HookServer/HookPayloadDecoding.hpp"
+#include "HookServer/HookServerState.hpp"
+#include "HookServer/SessionTrackerDiagnostics.hpp"
+#include "HookServer/SessionTrackerError.hpp"
+#include "HookServer/TestControlRequest.hpp"
+#include "Layout/GridSessionOrder.hpp"
+#include "Layout/SubagentOrder.hpp"
+#include "PendingApprovalInfo.hpp"
+#include "PendingQuestionInfo.hpp"
+#include "Records/DesktopSessionMeta.hpp"
+#include "Records/SessionKey.hpp"
+#include "Records/SessionRecord.hpp"
+#include "ReorderOn.hpp"
+#include "SessionSnapshot.hpp"
+#include "SessionTrackingConfiguration.hpp"
+#include "Topics/TopicIndex.hpp"
+#include "TopicCatalog.hpp"
+#include "TopicPreferences.hpp"
+#include "Tracker/AwayApprovalLifecycleEvent.hpp"
+#include "Tracker/SessionTrackerEnvironment.hpp"
+#include "Tracker/TrackerSource.hpp"
+
+namespace vazadar {
+
+class HookServer;
+class QueueTimer;
+class SerialQueue;
+
+class SessionTracker : public std::enable_shared_from_this<SessionTracker> {
+public:
+    using Environment = SessionTrackerEnvironment;
+    using ControlHandler = std::function<void(ControlCommand, std::function<void(ControlReply)>)>;
+    using TestControlHandler = std::function<void(TestControlRequest, std::function<void(ControlReply)>)>;
+    using AwayObserver = std::function<void(const AwayApprovalLifecycleEvent&)>;
+    using GrantMatcher = std::function<bool(const std::string& sessionUID, const AgentKind&, const std::string& toolName,
+                                            const std::string& inputDigest)>;
+
+    static constexpr int64_t backlogLimit = 2000;
+    static constexpr double tombstoneLifetime = 600;
+    static constexpr double transcriptReadSpacing = 0.5;
+    static constexpr double transcriptRetryAfter = 5;
+    static constexpr double subagentScanSpacing = 2.0;
+    static constexpr double continuationPending = 15;
+    static constexpr double continuationConfirmed = 120;
+    static constexpr size_t questionReleaseLimit = 16;
+
+    struct WorkCounts {
+        int64_t snapshotBuilds = 0;
+        int64_t publications = 0;
+        int64_t trailingReads = 0;
+        ClaudeTranscriptReader::WorkCounts transcript;
+        bool operator==(const WorkCounts&) const = default;
+    };
+
+    struct DesktopContinuation {
+        SessionKey key;
+        SessionSnapshot snapshot;
+        Date at;
+        Date expiresAt;
+        std::filesystem::path metadataURL;
+        bool operator==(const DesktopContinuation&) const = default;
+    };
+
+    struct Tombstone {
+        Date at;
+        std::optional<int32_t> pid;
+        bool operator==(const Tombstone&) const = default;
+    };
+
+    static std::shared_ptr<SessionTracker> create(Environment environment);
+    ~SessionTracker();
+    SessionTracker(const SessionTracker&) = delete;
+    SessionTracker& operator=(const SessionTracker&) = delete;
+
+    // Lifecycle. Refused (listenerFailed) when called on the state queue.
+    std::expected<void, SessionTrackerError> start(const SessionTrackingConfiguration& configuration);
+    void stop();
+
+    // Published reads.
+    std::vector<SessionSnapshot> sessions() const;
+    TopicCatalog topicCatalog() const;
+    void setOnChange(std::function<void(const std::vector<SessionSnapshot>&)> callback);
+    void setHiddenBackgroundSessions(std::function<void()> callback);
+    SessionTrackerDiagnostics diagnostics() const;
+    std::unordered_map<AgentKind, AgentHookHealth> hookHealth() const;
+    HookServerState serverState() const;
+    std::optional<HookEndpoint> hookEndpoint() const;
+    void setOnControl(std::optional<ControlHandler> handler);
+    void setOnTestControl(std::optional<TestControlHandler> handler);
+    std::optional<TestControlHandler> onTestControl() const;
+    void setApproveAgents(std::unordered_set<AgentKind> agents);
+    void setAwayApprovalObserver(AwayObserver observer);
+    void setAwaySessionGrantMatcher(GrantMatcher matcher);
+    std::optional<QuestionRelease> questionRelease(const std::string& requestID) const;
+
+    // A decoded event from the application.
+    void receiveHookEvent(HookEvent event);
+
+    // Decisions and answers on hook-held requests.
+    ApprovalDecisionOutcome decideApproval(const std::string& requestID, bool allow);
+    QuestionAnswerOutcome answerQuestion(const std::string& requestID, const std::string& digest,
+                                         const std::vector<std::vector<int>>& answers);
+
+    // Tests and tools.
+    WorkCounts workCounts();
+    int64_t generation();
+    // Runs `work` on the state queue and waits (inline when already there).
+    void onStateQueue(const std::function<void(SessionTracker&)>& work);
+    SerialQueue& stateQueue() { return *stateQueue_; }
+
+    // --- State-queue operations (public for tests; call only on the state queue). ---
+    void publish(Date now);
+    void schedulePublish();
+    void scheduleStateWork(double delay, std::function<void()> work);
+    void performTick(int64_t generation);
+    std::vector<SessionSnapshot> buildSnapshots(Date now);
+    void applyHookEvent(const HookEvent& event);
+    SessionRecord makeRecord(const SessionKey& key, Date now);
+    void endSession(const SessionKey& key, Date now);
+    void scanSubagents(SessionRecord& record, Date now);
+    std::optional<std::filesystem::path> claudeSessionFolder(const SessionKey& key);
+    void noteTranscriptEvent(const HookEvent& event, SessionRecord& record);
+    std::optional<PendingApprovalInfo> heldApprovalInfo(const std::string& uid, SessionActivity activity) const;
+    std::optional<PendingQuestionInfo> heldQuestionInfo(const std::string& uid, SessionActivity activity) const;
+    bool isUntrackedClaudeSession(const std::string& id) const;
+    std::optional<std::string> desktopSessionFileID(const SessionRecord& record) const;
+    void refreshDesktopIdentity(const SessionKey& key);
+    void sweepDesktopContinuations(Date now);
+    void adoptDesktopContinuation(const SessionKey& key);
+
+    // State-queue fields, exposed read-only for tests through onStateQueue.
+    const std::map<SessionKey, SessionRecord>& records() const { return records_; }
+    std::map<SessionKey, SessionRecord>& mutableRecords() { return records_; }
+    const std::map<SessionKey, Tombstone>& tombstones() const { return tombstones_; }
+    const std::map<std::string, HeldApproval>& approvals() const { return approvals_; }
+    const std::map<std::string, HeldApproval>& questionHolds() const { return questionHolds_; }
+    const std::map<std::string, PendingQuestionInfo>& readOnlyQuestions() const { return readOnlyQuestions_; }
+    std::set<SessionKey>& superseded() { return superseded_; }
+    std::vector<DesktopSessionMeta>& desktopMeta() { return desktopMeta_; }
+    std::map<std::string, DesktopContinuation>& desktopContinuations() { return desktopContinuations_; }
+    GridSessionOrder& order() { return order_; }
+
+    static std::string sessionUID(const AgentKind& agent, const std::string& host, const std::string& id);
+    static std::string recordUID(const SessionRecord& record);
+    static SessionKey identityKey(const SessionRecord& record);
+
+private:
+    explicit SessionTracker(Environment environment);
+
+    struct Since {
+        SessionActivity activity;
+        Date since;
+    };
+    struct TranscriptLocation {
+        std::optional<std::filesystem::path> url;
+        Date at;
+    };
+    struct MetaTries {
+        Date first;
+        Date last;
+    };
+
+    // Lifecycle.
+    void teardown();
+    void resetState();
+    std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
+
+    // Hook intake.
+    void receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+                         int64_t generation);
+    void decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+                        int64_t generation);
+    void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt);
+    void supersedeHeldRequests(const HookEvent& event);
+    void updateReadOnlyQuestions(const HookEvent& event);
+    void applyClaudeCodeEvent(const HookEvent& event);
+    void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
+    void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
+    void forwardAwayServerEvent(const ApprovalServerEvent& event);
+    void releaseOnServer(const std::string& requestID);
+
+    // Transcripts.
+    std::optional<ClaudeTranscript::Snapshot> readTranscript(const SessionKey& key, Date now);
+    void applyTranscript(const std::optional<ClaudeTranscript::Snapshot>& snapshot, SessionRecord& record, Date now);
+    void scheduleTranscriptRead(const SessionKey& key, double delay);
+    void performScheduledTranscriptRead(const SessionKey& key, int64_t generation);
+
+    // Desktop identity.
+    bool continuationMatches(const DesktopContinuation& continuation, const std::optional<DesktopSessionMeta>& meta,
+                             const std::string& fileID) const;
+    void applyDesktopMetadata(const SessionKey& key);
+
+    // Snapshots.
+    static Date lastActivityDate(const SessionRecord& record);
+    bool isEstablishedClaudeRecord(const SessionRecord& record, const std::set<std::string>& forkParents) const;
+    std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const SessionRecord& parent, Date now) const;
+    std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord& record, Date now);
+    std::optional<ClaudeSubagentMeta> subagentMeta(const SessionKey& key, const std::string& agentID, Date now);
+    std::optional<std::filesystem::path> sessionFolder(const SessionKey& key, Date now);
+    std::optional<std::string> workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now);
+    std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
+                                                 bool showBackground, std::set<std::string>& seen);
+    std::vector<SessionSnapshot> finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
+                                                 const GridSessionOrder::KeyMap<Date>& doneTimes,
+                                                 const GridSessionOrder::KeyMap<Date>& messageTimes,
+                                                 const GridSessionOrder::KeyMap<Date>& signalTimes,
+                                                 const std::set<std::string>& shownSubagents);
+    void pruneSubagentCaches();
+    SessionSnapshot continuationPlaceholder(const DesktopContinuation& continuation, Date now) const;
+
+    bool onState() const;
+    template <class F>
+    void postState(F&& work) {
+        std::weak_ptr<SessionTracker> weak = weak_from_this();
+        postWeak(weak, std::function<void(SessionTracker&)>(std::forward<F>(work)));
+    }
+    void postWeak(std::weak_ptr<SessionTracker> weak, std::function<void(SessionTracker&)> work);
+
+    // Constant after construction.
+    Environment env_;
+    std::shared_ptr<SerialQueue> stateQueue_;
+    std::shared_ptr<SerialQueue> parseQueue_;
+    std::optional<DesktopMetadataReader> continuationMetadataReader_;
+
+    // Publish lock.
+    mutable std::mutex publishLock_;
+    std::vector<SessionSnapshot> published_;
+    TopicCatalog publishedCatalog_;
+    std::function<void(const std::vector<SessionSnapshot>&)> onChange_;
+    std::function<void()> hiddenBackgroundSessions_;
+    SessionTrackerDiagnostics publishedDiagnostics_;
+    std::unordered_map<AgentKind, AgentHookHealth> publishedHookHealth_;
+    std::shared_ptr<HookServer> server_;
+    std::shared_ptr<QueueTimer> tickTimer_;
+    std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources_;
+    std::optional<HookEndpoint> hookEndpoint_;
+    AwayObserver awayApprovalObserver_;
+    GrantMatcher awaySessionGrantMatcher_;
+
+    // Lifecycle lock.
+    mutable std::mutex lifecycleLock_;
+    std::optional<std::pair<SessionTrackingConfiguration, int64_t>> running_;
+
+    // Control lock.
+    mutable std::mutex controlLock_;
+    std::optional<ControlHandler> onControl_;
+    std::optional<TestControlHandler> onTestControl_;
+    HookServerState serverState_ = HookServerState::stopped();
+    std::unordered_set<AgentKind> approveAgents_;
+    std::unordered_set<AgentKind> enabledAgentsPublished_;
+    std::vector<std::pair<std::string, QuestionRelease>> questionReleases_;
+
+    // Backlog lock.
+    mutable std::mutex backlogLock_;
+    int64_t backlog_ = 0;
+    int64_t hookRequests_ = 0;
+    int64_t droppedEvents_ = 0;
+    int64_t rejectedRequests_ = 0;
+
+    // State queue.
+    int64_t generation_ = 0;
+    std::optional<SessionTrackingConfiguration> config_;
+    bool reportingHiddenBackground_ = false;
+    std::unordered_set<AgentKind> enabled_;
+    std::unordered_map<AgentKind, Date> hookSeenAt_;
+    std::map<SessionKey, SessionRecord> records_;
+    GridSessionOrder order_;
+    std::map<SessionKey, int64_t> slots_;
+    Date lastPadInputAt_ = Date::distantPast();
+    ReorderOn reorderOn_ = ReorderOn::turns;
+    double recencyWindow_ = 7200;
+    std::map<SessionKey, Tombstone> tombstones_;
+    std::map<SessionKey, Date> transcriptReadAt_;
+    ClaudeTranscriptReader transcriptReader_;
+    std::map<SessionKey, TranscriptLocation> transcripts_;
+    std::set<SessionKey> transcriptPending_;
+    std::map<SessionKey, std::string> transcriptTurnBase_;
+    std::vector<DesktopSessionMeta> desktopMeta_;
+    std::map<std::string, DesktopContinuation> desktopContinuations_;
+    std::map<SessionKey, DesktopContinuation> recentlyEnded_;
+    std::set<SessionKey> superseded_;
+    std::set<SessionKey> continuityPinned_;
+    std::set<std::string> remoteDown_;
+    std::unordered_set<AgentKind> expectedHookAgents_;
+    bool publishScheduled_ = false;
+    double lastPublishUptime_ = -std::numeric_limits<double>::infinity();
+    std::vector<SessionSnapshot> lastPublished_;
+    WorkCounts workCounts_;
+    SessionTrackerDiagnostics stateDiagnostics_;
+    std::map<std::string, HeldApproval> approvals_;
+    std::map<std::string, HeldApproval> questionHolds_;
+    std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
+    std::map<std::string, SubagentOrder> subagentOrders_;
+    std::map<std::string, Since> subagentSince_;
+    std::map<std::string, ClaudeSubagentMeta> subagentMetas_;
+    std::map<std::string, MetaTries> subagentMetaTries_;
+    ClaudeSubagentLifecycle subagentLifecycle_;
+    std::map<SessionKey, Date> subagentLifecycleReadAt_;
+    std::map<SessionKey, std::filesystem::path> subagentLifecycleDirectories_;
+    std::map<SessionKey, std::filesystem::path> sessionDirectories_;
+    std::map<SessionKey, Date> sessionDirectoryMisses_;
+    std::map<std::string, std::string> workflowNames_;
+    std::map<std::string, Date> workflowNameTries_;
+    std::map<std::string, std::string> activeNativeCodexAwayRequests_;
+    TopicIndex topicIndex_;
+    TopicPreferences topicPreferences_;
+    std::set<std::string> retainedTopics_;
+    std::unordered_map<AgentKind, std::vector<SessionSnapshot>> sourceSessions_;
+};
+
+}  // namespace vazadar

@@ -1,0 +1,57 @@
+#include "Tracker/SessionTrackerEnvironment.hpp"
+
+#include <signal.h>
+
+#include <cerrno>
+
+#include "AppPaths.hpp"
+#include "Claude/ClaudeFolders.hpp"
+#include "Claude/ClaudeSessionLineage.hpp"
+#include "Records/ProcessInspection.hpp"
+
+namespace vazadar {
+
+SessionTimings SessionTrackerEnvironment::defaultTimings() {
+    SessionTimings t;
+    t.streamingWindow = 1.5;
+    t.doneDecay = 180;
+    t.startingWindow = 60;
+    t.staleBusyAfter = 900;
+    t.staleIdleAfter = 7200;
+    t.removeAfter = 43200;
+    t.subagentForgetAfter = 1800;
+    return t;
+}
+
+bool defaultProcessIsAlive(int32_t pid) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) == 0) return true;
+    return errno == EPERM;
+}
+
+SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
+    SessionTrackerEnvironment env;
+    std::filesystem::path config = claudeConfigDirectoryFromProcess();
+    env.registryDirectory = config / "sessions";
+    // The desktop app keeps its session metadata under its own application-support folder.
+    env.desktopSessionsDirectory = AppPaths::home() / ".config" / "Claude" / "claude-code-sessions";
+    env.claudeConfigDirectory = config;
+    env.claudeDesktopIsRunning = [] { return isClaudeDesktopRunning(); };
+    env.now = [] { return Date::now(); };
+    env.uptime = [] { return monotonicSeconds(); };
+    env.isAlive = defaultProcessIsAlive;
+    env.processStart = [](int32_t pid) { return processStartDate(pid); };
+    env.parentPID = [](int32_t pid) { return parentProcessID(pid); };
+    env.processArguments = [](int32_t pid) -> std::optional<std::vector<std::string>> {
+        auto area = processArgumentsData(pid);
+        if (!area) return std::nullopt;
+        auto parsed = ::vazadar::processArguments(*area);
+        if (!parsed) return std::nullopt;
+        return parsed->arguments;
+    };
+    env.serverNow = [] { return Date::now(); };
+    env.timings = defaultTimings();
+    return env;
+}
+
+}  // namespace vazadar

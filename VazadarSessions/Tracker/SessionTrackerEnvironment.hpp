@@ -1,0 +1,62 @@
+#pragma once
+// Every outside dependency and interval of the session tracker. The closures and factories
+// are injection points: replace one and the tracker is driven by the replacement.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AgentKind.hpp"
+#include "Date.hpp"
+#include "HookEvent.hpp"
+#include "HookServer/HookPayloadDecoding.hpp"
+#include "Records/SessionTimings.hpp"
+#include "Tracker/TrackerSource.hpp"
+
+namespace vazadar {
+
+struct SessionTrackerEnvironment {
+    using HookDecoder =
+        std::function<std::expected<HookEvent, HookDecodeError>(const std::string& body, const std::string& event, Date receivedAt)>;
+
+    std::filesystem::path registryDirectory;
+    std::optional<std::filesystem::path> desktopSessionsDirectory;
+    std::optional<std::filesystem::path> claudeConfigDirectory;
+    // Agent sources by kind (Codex, ZCode, Antigravity, Kimi Code); started when enabled.
+    std::unordered_map<AgentKind, TrackerSourceFactory> sourceFactories;
+    // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).
+    std::unordered_map<AgentKind, HookDecoder> hookDecoders;
+    std::function<bool()> claudeDesktopIsRunning;
+    std::function<Date()> now;
+    std::function<double()> uptime;
+    // When present, every delayed state-queue job is handed to it instead of a queue timer.
+    std::function<void(double delay, std::function<void()> work)> scheduleStateWork;
+    std::function<bool(int32_t)> isAlive;
+    std::function<std::optional<Date>(int32_t)> processStart;
+    std::function<std::optional<int32_t>(int32_t)> parentPID;
+    std::function<std::optional<std::vector<std::string>>(int32_t)> processArguments;
+    // The hook server's clock (held requests' receive times and deadlines).
+    std::function<Date()> serverNow;
+    SessionTimings timings;
+    double rescanInterval = 2;
+    double reconcileInterval = 5;
+    double desktopScanInterval = 10;
+    double tickInterval = 0.25;
+    double publishInterval = 1.0 / 30.0;
+    std::function<void()> beforeParse;
+    // Reverse-DNS prefix of the queue labels.
+    std::string labelPrefix = "com.vazadar";
+
+    static SessionTimings defaultTimings();
+    // The environment of the running application.
+    static SessionTrackerEnvironment makeDefault();
+};
+
+// A pid is alive when positive and signal 0 reaches it or is refused only for permission.
+bool defaultProcessIsAlive(int32_t pid);
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "Tracker/SessionTrackerFactory.hpp"
+
+namespace vazadar::SessionTrackerFactory {
+
+std::shared_ptr<SessionTracker> makeTracker() { return SessionTracker::create(SessionTrackerEnvironment::makeDefault()); }
+
+}  // namespace vazadar::SessionTrackerFactory

@@ -1,0 +1,349 @@
+// Hook intake: counting and bounding raw bodies, decoding on the parse queue, the dispatch on
+// the state queue, supersession of held requests, read-only questions and Claude Code events.
+#include "Claude/ClaudeFileAccess.hpp"
+#include "Claude/ClaudeSubagentLifecycle.hpp"
+#include "Claude/ClaudeSubagentMeta.hpp"
+#include "HookServer/HookServer.hpp"
+#include "HookServer/QuestionSpecs.hpp"
+#include "JSONValue.hpp"
+#include "Records/PayloadAccess.hpp"
+#include "SerialQueue.hpp"
+#include "Tracker/SessionTracker.hpp"
+
+namespace vazadar {
+
+namespace {
+
+bool isQuestionKeepingName(const std::string& name) { return name == "PermissionRequest" || name == "Notification"; }
+
+bool isReadOnlyQuestionKeepingName(const std::string& name) {
+    return name == "PermissionRequest" || name == "Notification" || name == "PreToolUse";
+}
+
+}  // namespace
+
+void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+                                     int64_t generation) {
+    {
+        std::lock_guard lock(backlogLock_);
+        ++hookRequests_;
+        if (backlog_ > backlogLimit - 1) {
+            ++droppedEvents_;
+            return;
+        }
+        ++backlog_;
+    }
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    parseQueue_->async([weak, agent, event, body, receivedAt, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->decodeHookCall(agent, event, body, receivedAt, generation);
+    });
+}
+
+void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+                                    int64_t generation) {
+    if (env_.beforeParse) env_.beforeParse();
+    std::expected<HookEvent, HookDecodeError> result = std::unexpected(HookDecodeError::notJSONObject);
+    auto decoder = env_.hookDecoders.find(agent);
+    if (decoder != env_.hookDecoders.end() && decoder->second) {
+        result = decoder->second(body, event, receivedAt);
+    } else {
+        auto value = JSONValue::decode(body);
+        if (value && value->objectValue()) {
+            std::optional<std::string_view> pathEvent;
+            if (!event.empty()) pathEvent = event;
+            result = hookEvent(*value, pathEvent, "local", agent, receivedAt);
+        }
+    }
+    postState([generation, result = std::move(result), receivedAt](SessionTracker& t) mutable {
+        t.applyDecodedHook(generation, std::move(result), receivedAt);
+    });
+}
+
+void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt) {
+    {
+        std::lock_guard lock(backlogLock_);
+        --backlog_;
+    }
+    if (generation != generation_) return;
+    if (result) {
+        applyHookEvent(*result);
+        stateDiagnostics_.lastHookAt = receivedAt;
+    } else {
+        ++stateDiagnostics_.undecodableEvents;
+        schedulePublish();
+    }
+}
+
+void SessionTracker::receiveHookEvent(HookEvent event) {
+    if (event.name.rawValue == "VazadarPing") return;
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    parseQueue_->async([weak, event = std::move(event)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        JSONValue received = event.payload;
+        event.payload = decodeHookEvent(received, event.name.rawValue, event.agent);
+        if (event.host == "local" && (event.name.rawValue == "PermissionRequest" || event.name.rawValue == "PreToolUse")) {
+            JSONValue::Object object;
+            if (const auto* normalized = event.payload.objectValue()) object = *normalized;
+            for (const char* key : {"request_text", "request_shortened"}) {
+                object.erase(std::string(key));
+                if (const JSONValue* value = received.member(key)) object.emplace(std::string(key), *value);
+            }
+            event.payload = JSONValue(std::move(object));
+        }
+        self->postState([event = std::move(event)](SessionTracker& t) {
+            t.applyHookEvent(event);
+            t.stateDiagnostics_.lastHookAt = event.receivedAt;
+        });
+    });
+}
+
+void SessionTracker::applyHookEvent(const HookEvent& event) {
+    if (event.name.rawValue == "VazadarPing") return;
+    if (!enabled_.contains(event.agent)) return;
+    // Remote Codex and ZCode sessions are replayed by their own road.
+    if ((event.agent == AgentKind::codex || event.agent == AgentKind::zcode) && event.host != "local") return;
+    if (superseded_.contains(SessionKey{event.agent, event.host, event.sessionID})) return;
+    supersedeHeldRequests(event);
+    updateReadOnlyQuestions(event);
+    if (event.agent == AgentKind::claudeCode) {
+        hookSeenAt_[event.agent] = event.receivedAt;
+        applyClaudeCodeEvent(event);
+        return;
+    }
+    if (event.agent == AgentKind::codex || event.agent == AgentKind::antigravity || event.agent == AgentKind::kimiCode) {
+        hookSeenAt_[event.agent] = event.receivedAt;
+        std::shared_ptr<TrackerSource> source;
+        {
+            std::lock_guard lock(publishLock_);
+            auto found = sources_.find(event.agent);
+            if (found != sources_.end()) source = found->second;
+        }
+        if (source) source->noteHookEvent(event);
+    } else {
+        return;
+    }
+    schedulePublish();
+}
+
+void SessionTracker::releaseOnServer(const std::string& requestID) {
+    std::shared_ptr<HookServer> server;
+    {
+        std::lock_guard lock(publishLock_);
+        server = server_;
+    }
+    if (server) server->releaseHeld(requestID);
+}
+
+void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
+    std::string uid = sessionUID(event.agent, event.host, event.sessionID);
+    const std::string& name = event.name.rawValue;
+    auto supersedes = [&](const HeldApproval& held) {
+        return held.sessionUID == uid && held.agentID == event.agentID && !isQuestionKeepingName(name) &&
+               event.receivedAt > held.receivedAt;
+    };
+    if (auto found = approvals_.find(uid); found != approvals_.end() && supersedes(found->second)) {
+        std::string requestID = found->second.requestID;
+        approvals_.erase(found);
+        releaseOnServer(requestID);
+        schedulePublish();
+    }
+    if (auto found = questionHolds_.find(uid); found != questionHolds_.end() && supersedes(found->second)) {
+        std::string requestID = found->second.requestID;
+        questionHolds_.erase(found);
+        bool onScreen = name == "PostToolUse" && payload::string(event.payload, "tool_name") == std::optional<std::string>("AskUserQuestion");
+        recordQuestionRelease(requestID, onScreen ? QuestionRelease::answeredOnScreen : QuestionRelease::closed);
+        releaseOnServer(requestID);
+        schedulePublish();
+    }
+}
+
+void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
+    if (event.agentID || event.agent != AgentKind::claudeCode) return;
+    std::string uid = sessionUID(event.agent, event.host, event.sessionID);
+    const std::string& name = event.name.rawValue;
+    std::optional<std::vector<QuestionSpec>> questions;
+    if (const JSONValue* value = event.payload.member("tool_questions")) {
+        Json json = toJSON(*value);
+        questions = questionSpecs(&json);
+    }
+    if (questions && !questions->empty() && (name == "PreToolUse" || name == "PermissionRequest")) {
+        auto existing = readOnlyQuestions_.find(uid);
+        if (existing != readOnlyQuestions_.end() && existing->second.questions == *questions) return;
+        PendingQuestionInfo info;
+        info.questions = std::move(*questions);
+        info.requestedAt = event.receivedAt;
+        info.requestText = payload::string(event.payload, "request_text");
+        info.shortenedBySource = payload::boolean(event.payload, "request_shortened");
+        info.maxAgeSeconds = 600;
+        readOnlyQuestions_[uid] = std::move(info);
+        return;
+    }
+    if (isReadOnlyQuestionKeepingName(name)) return;
+    readOnlyQuestions_.erase(uid);
+}
+
+void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
+    SessionKey key{AgentKind::claudeCode, event.host, event.sessionID};
+    const std::string& name = event.name.rawValue;
+    if (auto tomb = tombstones_.find(key); tomb != tombstones_.end()) {
+        if (name != "SessionStart" && name != "UserPromptSubmit") return;
+        tombstones_.erase(tomb);
+    }
+    auto existing = records_.find(key);
+    if (existing == records_.end() && event.host == "local" && env_.desktopSessionsDirectory) {
+        DesktopMetadataReader fresh(*env_.desktopSessionsDirectory);
+        desktopMeta_ = fresh.readAll();
+    }
+    SessionRecord record = existing != records_.end() ? existing->second : makeRecord(key, event.receivedAt);
+    if (event.host != "local") record.remoteDisconnected = remoteDown_.contains(event.host);
+
+    std::optional<std::string> runID;
+    if (name == "SubagentStart" && event.agentID) {
+        const std::string& agentID = *event.agentID;
+        std::string subKey = sessionUID(key.agent, key.host, key.id) + "/" + agentID;
+        subagentMetas_.erase(subKey);
+        subagentMetaTries_.erase(subKey);
+        subagentLifecycleReadAt_.erase(key);
+        // Agent ids name files; anything that is not one plain name never reaches the disk.
+        if (isSafePathComponent(agentID)) {
+            if (auto folder = claudeSessionFolder(key)) {
+                if (auto meta = ClaudeSubagentMeta::load(agentID, *folder); meta && meta->workflowRunID)
+                    runID = meta->workflowRunID;
+                if (!runID) runID = claudeWorkflowRunID(agentID, *folder);
+                if (runID) subagentLifecycle_.recordStartFloor(agentID, *runID, *folder);
+            }
+        }
+    }
+    if (name == "Stop") scanSubagents(record, event.receivedAt);
+    if (name != "SessionStart" && record.identityID)
+        continuityPinned_.erase(SessionKey{key.agent, key.host, *record.identityID});
+
+    record.apply(event);
+
+    if (runID && event.agentID) {
+        if (auto sub = record.subagents.find(*event.agentID); sub != record.subagents.end()) {
+            sub->second.workflowRunID = runID;
+            sub->second.isWorkflow = true;
+        }
+    }
+    noteTranscriptEvent(event, record);
+    if (record.ended) {
+        records_[key] = std::move(record);
+        endSession(key, event.receivedAt);
+    } else {
+        records_[key] = std::move(record);
+        refreshDesktopIdentity(key);
+    }
+    schedulePublish();
+}
+
+// Held requests reported by the hook server.
+
+void SessionTracker::applyServerEvent(const ApprovalServerEvent& event, int64_t generation) {
+    if (generation != generation_) return;
+    if (event.kind == ApprovalServerEvent::Case::released) {
+        if (auto found = approvals_.find(event.sessionUID); found != approvals_.end() && found->second.requestID == event.requestID)
+            approvals_.erase(found);
+        if (auto found = questionHolds_.find(event.sessionUID);
+            found != questionHolds_.end() && found->second.requestID == event.requestID) {
+            questionHolds_.erase(found);
+            recordQuestionRelease(event.requestID, QuestionRelease::closed);
+        }
+        schedulePublish();
+        return;
+    }
+    const HeldApproval& held = event.approval;
+    if (held.agent == AgentKind::codex) {
+        releaseOnServer(held.requestID);
+        return;
+    }
+    if (held.kind.isQuestion) questionHolds_[held.sessionUID] = held;
+    else approvals_[held.sessionUID] = held;
+    schedulePublish();
+}
+
+void SessionTracker::forwardAwayServerEvent(const ApprovalServerEvent& event) {
+    AwayObserver observer;
+    {
+        std::lock_guard lock(publishLock_);
+        observer = awayApprovalObserver_;
+    }
+    if (!observer) return;
+    if (event.kind == ApprovalServerEvent::Case::released) {
+        observer(AwayApprovalLifecycleEvent::released(event.requestID, event.sessionUID));
+        return;
+    }
+    if (event.approval.agent == AgentKind::codex) return;
+    observer(AwayApprovalLifecycleEvent::held(AwayHeldApprovalEvent::fromHeld(event.approval)));
+}
+
+std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation) {
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    HookServer::Options options;
+    options.labelPrefix = env_.labelPrefix;
+    options.token = configuration.hookToken;
+    options.controlToken = configuration.controlToken.value_or("");
+    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const std::string& body, Date at) {
+        if (auto self = weak.lock()) self->receiveHookBody(agent, event, body, at, generation);
+    };
+    options.control = [weak]() -> std::optional<HookServer::ControlHandler> {
+        auto self = weak.lock();
+        if (!self) return std::nullopt;
+        std::lock_guard lock(self->controlLock_);
+        if (!self->onControl_) return std::nullopt;
+        return *self->onControl_;
+    };
+    options.testControl = [weak]() -> std::optional<HookServer::TestControlHandler> {
+        auto self = weak.lock();
+        if (!self) return std::nullopt;
+        std::lock_guard lock(self->controlLock_);
+        if (!self->onTestControl_) return std::nullopt;
+        return *self->onTestControl_;
+    };
+    options.onRejected = [weak] {
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->backlogLock_);
+            ++self->rejectedRequests_;
+        }
+    };
+    options.onStateChange = [weak](const HookServerState& state) {
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->controlLock_);
+            self->serverState_ = state;
+        }
+    };
+    options.approvalPolicy = [weak](const AgentKind& agent) {
+        if (agent == AgentKind::codex) return false;
+        auto self = weak.lock();
+        if (!self) return false;
+        std::lock_guard lock(self->controlLock_);
+        return self->approveAgents_.contains(agent) && self->enabledAgentsPublished_.contains(agent);
+    };
+    options.onApproval = [weak, generation](const ApprovalServerEvent& event) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->postState([event, generation](SessionTracker& t) { t.applyServerEvent(event, generation); });
+        self->forwardAwayServerEvent(event);
+    };
+    options.approvalHold = 25.0;
+    options.questionHold = 600.0;
+    options.now = env_.serverNow;
+    options.sessionGrantMatcher = [weak](const std::string& uid, const AgentKind& agent, const std::string& tool,
+                                         const std::string& digest) {
+        auto self = weak.lock();
+        if (!self) return false;
+        GrantMatcher matcher;
+        {
+            std::lock_guard lock(self->publishLock_);
+            matcher = self->awaySessionGrantMatcher_;
+        }
+        return matcher ? matcher(uid, agent, tool, digest) : false;
+    };
+    options.maxTotalBodyBytes = 8388608;
+    return HookServer::create(std::move(options));
+}
+
+}  // namespace vazadar

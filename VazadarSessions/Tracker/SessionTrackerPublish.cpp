@@ -1,0 +1,612 @@
+// The tick, coalesced publication, snapshot building with its order and subagent lists, and
+// the projection of held requests onto snapshots.
+#include <algorithm>
+
+#include "Claude/ClaudeSessionLineage.hpp"
+#include "Claude/ClaudeWorkflowName.hpp"
+#include "Claude/ClaudeFolders.hpp"
+#include "HookServer/HookServer.hpp"
+#include "HookServer/ToolLabel.hpp"
+#include "IntegrationStatus.hpp"
+#include "Layout/AgentDisplayText.hpp"
+#include "SerialQueue.hpp"
+#include "Tracker/SessionTracker.hpp"
+#include "Tracker/SnapshotOrdering.hpp"
+#include "URL.hpp"
+
+namespace vazadar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isActive(SessionActivity a) {
+    switch (a) {
+        case SessionActivity::starting:
+        case SessionActivity::thinking:
+        case SessionActivity::tool:
+        case SessionActivity::streaming:
+        case SessionActivity::waitingPermission:
+        case SessionActivity::waitingQuestion:
+        case SessionActivity::compacting:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Scheduling.
+
+void SessionTracker::scheduleStateWork(double delay, std::function<void()> work) {
+    if (!(delay > 0)) delay = 0;
+    if (env_.scheduleStateWork) {
+        std::weak_ptr<SessionTracker> weak = weak_from_this();
+        env_.scheduleStateWork(delay, [weak, work = std::move(work)]() mutable {
+            if (auto self = weak.lock()) self->stateQueue_->async(std::move(work));
+        });
+        return;
+    }
+    stateQueue_->asyncAfter(delay, std::move(work));
+}
+
+void SessionTracker::schedulePublish() {
+    if (publishScheduled_) return;
+    publishScheduled_ = true;
+    int64_t generation = generation_;
+    double delay = env_.publishInterval - (env_.uptime() - lastPublishUptime_);
+    if (!(delay > 0)) delay = 0;
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    scheduleStateWork(delay, [weak, generation] {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation) return;
+        self->publishScheduled_ = false;
+        self->publish(self->env_.now());
+    });
+}
+
+void SessionTracker::performTick(int64_t generation) {
+    if (generation != generation_) return;
+    Date now = env_.now();
+    for (auto it = tombstones_.begin(); it != tombstones_.end();) {
+        if (now.timeIntervalSince(it->second.at) < tombstoneLifetime) ++it;
+        else it = tombstones_.erase(it);
+    }
+    sweepDesktopContinuations(now);
+    std::vector<SessionKey> keys;
+    for (const auto& [key, _] : records_) keys.push_back(key);
+    for (const auto& key : keys) {
+        auto found = records_.find(key);
+        if (found == records_.end()) continue;
+        SessionRecord& r = found->second;
+        if (!r.inRegistry && !r.inReconciler && now.timeIntervalSince(r.lastEventAt) > env_.timings.removeAfter) {
+            endSession(key, now);
+            continue;
+        }
+        if (!r.subagents.empty()) {
+            scanSubagents(r, now);
+            for (auto it = r.subagents.begin(); it != r.subagents.end();) {
+                if (it->second.isRetained(now, env_.timings)) ++it;
+                else it = r.subagents.erase(it);
+            }
+        }
+    }
+    publish(now);
+}
+
+void SessionTracker::publish(Date now) {
+    lastPublishUptime_ = env_.uptime();
+    ++workCounts_.snapshotBuilds;
+    std::vector<SessionSnapshot> snapshots = buildSnapshots(now);
+    SessionTrackerDiagnostics diagnostics = stateDiagnostics_;
+    std::unordered_map<AgentKind, AgentHookHealth> health;
+    for (const auto& agent : AgentKind::builtIns()) {
+        if (!enabled_.contains(agent)) continue;
+        AgentHookHealth h;
+        if (auto seen = hookSeenAt_.find(agent); seen != hookSeenAt_.end()) h.lastHookAt = seen->second;
+        health[agent] = h;
+    }
+    bool catalogUnchanged = false;
+    bool listUnchanged = false;
+    std::function<void(const std::vector<SessionSnapshot>&)> callback;
+    {
+        std::lock_guard lock(publishLock_);
+        publishedDiagnostics_ = diagnostics;
+        publishedHookHealth_ = std::move(health);
+        catalogUnchanged = publishedCatalog_ == topicIndex_.catalog;
+        publishedCatalog_ = topicIndex_.catalog;
+        listUnchanged = snapshots == lastPublished_;
+        if (!(catalogUnchanged && listUnchanged)) {
+            published_ = snapshots;
+            callback = onChange_;
+        }
+    }
+    if (listUnchanged) {
+        if (callback) {
+            ++workCounts_.publications;
+            callback(snapshots);
+        }
+        return;
+    }
+    lastPublished_ = snapshots;
+    ++workCounts_.publications;
+    if (callback) callback(snapshots);
+}
+
+// Pending requests.
+
+std::optional<PendingApprovalInfo> SessionTracker::heldApprovalInfo(const std::string& uid, SessionActivity activity) const {
+    if (activity != SessionActivity::waitingPermission) return std::nullopt;
+    auto found = approvals_.find(uid);
+    if (found == approvals_.end()) return std::nullopt;
+    const HeldApproval& held = found->second;
+    if (held.agent == AgentKind::codex || InteractiveTools::contains(held.toolName)) return std::nullopt;
+    PendingApprovalInfo info;
+    info.requestID = held.requestID;
+    info.toolName = held.toolName;
+    info.commandSummary = held.commandSummary;
+    info.requestText = held.requestText;
+    info.shortenedBySource = held.shortenedBySource;
+    info.requestedAt = held.receivedAt;
+    info.maxAgeSeconds = 120;
+    return info;
+}
+
+std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::string& uid, SessionActivity activity) const {
+    if (activity != SessionActivity::waitingQuestion) return std::nullopt;
+    if (auto found = questionHolds_.find(uid); found != questionHolds_.end() && found->second.kind.isQuestion) {
+        const HeldApproval& held = found->second;
+        PendingQuestionInfo info;
+        info.requestID = held.requestID;
+        info.digest = held.kind.digest;
+        info.questions = held.kind.questions;
+        info.requestedAt = held.receivedAt;
+        info.requestText = held.requestText;
+        info.shortenedBySource = held.shortenedBySource;
+        info.maxAgeSeconds = 600;
+        return info;
+    }
+    if (auto found = readOnlyQuestions_.find(uid); found != readOnlyQuestions_.end()) return found->second;
+    return std::nullopt;
+}
+
+// Snapshots.
+
+Date SessionTracker::lastActivityDate(const SessionRecord& r) {
+    Date latest = r.lastMessageAt.value_or(Date::distantPast());
+    latest = std::max(latest, r.lastEventAt);
+    return std::max(latest, r.startedAt.value_or(Date::distantPast()));
+}
+
+bool SessionTracker::isEstablishedClaudeRecord(const SessionRecord& r, const std::set<std::string>& forkParents) const {
+    if (r.forkParentSessionID) return false;
+    auto transcript = transcripts_.find(r.key);
+    bool hasTranscript = transcript != transcripts_.end() && transcript->second.url;
+    if (r.inRegistry || r.inReconciler || r.hostSessionID || r.desktopSessionID || hasTranscript) return true;
+    return r.key.host == "local" && forkParents.contains(r.key.id);
+}
+
+std::optional<SubagentSnapshot> SessionTracker::helperSubagentSnapshot(const SessionRecord& h, const SessionRecord& parent,
+                                                                       Date now) const {
+    DerivedActivity derived;
+    if (h.doneAt) {
+        derived.activity = SessionActivity::done;
+        if (now.timeIntervalSince(*h.doneAt) >= 30) return std::nullopt;
+    } else {
+        derived = h.deriveActivity(now, env_.timings);
+    }
+    bool tool = derived.activity == SessionActivity::tool;
+    return SubagentSnapshot::make(h.key.id, recordUID(parent), h.helperName.value_or(h.displayTitle()), std::nullopt,
+                                  derived.activity, h.doneAt.value_or(h.activitySince), h.startedAt.value_or(h.firstSeenAt),
+                                  tool ? derived.toolLabel : std::nullopt, tool ? derived.toolKind : std::nullopt, h.message,
+                                  derived.statusDetail, h.lastEventAt, h.doneAt, 0, false, std::nullopt);
+}
+
+std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
+    sweepDesktopContinuations(now);
+    bool showBackground = config_ && config_->showBackgroundSessions;
+    GridSessionOrder::KeySet pinned = order_.userPins;
+    for (const auto& key : topicIndex_.pinnedKeys()) pinned.insert(key);
+
+    // Helper sessions and their parents.
+    std::set<std::string> forkParents;
+    for (const auto& [_, r] : records_)
+        if (r.forkParentSessionID) forkParents.insert(*r.forkParentSessionID);
+    std::vector<const SessionRecord*> established;
+    for (const auto& [_, r] : records_)
+        if (isEstablishedClaudeRecord(r, forkParents)) established.push_back(&r);
+    std::map<SessionKey, SessionKey> helperParents;
+    for (const auto& [key, r] : records_) {
+        auto transcript = transcripts_.find(key);
+        bool hasTranscript = transcript != transcripts_.end() && transcript->second.url;
+        auto parent = claudeParentSession(r, std::span<const SessionRecord* const>(established), hasTranscript,
+                                          env_.parentPID ? ParentProcessLookup(env_.parentPID) : ParentProcessLookup());
+        if (parent) helperParents[key] = *parent;
+    }
+    for (const auto& [helper, parent] : helperParents) {
+        SessionRecord& h = records_[helper];
+        h.parentSessionID = parent.id;
+        if (!h.helperName) {
+            if (auto p = records_.find(parent); p != records_.end()) h.helperName = soleSubagentToolLabel(p->second);
+        }
+    }
+
+    // Visibility.
+    std::set<SessionKey> parentKeys;
+    for (const auto& [_, parent] : helperParents) parentKeys.insert(parent);
+    std::vector<SessionKey> helpers;
+    std::vector<SessionKey> roots;
+    bool hidden = false;
+    for (const auto& [key, r] : records_) {
+        bool recent = isActive(r.deriveActivity(now, env_.timings).activity) ||
+                      now.timeIntervalSince(lastActivityDate(r)) <= recencyWindow_;
+        if (helperParents.contains(key)) {
+            if (!r.ended && (showBackground || !r.isBackground) && (!r.forkParentSessionID || hasOwnActivity(r)) && recent)
+                helpers.push_back(key);
+            continue;
+        }
+        if (r.forkParentSessionID || r.ended) continue;
+        if (r.parentSessionID && !r.hookTitle && !r.registryName && !r.desktopTitle && !r.helperName) continue;
+        if (!(pinned.contains(identityKey(r)) || parentKeys.contains(key) || recent)) continue;
+        if (r.isBackground && r.key.agent == AgentKind::claudeCode && !showBackground) hidden = true;
+        if (r.isBackground && !showBackground) continue;
+        roots.push_back(key);
+    }
+    if (!showBackground) {
+        if (hidden != reportingHiddenBackground_) {
+            reportingHiddenBackground_ = hidden;
+            if (hidden) {
+                std::function<void()> callback;
+                {
+                    std::lock_guard lock(publishLock_);
+                    callback = hiddenBackgroundSessions_;
+                }
+                if (callback) callback();
+            }
+        }
+    } else {
+        reportingHiddenBackground_ = false;
+    }
+
+    std::vector<SessionSnapshot> snapshots;
+    GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
+    std::set<std::string> shownSubagents;
+    for (const auto& key : roots) {
+        SessionRecord& r = records_[key];
+        SessionKey identity = identityKey(r);
+        if (r.doneAt) doneTimes[identity] = *r.doneAt;
+        else doneTimes.erase(identity);
+        if (r.lastMessageAt) messageTimes[identity] = *r.lastMessageAt;
+        else messageTimes.erase(identity);
+        signalTimes[identity] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
+
+        DerivedActivity derived = r.deriveActivity(now, env_.timings);
+        if (derived.activity != r.activity) {
+            r.activity = derived.activity;
+            r.activitySince = now;
+        }
+        std::vector<SubagentSnapshot> children;
+        for (const auto& helperKey : helpers) {
+            if (helperParents[helperKey] != key) continue;
+            if (auto child = helperSubagentSnapshot(records_[helperKey], r, now)) children.push_back(std::move(*child));
+        }
+        int64_t running = 0;
+        for (const auto& [_, info] : r.subagents) running += !info.doneAt;
+        for (const auto& child : children) running += !child.doneAt;
+
+        std::optional<URL> openURL;
+        if (auto url = desktopContinueURL(r.hostSessionID)) openURL = URL::fromString(*url);
+        if (!openURL)
+            if (auto url = desktopContinueURL(r.desktopSessionID)) openURL = URL::fromString(*url);
+        bool tool = derived.activity == SessionActivity::tool;
+        bool waitingPermission = derived.activity == SessionActivity::waitingPermission;
+        std::string requestKey = sessionUID(key.agent, key.host, key.id);
+
+        std::vector<SubagentSnapshot> subagents = subagentSnapshots(r, now);
+        for (auto& child : children) subagents.push_back(std::move(child));
+        subagents = orderSubagents(std::move(subagents), recordUID(r), now, showBackground, shownSubagents);
+
+        auto slot = slots_.find(key);
+        SessionSnapshot s = SessionSnapshot::make({
+            .id = key.id,
+            .identityID = r.identityID,
+            .agent = key.agent,
+            .host = key.host,
+            .title = r.displayTitle(),
+            .cwd = r.cwd,
+            .model = r.model,
+            .activity = derived.activity,
+            .activitySince = r.activitySince,
+            .toolLabel = tool ? derived.toolLabel : std::nullopt,
+            .toolKind = tool ? derived.toolKind : std::nullopt,
+            .messageText = r.message,
+            .messageID = r.messageID,
+            .statusDetail = derived.statusDetail,
+            .subagentCount = running,
+            .slot = slot != slots_.end() ? slot->second : 0,
+            .pid = r.pid,
+            .cmuxWorkspaceID = r.cmuxWorkspaceID,
+            .cmuxPanelID = r.cmuxPanelID,
+            .entrypoint = r.entrypoint,
+            .openURL = openURL,
+            .isBackground = r.isBackground,
+            .receivesHooks = r.receivesHooks,
+            .lastEventAt = r.lastEventAt,
+            .requestText = waitingPermission && r.permission ? r.permission->requestText : std::nullopt,
+            .requestShortenedBySource = waitingPermission && r.permission ? r.permission->shortenedBySource : std::nullopt,
+            .qualifier = r.qualifier(now, expectedHookAgents_.contains(key.agent)),
+            .pendingApproval = heldApprovalInfo(requestKey, derived.activity),
+            .pendingQuestion = heldQuestionInfo(requestKey, derived.activity),
+            .subagents = std::move(subagents),
+        });
+        snapshots.push_back(std::move(s));
+    }
+
+    // Sessions that sources deliver ready-made.
+    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+        if (!enabled_.contains(kind)) continue;
+        if (auto found = sourceSessions_.find(kind); found != sourceSessions_.end())
+            for (const auto& s : found->second) snapshots.push_back(s);
+    }
+
+    for (auto& s : snapshots) {
+        if (s.messageText) s.messageText = AgentDisplayText::plainText(*s.messageText);
+        for (auto& sub : s.subagents)
+            if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
+    }
+    for (const auto& [_, c] : desktopContinuations_) snapshots.push_back(continuationPlaceholder(c, now));
+    return finishSnapshots(std::move(snapshots), now, doneTimes, messageTimes, signalTimes, shownSubagents);
+}
+
+SessionSnapshot SessionTracker::continuationPlaceholder(const DesktopContinuation& c, Date) const {
+    SessionSnapshot s = c.snapshot;
+    s.activity = SessionActivity::idle;
+    s.statusDetail = "restarting session";
+    s.pid.reset();
+    s.toolLabel.reset();
+    s.toolKind.reset();
+    s.pendingApproval.reset();
+    s.pendingQuestion.reset();
+    s.subagents.clear();
+    s.subagentCount = 0;
+    return s;
+}
+
+std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
+                                                             const GridSessionOrder::KeyMap<Date>& doneTimes,
+                                                             const GridSessionOrder::KeyMap<Date>& messageTimes,
+                                                             const GridSessionOrder::KeyMap<Date>& signalTimes,
+                                                             const std::set<std::string>& shownSubagents) {
+    GridSessionOrder::KeySet continuity(continuityPinned_.begin(), continuityPinned_.end());
+    for (const auto& [_, c] : desktopContinuations_) continuity.insert(GridSessionOrder::key(c.snapshot));
+    auto slotsByIdentity = order_.order(snapshots, now, lastPadInputAt_, reorderOn_, doneTimes, messageTimes, signalTimes, continuity);
+    slots_.clear();
+    for (auto& s : snapshots) {
+        SessionKey identity = GridSessionOrder::key(s);
+        auto slot = slotsByIdentity.find(identity);
+        s.slot = slot != slotsByIdentity.end() ? slot->second : 0;
+        s.isPinned = order_.userPins.contains(identity);
+        slots_[SessionKey{s.agent, s.host, s.id}] = s.slot;
+    }
+    TopicIndex::OrderingInputs inputs;
+    inputs.now = now;
+    inputs.lastPadInput = lastPadInputAt_;
+    inputs.policy = reorderOn_;
+    inputs.doneTimes = doneTimes;
+    inputs.messageTimes = messageTimes;
+    inputs.activityTimes = signalTimes;
+    inputs.continuityKeys = continuity;
+    topicIndex_.rebuild(snapshots, topicPreferences_, retainedTopics_, inputs, TopicIndex::Descriptors{});
+    for (auto it = subagentSince_.begin(); it != subagentSince_.end();) {
+        if (shownSubagents.contains(it->first)) ++it;
+        else it = subagentSince_.erase(it);
+    }
+    pruneSubagentCaches();
+    std::set<std::string> published;
+    for (const auto& s : snapshots) published.insert(s.uid());
+    for (auto it = subagentOrders_.begin(); it != subagentOrders_.end();) {
+        if (published.contains(it->first)) ++it;
+        else it = subagentOrders_.erase(it);
+    }
+    sortSessionSnapshots(snapshots);
+    return snapshots;
+}
+
+void SessionTracker::pruneSubagentCaches() {
+    if (subagentMetas_.empty() && subagentMetaTries_.empty() && sessionDirectories_.empty() && sessionDirectoryMisses_.empty() &&
+        workflowNames_.empty() && workflowNameTries_.empty() && subagentLifecycleDirectories_.empty() &&
+        subagentLifecycleReadAt_.empty())
+        return;
+    std::set<std::string> liveSubagents;
+    std::vector<std::string> liveSessions;
+    for (const auto& [key, r] : records_) {
+        std::string prefix = sessionUID(key.agent, key.host, key.id) + "/";
+        liveSessions.push_back(prefix);
+        for (const auto& [id, _] : r.subagents) liveSubagents.insert(prefix + id);
+    }
+    std::erase_if(subagentMetas_, [&](const auto& e) { return !liveSubagents.contains(e.first); });
+    std::erase_if(subagentMetaTries_, [&](const auto& e) { return !liveSubagents.contains(e.first); });
+    auto gone = [&](const auto& e) { return !records_.contains(e.first); };
+    std::erase_if(subagentLifecycleReadAt_, gone);
+    std::erase_if(subagentLifecycleDirectories_, gone);
+    std::erase_if(sessionDirectories_, gone);
+    std::vector<fs::path> keep;
+    for (const auto& [_, f] : sessionDirectories_) keep.push_back(f);
+    for (const auto& [_, f] : subagentLifecycleDirectories_) keep.push_back(f);
+    subagentLifecycle_.prune(keep);
+    std::erase_if(sessionDirectoryMisses_, gone);
+    auto deadRun = [&](const auto& e) {
+        return std::none_of(liveSessions.begin(), liveSessions.end(), [&](const std::string& p) { return e.first.starts_with(p); });
+    };
+    std::erase_if(workflowNames_, deadRun);
+    std::erase_if(workflowNameTries_, deadRun);
+}
+
+// Subagent snapshots.
+
+std::vector<SubagentSnapshot> SessionTracker::subagentSnapshots(const SessionRecord& r, Date now) {
+    std::vector<SubagentSnapshot> out;
+    for (const auto& [id, info] : r.subagents) {
+        SessionActivity a = r.subagentActivity(id).value_or(SessionActivity::thinking);
+        if (a == SessionActivity::thinking && info.lastMessageAt &&
+            now.timeIntervalSince(*info.lastMessageAt) < env_.timings.streamingWindow)
+            a = SessionActivity::streaming;
+        std::optional<std::string> statusDetail;
+        if (a == SessionActivity::waitingPermission && r.permission) statusDetail = r.permission->label;
+        if (a == SessionActivity::waitingQuestion && r.question) statusDetail = r.question->label;
+        auto meta = subagentMeta(r.key, id, now);
+        std::optional<std::string> type = info.agentType ? info.agentType : (meta ? meta->agentType : std::nullopt);
+        std::string name = meta && meta->description ? *meta->description : type.value_or("agent");
+        std::optional<std::string> toolLabel;
+        std::optional<ToolKind> toolKind;
+        if (a == SessionActivity::tool && !info.openTools.empty()) {
+            toolLabel = info.openTools.back().label;
+            toolKind = toolKindFor(info.openTools.back().name, std::nullopt);
+        }
+        std::optional<std::string> detail;
+        if (meta) {
+            auto workflow = workflowName(r.key, *meta, now);
+            if (workflow) {
+                detail = meta->workflowPhase ? *workflow + " \u00B7 " + *meta->workflowPhase : *workflow;
+            } else if (!meta->agentType || isGenericAgentType(*meta->agentType)) {
+                detail = claudeModelDisplayName(meta->model);
+            } else {
+                detail = sanitizedLabelText(*meta->agentType);
+                if (!detail) detail = claudeModelDisplayName(meta->model);
+            }
+        }
+        out.push_back(SubagentSnapshot::make(id, recordUID(r), name, type, a, info.doneAt.value_or(info.lastSeen), info.startedAt,
+                                             toolLabel, toolKind, info.latestText, statusDetail, info.lastSeen, info.doneAt, 0,
+                                             false, detail));
+    }
+    return out;
+}
+
+std::optional<ClaudeSubagentMeta> SessionTracker::subagentMeta(const SessionKey& key, const std::string& agentID, Date now) {
+    std::string cacheKey = sessionUID(key.agent, key.host, key.id) + "/" + agentID;
+    if (auto found = subagentMetas_.find(cacheKey); found != subagentMetas_.end()) return found->second;
+    if (key.host != "local" || !env_.claudeConfigDirectory) return std::nullopt;
+    MetaTries tries{now, Date::distantPast()};
+    if (auto found = subagentMetaTries_.find(cacheKey); found != subagentMetaTries_.end()) tries = found->second;
+    if (now.timeIntervalSince(tries.first) >= 60) return std::nullopt;
+    if (now.timeIntervalSince(tries.last) < 2) return std::nullopt;
+    subagentMetaTries_[cacheKey] = MetaTries{tries.first, now};
+    auto folder = sessionFolder(key, now);
+    if (!folder) return std::nullopt;
+    if (!isSafePathComponent(agentID)) return std::nullopt;
+    auto meta = ClaudeSubagentMeta::load(agentID, *folder);
+    if (!meta) return std::nullopt;
+    subagentMetas_[cacheKey] = *meta;
+    subagentMetaTries_.erase(cacheKey);
+    return meta;
+}
+
+std::optional<fs::path> SessionTracker::sessionFolder(const SessionKey& key, Date now) {
+    if (auto found = sessionDirectories_.find(key); found != sessionDirectories_.end()) return found->second;
+    if (auto miss = sessionDirectoryMisses_.find(key); miss != sessionDirectoryMisses_.end() && now.timeIntervalSince(miss->second) < 10)
+        return std::nullopt;
+    if (!env_.claudeConfigDirectory) return std::nullopt;
+    if (auto transcript = claudeTranscriptURL(key.id, *env_.claudeConfigDirectory)) {
+        fs::path folder = *transcript;
+        folder.replace_extension();
+        sessionDirectories_[key] = folder;
+        sessionDirectoryMisses_.erase(key);
+        return folder;
+    }
+    sessionDirectoryMisses_[key] = now;
+    return std::nullopt;
+}
+
+std::optional<std::string> SessionTracker::workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now) {
+    if (!meta.workflowRunID) return std::nullopt;
+    std::string runKey = sessionUID(key.agent, key.host, key.id) + "/" + *meta.workflowRunID;
+    if (auto found = workflowNames_.find(runKey); found != workflowNames_.end()) return found->second;
+    if (auto tried = workflowNameTries_.find(runKey); tried != workflowNameTries_.end() && now.timeIntervalSince(tried->second) < 30)
+        return std::nullopt;
+    workflowNameTries_[runKey] = now;
+    auto folder = sessionFolder(key, now);
+    if (!folder) return std::nullopt;
+    auto name = claudeWorkflowName(*meta.workflowRunID, *folder);
+    if (!name) return std::nullopt;
+    workflowNames_[runKey] = *name;
+    workflowNameTries_.erase(runKey);
+    return name;
+}
+
+std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID,
+                                                             Date now, bool showBackground, std::set<std::string>& seen) {
+    std::vector<SubagentSnapshot> visible;
+    for (auto& s : list)
+        if (showBackground || !s.isBackground) visible.push_back(std::move(s));
+    auto existing = subagentOrders_.find(parentUID);
+    if (visible.empty() && existing == subagentOrders_.end()) return {};
+    SubagentOrder& order = subagentOrders_[parentUID];
+    auto slots = order.update(visible, now, lastPadInputAt_);
+    for (auto& s : visible) {
+        std::string uid = s.uid();
+        Date since;
+        if (auto found = subagentSince_.find(uid); found != subagentSince_.end()) {
+            if (found->second.activity == s.activity) since = found->second.since;
+            else {
+                since = now;
+                found->second = Since{s.activity, now};
+            }
+        } else {
+            since = std::min(s.activitySince, now);
+            subagentSince_[uid] = Since{s.activity, since};
+        }
+        s.activitySince = since;
+        auto slot = slots.find(s.id);
+        s.slot = slot != slots.end() ? slot->second : 0;
+        seen.insert(uid);
+    }
+    sortSubagentSnapshots(visible);
+    return visible;
+}
+
+// Decisions and answers on requests the hook server holds; a prefixed id belongs to a source.
+
+namespace {
+
+std::optional<AgentKind> sourceOfRequest(const std::string& requestID) {
+    if (requestID.starts_with("codex-app-server:") || requestID.starts_with("codex-desktop:")) return AgentKind::codex;
+    if (requestID.starts_with("antigravity:")) return AgentKind::antigravity;
+    if (requestID.starts_with("kimi:")) return AgentKind::kimiCode;
+    if (requestID.starts_with("adapter:")) return AgentKind(std::string("adapter"));
+    return std::nullopt;
+}
+
+}  // namespace
+
+ApprovalDecisionOutcome SessionTracker::decideApproval(const std::string& requestID, bool allow) {
+    if (auto kind = sourceOfRequest(requestID)) {
+        std::shared_ptr<TrackerSource> source;
+        {
+            std::lock_guard lock(publishLock_);
+            if (auto found = sources_.find(*kind); found != sources_.end()) source = found->second;
+        }
+        return source ? source->decideApproval(requestID, allow) : ApprovalDecisionOutcome::unknownRequest;
+    }
+    std::shared_ptr<HookServer> server;
+    {
+        std::lock_guard lock(publishLock_);
+        server = server_;
+    }
+    if (!server) return ApprovalDecisionOutcome::unknownRequest;
+    return server->decideApproval(requestID, allow);
+}
+
+QuestionAnswerOutcome SessionTracker::answerQuestion(const std::string& requestID, const std::string& digest,
+                                                     const std::vector<std::vector<int>>& answers) {
+    if (sourceOfRequest(requestID)) return QuestionAnswerOutcome::unknownRequest;
+    std::shared_ptr<HookServer> server;
+    {
+        std::lock_guard lock(publishLock_);
+        server = server_;
+    }
+    if (!server) return QuestionAnswerOutcome::unknownRequest;
+    return server->answerQuestion(requestID, digest, answers);
+}
+
+}  // namespace vazadar
