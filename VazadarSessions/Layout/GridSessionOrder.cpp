@@ -187,18 +187,32 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
     };
     std::vector<SessionKey> desired;
     desired.reserve(present.size());
+    // Each key's tier and placed tier, looked up once.
+    struct Placed {
+        Tier tier;
+        bool stays;
+    };
+    std::vector<Placed> placedInfo;
+    placedInfo.reserve(placed.size());
+    for (const auto& k : placed) {
+        const Tier t = tierOf.at(k);
+        const Tier* placedAs = lookup(placedTier, k);
+        placedInfo.push_back({t, placedAs && *placedAs == t});
+    }
+    std::vector<Tier> freshTier;
+    freshTier.reserve(freshAll.size());
+    for (const auto& k : freshAll) freshTier.push_back(tierOf.at(k));
     for (Tier t : allTiers) {
         std::vector<SessionKey> list;
         std::vector<SessionKey> movers;
-        for (const auto& k : placed) {
-            if (tierOf.at(k) != t) continue;
-            const Tier* placedAs = lookup(placedTier, k);
-            if (placedAs && *placedAs == t) list.push_back(k);
-            else movers.push_back(k);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (placedInfo[i].tier != t) continue;
+            if (placedInfo[i].stays) list.push_back(placed[i]);
+            else movers.push_back(placed[i]);
         }
         list.insert(list.end(), movers.begin(), movers.end());
-        for (const auto& k : freshAll)
-            if (tierOf.at(k) == t) list.push_back(k);
+        for (size_t i = 0; i < freshAll.size(); ++i)
+            if (freshTier[i] == t) list.push_back(freshAll[i]);
 
         if (policy == ReorderOn::turns) {
             std::vector<std::pair<bool, Date>> sortKeys;

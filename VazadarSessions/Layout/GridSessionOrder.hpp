@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,9 +37,18 @@ struct GridSessionOrder {
         bool operator==(const Message&) const = default;
     };
 
+    // A cheap hash for the per-call tables; these hashes are never stored or compared.
+    struct KeyHash {
+        size_t operator()(const SessionKey& k) const noexcept {
+            std::hash<std::string_view> h;
+            size_t v = h(k.agent.rawValue);
+            v = v * 1099511628211ULL ^ h(k.host);
+            return v * 1099511628211ULL ^ h(k.id);
+        }
+    };
     template <class V>
-    using KeyMap = std::unordered_map<SessionKey, V>;
-    using KeySet = std::unordered_set<SessionKey>;
+    using KeyMap = std::unordered_map<SessionKey, V, KeyHash>;
+    using KeySet = std::unordered_set<SessionKey, KeyHash>;
 
     // Entry i is the session in slot i; absent entries are empty slots; never ends empty.
     std::vector<std::optional<SessionKey>> slotKeys;
