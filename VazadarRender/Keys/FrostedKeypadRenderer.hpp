@@ -137,6 +137,8 @@ public:
     bool fontsAreBundled() const { return fonts_ && fonts_->isBundled; }
     std::function<float(const SessionSnapshot&)> seedOverride;
     size_t exportScratchCount() const { return exportScratch_.size(); }
+    // Helper threads of the parallel key renders (0: the calling thread renders every key).
+    void setHelperThreads(unsigned helpers) { pool_ = std::make_unique<ConcurrentPerform>(helpers); }
 
 private:
     struct ExportScratch {

@@ -69,19 +69,6 @@ Ramp::Ramp(const std::vector<std::pair<float, uint32_t>>& stops, const std::vect
     }
 }
 
-LinearRGB Ramp::color(float x) const {
-    if (!(x > 0)) return col[0];
-    if (count < 2) return col[count - 1];
-    for (int k = 1; k < count; ++k) {
-        if (x < pos[k]) {
-            float u = (x - pos[k - 1]) / width[k];
-            float e = 0.65f * u + 0.35f * (u * u * (3.0f - 2.0f * u));
-            return col[k - 1] + delta[k] * e;
-        }
-    }
-    return col[count - 1];
-}
-
 std::array<LinearRGB, 4> Ramp::sample(const std::array<float, 4>& xs) const {
     return {color(xs[0]), color(xs[1]), color(xs[2]), color(xs[3])};
 }

@@ -54,7 +54,22 @@ public:
     bool hasWorkingStops = false;
 
     // The colour at field value x (blend of linear and smoothstep inside a segment).
-    LinearRGB color(float x) const;
+    LinearRGB color(float x) const {
+        if (!(x > 0)) return col[0];
+        const int n = count;
+        if (n < 2) return col[n - 1];
+        const float* p = pos.data();
+        for (int k = 1; k < n; ++k) {
+            if (x < p[k]) {
+                float u = (x - p[k - 1]) / width[k];
+                float e = 0.65f * u + 0.35f * (u * u * (3.0f - 2.0f * u));
+                const LinearRGB& a = col[k - 1];
+                const LinearRGB& d = delta[k];
+                return {a.r + d.r * e, a.g + d.g * e, a.b + d.b * e};
+            }
+        }
+        return col[n - 1];
+    }
     // Four values at once, same results.
     std::array<LinearRGB, 4> sample(const std::array<float, 4>& xs) const;
     // The colour at x with the working-stop luminance match applied.
