@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// mkdir -p where every created component is 0700; refuses a final folder that is a link,
-// not ours or writable by others.
+// mkdir -p where every created component is 0700; refuses a final folder that is a link or
+// not ours, and takes group and other access away from ours.
 bool ensurePrivateFolder(const fs::path& dir) {
     fs::path current;
     for (const auto& part : dir) {
@@ -36,7 +36,7 @@ bool ensurePrivateFolder(const fs::path& dir) {
     struct stat st{};
     if (::lstat(dir.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if (st.st_mode & 0022) {
+    if (st.st_mode & 0077) {
         if (::chmod(dir.c_str(), 0700) != 0) return false;
     }
     return true;

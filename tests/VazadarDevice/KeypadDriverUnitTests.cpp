@@ -239,8 +239,23 @@ TEST(HidDeviceSource, UsagePairsFromReportDescriptor) {
 TEST(HIDTrace, AnnotatesImagesAndRotatesPrivateFiles) {
     auto dir = std::filesystem::temp_directory_path() / ("vazadar-trace-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "logs");
+    // Rings of six earlier runs, oldest first; the two oldest go.
+    for (int run = 0; run < 6; ++run) {
+        for (int n = 0; n < 2; ++n) {
+            auto old = dir / "logs" / ("hid-trace-100" + std::to_string(run) + "-1-OLD-" + std::to_string(n) + ".log");
+            std::ofstream(old) << "x";
+            std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - run));
+        }
+    }
+    std::ofstream(dir / "logs" / "unrelated.log") << "keep";
     auto trace = HIDTrace::make(dir / "logs", 16384);
     ASSERT_TRUE(trace);
+    EXPECT_FALSE(std::filesystem::exists(dir / "logs" / "hid-trace-1000-1-OLD-0.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "logs" / "hid-trace-1001-1-OLD-1.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "logs" / "hid-trace-1002-1-OLD-0.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "logs" / "hid-trace-1005-1-OLD-1.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "logs" / "unrelated.log"));
     struct stat st{};
     ASSERT_EQ(::stat((dir / "logs").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
