@@ -1,0 +1,354 @@
+#include <atomic>
+#include <future>
+
+#include "TrackerTestSupport.hpp"
+
+namespace vazadar::testing {
+namespace {
+
+// Delayed state work captured for the test to run (or not).
+struct CapturedWork {
+    std::mutex mutex;
+    std::vector<std::pair<double, std::function<void()>>> jobs;
+    void add(double delay, std::function<void()> work) {
+        std::lock_guard lock(mutex);
+        jobs.emplace_back(delay, std::move(work));
+    }
+    size_t size() {
+        std::lock_guard lock(mutex);
+        return jobs.size();
+    }
+    std::pair<double, std::function<void()>> take(size_t i) {
+        std::lock_guard lock(mutex);
+        return jobs.at(i);
+    }
+};
+
+class TrackerLifecycle : public TrackerTest {};
+
+TEST_F(TrackerLifecycle, StopBeforeStartAdvancesTheGenerationOnly) {
+    make(environment());
+    tracker->stop();
+    EXPECT_EQ(tracker->generation(), 1);
+    EXPECT_EQ(recorder.count(), 0u);
+    EXPECT_TRUE(tracker->sessions().empty());
+}
+
+TEST_F(TrackerLifecycle, EmptyTokenFailsYetTheTickRuns) {
+    make(environment());
+    auto started = tracker->start(configuration(""));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().description(), "The hook token is empty.");
+    EXPECT_EQ(tracker->serverState(), HookServerState::failed("The hook token is empty."));
+    tracker->receiveHookEvent(event("SessionStart", "s1"));
+    ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
+}
+
+TEST_F(TrackerLifecycle, StopHandsOutOneEmptyListAndRestartsDropLateWork) {
+    CapturedWork captured;
+    auto env = environment();
+    env.scheduleStateWork = [&](double delay, std::function<void()> work) { captured.add(delay, std::move(work)); };
+    make(env);
+    ASSERT_TRUE(tracker->start(configuration()));
+    EXPECT_TRUE(tracker->hookEndpoint() && tracker->hookEndpoint()->asTCP());
+    tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("SessionStart", "s1")); });
+    ASSERT_TRUE(eventually([&] { return captured.size() >= 1; }));
+    captured.take(0).second();
+    ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
+
+    // A coalesced publish requested in this run comes due after a restart: it does nothing.
+    tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("UserPromptSubmit", "s1")); });
+    ASSERT_TRUE(eventually([&] { return captured.size() >= 2; }));
+    int64_t before = tracker->generation();
+    size_t listsBefore = recorder.count();
+    tracker->stop();
+    EXPECT_TRUE(tracker->sessions().empty());
+    ASSERT_TRUE(eventually([&] { return recorder.count() == listsBefore + 1; }));
+    EXPECT_TRUE(recorder.all().back().empty());
+    EXPECT_EQ(tracker->generation(), before + 1);
+    captured.take(1).second();
+    tracker->onStateQueue([](SessionTracker& t) { EXPECT_TRUE(t.records().empty()); });
+    EXPECT_EQ(tracker->workCounts().publications, 0);
+    // Stopping again hands out nothing more.
+    tracker->stop();
+    EXPECT_EQ(tracker->generation(), before + 2);
+    EXPECT_EQ(recorder.count(), listsBefore + 1);
+}
+
+class TrackerPublishing : public TrackerTest {
+protected:
+    void SetUp() override {
+        auto env = environment();
+        env.scheduleStateWork = [this](double delay, std::function<void()> work) { captured.add(delay, std::move(work)); };
+        env.uptime = [this] { return uptime.load(); };
+        env.tickInterval = 3600;  // keep the tick out of the counts
+        make(env);
+        ASSERT_TRUE(tracker->start(configuration()));
+    }
+    CapturedWork captured;
+    std::atomic<double> uptime{100.0};
+};
+
+TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
+    tracker->onStateQueue([](SessionTracker& t) {
+        for (int i = 0; i < 100; ++i) t.schedulePublish();
+    });
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured.take(0).first, 0.0);  // first publish of a run goes out at once
+    captured.take(0).second();
+    tracker->onStateQueue([](SessionTracker&) {});
+    EXPECT_EQ(tracker->workCounts().snapshotBuilds, 1);
+
+    uptime = 100.01;
+    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_NEAR(captured.take(1).first, 1.0 / 30.0 - 0.01, 1e-9);
+    uptime = 200;
+    captured.take(1).second();
+    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    ASSERT_EQ(captured.size(), 3u);
+    EXPECT_NEAR(captured.take(2).first, 1.0 / 30.0, 1e-9);
+    uptime = 300;
+    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    EXPECT_EQ(captured.size(), 3u);  // still pending
+}
+
+TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
+    tracker->receiveHookEvent(event("SessionStart", "s1"));
+    ASSERT_TRUE(eventually([&] { return captured.size() == 1; }));
+    captured.take(0).second();
+    ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
+    size_t lists = recorder.count();
+    Date now = clock.now();
+    tracker->onStateQueue([&](SessionTracker& t) {
+        t.publish(now);
+        t.publish(now);
+    });
+    EXPECT_EQ(recorder.count(), lists);
+    auto counts = tracker->workCounts();
+    EXPECT_EQ(counts.snapshotBuilds, 3);
+    EXPECT_EQ(counts.publications, 1);
+}
+
+TEST_F(TrackerPublishing, TrailingTranscriptReadAppliesTheNewestText) {
+    writeFile(transcriptPath("s1"), assistantLine("a0", "Earlier reply"));
+    tracker->onStateQueue([&](SessionTracker& t) {
+        t.applyHookEvent(event("UserPromptSubmit", "s1"));
+        clock.advance(1.0);
+        t.applyHookEvent(event("PreToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
+    });
+    // The turn base hides the reply that stood before the prompt.
+    tracker->onStateQueue([](SessionTracker& t) {
+        EXPECT_FALSE(t.records().begin()->second.message.has_value());
+    });
+    size_t before = captured.size();
+    appendFile(transcriptPath("s1"), assistantLine("a1", "First") + assistantLine("a2", "Newest"));
+    tracker->onStateQueue([&](SessionTracker& t) {
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(0.1);
+            t.applyHookEvent(event("PostToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
+        }
+    });
+    // One trailing read for the rest of the half second after the read at the PreToolUse.
+    std::vector<double> delays;
+    for (size_t i = before; i < captured.size(); ++i)
+        if (captured.take(i).first > 0.1) delays.push_back(captured.take(i).first);
+    ASSERT_EQ(delays.size(), 1u);
+    EXPECT_NEAR(delays[0], 0.4, 1e-6);
+    for (size_t i = before; i < captured.size(); ++i)
+        if (captured.take(i).first > 0.1) captured.take(i).second();
+    tracker->onStateQueue([](SessionTracker& t) {
+        const auto& r = t.records().begin()->second;
+        EXPECT_EQ(r.message, std::optional<std::string>("Newest"));
+        EXPECT_EQ(r.messageID, std::optional<std::string>("tx:a2"));
+    });
+    EXPECT_EQ(tracker->workCounts().trailingReads, 1);
+}
+
+class TrackerHooks : public TrackerTest {
+protected:
+    void SetUp() override {
+        make(environment());
+        ASSERT_TRUE(tracker->start(configuration()));
+    }
+    void apply(const HookEvent& e) {
+        tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(e); });
+    }
+    size_t recordCount() {
+        size_t n = 0;
+        tracker->onStateQueue([&](SessionTracker& t) { n = t.records().size(); });
+        return n;
+    }
+};
+
+TEST_F(TrackerHooks, TombstonesBlockAllButAStartOrAPrompt) {
+    apply(event("SessionStart", "s1"));
+    ASSERT_EQ(recordCount(), 1u);
+    clock.advance(1);
+    apply(event("SessionEnd", "s1"));
+    EXPECT_EQ(recordCount(), 0u);
+    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.tombstones().size(), 1u); });
+    clock.advance(1);
+    apply(event("PreToolUse", "s1", R"({"tool_name":"Bash"})"));
+    apply(event("Notification", "s1"));
+    EXPECT_EQ(recordCount(), 0u);
+    apply(event("UserPromptSubmit", "s1"));
+    EXPECT_EQ(recordCount(), 1u);
+    tracker->onStateQueue([](SessionTracker& t) { EXPECT_TRUE(t.tombstones().empty()); });
+
+    // Disabled agents and the self-test ping are never applied.
+    HookEvent codex = event("SessionStart", "c1");
+    codex.agent = AgentKind::codex;
+    apply(codex);
+    apply(event("VazadarPing", "p1"));
+    EXPECT_EQ(recordCount(), 1u);
+}
+
+TEST_F(TrackerHooks, TombstonesExpireAtTheTickAfterTenMinutes) {
+    apply(event("SessionStart", "s1"));
+    apply(event("SessionEnd", "s1"));
+    clock.advance(599);
+    tracker->onStateQueue([](SessionTracker& t) {
+        t.performTick(t.generation());
+        EXPECT_EQ(t.tombstones().size(), 1u);
+    });
+    clock.advance(1);
+    tracker->onStateQueue([](SessionTracker& t) {
+        t.performTick(t.generation());
+        EXPECT_TRUE(t.tombstones().empty());
+    });
+}
+
+TEST_F(TrackerHooks, ReadOnlyQuestionsKeepTheirFirstSighting) {
+    const std::string questions =
+        R"({"tool_name":"AskUserQuestion","request_text":"Pick","tool_questions":[{"question":"Colour?","options":[{"label":"Red"},{"label":"Blue"}]}]})";
+    apply(event("PreToolUse", "s1", questions));
+    Date first = clock.now();
+    clock.advance(1);
+    apply(event("PreToolUse", "s1", questions));
+    apply(event("Notification", "s1"));
+    tracker->onStateQueue([&](SessionTracker& t) {
+        ASSERT_EQ(t.readOnlyQuestions().size(), 1u);
+        const auto& q = t.readOnlyQuestions().begin()->second;
+        EXPECT_EQ(q.requestedAt, first);
+        EXPECT_EQ(q.requestText, std::optional<std::string>("Pick"));
+        EXPECT_EQ(q.maxAgeSeconds, 600);
+        EXPECT_FALSE(q.requestID);
+    });
+    // A subagent's event leaves it; the main agent's Stop removes it.
+    HookEvent sub = event("Stop", "s1");
+    sub.agentID = "a1";
+    apply(sub);
+    tracker->onStateQueue([&](SessionTracker& t) { EXPECT_EQ(t.readOnlyQuestions().size(), 1u); });
+    apply(event("Stop", "s1"));
+    tracker->onStateQueue([&](SessionTracker& t) { EXPECT_TRUE(t.readOnlyQuestions().empty()); });
+}
+
+TEST_F(TrackerHooks, RelayedPermissionRequestsKeepTheSourceRequestText) {
+    tracker->receiveHookEvent(
+        event("PermissionRequest", "s1", R"({"tool_name":"Bash","tool_input":{"command":"ls"},"request_text":"Run ls?"})"));
+    ASSERT_TRUE(eventually([&] { return recordCount() == 1; }));
+    tracker->onStateQueue([](SessionTracker& t) {
+        const auto& r = t.records().begin()->second;
+        ASSERT_TRUE(r.permission);
+        EXPECT_EQ(r.permission->requestText, std::optional<std::string>("Run ls?"));
+        EXPECT_FALSE(r.permission->shortenedBySource);
+    });
+}
+
+// Held requests of the real hook server, superseded by later events of their session.
+class TrackerHeldRequests : public TrackerTest {
+protected:
+    void SetUp() override {
+        make(environment());
+        tracker->setApproveAgents({AgentKind::claudeCode});
+        auto config = configuration();
+        config.hookSocketPath = socketDir.path + "/hooks.sock";
+        ASSERT_TRUE(tracker->start(config));
+    }
+    RawClient send(const std::string& path, const std::string& body) {
+        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
+        client.write(post(std::string("/h/") + kToken + path, body));
+        return client;
+    }
+    void hook(const std::string& name, const std::string& extra = "") {
+        clock.advance(1);
+        auto client = send("/" + name, R"({"session_id":"s1","hook_event_name":")" + name + "\"" + extra + "}");
+        ASSERT_TRUE(client.readToEnd());
+    }
+    template <class Pred>
+    bool stateEventually(Pred pred) {
+        return eventually([&] {
+            bool ok = false;
+            tracker->onStateQueue([&](SessionTracker& t) { ok = pred(t); });
+            return ok;
+        });
+    }
+    ShortTempDir socketDir;
+};
+
+TEST_F(TrackerHeldRequests, OnlyALaterEventOfTheSameAgentReleasesAPermissionRequest) {
+    clock.advance(1);
+    auto held = send("/PermissionRequest?wait=1", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -r build"}})");
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.approvals().size() == 1; }));
+    hook("Notification");
+    hook("PostToolUse", R"(,"agent_id":"sub1","tool_name":"Read")");
+    EXPECT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
+    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.approvals().size(), 1u); });
+    hook("PostToolUse", R"(,"tool_name":"Bash")");
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.approvals().empty(); }));
+    auto reply = held.readToEnd();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(bodyOf(*reply), "{}");
+}
+
+TEST_F(TrackerHeldRequests, QuestionsAnsweredOnScreenAreRecordedSo) {
+    clock.advance(1);
+    auto held = send("/PermissionRequest?wait=1&kind=question",
+                     R"({"session_id":"s1","tool_name":"AskUserQuestion","tool_input":{"questions":[{"question":"Go?","options":[{"label":"Yes"},{"label":"No"}]}]}})");
+    std::string requestID;
+    ASSERT_TRUE(stateEventually([&](SessionTracker& t) {
+        if (t.questionHolds().empty()) return false;
+        requestID = t.questionHolds().begin()->second.requestID;
+        return true;
+    }));
+    hook("PermissionRequest", R"(,"tool_name":"AskUserQuestion")");
+    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.questionHolds().size(), 1u); });
+    hook("PostToolUse", R"(,"tool_name":"AskUserQuestion")");
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.questionHolds().empty(); }));
+    EXPECT_EQ(tracker->questionRelease(requestID), std::optional<QuestionRelease>(QuestionRelease::answeredOnScreen));
+    EXPECT_TRUE(held.readToEnd());
+    // The server's own release of the same request does not overwrite the first reason.
+    EXPECT_TRUE(eventually([&] { return tracker->questionRelease(requestID) == QuestionRelease::answeredOnScreen; }));
+}
+
+TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
+    tracker->stop();
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<bool> first{true};
+    auto env = environment();
+    env.beforeParse = [open, &first] {
+        if (first.exchange(false)) open.wait();
+    };
+    make(env);
+    auto config = configuration();
+    config.hookSocketPath = socketDir.path + "/hooks.sock";
+    ASSERT_TRUE(tracker->start(config));
+    const std::string body = R"({"session_id":"s1","hook_event_name":"Notification"})";
+    for (int i = 0; i < 2001; ++i) {
+        auto client = send("/Notification", body);
+        ASSERT_TRUE(client.readToEnd());
+    }
+    auto d = tracker->diagnostics();
+    EXPECT_EQ(d.hookRequests, 2001);
+    EXPECT_EQ(d.droppedEvents, 1);
+    gate.set_value();
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
+    // A body that is JSON but no hook event is counted as undecodable.
+    ASSERT_TRUE(send("/Notification", "[]").readToEnd());
+    EXPECT_TRUE(eventually([&] { return tracker->diagnostics().undecodableEvents == 1; }));
+}
+
+}  // namespace
+}  // namespace vazadar::testing
