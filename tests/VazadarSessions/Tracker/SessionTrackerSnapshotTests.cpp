@@ -1,0 +1,108 @@
+#include "TrackerTestSupport.hpp"
+
+namespace vazadar::testing {
+namespace {
+
+class TrackerSnapshots : public TrackerTest {
+protected:
+    void SetUp() override {
+        auto env = environment();
+        env.tickInterval = 3600;
+        make(env);
+        ASSERT_TRUE(tracker->start(configuration()));
+    }
+    void apply(const HookEvent& e) {
+        tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(e); });
+    }
+    std::vector<SessionSnapshot> build() {
+        std::vector<SessionSnapshot> out;
+        Date now = clock.now();
+        tracker->onStateQueue([&](SessionTracker& t) { out = t.buildSnapshots(now); });
+        return out;
+    }
+};
+
+TEST_F(TrackerSnapshots, SubagentsFromTheirFilesAndTheirCompletion) {
+    writeFile(transcriptPath("s1"), "");
+    auto folder = home.path() / ".claude" / "projects" / "-work-p" / "s1" / "subagents";
+    writeFile(folder / "agent-a1.meta.json", R"({"description":"Find the flaky test","agentType":"general-purpose","model":"claude-sonnet-4-5"})");
+    writeFile(folder / "agent-a1.jsonl", assistantLine("x1", "Looking", "tool_use", "Grep"));
+    apply(event("UserPromptSubmit", "s1"));
+    HookEvent start = event("SubagentStart", "s1", R"({"agent_id":"a1","agent_type":"general-purpose"})");
+    start.agentID = "a1";
+    apply(start);
+    // An id that is no plain file name never reaches the disk and never fails the event.
+    HookEvent unsafe = event("SubagentStart", "s1", R"({"agent_id":"../../x"})");
+    unsafe.agentID = "../../x";
+    apply(unsafe);
+
+    auto list = build();
+    ASSERT_EQ(list.size(), 1u);
+    const auto& s = list[0];
+    ASSERT_EQ(s.subagents.size(), 2u);
+    const SubagentSnapshot* a1 = nullptr;
+    for (const auto& sub : s.subagents)
+        if (sub.id == "a1") a1 = &sub;
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->name, "Find the flaky test");
+    EXPECT_EQ(a1->detail, std::optional<std::string>("Sonnet"));
+    EXPECT_EQ(a1->parentUID, "claude-code/local/s1");
+    EXPECT_EQ(s.subagentCount, 2);
+
+    // The subagent's transcript shows it was interrupted: the next scan finishes it, and a scan
+    // within two seconds of the last one reads nothing.
+    appendFile(folder / "agent-a1.jsonl", userTextLine("[Request interrupted by user]"));
+    tracker->onStateQueue([&](SessionTracker& t) {
+        auto& r = t.mutableRecords().begin()->second;
+        Date now = clock.now();
+        t.scanSubagents(r, now);
+        EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
+        r.subagents.at("a1").doneAt.reset();
+        t.scanSubagents(r, now.addingTimeInterval(1.9));
+        EXPECT_FALSE(r.subagents.at("a1").doneAt.has_value());
+        t.scanSubagents(r, now.addingTimeInterval(2.0));
+        EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
+    });
+    list = build();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].subagentCount, 1);
+}
+
+TEST_F(TrackerSnapshots, RecencyWindowPinsAndSlots) {
+    apply(event("SessionStart", "old"));
+    apply(event("Stop", "old"));
+    clock.advance(100);
+    apply(event("SessionStart", "new"));
+    apply(event("Stop", "new"));
+    clock.advance(7100);  // "old" last acted exactly 7200 s ago
+    auto list = build();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; }));
+    clock.advance(0.5);
+    list = build();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, "new");
+
+    // A pin keeps a quiet session listed.
+    tracker->onStateQueue([](SessionTracker& t) { t.order().userPins.insert(SessionKey{AgentKind::claudeCode, "local", "old"}); });
+    list = build();
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& s : list) EXPECT_EQ(s.isPinned, s.id == "old");
+}
+
+TEST_F(TrackerSnapshots, EndedSessionsTellAway) {
+    std::vector<AwayApprovalLifecycleEvent> events;
+    std::mutex mutex;
+    tracker->setAwayApprovalObserver([&](const AwayApprovalLifecycleEvent& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    });
+    apply(event("SessionStart", "s1"));
+    apply(event("SessionEnd", "s1"));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], AwayApprovalLifecycleEvent::sessionEnded("claude-code/local/s1"));
+}
+
+}  // namespace
+}  // namespace vazadar::testing
