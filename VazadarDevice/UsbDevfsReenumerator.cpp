@@ -53,7 +53,7 @@ std::expected<void, TransportError> UsbDevfsReenumerator::reenumerate(const Devi
         result = std::unexpected(TransportError{TransportError::unsupported, TransportError::describe(TransportError::unsupported)});
     } else {
         const char* node = udev_device_get_devnode(dev);
-        int fd = node ? ::open(node, O_WRONLY | O_CLOEXEC) : -1;
+        int fd = node ? ::open(node, O_RDWR | O_CLOEXEC) : -1;
         if (fd < 0) {
             int32_t code = node ? TransportError::codeForErrno(errno) : TransportError::noDevice;
             result = std::unexpected(TransportError{code, TransportError::describe(code)});
