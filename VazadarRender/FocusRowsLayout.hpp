@@ -9,6 +9,11 @@
 
 namespace vazadar {
 
+struct KeyMemory;
+struct PhaseText;
+struct SessionSnapshot;
+struct GridLine;
+
 struct FocusRowsLayout {
     struct Line {
         std::string text;
@@ -31,6 +36,15 @@ struct FocusRowsLayout {
     int64_t visualLines = 0;
     bool settled = false;
     bool operator==(const FocusRowsLayout&) const = default;
+
+    // The six text tiles of a focus session at `now`: streaming, settling or final text,
+    // or a pending request.
+    static FocusRowsLayout make(const SessionSnapshot& session, const KeyMemory& memory, bool bottomRow, double now,
+                                double textSpeed, double row3Since, double charWidth);
+    static FocusRowsLayout build(const std::vector<GridLine>& pieces, bool bottomRow, bool caret,
+                                 const std::optional<std::vector<int64_t>>& fadeLines, double scroll, double band,
+                                 double charWidth);
+    static float bandProgress(const PhaseText& phase, double t, double speed);
 };
 
 inline void hashInto(Hasher& h, const FocusRowsLayout::Line& line) {

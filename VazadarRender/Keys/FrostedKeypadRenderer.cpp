@@ -590,6 +590,7 @@ std::vector<KeyJob> FrostedKeypadRenderer::resolveJobs(const PadLayout& layout, 
 
     std::vector<KeyJob> jobs;
     bool focusMemoryChosen = false;
+    std::optional<FocusRowsLayout> transcript;
     for (int64_t k = 0; k < static_cast<int64_t>(contents.size()) && k < 9; ++k) {
         const KeyContent& c = contents[k];
         if (auto n = c.as<KeyContent::NoticeCase>()) {
@@ -627,9 +628,20 @@ std::vector<KeyJob> FrostedKeypadRenderer::resolveJobs(const PadLayout& layout, 
             FocusTileText tile;
             bool hasTile = true;
             const FocusPart& part = f->part;
-            if (part.is<FocusPart::Text>()) {
-                // The transcript rows layout is not available: the text tiles draw nothing.
-                hasTile = false;
+            if (auto tx = part.as<FocusPart::Text>()) {
+                if (!transcript) transcript = prepareTranscript(snap, *focusMemory_, row3, t);
+                std::vector<FocusRowsLayout::Tile> tiles = transcript->tiles;
+                if (tiles.empty()) {
+                    tiles = FocusRowsLayout::make(snap, *focusMemory_, false, t, std::max(appearance_.textSpeed, 1.0),
+                                                  negInf, fonts_->focusStreamAdvance)
+                                .tiles;
+                }
+                if (tx->tile >= 0 && tx->tile < static_cast<int64_t>(tiles.size()) &&
+                    (!tiles[tx->tile].lines.empty() || tiles[tx->tile].caretX)) {
+                    tile.value = FocusTileText::Transcript{tiles[tx->tile]};
+                } else {
+                    hasTile = false;
+                }
             } else if (auto d = part.as<FocusPart::ApproveDeny>()) {
                 tile.value = FocusTileText::ApproveDeny{d->state.feedback};
             } else if (auto a = part.as<FocusPart::ApproveAllow>()) {
@@ -705,6 +717,19 @@ std::vector<KeyJob> FrostedKeypadRenderer::resolveJobs(const PadLayout& layout, 
     }
     if (!travels_.empty()) addTravellers(jobs, t);
     return jobs;
+}
+
+FocusRowsLayout FrostedKeypadRenderer::prepareTranscript(const SessionSnapshot& session, const KeyMemory& memory,
+                                                         bool bottomRow, double t) {
+    FocusRowsLayout layout = FocusRowsLayout::make(session, memory, bottomRow, t, std::max(appearance_.textSpeed, 1.0),
+                                                   row3Since_, fonts_->focusStreamAdvance);
+    std::string candidate = memory.uid.value_or("") + "|" + memory.messageKey.value_or("");
+    if (!(focusDimKey_ && *focusDimKey_ == candidate && !layout.settled)) focusDimKey_.reset();
+    focusDimCandidate_ = candidate;
+    if (focusDimKey_)
+        for (auto& tile : layout.tiles) tile.dimOlder = true;
+    focusBand_ = layout.band;
+    return layout;
 }
 
 void FrostedKeypadRenderer::renderPanel(const SessionJob& job, Quad* into, const FieldGrid& gridIn, double t,

@@ -108,6 +108,7 @@ public:
     std::optional<KeyLight> travellerLight(int64_t key, const std::vector<FieldSample>& samples, float seed, double now,
                                            const Travel& travel) const;
     void addTravellers(std::vector<KeyJob>& jobs, double now);
+    FocusRowsLayout prepareTranscript(const SessionSnapshot& session, const KeyMemory& memory, bool bottomRow, double t);
     void renderPanel(const SessionJob& job, Quad* into, const FieldGrid& grid, double t, float band);
 
     struct KeyRenderArgs {
