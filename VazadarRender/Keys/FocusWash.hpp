@@ -1,0 +1,64 @@
+#pragma once
+// The soft moving colour backgrounds of the focus screens: a 32 x 8 drift strip and a wash at a
+// third of the target size, both cached by their colours, frame and size.
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AgentKind.hpp"
+#include "Appearance.hpp"
+#include "HubSummary.hpp"
+#include "OrbPalette.hpp"
+#include "SessionSnapshot.hpp"
+
+namespace vazadar {
+
+namespace FocusWash {
+inline constexpr double driftPeriod = 32.0;
+inline constexpr int64_t driftFrames = 32;
+inline constexpr double washPeriod = 8.0;
+inline constexpr int64_t washFramesPerSecond = 30;
+inline constexpr int64_t washFrames = 240;
+const std::set<SessionActivity>& activeStates();
+
+int64_t driftFrame(bool still, double time);
+int64_t washFrame(bool still, double time);
+bool isDrifting(const std::optional<HubSummary>& summary, const SessionSnapshot& session);
+std::vector<uint32_t> colours(SessionActivity activity, const OrbPalette& palette);
+}  // namespace FocusWash
+
+using SurfaceRef = std::shared_ptr<cairo_surface_t>;
+
+class FocusWashRenderer {
+public:
+    FocusWashRenderer();
+
+    const Appearance& appearance() const { return appearance_; }
+    void setAppearance(const Appearance& appearance);
+
+    std::pair<SurfaceRef, std::string> drift(const std::optional<AgentKind>& agent, SessionActivity activity,
+                                             int64_t frame);
+    std::pair<SurfaceRef, std::string> wash(const std::optional<AgentKind>& agent, SessionActivity activity,
+                                            int64_t frame, int64_t width, int64_t height);
+    // An opaque RGB24 context filled with the colour; nothing for a size below 1.
+    static cairo_t* makeContext(int64_t width, int64_t height, uint32_t fill);
+
+    size_t driftCount() const { return drifts_.size(); }
+    size_t washCount() const { return washes_.size(); }
+
+private:
+    const OrbPalette& palette(const std::optional<AgentKind>& agent);
+
+    Appearance appearance_;
+    std::vector<std::pair<AdapterPaletteSpec, OrbPalette>> palettes_;
+    std::map<std::string, SurfaceRef> drifts_;
+    std::map<std::string, SurfaceRef> washes_;
+};
+
+}  // namespace vazadar
