@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "ImageReports.hpp"
 #include "KeypadInputReport.hpp"
 #include "KeypadProblem.hpp"
+#include "KeypadUSBReenumerating.hpp"
 #include "LogiControlBusWake.hpp"
 #include "PressTracker.hpp"
 #include "RepeatedLogThrottle.hpp"
@@ -313,6 +315,30 @@ TEST(LogiControlBusWake, MissingToolAndFailedSteps) {
     EXPECT_EQ(verbs, (std::vector<std::string>{"gotosleep"}));
     EXPECT_EQ(LogiControlBusWake::defaultRunStep("/bin/false", "wakeup", 2.5), (LogiControlBusWake::Check{false, "exit code 1"}));
     EXPECT_EQ(LogiControlBusWake::defaultRunStep("/bin/true", "reboot", 2.5).second, "disallowed verb 'reboot'");
+}
+
+}  // namespace vazadar::test
+
+namespace vazadar::test {
+
+TEST(UsbDevfsReenumerator, RefusesOtherKeypadsAndMissingDevices) {
+    UsbDevfsReenumerator usb;
+    auto other = usb.reenumerate({0x046D, 0xC355, "Other"}, std::string("/sys/devices/pci0000:00/usb1/1-1"));
+    EXPECT_EQ(other.error(), (TransportError{TransportError::noDevice, "no keypad connected"}));
+    EXPECT_EQ(usb.reenumerate(DeviceIdentity::mxCreativeKeypad(), std::nullopt).error().message, "no keypad connected");
+    auto missing = usb.reenumerate(DeviceIdentity::mxCreativeKeypad(), std::string("/sys/devices/nonexistent-keypad"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, TransportError::noDevice);
+    EXPECT_EQ(UsbDevfsReenumerator::keypadUSBDeviceAbove("/sys/devices/nonexistent-keypad"), std::nullopt);
+}
+
+TEST(SystemRecoveryScheduler, RunsLaterOnAnotherThread) {
+    SystemRecoveryScheduler scheduler;
+    std::promise<std::thread::id> ran;
+    auto future = ran.get_future();
+    scheduler.schedule(0, [&ran] { ran.set_value(std::this_thread::get_id()); });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(future.get(), std::this_thread::get_id());
 }
 
 }  // namespace vazadar::test
