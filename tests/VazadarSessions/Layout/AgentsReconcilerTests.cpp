@@ -78,8 +78,8 @@ TEST_F(FakeClaude, SlowCommandTimesOut) {
 }
 
 TEST_F(FakeClaude, GrandchildHoldingStdoutLeaksNothing) {
-    // The command exits at once; its grandchild keeps the pipe open for 30 s.
-    const auto holder = script("holder", "echo '[]'\n(sleep 30) &\nexit 0");
+    // The command exits at once; its grandchild keeps the pipe open for 10 s.
+    const auto holder = script("holder", "echo '[]'\n(sleep 10) &\nexit 0");
     auto countFDs = [] {
         size_t n = 0;
         for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
