@@ -329,6 +329,9 @@ KeyJob FrostedKeypadRenderer::hubJob(const HubSummary& summary, const std::vecto
                 break;
             }
     }
+    if (hubDesignStudy) job.study = hubDesignStudy;
+    else if (!legacyHubLayout_) job.study = HubDesignStudy::fromSummary(summary);
+    if (job.study) job.pips.clear();
     std::vector<AgentKind> agents;
     for (const auto& [agent, n] : summary.agentCounts)
         if (n > 0) agents.push_back(agent);

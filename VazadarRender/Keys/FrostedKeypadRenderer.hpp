@@ -137,6 +137,8 @@ public:
     float focusBand() const { return focusBand_; }
     bool fontsAreBundled() const { return fonts_ && fonts_->isBundled; }
     std::function<float(const SessionSnapshot&)> seedOverride;
+    // Design-study content for the hub key in place of the one built from the summary.
+    std::optional<HubDesignStudy> hubDesignStudy;
     size_t exportScratchCount() const { return exportScratch_.size(); }
     // Helper threads of the parallel key renders (0: the calling thread renders every key).
     void setHelperThreads(unsigned helpers) { pool_ = std::make_unique<ConcurrentPerform>(helpers); }

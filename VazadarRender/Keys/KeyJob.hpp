@@ -13,6 +13,7 @@
 #include "HubText.hpp"
 #include "KeyGlyph.hpp"
 #include "Keys/HubLight.hpp"
+#include "Orb/HubDesignStudy.hpp"
 #include "PadMode.hpp"
 #include "PendingApprovalInfo.hpp"
 #include "PhaseText.hpp"
@@ -105,6 +106,7 @@ struct HubJob {
     std::vector<Pip> pips;
     OrbState urgent = OrbState::idle;
     HubText text;
+    std::optional<HubDesignStudy> study;  // drawn instead of the standard hub text
     PaletteSetRef lead;
     std::vector<KeyLight> travellers;
 };

@@ -102,7 +102,8 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
         double sampleBase = t;
         if (still) {
             Hasher hs;
-            hs.combineAll(h->text, a.textHidden, w.hubReduceMotion);
+            hs.combineAll(h->text, a.textHidden, w.hubReduceMotion, h->study.has_value());
+            if (h->study) hashInto(hs, *h->study);
             hashInto(hs, lead.spec);
             for (const Pip& p : h->pips) hs.combineAll(toString(p.state), p.seed);
             int64_t signature = static_cast<int64_t>(hs.finalize());
@@ -130,8 +131,10 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
         w.quantize(w.light, still ? 0u : frameSeed(frameIndex));
         w.addStageTime(1, clock);
         if (!a.textHidden) {
-            drawHubKeyText(h->text, canvas, *a.fonts, lead);
-            if (showsWave) HubWave::stroke(canvas, levels, 118, 118, still, false, waveTime, a.clock.has_value(), w.hubStroke);
+            if (h->study) HubDesignStudy::render(canvas, h->text, *h->study, *a.fonts, lead);
+            else drawHubKeyText(h->text, canvas, *a.fonts, lead);
+            if (h->study && !h->study->production) HubDesignStudy::drawPulseLine(canvas, h->text, *h->study, lead, times);
+            else if (showsWave) HubWave::stroke(canvas, levels, 118, 118, still, false, waveTime, a.clock.has_value(), w.hubStroke);
             else HubWave::drawStaticAccent(canvas, HubWave::levels(h->text, lead), w.hubStroke);
         }
     } else if (auto sm = job.as<SummaryJob>()) {

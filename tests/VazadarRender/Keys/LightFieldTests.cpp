@@ -7,6 +7,7 @@
 #include "Keys/KeyJob.hpp"
 #include "Keys/KeyWorker.hpp"
 #include "Keys/PreparedField.hpp"
+#include "Orb/HubDesignStudy.hpp"
 #include "Orb/HubWave.hpp"
 #include "Orb/OrbLight.hpp"
 
@@ -253,4 +254,29 @@ TEST(HubWave, LevelsAndSpring) {
     auto back = spring.step(l, false, false, 5);  // a step back in time restarts at the target
     EXPECT_EQ(back, l);
     EXPECT_FALSE(spring.isMoving());
+}
+
+TEST(HubDesignStudy, ProductionStudyFromSummary) {
+    HubSummary summary = HubSummary::make({{SessionActivity::waitingPermission, 1}}, {}, 0, 1, "All", {}, std::nullopt,
+                                          {}, std::string("First"));
+    HubDesignStudy study = HubDesignStudy::fromSummary(summary);
+    EXPECT_EQ(study.direction, HubDesignStudy::Direction::urgency);
+    EXPECT_EQ(study.targetName, "First");
+    EXPECT_TRUE(study.production);
+    EXPECT_FALSE(study.remote);
+    EXPECT_EQ(study.destination, "");
+    HubWaitingTarget target;
+    target.name = "Remote one";
+    target.host = "box";
+    target.page = 1;
+    target.pageCount = 3;
+    summary.waitingTarget = target;
+    study = HubDesignStudy::fromSummary(summary);
+    EXPECT_EQ(study.targetName, "Remote one");
+    EXPECT_TRUE(study.remote);
+    EXPECT_EQ(study.destination, target.pageLabel());
+    EXPECT_EQ(HubDesignStudy::countText(100), "99+");
+    EXPECT_EQ(HubDesignStudy::countText(7), "7");
+    EXPECT_EQ(fromString<HubDesignStudy::Direction>("map"), HubDesignStudy::Direction::map);
+    EXPECT_FALSE(fromString<HubDesignStudy::Direction>("Map"));
 }

@@ -1,0 +1,158 @@
+#include "Orb/HubDesignStudy.hpp"
+
+#include <cmath>
+
+#include "KeyTextStamp.hpp"
+#include "TopicCopy.hpp"
+#include "TopicHubWording.hpp"
+
+namespace vazadar {
+
+namespace {
+
+constexpr uint32_t primaryInk = 0xF2E8DC;
+constexpr uint32_t secondaryInk = 0xA39482;
+
+FontRef hubFace(const FontSet& fonts, double size) {
+    const FontRef& base = fonts.hubBig;
+    if (!base) return base;
+    return Font::make(base->requestedFamily(), size, base->weight(), base->axes());
+}
+
+double drawText(Canvas& canvas, const FontSet& fonts, const std::string& text, uint32_t colour, double size, double x,
+                double y, double maxWidth) {
+    if (text.empty()) return 0;
+    FontRef font = hubFace(fonts, size);
+    if (!font) return 0;
+    return stampKeyTextLine(canvas, text, x, std::round(y), maxWidth, font, RGBAColor::fromRGB(colour), 1.0);
+}
+
+void drawGlobe(Canvas& canvas, double x, double top, double side) {
+    RGBAColor ink = RGBAColor::fromRGB(secondaryInk);
+    double width = std::max(1.0, 0.75);
+    canvas.save();
+    canvas.strokeEllipse(RectF{x, top, side, side}, ink, width);
+    canvas.strokeEllipse(RectF{x + 0.27 * side, top, side - 0.54 * side, side}, ink, width);
+    canvas.strokePolylines({{PointF{x, top + side / 2}, PointF{x + side, top + side / 2}}}, ink, width, false, false);
+    canvas.restore();
+}
+
+}  // namespace
+
+std::string_view toString(HubDesignStudy::Direction d) {
+    switch (d) {
+    case HubDesignStudy::Direction::urgency: return "urgency";
+    case HubDesignStudy::Direction::spectrum: return "spectrum";
+    case HubDesignStudy::Direction::map: return "map";
+    }
+    return "urgency";
+}
+
+template <>
+std::optional<HubDesignStudy::Direction> fromString<HubDesignStudy::Direction>(std::string_view raw) {
+    using D = HubDesignStudy::Direction;
+    for (D d : {D::urgency, D::spectrum, D::map})
+        if (toString(d) == raw) return d;
+    return std::nullopt;
+}
+
+void hashInto(Hasher& h, const HubDesignStudy::Place& p) { h.combineAll(p.name, p.waiting, p.working, p.ink, p.selected); }
+
+void hashInto(Hasher& h, const HubDesignStudy& s) {
+    h.combineAll(std::string(toString(s.direction)), s.targetName, s.destination, s.places, s.remote, s.emptyName,
+                 s.production);
+}
+
+std::string HubDesignStudy::countText(int64_t count) { return count >= 100 ? "99+" : std::to_string(count); }
+
+HubDesignStudy HubDesignStudy::fromSummary(const HubSummary& summary) {
+    HubDesignStudy study;
+    study.direction = Direction::urgency;
+    if (summary.globalTarget) study.targetName = summary.globalTarget->displayName;
+    else if (summary.waitingTarget) study.targetName = summary.waitingTarget->name;
+    else study.targetName = summary.firstWaitingName;
+    if (summary.activeTopicID) study.destination = TopicHubWording(summary, false).destination;
+    else if (summary.waitingTarget) study.destination = summary.waitingTarget->pageLabel();
+    if (summary.globalTarget) study.remote = summary.globalTarget->remoteHost.has_value();
+    else if (summary.waitingTarget) study.remote = summary.waitingTarget->host != localHost;
+    if (summary.activeTopicEmpty && summary.waitingCount() == 0) study.emptyName = summary.activeTopicName;
+    study.production = true;
+    return study;
+}
+
+void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
+                            const PaletteSet& palette) {
+    std::string count, word, name;
+    uint32_t headColour = primaryInk;
+    bool quiet = false;
+    if (text.waiting >= 1) {
+        count = countText(text.waiting);
+        word = "waiting";
+        headColour = palette.accent(OrbState::permission);
+        name = study.targetName ? *study.targetName : text.firstWaitingName.value_or("");
+    } else if (text.errors >= 1) {
+        count = countText(text.errors);
+        word = text.errors == 1 ? "error" : "errors";
+        headColour = palette.accent(OrbState::error);
+        name = study.emptyName ? "" : "none waiting";
+    } else {
+        count = countText(text.working);
+        word = "working";
+        name = study.emptyName ? "" : "none waiting";
+        quiet = text.working == 0;
+    }
+    std::vector<std::string> parts;
+    bool thirdRow = text.waiting < 1 && text.errors < 1;
+    if (text.working >= 1 && !(thirdRow && !study.emptyName)) parts.push_back(countText(text.working) + " working");
+    if (text.errors >= 1 && (text.waiting >= 1 || study.emptyName)) parts.push_back(countText(text.errors) + " error");
+    if (text.done >= 1) parts.push_back(countText(text.done) + " done");
+    if (parts.size() > 2) parts.resize(2);
+    std::string detail = parts.empty() ? "" : parts[0] + (parts.size() > 1 ? " · " + parts[1] : "");
+
+    // Headline at (8, 39), narrow style.
+    const double hx = 8, hy = 39;
+    if (study.emptyName) {
+        drawText(canvas, fonts, TopicCopy::localized("topics.emptyShort", {{"topic", *study.emptyName}}), headColour, 14,
+                 hx, hy, 102);
+    } else {
+        double countSize = count.size() == 1 ? 34 : count.size() == 2 ? 29 : 24;
+        if (quiet) {
+            drawText(canvas, fonts, "Quiet", headColour, countSize, hx, hy, 102);
+        } else {
+            drawText(canvas, fonts, count, headColour, countSize, hx, hy, 64);
+            FontRef font = hubFace(fonts, countSize);
+            double cw = font ? keyTextWidth(canvas, count, font, RGBAColor::fromRGB(headColour)) : 0;
+            double wx = hx + 5 + cw;
+            drawText(canvas, fonts, word, headColour, 12, wx, hy - 2, 110 - wx);
+        }
+    }
+    drawText(canvas, fonts, name, primaryInk, 13, study.remote ? 20 : 8, 61, study.remote ? 90 : 102);
+    if (study.remote) drawGlobe(canvas, 8, 52, 9);
+    drawText(canvas, fonts, detail, secondaryInk, 11, 8, 83, 102);
+    drawText(canvas, fonts, study.destination, secondaryInk, 11, 8, 104, 102);
+}
+
+void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
+                                   const PaletteSet& palette, const std::vector<float>& times) {
+    if (study.direction != Direction::urgency) return;
+    uint32_t colour = text.waiting >= 1  ? palette.accent(OrbState::permission)
+                      : text.errors >= 1 ? palette.accent(OrbState::error)
+                                         : primaryInk;
+    float alpha = 0.18f;
+    if (text.waiting >= 1) {
+        alpha = 0.45f;
+        if (!times.empty()) {
+            float sum = 0;
+            for (float s : times) {
+                float u = 0.5f - 0.5f * std::cos(6.2831855f * s / 1.6f);
+                sum += u * u * (3.0f - 2.0f * u);
+            }
+            alpha = 0.45f + 0.3f * (sum / static_cast<float>(times.size()));
+        }
+    }
+    canvas.save();
+    canvas.fillRect(RectF{8, 112, 102, 1}, RGBAColor::fromRGB(colour, alpha));
+    canvas.restore();
+}
+
+}  // namespace vazadar

@@ -1,0 +1,61 @@
+#pragma once
+// The hub key's text layout built from the live summary: the big count of the most urgent
+// state, the next session's name, a detail line and a destination.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Canvas.hpp"
+#include "FontSet.hpp"
+#include "Hasher.hpp"
+#include "HubSummary.hpp"
+#include "HubText.hpp"
+#include "PaletteSet.hpp"
+
+namespace vazadar {
+
+struct HubDesignStudy {
+    enum class Direction { urgency, spectrum, map };
+    struct Place {
+        std::string name;
+        int64_t waiting = 0;
+        int64_t working = 0;
+        uint32_t ink = 0;
+        bool selected = false;
+        bool operator==(const Place&) const = default;
+    };
+
+    Direction direction = Direction::urgency;
+    std::optional<std::string> targetName;
+    std::string destination;
+    std::vector<Place> places;
+    bool remote = false;
+    std::optional<std::string> emptyName;
+    bool production = false;
+
+    bool operator==(const HubDesignStudy&) const = default;
+
+    // The production study of a summary.
+    static HubDesignStudy fromSummary(const HubSummary& summary);
+
+    // Draws the key form (118 x 118 design units on a canvas in key points).
+    static void render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
+                       const PaletteSet& palette);
+    // The thin line under the texts of a study that is not a production study.
+    static void drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
+                              const PaletteSet& palette, const std::vector<float>& times);
+    // "99+" from 100 on.
+    static std::string countText(int64_t count);
+};
+
+std::string_view toString(HubDesignStudy::Direction direction);
+template <class E>
+std::optional<E> fromString(std::string_view raw);
+template <>
+std::optional<HubDesignStudy::Direction> fromString<HubDesignStudy::Direction>(std::string_view raw);
+
+void hashInto(Hasher& h, const HubDesignStudy::Place& place);
+void hashInto(Hasher& h, const HubDesignStudy& study);
+
+}  // namespace vazadar
