@@ -37,13 +37,12 @@ struct GridSessionOrder {
         bool operator==(const Message&) const = default;
     };
 
-    // A cheap hash for the per-call tables; these hashes are never stored or compared.
+    // A cheap hash for the tables: the id's hash mixed with the lengths of agent and host (ids
+    // rarely repeat across hosts); equality still compares all three. Never stored or compared.
     struct KeyHash {
         size_t operator()(const SessionKey& k) const noexcept {
-            std::hash<std::string_view> h;
-            size_t v = h(k.agent.rawValue);
-            v = v * 1099511628211ULL ^ h(k.host);
-            return v * 1099511628211ULL ^ h(k.id);
+            const size_t v = std::hash<std::string_view>{}(k.id);
+            return v ^ ((k.agent.rawValue.size() * 31 + k.host.size()) * 0x9E3779B97F4A7C15ULL);
         }
     };
     template <class V>
