@@ -1,6 +1,9 @@
 #include "Layout/AgentsReconciler.hpp"
 
+#include <algorithm>
+
 #include "AgentKind.hpp"
+#include "Date.hpp"
 #include "Integration/ProcessRunner.hpp"
 
 namespace vazadar {
@@ -42,11 +45,13 @@ void AgentsReconciler::stop() {
     });
 }
 
-// One timer per firing, so a long run delays the next firing instead of stacking them.
+// One timer per firing, due at a fixed rate from the first firing; a run that overruns its
+// interval makes the next firing come at once, without stacking missed ones.
 void AgentsReconciler::scheduleNext(const std::weak_ptr<AgentsReconciler>& weak, uint64_t generation, double delay) {
     auto self = weak.lock();
     if (!self) return;
-    self->timer_ = self->queue_.asyncAfter(delay, [weak, generation] {
+    const double due = monotonicSeconds() + delay;
+    self->timer_ = self->queue_.asyncAfter(delay, [weak, generation, due] {
         {
             auto owner = weak.lock();
             if (!owner || owner->generation_ != generation) return;
@@ -54,7 +59,8 @@ void AgentsReconciler::scheduleNext(const std::weak_ptr<AgentsReconciler>& weak,
         }
         auto owner = weak.lock();
         if (!owner || owner->generation_ != generation) return;
-        scheduleNext(weak, generation, owner->interval_);
+        const double next = due + owner->interval_;
+        scheduleNext(weak, generation, std::max(0.0, next - monotonicSeconds()));
     });
 }
 
