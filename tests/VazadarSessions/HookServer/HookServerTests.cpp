@@ -304,3 +304,31 @@ TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {
     EXPECT_EQ(statusOf(*response), 404);
     server->stop();
 }
+
+TEST(HookServerLimits, TrustedConnectionsAreNeverEvicted) {
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+    Recorder recorder;
+    auto options = recordingOptions(recorder);
+    std::atomic<int> waiting{0};
+    // A test-control handler that never answers keeps each trusted connection open for 30 s.
+    options.testControl = [&]() -> std::optional<HookServer::TestControlHandler> {
+        return [&](TestControlRequest, std::function<void(ControlReply)>) { ++waiting; };
+    };
+    auto server = HookServer::create(options);
+    ASSERT_TRUE(server->listen(path));
+    std::vector<RawClient> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(RawClient::unixSocket(path));
+        clients.back().write(get("/control/" + std::string(kControlToken) + "/state"));
+        // Untrusted until its request is read: keep only a few in flight.
+        if (i % 8 == 7) {
+            ASSERT_TRUE(eventually([&] { return waiting.load() == i + 1; }));
+        }
+    }
+    auto extra = RawClient::unixSocket(path);
+    EXPECT_EQ(extra.readToEnd(), std::optional<std::string>(""));
+    EXPECT_EQ(recorder.rejected(), 1);
+    EXPECT_EQ(server->connectionCount(), 64u);
+    server->stop();
+}
