@@ -126,9 +126,8 @@ TEST_F(HeldApprovals, TimeOutAndExtension) {
     start([](HookServer::Options& o) { o.approvalHold = 0.5; });
     auto client = send(holdPath, bashBody("s1"));
     HeldApproval held = heldNumber(1);
-    auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty()));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_GE(Date::now().timeIntervalSince(held.receivedAt), 0.45);
     EXPECT_TRUE(eventually([&] { return releasedCount() == 1; }));
     EXPECT_EQ(server->decideApproval(held.requestID, true), ApprovalDecisionOutcome::unknownRequest);
 
@@ -136,9 +135,8 @@ TEST_F(HeldApprovals, TimeOutAndExtension) {
     HeldApproval second = heldNumber(2);
     server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(2.0));
     server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(0.1));  // never earlier
-    started = std::chrono::steady_clock::now();
     EXPECT_EQ(extended.readToEnd(), std::optional<std::string>(okEmpty()));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1200));
+    EXPECT_GE(Date::now().timeIntervalSince(second.receivedAt), 1.9);
 }
 
 TEST_F(HeldApprovals, KeypadAndPhoneWindows) {

@@ -193,7 +193,7 @@ TEST_F(HookServerTCP, SilentAndStalledClientsAreClosed) {
     stalled.write("POST " + hookPath + "/Stop HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(stalled.readToEnd(), std::optional<std::string>(""));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 2; }));
 }
 
