@@ -87,6 +87,22 @@ TEST(KeypadDeviceBehaviour, DisplayActivityDuringSettlePushesTheTakeover) {
     EXPECT_EQ(d.logs.countExact("seized"), 1);
 }
 
+TEST(KeypadDeviceBehaviour, PressesBeforeTheTakeoverAreNotTracked) {
+    auto timing = fastTiming();
+    timing.connectionSettleInterval = 1.0;
+    timing.initialProbeInterval = 1.0;
+    SimDevice d({}, true, timing);
+    d.startThenSeize();
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("waiting for Options+ initialization before taking over"); }));
+    d.sim->pressKeys({2});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(d.eventCount(), 0u);
+    ASSERT_TRUE(d.seized());
+    d.sim->pressKeys({2});
+    ASSERT_TRUE(waitFor([&] { return d.eventCount() == 1; }));
+    EXPECT_EQ(d.takeEvents(), std::vector<KeypadInputEvent>{KeypadInputEvent::keyDown(2)});
+}
+
 TEST(KeypadDeviceBehaviour, ReleaseDuringATakeoverStopsItWithoutRetry) {
     auto timing = fastTiming();
     timing.requestTimeout = 1.0;
