@@ -310,3 +310,25 @@ TEST(SubagentTrackingTest, MarkFinished) {
 
 }  // namespace
 }  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(HookApplicationTest, NamesWithoutARowChangeOnlyTheCommonFields) {
+    for (const char* name : {"SubagentStop", "Interrupt", "VazadarPing", "CustomEvent", "SubagentStart"}) {
+        SessionRecord r = fresh();
+        r.turnOpen = true;
+        r.permission = PendingDecision{"p", t0};
+        r.apply(ev(name, R"({"session_title":"T"})", 4));
+        EXPECT_TRUE(r.turnOpen) << name;
+        EXPECT_TRUE(r.permission) << name;
+        EXPECT_EQ(r.hookTitle, "T") << name;
+        EXPECT_EQ(r.lastHookAt, t0.addingTimeInterval(4)) << name;
+        bool toolish = std::string(name).starts_with("Subagent");
+        EXPECT_EQ(r.anyActivityAt.has_value(), toolish) << name;
+        EXPECT_FALSE(r.turnActivityAt) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vazadar
