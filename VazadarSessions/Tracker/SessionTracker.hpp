@@ -127,10 +127,22 @@ public:
     // A decoded event from the application.
     void receiveHookEvent(HookEvent event);
 
-    // Decisions and answers on hook-held requests.
-    ApprovalDecisionOutcome decideApproval(const std::string& requestID, bool allow);
-    QuestionAnswerOutcome answerQuestion(const std::string& requestID, const std::string& digest,
-                                         const std::vector<std::vector<int>>& answers);
+    // Keypad decisions and answers, routed to the owner of the request by its id's prefix or
+    // its target; the completion is called exactly once, also when no owner is left.
+    void decideApproval(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion);
+    // Requests held by the hook server (and, later, the adapter API), synchronously.
+    ApprovalDecisionOutcome decideHeldApproval(const std::string& requestID, bool allow);
+    QuestionAnswerOutcome answerHeldQuestion(const std::string& requestID, const std::string& digest,
+                                             const std::vector<std::vector<int>>& answers);
+
+    // The Away engine's calls; never on the state queue. Native Codex requests are not held by
+    // the hook server: extending or releasing them does nothing.
+    void extendAwayHold(const std::string& requestID, Date until);
+    void releaseAwayHold(const std::string& requestID);
+    ApprovalDecisionOutcome decideAwayApproval(const std::string& requestID, bool allow);
+    QuestionAnswerOutcome answerAwayQuestion(const std::string& requestID, const std::string& digest,
+                                             const std::vector<std::vector<int>>& answers);
+    void setCodexNativeApproval(bool enabled);
 
     // Tests and tools.
     WorkCounts workCounts();
@@ -209,6 +221,7 @@ private:
     void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
     void forwardAwayServerEvent(const ApprovalServerEvent& event);
     void releaseOnServer(const std::string& requestID);
+    std::shared_ptr<HookServer> currentServer() const;
 
     // Transcripts.
     std::optional<ClaudeTranscript::Snapshot> readTranscript(const SessionKey& key, Date now);
@@ -278,6 +291,7 @@ private:
     std::optional<TestControlHandler> onTestControl_;
     HookServerState serverState_ = HookServerState::stopped();
     std::unordered_set<AgentKind> approveAgents_;
+    bool codexNativeApproval_ = false;
     std::unordered_set<AgentKind> enabledAgentsPublished_;
     std::vector<std::pair<std::string, QuestionRelease>> questionReleases_;
 

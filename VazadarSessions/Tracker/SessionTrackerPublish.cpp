@@ -565,48 +565,4 @@ std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<Subagen
     return visible;
 }
 
-// Decisions and answers on requests the hook server holds; a prefixed id belongs to a source.
-
-namespace {
-
-std::optional<AgentKind> sourceOfRequest(const std::string& requestID) {
-    if (requestID.starts_with("codex-app-server:") || requestID.starts_with("codex-desktop:")) return AgentKind::codex;
-    if (requestID.starts_with("antigravity:")) return AgentKind::antigravity;
-    if (requestID.starts_with("kimi:")) return AgentKind::kimiCode;
-    if (requestID.starts_with("adapter:")) return AgentKind(std::string("adapter"));
-    return std::nullopt;
-}
-
-}  // namespace
-
-ApprovalDecisionOutcome SessionTracker::decideApproval(const std::string& requestID, bool allow) {
-    if (auto kind = sourceOfRequest(requestID)) {
-        std::shared_ptr<TrackerSource> source;
-        {
-            std::lock_guard lock(publishLock_);
-            if (auto found = sources_.find(*kind); found != sources_.end()) source = found->second;
-        }
-        return source ? source->decideApproval(requestID, allow) : ApprovalDecisionOutcome::unknownRequest;
-    }
-    std::shared_ptr<HookServer> server;
-    {
-        std::lock_guard lock(publishLock_);
-        server = server_;
-    }
-    if (!server) return ApprovalDecisionOutcome::unknownRequest;
-    return server->decideApproval(requestID, allow);
-}
-
-QuestionAnswerOutcome SessionTracker::answerQuestion(const std::string& requestID, const std::string& digest,
-                                                     const std::vector<std::vector<int>>& answers) {
-    if (sourceOfRequest(requestID)) return QuestionAnswerOutcome::unknownRequest;
-    std::shared_ptr<HookServer> server;
-    {
-        std::lock_guard lock(publishLock_);
-        server = server_;
-    }
-    if (!server) return QuestionAnswerOutcome::unknownRequest;
-    return server->answerQuestion(requestID, digest, answers);
-}
-
 }  // namespace vazadar

@@ -72,7 +72,7 @@ TEST_F(TrackerEndToEnd, OneClaudeTurnThroughTheHookServer) {
         EXPECT_EQ(away[0].approval.requestID, pending.requestID);
         EXPECT_EQ(away[0].sessionUID, "claude-code/local/s1");
     }
-    EXPECT_EQ(tracker->decideApproval(pending.requestID, true), ApprovalDecisionOutcome::delivered);
+    EXPECT_EQ(tracker->decideHeldApproval(pending.requestID, true), ApprovalDecisionOutcome::delivered);
     auto reply = held.readToEnd();
     ASSERT_TRUE(reply);
     EXPECT_EQ(bodyOf(*reply), "{\"decision\":\"allow\"}");
