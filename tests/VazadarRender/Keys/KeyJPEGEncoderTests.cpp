@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Keys/KeyJPEGEncoder.hpp"
 #include "KeyTestSupport.hpp"
 
@@ -116,4 +119,20 @@ TEST(KeyJPEGEncoder, HuffmanCompletionCoversEverySymbol) {
     }
     EXPECT_EQ(total, 12);
     EXPECT_LE(kraft, 1.0);
+}
+
+TEST(KeyJPEGEncoder, PerformanceGateNeedsExactlyOne) {
+    const char* old = std::getenv("VAZADAR_PERF_GATE");
+    std::string saved = old ? old : "";
+    for (const char* value : {"true", "01", "", "1"}) {
+        setenv("VAZADAR_PERF_GATE", value, 1);
+        EXPECT_EQ(performanceGateFromEnvironment(), std::string(value) == "1") << value;
+    }
+    // With the gate on the encoder counts its CPU time.
+    KeyJPEGEncoder sampled;
+    auto px = noiseRaster(4);
+    sampled.encode(px.data(), 20);
+    EXPECT_GT(sampled.cpuNanoseconds(), 0u);
+    if (old) setenv("VAZADAR_PERF_GATE", saved.c_str(), 1);
+    else unsetenv("VAZADAR_PERF_GATE");
 }

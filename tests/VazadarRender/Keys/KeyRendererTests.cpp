@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Keys/FrostedKeypadRenderer.hpp"
+#include "RenderEnvironment.hpp"
 #include "KeyTestSupport.hpp"
 
 using namespace vazadar;
@@ -320,4 +321,21 @@ TEST(FrostedKeypadRenderer, SeedOfEmptyIdAndOverride) {
     EXPECT_NEAR(renderer->seed(s), 3.072f, 1e-6);
     renderer->seedOverride = [](const SessionSnapshot&) { return 1.25f; };
     EXPECT_EQ(renderer->seed(s), 1.25f);
+}
+
+TEST(FrostedKeypadRenderer, PerformanceSamplesAndCounters) {
+    auto renderer = makeRenderer();
+    std::vector<KeyContent> keys(9, KeyContent::empty());
+    renderer->render(gridOf(keys), baseTime);
+    if (!profileStagesFromEnvironment()) {
+        for (const auto& [stage, ms] : renderer->stageTimes()) EXPECT_EQ(ms, 0.0) << stage;
+    }
+    auto counters = renderer->cacheCounters();
+    EXPECT_EQ(counters.size(), 4u);
+    EXPECT_GE(counters["jpeg_histogram_passes"], 1u);
+    ProcessCPUCounters later{10, 5, 3, 1}, earlier{4, 9, 3, 0};
+    ProcessCPUCounters d = later - earlier;
+    EXPECT_EQ(d, (ProcessCPUCounters{6, 0, 0, 1}));
+    EXPECT_EQ(ProcessCPUCounters::ratio(5, 0), 0.0);
+    EXPECT_TRUE(ProcessCPUCounters::sample());
 }
