@@ -144,6 +144,18 @@ public:
                                              const std::vector<std::vector<int>>& answers);
     void setCodexNativeApproval(bool enabled);
 
+    // Presentation settings and commands; each returns at once and works on the state queue.
+    void setPinned(const SessionSnapshot& snapshot, bool pinned);
+    void notePadInput();
+    void setReorderOn(ReorderOn policy);
+    void setRecencyMinutes(int64_t minutes);
+    void setShowsBackgroundSessions(bool shows);
+    void applyTopicChange(TopicPreferences preferences, std::set<std::string> retained);
+    void setExpectedHookAgents(std::unordered_set<AgentKind> agents);
+    void dispatchSourceRequest(const std::string& sessionID);
+    void dispatchSourceRequestForAgent(const std::string& sessionID, const AgentKind& agent);
+    void acknowledgeSessionUID(const std::string& uid);
+
     // Tests and tools.
     WorkCounts workCounts();
     int64_t generation();
@@ -228,6 +240,8 @@ private:
     void applyTranscript(const std::optional<ClaudeTranscript::Snapshot>& snapshot, SessionRecord& record, Date now);
     void scheduleTranscriptRead(const SessionKey& key, double delay);
     void performScheduledTranscriptRead(const SessionKey& key, int64_t generation);
+
+    void acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host);
 
     // Desktop identity.
     bool continuationMatches(const DesktopContinuation& continuation, const std::optional<DesktopSessionMeta>& meta,

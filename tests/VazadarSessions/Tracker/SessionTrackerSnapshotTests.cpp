@@ -106,3 +106,43 @@ TEST_F(TrackerSnapshots, EndedSessionsTellAway) {
 
 }  // namespace
 }  // namespace vazadar::testing
+
+namespace vazadar::testing {
+namespace {
+
+TEST_F(TrackerSnapshots, SettersAndAcknowledgements) {
+    apply(event("UserPromptSubmit", "abc"));
+    apply(event("Stop", "abc"));
+    auto doneAt = [&] {
+        std::optional<Date> at;
+        tracker->onStateQueue([&](SessionTracker& t) { at = t.records().begin()->second.doneAt; });
+        return at;
+    };
+    ASSERT_TRUE(doneAt());
+    tracker->acknowledgeSessionUID("claude-code/abc");  // two parts: nothing
+    tracker->acknowledgeSessionUID("codex/local/abc");  // another agent
+    EXPECT_TRUE(doneAt());
+    tracker->acknowledgeSessionUID("claude-code/local/abc");
+    EXPECT_FALSE(doneAt());
+
+    // A window of at least a minute.
+    tracker->setRecencyMinutes(0);
+    clock.advance(59);
+    EXPECT_EQ(build().size(), 1u);
+    clock.advance(2);
+    EXPECT_TRUE(build().empty());
+    tracker->setRecencyMinutes(120);
+    auto list = build();
+    ASSERT_EQ(list.size(), 1u);
+
+    // A pin lands only on the slot that still holds the session.
+    SessionSnapshot moved = list[0];
+    moved.slot += 5;
+    tracker->setPinned(moved, true);
+    EXPECT_FALSE(build()[0].isPinned);
+    tracker->setPinned(list[0], true);
+    EXPECT_TRUE(build()[0].isPinned);
+}
+
+}  // namespace
+}  // namespace vazadar::testing
