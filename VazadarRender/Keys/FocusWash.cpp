@@ -106,7 +106,8 @@ const OrbPalette& FocusWashRenderer::palette(const std::optional<AgentKind>& age
 }
 
 cairo_t* FocusWashRenderer::makeContext(int64_t width, int64_t height, uint32_t fill) {
-    if (width < 1 || height < 1 || width > 1 << 15 || height > 1 << 15) return nullptr;
+    // Washes are a third of their target: anything above 4096 pixels a side is refused.
+    if (width < 1 || height < 1 || width > 4096 || height > 4096) return nullptr;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -46,7 +46,7 @@ public:
                                              int64_t frame);
     std::pair<SurfaceRef, std::string> wash(const std::optional<AgentKind>& agent, SessionActivity activity,
                                             int64_t frame, int64_t width, int64_t height);
-    // An opaque RGB24 context filled with the colour; nothing for a size below 1.
+    // An opaque RGB24 context filled with the colour; nothing for a size below 1 or above 4096.
     static cairo_t* makeContext(int64_t width, int64_t height, uint32_t fill);
 
     size_t driftCount() const { return drifts_.size(); }

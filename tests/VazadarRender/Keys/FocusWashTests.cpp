@@ -41,4 +41,7 @@ TEST(FocusWash, SizesKeysAndBoundedCaches) {
     auto none = r.wash(std::nullopt, SessionActivity::tool, 0, -5, -5);
     EXPECT_TRUE(none.first);  // a tiny target still gets the 16 x 8 minimum
     EXPECT_EQ(FocusWashRenderer::makeContext(0, 4, 0), nullptr);
+    auto huge = r.wash(std::nullopt, SessionActivity::tool, 0, 100000, 100000);
+    EXPECT_FALSE(huge.first);
+    EXPECT_TRUE(huge.second.ends_with(".0.100000x100000"));
 }
