@@ -24,7 +24,11 @@ struct CapturedWork {
     }
 };
 
-class TrackerLifecycle : public TrackerTest {};
+class TrackerLifecycle : public TrackerTest {
+protected:
+    void TearDown() override { release(); }
+    CapturedWork captured;
+};
 
 TEST_F(TrackerLifecycle, StopBeforeStartAdvancesTheGenerationOnly) {
     make(environment());
@@ -45,7 +49,6 @@ TEST_F(TrackerLifecycle, EmptyTokenFailsYetTheTickRuns) {
 }
 
 TEST_F(TrackerLifecycle, StopHandsOutOneEmptyListAndRestartsDropLateWork) {
-    CapturedWork captured;
     auto env = environment();
     env.scheduleStateWork = [&](double delay, std::function<void()> work) { captured.add(delay, std::move(work)); };
     make(env);
@@ -73,6 +76,7 @@ TEST_F(TrackerLifecycle, StopHandsOutOneEmptyListAndRestartsDropLateWork) {
     tracker->stop();
     EXPECT_EQ(tracker->generation(), before + 2);
     EXPECT_EQ(recorder.count(), listsBefore + 1);
+    release();
 }
 
 class TrackerPublishing : public TrackerTest {
@@ -284,7 +288,14 @@ protected:
             return ok;
         });
     }
+    void TearDown() override {
+        if (!gateOpened.exchange(true)) gate.set_value();
+        release();
+    }
     ShortTempDir socketDir;
+    std::promise<void> gate;
+    std::atomic<bool> gateOpened{false};
+    std::atomic<bool> first{true};
 };
 
 TEST_F(TrackerHeldRequests, OnlyALaterEventOfTheSameAgentReleasesAPermissionRequest) {
@@ -323,12 +334,10 @@ TEST_F(TrackerHeldRequests, QuestionsAnsweredOnScreenAreRecordedSo) {
 }
 
 TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
-    tracker->stop();
-    std::promise<void> gate;
+    release();
     std::shared_future<void> open = gate.get_future().share();
-    std::atomic<bool> first{true};
     auto env = environment();
-    env.beforeParse = [open, &first] {
+    env.beforeParse = [open, this] {
         if (first.exchange(false)) open.wait();
     };
     make(env);
@@ -343,11 +352,13 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     auto d = tracker->diagnostics();
     EXPECT_EQ(d.hookRequests, 2001);
     EXPECT_EQ(d.droppedEvents, 1);
+    gateOpened = true;
     gate.set_value();
     ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
     // A body that is JSON but no hook event is counted as undecodable.
     ASSERT_TRUE(send("/Notification", "[]").readToEnd());
     EXPECT_TRUE(eventually([&] { return tracker->diagnostics().undecodableEvents == 1; }));
+    release();
 }
 
 }  // namespace

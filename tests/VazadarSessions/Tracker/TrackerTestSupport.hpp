@@ -77,8 +77,12 @@ protected:
         tracker = SessionTracker::create(std::move(env));
         tracker->setOnChange([this](const std::vector<SessionSnapshot>& list) { recorder.record(list); });
     }
-    void TearDown() override {
+    void TearDown() override { release(); }
+    // Stops and destroys the tracker (joining its queues) before anything its environment
+    // refers to goes away.
+    void release() {
         if (tracker) tracker->stop();
+        tracker.reset();
     }
     std::filesystem::path transcriptPath(const std::string& sessionID) {
         return home.path() / ".claude" / "projects" / "-work-p" / (sessionID + ".jsonl");
