@@ -328,7 +328,8 @@ TEST(HookServerLimits, TrustedConnectionsAreNeverEvicted) {
     }
     auto extra = RawClient::unixSocket(path);
     EXPECT_EQ(extra.readToEnd(), std::optional<std::string>(""));
-    EXPECT_EQ(recorder.rejected(), 1);
+    // The refusal is counted on the connections queue, possibly after the close is seen.
+    EXPECT_TRUE(eventually([&] { return recorder.rejected() == 1; }));
     EXPECT_EQ(server->connectionCount(), 64u);
     server->stop();
 }
