@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Character/CharacterRenderer.hpp"
 #include "KeyFaceText.hpp"
 #include "Keys/FrostedKeypadRenderer.hpp"
 
@@ -47,8 +48,8 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
     const double t = a.time;
     const double ageTime = a.ageTime.value_or(t);
     auto sig = staticSignature(job);
-    // No character scenes are available, so every theme draws the light field.
-    if (sig && a.lastHash) {
+    // A session key of a character theme moves even when its session does not.
+    if ((!isCharacter(a.theme) || !job.showsSessionState()) && sig && a.lastHash) {
         KeyWorker::StaticRecord record{*sig, ageText(job, ageTime)};
         if (w.lastStatic && w.lastStatic->sig == record.sig && w.lastStatic->elapsed == record.elapsed) {
             w.result = KeyWorker::Result::unchanged();
@@ -156,6 +157,29 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
         if (!a.textHidden) drawSummaryKeyText(sm->text, canvas, *a.fonts);
     } else if (auto s = job.as<SessionJob>()) {
         bool hideCurrent = s->cur.state == OrbState::empty && !s->prev;
+        auto characterName = vazadar::characterName(a.theme);
+        if (characterName && CharacterRenderer::shared().scene(*characterName)) {
+            w.fillVoid();
+            const LinearRGB& bg = linearKeyBackground;
+            std::fill(w.light.begin(), w.light.end(), Quad{bg.r, bg.g, bg.b, 0});
+            std::vector<RectF> textRects;
+            if (!hideCurrent && !a.textHidden) textRects = w.measureSessionTextLayer(*s, hideCurrent, pass);
+            SessionActivity activity = s->displayedActivity(t);
+            const auto& ramps = s->palette().characterRamps;
+            auto ramp = ramps.find(orbState(activity));
+            if (activity != SessionActivity::empty && ramp != ramps.end()) {
+                std::optional<double> clockPhase;
+                if (a.clock) clockPhase = a.clock->phaseSeconds;
+                CharacterRenderer::shared().draw(*characterName, activity, ramp->second, canvas.cr(),
+                                                 RectF{0, 0, 118, 118}, textRects, t, s->uid.value_or(""), clockPhase);
+            }
+            w.flush();
+            w.characterPixels = w.rgbx;
+            w.drewCharacter = true;
+            w.addStageTime(0, clock);
+            w.retainOrbPixels(brightness);
+            w.drawSessionTextLayer(*s, hideCurrent, pass, std::nullopt, 1.0);
+        } else {
         std::vector<KeyLight> lights;
         if (s->resident && !hideCurrent) {
             KeyLight own;
@@ -197,6 +221,7 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
         }
         w.retainOrbPixels(brightness);
         w.drawSessionTextLayer(*s, hideCurrent, pass, std::nullopt, 1.0);
+        }
     }
 
     w.flush();

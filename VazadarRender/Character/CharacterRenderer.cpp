@@ -1,0 +1,165 @@
+#include "Character/CharacterRenderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "RenderEnvironment.hpp"
+#include "RenderResources.hpp"
+#include "SafeFile.hpp"
+
+namespace vazadar {
+
+namespace {
+
+// Scene documents are small; anything larger is not read.
+constexpr size_t sceneFileLimit = 4 << 20;
+
+void collectMilliseconds(const SceneNode& node, std::vector<int64_t>& out) {
+    if (node.animation) {
+        double d = node.animation->duration;
+        int64_t m = 60001;
+        if (std::isfinite(d) && d > 0) {
+            double r = std::round(d * 1000.0);
+            m = r > 60000 ? 60001 : r < 1 ? 1 : static_cast<int64_t>(r);
+        }
+        out.push_back(m);
+    }
+    for (const auto& c : node.children) collectMilliseconds(*c, out);
+}
+
+}  // namespace
+
+CharacterRenderer::CharacterRenderer(std::vector<std::filesystem::path> resourceFolders)
+    : folders_(std::move(resourceFolders)) {}
+
+CharacterRenderer& CharacterRenderer::shared() {
+    static CharacterRenderer renderer([] {
+        std::vector<std::filesystem::path> folders;
+        ResourceLocations where = ResourceLocations::process();
+        if (where.mainResources) folders.push_back(*where.mainResources);
+        if (auto bundle = PhoneRenderResourceBundle::bundle(where)) folders.push_back(*bundle);
+        return folders;
+    }());
+    return renderer;
+}
+
+bool CharacterRenderer::acceptsName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+std::shared_ptr<const CharacterScene> CharacterRenderer::scene(std::string_view name) {
+    if (!acceptsName(name)) return nullptr;
+    std::string key(name);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (auto it = scenes_.find(key); it != scenes_.end()) return it->second;
+        if (missing_.count(key)) return nullptr;
+    }
+    std::optional<std::string> bytes;
+    for (const auto& folder : folders_) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) continue;
+        ReadOptions options;
+        options.maxBytes = sceneFileLimit;
+        auto read = readRegularFile(folder / "Characters" / (key + ".json"), options);
+        if (read) {
+            bytes = std::move(*read);
+            break;
+        }
+    }
+    std::shared_ptr<const CharacterScene> compiled;
+    if (bytes) {
+        auto parsed = parseCharacterScene(std::string_view(*bytes));
+        if (parsed) compiled = std::make_shared<const CharacterScene>(std::move(*parsed));
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (compiled) scenes_[key] = compiled;
+    else missing_.insert(key);
+    return compiled;
+}
+
+std::optional<double> CharacterRenderer::loopPeriod(std::string_view name, SessionActivity activity) {
+    if (activity == SessionActivity::empty) return std::nullopt;
+    auto sc = scene(name);
+    if (!sc) return std::nullopt;
+    const CharacterSceneState* st = sc->state(toString(activity));
+    if (!st) return std::nullopt;
+    std::vector<int64_t> ms;
+    for (const auto& n : st->nodes) collectMilliseconds(*n, ms);
+    if (ms.empty()) return 0.0;
+    int64_t L = 1;
+    for (int64_t m : ms) {
+        L = std::lcm(L, m);
+        if (L > 60000) return std::nullopt;
+    }
+    return static_cast<double>(L) / 1000.0;
+}
+
+double CharacterRenderer::phaseOffset(std::string_view seed) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : seed) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<double>(h % 10000) / 1000.0;
+}
+
+void CharacterRenderer::draw(std::string_view name, SessionActivity activity, const CharacterRamp& ramp,
+                             cairo_t* target, const RectF& rect, const std::vector<RectF>& textRects, double time,
+                             std::string_view seed, std::optional<double> clockPhaseSeconds) {
+    (void)textRects;  // the pixels under text are not softened yet
+    if (!target || activity == SessionActivity::empty) return;
+    auto sc = scene(name);
+    if (!sc) return;
+    const CharacterSceneState* st = sc->state(toString(activity));
+    if (!st) return;
+    double side = std::min(rect.width, rect.height);
+    if (!(side > 0) || !std::isfinite(side)) return;
+    double phase = 0;
+    if (!seed.empty()) {
+        phase = phaseOffset(seed);
+        time += phase;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(target, &ctm);
+    double s = std::sqrt(std::fabs(ctm.xx * ctm.yy - ctm.yx * ctm.xy));
+    double pxd = std::round(side * std::max(std::isfinite(s) ? s : 1.0, 0.01));
+    if (!(pxd >= 1)) pxd = 1;
+    if (pxd > 8192) return;
+    int px = static_cast<int>(pxd);
+    cairo_surface_t* bitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
+    if (cairo_surface_status(bitmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(bitmap);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(renderLock());
+        cairo_t* cr = cairo_create(bitmap);
+        cairo_scale(cr, px / 120.0, px / 120.0);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        for (const auto& node : st->nodes) drawSceneNode(*node, cr, ramp, clockPhaseSeconds, time, phase);
+        cairo_destroy(cr);
+        cairo_surface_flush(bitmap);
+    }
+    double x0 = rect.x, y0 = rect.y, x1 = rect.x + side, y1 = rect.y + side;
+    cairo_user_to_device(target, &x0, &y0);
+    cairo_user_to_device(target, &x1, &y1);
+    double ox = std::min(x0, x1), oy = std::min(y0, y1);
+    {
+        std::lock_guard<std::mutex> guard(renderLock());
+        cairo_save(target);
+        cairo_identity_matrix(target);
+        cairo_set_source_surface(target, bitmap, ox, oy);
+        cairo_pattern_set_filter(cairo_get_source(target), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(target, ox, oy, px, px);
+        cairo_fill(target);
+        cairo_restore(target);
+        cairo_surface_flush(cairo_get_target(target));
+    }
+    cairo_surface_destroy(bitmap);
+}
+
+}  // namespace vazadar

@@ -1,0 +1,53 @@
+#pragma once
+// The one process-wide character renderer: loads scene documents "Characters/<name>.json"
+// from the resource folders on first use, keeps them for the life of the process and draws
+// one state of a character into a Cairo context through a device-resolution bitmap.
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Canvas.hpp"
+#include "Character/CharacterScene.hpp"
+#include "SessionActivity.hpp"
+
+namespace vazadar {
+
+class CharacterRenderer {
+public:
+    // Resource folders searched in order for "Characters/<name>.json".
+    explicit CharacterRenderer(std::vector<std::filesystem::path> resourceFolders);
+    static CharacterRenderer& shared();
+
+    // Only lower-case ASCII letters, digits and "-".
+    static bool acceptsName(std::string_view name);
+    // A name fails once per process: a missing or refused document is remembered.
+    std::shared_ptr<const CharacterScene> scene(std::string_view name);
+    bool hasCharacter(std::string_view name) { return scene(name) != nullptr; }
+    // Seconds of the whole loop of a state; 0 without animations; none above 60 s.
+    std::optional<double> loopPeriod(std::string_view name, SessionActivity activity);
+
+    // Draws the state of the activity into the square of side min(width, height) at the
+    // rectangle's origin. Does nothing for `empty`, a missing scene or a missing state.
+    void draw(std::string_view name, SessionActivity activity, const CharacterRamp& ramp, cairo_t* target,
+              const RectF& rect, const std::vector<RectF>& textRects, double time, std::string_view seed,
+              std::optional<double> clockPhaseSeconds);
+
+    // A phase of 0 to 9.999 s from a session identity, so sessions do not move in step.
+    static double phaseOffset(std::string_view seed);
+
+private:
+    std::vector<std::filesystem::path> folders_;
+    std::mutex lock_;
+    std::unordered_map<std::string, std::shared_ptr<const CharacterScene>> scenes_;
+    std::set<std::string> missing_;
+};
+
+}  // namespace vazadar

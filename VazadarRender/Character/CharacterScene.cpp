@@ -1,0 +1,646 @@
+#include "Character/CharacterScene.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace vazadar {
+
+using Json = nlohmann::json;
+
+namespace {
+
+struct Refused {
+    std::string why;
+};
+
+[[noreturn]] void refuse(const std::string& where, const std::string& why) { throw Refused{where + ": " + why}; }
+
+const Json* member(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+const Json& required(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = member(obj, key);
+    if (!v) refuse(where, std::string("missing \"") + key + "\"");
+    return *v;
+}
+
+double number(const Json& v, const std::string& where) {
+    if (!v.is_number()) refuse(where, "expected a number");
+    return v.get<double>();
+}
+
+std::string string(const Json& v, const std::string& where) {
+    if (!v.is_string()) refuse(where, "expected a string");
+    return v.get<std::string>();
+}
+
+const Json& object(const Json& v, const std::string& where) {
+    if (!v.is_object()) refuse(where, "expected an object");
+    return v;
+}
+
+const Json& array(const Json& v, const std::string& where) {
+    if (!v.is_array()) refuse(where, "expected an array");
+    return v;
+}
+
+std::vector<double> numbers(const Json& v, const std::string& where) {
+    std::vector<double> out;
+    for (size_t i = 0; i < array(v, where).size(); ++i) out.push_back(number(v[i], where + "[" + std::to_string(i) + "]"));
+    return out;
+}
+
+std::optional<double> optionalNumber(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    return number(*v, where + "." + key);
+}
+
+std::optional<std::string> optionalString(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    return string(*v, where + "." + key);
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<uint32_t> hexColour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    uint32_t v = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        char c = text[i];
+        uint32_t d;
+        if (isDigit(c)) d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+        else return std::nullopt;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+std::optional<int> slotIndex(const std::string& name) {
+    static constexpr std::string_view names[] = {"deep", "dark", "mid", "light", "hi", "accent"};
+    for (int i = 0; i < 6; ++i)
+        if (names[i] == name) return i;
+    return std::nullopt;
+}
+
+// Decodes a paint with every type check; answers none for a paint that is well typed but invalid.
+std::optional<ScenePaint> decodePaint(const Json& v, const std::string& where, bool stopPaint = false) {
+    object(v, where);
+    std::string kind = string(required(v, "kind", where), where + ".kind");
+    ScenePaint p;
+    p.alpha = optionalNumber(v, "alpha", where).value_or(1.0);
+    auto slot = optionalString(v, "slot", where);
+    auto hex = optionalString(v, "hex", where);
+    optionalString(v, "spread", where);
+    const char* coords[] = {"x1", "y1", "x2", "y2", "cx", "cy", "rx", "ry"};
+    double c[8];
+    for (int i = 0; i < 8; ++i) c[i] = optionalNumber(v, coords[i], where).value_or(0.0);
+    std::vector<ScenePaint::Stop> stops;
+    bool stopsValid = true;
+    const Json* stopsJson = member(v, "stops");
+    if (stopsJson) {
+        array(*stopsJson, where + ".stops");
+        for (size_t i = 0; i < stopsJson->size(); ++i) {
+            std::string sw = where + ".stops[" + std::to_string(i) + "]";
+            const Json& s = object((*stopsJson)[i], sw);
+            ScenePaint::Stop stop;
+            stop.offset = number(required(s, "offset", sw), sw + ".offset");
+            stop.opacity = number(required(s, "opacity", sw), sw + ".opacity");
+            auto sp = decodePaint(required(s, "paint", sw), sw + ".paint", true);
+            if (!sp || sp->kind == ScenePaint::Kind::gradient) stopsValid = false;
+            else {
+                stop.slot = sp->kind == ScenePaint::Kind::slot ? sp->slot : -1;
+                stop.hex = sp->kind == ScenePaint::Kind::literal ? sp->hex : 0;
+                stop.paintAlpha = sp->alpha;
+            }
+            if (!(stop.offset >= 0 && stop.offset <= 1)) stopsValid = false;
+            if (!stops.empty() && stop.offset < stops.back().offset) stopsValid = false;
+            stops.push_back(stop);
+        }
+    }
+    if (kind == "slot") {
+        if (!slot) return std::nullopt;
+        auto idx = slotIndex(*slot);
+        if (!idx) return std::nullopt;
+        p.kind = ScenePaint::Kind::slot;
+        p.slot = *idx;
+        return p;
+    }
+    if (kind == "literal") {
+        if (!hex) return std::nullopt;
+        auto h = hexColour(*hex);
+        if (!h) return std::nullopt;
+        p.kind = ScenePaint::Kind::literal;
+        p.hex = *h;
+        return p;
+    }
+    if ((kind == "linear" || kind == "radial") && !stopPaint) {
+        if (!stopsJson || stops.empty() || !stopsValid) return std::nullopt;
+        p.kind = ScenePaint::Kind::gradient;
+        p.linear = kind == "linear";
+        for (int i = 0; i < 4; ++i) p.c[i] = p.linear ? c[i] : c[4 + i];
+        p.stops = std::move(stops);
+        return p;
+    }
+    return std::nullopt;
+}
+
+SceneAnimation decodeAnimation(const Json& v, const std::string& where) {
+    object(v, where);
+    SceneAnimation a;
+    a.duration = number(required(v, "duration", where), where + ".duration");
+    std::string iterations = string(required(v, "iterations", where), where + ".iterations");
+    const Json& easing = object(required(v, "easing", where), where + ".easing");
+    std::string ew = where + ".easing";
+    std::string type = string(required(easing, "type", ew), ew + ".type");
+    auto x1 = optionalNumber(easing, "x1", ew), y1 = optionalNumber(easing, "y1", ew);
+    auto x2 = optionalNumber(easing, "x2", ew), y2 = optionalNumber(easing, "y2", ew);
+    std::optional<int64_t> count;
+    if (const Json* c = member(easing, "count")) {
+        if (!c->is_number_integer()) refuse(ew + ".count", "expected an integer");
+        count = c->get<int64_t>();
+    }
+    optionalString(easing, "position", ew);
+    auto origin = numbers(required(v, "origin", where), where + ".origin");
+    const Json& frames = array(required(v, "keyframes", where), where + ".keyframes");
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::string kw = where + ".keyframes[" + std::to_string(i) + "]";
+        const Json& k = object(frames[i], kw);
+        SceneKeyframe f;
+        f.t = number(required(k, "t", kw), kw + ".t");
+        f.opacity = number(required(k, "opacity", kw), kw + ".opacity");
+        const Json& ts = array(required(k, "transform", kw), kw + ".transform");
+        for (size_t j = 0; j < ts.size(); ++j) {
+            std::string tw = kw + ".transform[" + std::to_string(j) + "]";
+            const Json& t = object(ts[j], tw);
+            std::string op = string(required(t, "op", tw), tw + ".op");
+            SceneTransformOp o;
+            o.values = numbers(required(t, "v", tw), tw + ".v");
+            if (op == "translate" && o.values.size() == 2) o.kind = SceneTransformOp::Kind::translate;
+            else if (op == "scale" && o.values.size() == 2) o.kind = SceneTransformOp::Kind::scale;
+            else if (op == "rotate" && o.values.size() == 1) o.kind = SceneTransformOp::Kind::rotate;
+            else refuse(tw, "transform must be translate or scale with two values, or rotate with one");
+            f.transform.push_back(std::move(o));
+        }
+        a.keyframes.push_back(std::move(f));
+    }
+    if (!(a.duration > 0)) refuse(where + ".duration", "must be greater than 0");
+    if (iterations != "infinite") refuse(where + ".iterations", "must be \"infinite\"");
+    if (origin.size() != 2) refuse(where + ".origin", "must hold two numbers");
+    a.originX = origin[0];
+    a.originY = origin[1];
+    if (a.keyframes.size() < 2) refuse(where + ".keyframes", "needs at least two keyframes");
+    if (type == "cubic-bezier") {
+        if (!x1 || !y1 || !x2 || !y2) refuse(ew, "cubic-bezier needs x1, y1, x2 and y2");
+        a.easing = SceneEasing{false, 1, *x1, *y1, *x2, *y2};
+    } else if (type == "steps") {
+        if (!count || *count <= 0) refuse(ew, "steps needs a count above 0");
+        a.easing = SceneEasing{true, *count, 0, 0, 1, 1};
+    } else {
+        refuse(ew + ".type", "must be \"cubic-bezier\" or \"steps\"");
+    }
+    const auto& first = a.keyframes.front();
+    for (size_t i = 0; i < a.keyframes.size(); ++i) {
+        const auto& f = a.keyframes[i];
+        std::string kw = where + ".keyframes[" + std::to_string(i) + "]";
+        if (!(f.t >= 0 && f.t <= 1)) refuse(kw + ".t", "must lie in 0 to 1");
+        if (i > 0 && f.t < a.keyframes[i - 1].t) refuse(kw + ".t", "keyframe times must not decrease");
+        if (!(f.opacity >= 0 && f.opacity <= 1)) refuse(kw + ".opacity", "must lie in 0 to 1");
+        if (f.transform.size() != first.transform.size()) refuse(kw + ".transform", "differs from the first keyframe");
+        for (size_t j = 0; j < f.transform.size(); ++j)
+            if (f.transform[j].kind != first.transform[j].kind) refuse(kw + ".transform", "differs from the first keyframe");
+    }
+    if (first.t != 0 || a.keyframes.back().t != 1) refuse(where + ".keyframes", "must start at t 0 and end at t 1");
+    return a;
+}
+
+SceneNodeRef decodeNode(const Json& v, const std::string& where) {
+    object(v, where);
+    auto node = std::make_shared<SceneNode>();
+    std::string type = string(required(v, "type", where), where + ".type");
+    auto matrix = member(v, "matrix") ? std::optional(numbers(*member(v, "matrix"), where + ".matrix")) : std::nullopt;
+    node->opacity = optionalNumber(v, "opacity", where).value_or(1.0);
+    std::vector<std::string> clips;
+    if (const Json* c = member(v, "clip")) {
+        array(*c, where + ".clip");
+        for (size_t i = 0; i < c->size(); ++i) clips.push_back(string((*c)[i], where + ".clip[" + std::to_string(i) + "]"));
+    }
+    auto path = optionalString(v, "path", where);
+    const Json* fill = member(v, "fill");
+    const Json* stroke = member(v, "stroke");
+    if (const Json* a = member(v, "animation")) node->animation = decodeAnimation(*a, where + ".animation");
+    if (type == "group") {
+        node->group = true;
+        if (matrix) {
+            if (matrix->size() != 6) refuse(where + ".matrix", "must hold six numbers");
+            const auto& m = *matrix;
+            cairo_matrix_init(&node->matrix, m[0], m[1], m[2], m[3], m[4], m[5]);
+        }
+        for (size_t i = 0; i < clips.size(); ++i) {
+            auto p = parseScenePath(clips[i]);
+            if (!p) refuse(where + ".clip[" + std::to_string(i) + "]", "not a valid outline");
+            node->clip.push_back(std::move(*p));
+        }
+        const Json* nodes = member(v, "nodes");
+        if (!nodes) refuse(where, "a group needs \"nodes\"");
+        array(*nodes, where + ".nodes");
+        for (size_t i = 0; i < nodes->size(); ++i)
+            node->children.push_back(decodeNode((*nodes)[i], where + ".nodes[" + std::to_string(i) + "]"));
+        SceneRect u;
+        for (const auto& c : node->children) u = u.united(c->bounds);
+        if (!u.null) {
+            double xs[4], ys[4];
+            double px[4] = {u.x, u.x + u.width, u.x, u.x + u.width};
+            double py[4] = {u.y, u.y, u.y + u.height, u.y + u.height};
+            for (int i = 0; i < 4; ++i) {
+                xs[i] = px[i], ys[i] = py[i];
+                cairo_matrix_transform_point(&node->matrix, &xs[i], &ys[i]);
+            }
+            double x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+            double y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+            u = SceneRect{x0, y0, x1 - x0, y1 - y0, false};
+        }
+        node->bounds = u;
+    } else if (type == "shape") {
+        if (!path) refuse(where, "a shape needs \"path\"");
+        auto p = parseScenePath(*path);
+        if (!p) refuse(where + ".path", "not a valid outline");
+        node->path = std::move(*p);
+        if (fill) node->fill = decodePaint(*fill, where + ".fill");
+        if (stroke) {
+            std::string sw = where + ".stroke";
+            object(*stroke, sw);
+            SceneStroke s;
+            auto paint = decodePaint(required(*stroke, "paint", sw), sw + ".paint");
+            s.width = number(required(*stroke, "width", sw), sw + ".width");
+            std::string cap = string(required(*stroke, "cap", sw), sw + ".cap");
+            std::string join = string(required(*stroke, "join", sw), sw + ".join");
+            if (const Json* d = member(*stroke, "dash")) s.dash = numbers(*d, sw + ".dash");
+            s.cap = cap == "round" ? CAIRO_LINE_CAP_ROUND : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
+            s.join = join == "round" ? CAIRO_LINE_JOIN_ROUND : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
+            if (paint) {
+                s.paint = *paint;
+                node->stroke = std::move(s);
+            }
+        }
+        SceneRect b = node->path.bounds();
+        if (node->stroke && !b.null) {
+            double h = node->stroke->width / 2;
+            b = SceneRect{b.x - h, b.y - h, b.width + 2 * h, b.height + 2 * h, false};
+        }
+        node->bounds = b;
+    } else {
+        refuse(where + ".type", "must be \"group\" or \"shape\"");
+    }
+    return node;
+}
+
+void setColour(cairo_t* cr, uint32_t hex, double alpha) {
+    double a = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    cairo_set_source_rgba(cr, ((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, a);
+}
+
+uint32_t rampColour(const CharacterRamp& r, int slot) {
+    switch (slot) {
+    case 0: return r.deep;
+    case 1: return r.dark;
+    case 2: return r.mid;
+    case 3: return r.light;
+    case 4: return r.hi;
+    default: return r.accent;
+    }
+}
+
+bool finiteMatrix(const cairo_matrix_t& m) {
+    double det = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+}  // namespace
+
+SceneRect SceneRect::united(const SceneRect& o) const {
+    if (null) return o;
+    if (o.null) return *this;
+    double x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    double x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
+    return SceneRect{x0, y0, x1 - x0, y1 - y0, false};
+}
+
+void ScenePath::addTo(cairo_t* cr) const {
+    for (const auto& s : steps) {
+        switch (s.op) {
+        case Op::move: cairo_move_to(cr, s.v[0], s.v[1]); break;
+        case Op::line: cairo_line_to(cr, s.v[0], s.v[1]); break;
+        case Op::curve: cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+        case Op::close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+SceneRect ScenePath::bounds() const {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    auto add = [&](double x, double y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    };
+    double cx = 0, cy = 0;
+    for (const auto& s : steps) {
+        if (s.op == Op::move || s.op == Op::line) {
+            cx = s.v[0], cy = s.v[1];
+            add(cx, cy);
+        } else if (s.op == Op::curve) {
+            // The curve itself, not its control points: sampled finely.
+            for (int i = 1; i <= 32; ++i) {
+                double t = i / 32.0, u = 1 - t;
+                add(u * u * u * cx + 3 * u * u * t * s.v[0] + 3 * u * t * t * s.v[2] + t * t * t * s.v[4],
+                    u * u * u * cy + 3 * u * u * t * s.v[1] + 3 * u * t * t * s.v[3] + t * t * t * s.v[5]);
+            }
+            cx = s.v[4], cy = s.v[5];
+        }
+    }
+    if (!(x0 <= x1) || !(y0 <= y1)) return SceneRect{};
+    return SceneRect{x0, y0, x1 - x0, y1 - y0, false};
+}
+
+std::optional<ScenePath> parseScenePath(std::string_view text) {
+    ScenePath path;
+    size_t i = 0;
+    bool moved = false, drew = false;
+    auto skip = [&] {
+        while (i < text.size() && isSpace(text[i])) ++i;
+    };
+    auto readNumber = [&](double& out) -> bool {
+        skip();
+        size_t start = i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t digits = 0;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+        if (i < text.size() && text[i] == '.') {
+            size_t j = i + 1, frac = 0;
+            while (j < text.size() && isDigit(text[j])) ++j, ++frac;
+            if (digits + frac > 0) i = j, digits += frac;
+        }
+        if (digits == 0) return false;
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+            size_t j = i + 1;
+            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+            size_t exp = 0;
+            while (j < text.size() && isDigit(text[j])) ++j, ++exp;
+            if (exp == 0) return false;
+            i = j;
+        }
+        std::string_view lit = text.substr(start, i - start);
+        if (!lit.empty() && lit[0] == '+') lit.remove_prefix(1);
+        auto r = std::from_chars(lit.data(), lit.data() + lit.size(), out);
+        return r.ec == std::errc() && r.ptr == lit.data() + lit.size();
+    };
+    skip();
+    while (i < text.size()) {
+        char c = text[i++];
+        ScenePath::Step step;
+        int count = 0;
+        if (c == 'M') step.op = ScenePath::Op::move, count = 2, moved = true;
+        else if (c == 'L' && moved) step.op = ScenePath::Op::line, count = 2;
+        else if (c == 'C' && moved) step.op = ScenePath::Op::curve, count = 6;
+        else if (c == 'Z') step.op = ScenePath::Op::close;
+        else return std::nullopt;
+        for (int k = 0; k < count; ++k)
+            if (!readNumber(step.v[k])) return std::nullopt;
+        if (count > 0) drew = true;
+        path.steps.push_back(step);
+        skip();
+        if (i < text.size() && text[i] != 'C' && text[i] != 'L' && text[i] != 'M' && text[i] != 'Z') return std::nullopt;
+    }
+    if (!drew) return std::nullopt;
+    return path;
+}
+
+double SceneEasing::value(double x) const {
+    if (std::isnan(x)) x = 0;
+    x = std::clamp(x, 0.0, 1.0);
+    if (steps) {
+        if (x >= 1) return 1;
+        return std::floor(x * static_cast<double>(count)) / static_cast<double>(count);
+    }
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 20; ++i) {
+        double m = (lo + hi) / 2;
+        double X = 3 * m * (1 - m) * (1 - m) * x1 + 3 * m * m * (1 - m) * x2 + m * m * m;
+        if (X < x) lo = m;
+        else hi = m;
+    }
+    double s = (lo + hi) / 2;
+    return 3 * s * (1 - s) * (1 - s) * y1 + 3 * s * s * (1 - s) * y2 + s * s * s;
+}
+
+double SceneAnimation::progress(double time, double phase, std::optional<double> clockPhaseSeconds) const {
+    if (clockPhaseSeconds) {
+        double cycles = std::max(std::round(60.0 / duration), 1.0);
+        double x = cycles * phase / 60.0 + cycles * *clockPhaseSeconds / 60.0;
+        double p = x - std::floor(x);
+        return std::isfinite(p) ? p : 0.0;
+    }
+    if (!std::isfinite(time)) return 0;
+    double p = std::fmod(time, duration) / duration;
+    if (p < 0) p += 1;
+    return p >= 1 ? 0 : p;
+}
+
+std::optional<double> SceneAnimation::apply(cairo_t* cr, double time, double phase,
+                                            std::optional<double> clockPhaseSeconds) const {
+    double p = progress(time, phase, clockPhaseSeconds);
+    size_t n = keyframes.size();
+    size_t i = n - 2;
+    if (p < keyframes.back().t) {
+        for (size_t j = 0; j + 1 < n; ++j)
+            if (keyframes[j + 1].t > p) {
+                i = j;
+                break;
+            }
+    }
+    const auto& k0 = keyframes[i];
+    const auto& k1 = keyframes[i + 1];
+    double u0 = k1.t > k0.t ? (p - k0.t) / (k1.t - k0.t) : 0;
+    double u = easing.value(u0);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, originX, originY);
+    for (size_t j = 0; j < k0.transform.size() && j < k1.transform.size(); ++j) {
+        const auto& a = k0.transform[j].values;
+        const auto& b = k1.transform[j].values;
+        cairo_matrix_t step;
+        switch (k0.transform[j].kind) {
+        case SceneTransformOp::Kind::translate:
+            cairo_matrix_init_translate(&step, a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1]));
+            break;
+        case SceneTransformOp::Kind::scale:
+            cairo_matrix_init_scale(&step, a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1]));
+            break;
+        case SceneTransformOp::Kind::rotate:
+            cairo_matrix_init_rotate(&step, (a[0] + u * (b[0] - a[0])) * std::numbers::pi / 180.0);
+            break;
+        }
+        cairo_matrix_multiply(&m, &step, &m);
+    }
+    cairo_matrix_t back;
+    cairo_matrix_init_translate(&back, -originX, -originY);
+    cairo_matrix_multiply(&m, &back, &m);
+    if (!finiteMatrix(m)) return std::nullopt;  // a degenerate transform draws nothing
+    cairo_transform(cr, &m);
+    double o = k0.opacity + (k1.opacity - k0.opacity) * u;
+    return std::isnan(o) ? 0.0 : std::clamp(o, 0.0, 1.0);
+}
+
+const CharacterSceneState* CharacterScene::state(std::string_view name) const {
+    auto it = states.find(std::string(name));
+    return it == states.end() ? nullptr : &it->second;
+}
+
+std::expected<CharacterScene, std::string> parseCharacterScene(std::string_view text) {
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("malformed JSON: ") + e.what());
+    }
+    try {
+        object(doc, "document");
+        const Json& version = required(doc, "formatVersion", "document");
+        if (!version.is_number_integer()) refuse("formatVersion", "expected an integer");
+        CharacterScene scene;
+        scene.id = string(required(doc, "id", "document"), "id");
+        optionalString(doc, "name", "document");
+        auto box = numbers(required(doc, "viewBox", "document"), "viewBox");
+        const Json& states = object(required(doc, "states", "document"), "states");
+        if (version.get<int64_t>() != 1) refuse("formatVersion", "must be 1");
+        if (box != std::vector<double>{0, 0, 120, 120}) refuse("viewBox", "must be [0, 0, 120, 120]");
+        for (const auto& [name, spec] : states.items()) {
+            std::string sw = "states." + name;
+            const Json& nodes = array(required(object(spec, sw), "nodes", sw), sw + ".nodes");
+            CharacterSceneState st;
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                st.nodes.push_back(decodeNode(nodes[i], sw + ".nodes[" + std::to_string(i) + "]"));
+                st.bounds = st.bounds.united(st.nodes.back()->bounds);
+            }
+            scene.bounds = scene.bounds.united(st.bounds);
+            scene.states.emplace(name, std::move(st));
+        }
+        return scene;
+    } catch (const Refused& r) {
+        return std::unexpected(r.why);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("unreadable document: ") + e.what());
+    }
+}
+
+std::expected<CharacterScene, std::string> parseCharacterScene(std::span<const uint8_t> bytes) {
+    return parseCharacterScene(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void drawSceneNode(const SceneNode& node, cairo_t* cr, const CharacterRamp& ramp,
+                   std::optional<double> clockPhaseSeconds, double time, double phase) {
+    cairo_save(cr);
+    double opacity = node.opacity;
+    bool draw = true;
+    if (node.group) {
+        if (finiteMatrix(node.matrix)) cairo_transform(cr, &node.matrix);
+        else draw = false;
+    }
+    if (draw && node.animation) {
+        auto f = node.animation->apply(cr, time, phase, clockPhaseSeconds);
+        if (f) opacity *= *f;
+        else draw = false;
+    }
+    if (!draw || !(opacity > 0)) {
+        cairo_restore(cr);
+        return;
+    }
+    bool layer = opacity < 0.999;
+    if (layer) cairo_push_group(cr);
+    if (node.group) {
+        if (!node.clip.empty()) {
+            cairo_new_path(cr);
+            for (const auto& c : node.clip) c.addTo(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_clip(cr);
+        }
+        for (const auto& child : node.children) drawSceneNode(*child, cr, ramp, clockPhaseSeconds, time, phase);
+    } else {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        if (node.fill && node.fill->kind != ScenePaint::Kind::gradient) {
+            const auto& p = *node.fill;
+            setColour(cr, p.kind == ScenePaint::Kind::slot ? rampColour(ramp, p.slot) : p.hex, p.alpha);
+            cairo_new_path(cr);
+            node.path.addTo(cr);
+            cairo_fill(cr);
+        } else if (node.fill) {
+            const auto& g = *node.fill;
+            bool radial = !g.linear;
+            bool usable = radial ? (std::isfinite(g.c[2]) && std::isfinite(g.c[3]) && g.c[2] != 0 && g.c[3] != 0)
+                                 : std::all_of(g.c, g.c + 4, [](double v) { return std::isfinite(v); });
+            if (usable) {
+                cairo_pattern_t* pat = radial ? cairo_pattern_create_radial(0, 0, 0, 0, 0, 1)
+                                              : cairo_pattern_create_linear(g.c[0], g.c[1], g.c[2], g.c[3]);
+                for (const auto& s : g.stops) {
+                    uint32_t hex = s.slot >= 0 ? rampColour(ramp, s.slot) : s.hex;
+                    double a = s.opacity * s.paintAlpha * g.alpha;
+                    a = std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 1.0);
+                    cairo_pattern_add_color_stop_rgba(pat, s.offset, ((hex >> 16) & 0xFF) / 255.0,
+                                                      ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, a);
+                }
+                cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+                cairo_save(cr);
+                cairo_new_path(cr);
+                node.path.addTo(cr);
+                cairo_clip(cr);
+                if (radial) {
+                    cairo_translate(cr, g.c[0], g.c[1]);
+                    cairo_scale(cr, g.c[2], g.c[3]);
+                }
+                cairo_set_source(cr, pat);
+                cairo_paint(cr);
+                cairo_restore(cr);
+                cairo_pattern_destroy(pat);
+            }
+        }
+        if (node.stroke) {
+            const auto& s = *node.stroke;
+            const auto& p = s.paint;
+            if (p.kind == ScenePaint::Kind::gradient) {
+                const auto& st = p.stops.front();
+                setColour(cr, st.slot >= 0 ? rampColour(ramp, st.slot) : st.hex, st.paintAlpha);
+            } else {
+                setColour(cr, p.kind == ScenePaint::Kind::slot ? rampColour(ramp, p.slot) : p.hex, p.alpha);
+            }
+            bool dashOK = std::all_of(s.dash.begin(), s.dash.end(), [](double d) { return std::isfinite(d) && d >= 0; }) &&
+                          std::any_of(s.dash.begin(), s.dash.end(), [](double d) { return d > 0; });
+            if (std::isfinite(s.width) && s.width > 0 && (s.dash.empty() || dashOK)) {
+                cairo_set_line_width(cr, s.width);
+                cairo_set_line_cap(cr, s.cap);
+                cairo_set_line_join(cr, s.join);
+                if (!s.dash.empty()) cairo_set_dash(cr, s.dash.data(), static_cast<int>(s.dash.size()), 0);
+                cairo_new_path(cr);
+                node.path.addTo(cr);
+                cairo_stroke(cr);
+            }
+        }
+    }
+    if (layer) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, opacity);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace vazadar
