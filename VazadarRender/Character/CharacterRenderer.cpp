@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "Character/TextKeepOut.hpp"
 #include "RenderEnvironment.hpp"
 #include "RenderResources.hpp"
 #include "SafeFile.hpp"
@@ -110,7 +111,6 @@ double CharacterRenderer::phaseOffset(std::string_view seed) {
 void CharacterRenderer::draw(std::string_view name, SessionActivity activity, const CharacterRamp& ramp,
                              cairo_t* target, const RectF& rect, const std::vector<RectF>& textRects, double time,
                              std::string_view seed, std::optional<double> clockPhaseSeconds) {
-    (void)textRects;  // the pixels under text are not softened yet
     if (!target || activity == SessionActivity::empty) return;
     auto sc = scene(name);
     if (!sc) return;
@@ -143,6 +143,15 @@ void CharacterRenderer::draw(std::string_view name, SessionActivity activity, co
         for (const auto& node : st->nodes) drawSceneNode(*node, cr, ramp, clockPhaseSeconds, time, phase);
         cairo_destroy(cr);
         cairo_surface_flush(bitmap);
+    }
+    if (!textRects.empty()) {
+        std::vector<RectF> sceneRects;
+        for (const auto& r : textRects)
+            sceneRects.push_back(RectF{(r.x - rect.x) * 120 / side, (r.y - rect.y) * 120 / side, r.width * 120 / side,
+                                       r.height * 120 / side});
+        quietBehindText(cairo_image_surface_get_data(bitmap), cairo_image_surface_get_stride(bitmap), px, sceneRects,
+                        sc->bounds);
+        cairo_surface_mark_dirty(bitmap);
     }
     double x0 = rect.x, y0 = rect.y, x1 = rect.x + side, y1 = rect.y + side;
     cairo_user_to_device(target, &x0, &y0);
