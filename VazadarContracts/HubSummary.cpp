@@ -34,7 +34,7 @@ std::vector<SortKey> sortKeys(std::span<const SessionSnapshot> sessions) {
     std::vector<SortKey> keys;
     keys.reserve(sessions.size());
     for (const auto& s : sessions) {
-        keys.push_back(SortKey{s.slot, unicode::nfc(s.agent.rawValue), unicode::nfc(s.host), unicode::nfc(s.id)});
+        keys.push_back(SortKey{s.slot, unicode::composedForm(s.agent.rawValue), unicode::composedForm(s.host), unicode::composedForm(s.id)});
     }
     return keys;
 }

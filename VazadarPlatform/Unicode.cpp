@@ -128,9 +128,28 @@ std::string nfc(std::string_view text) {
     return out;
 }
 
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string composedForm(std::string_view text) { return isASCII(text) ? std::string(text) : nfc(text); }
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
+    if (isASCII(a) && isASCII(b)) return false;
     return nfc(a) == nfc(b);
+}
+
+int composedCompare(std::string_view a, std::string_view b) {
+    if (a == b) return 0;
+    if (isASCII(a) && isASCII(b)) return a < b ? -1 : 1;
+    const std::string ka = composedForm(a);
+    const std::string kb = composedForm(b);
+    if (ka == kb) return 0;
+    return ka < kb ? -1 : 1;
 }
 
 std::vector<std::string_view> graphemeClusters(std::string_view text) {

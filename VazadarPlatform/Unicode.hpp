@@ -21,8 +21,16 @@ std::string_view prefixUTF8(std::string_view text, size_t maxBytes);
 
 // Canonical composition (NFC).
 std::string nfc(std::string_view text);
-// Canonical equivalence (Unicode string equality).
+// Canonical equivalence (Unicode string equality); ASCII texts compare as bytes.
 bool canonicallyEqual(std::string_view a, std::string_view b);
+
+bool isASCII(std::string_view text);
+// The canonically composed form; ASCII texts are already composed.
+std::string composedForm(std::string_view text);
+// Order by Unicode scalar value over the composed forms (UTF-8 byte order is scalar order):
+// -1, 0 or 1, and canonically equivalent texts compare equal.
+int composedCompare(std::string_view a, std::string_view b);
+inline bool composedLess(std::string_view a, std::string_view b) { return composedCompare(a, b) < 0; }
 
 // Extended grapheme clusters (user-perceived characters).
 std::vector<std::string_view> graphemeClusters(std::string_view text);
