@@ -48,3 +48,20 @@ TEST(Unicode, WhitespaceAndCategories) {
     EXPECT_TRUE(isFormat(U'\u200B'));
     EXPECT_EQ(lowercased("\u00C9A"), "\u00E9a");
 }
+
+TEST(Unicode, ComposedOrder) {
+    struct Case {
+        std::string a, b;
+        int order;
+    } cases[] = {
+        {"abc", "abd", -1},
+        {"Z", "a", -1},
+        {"caf\u00E9", "cafe\u0301", 0},  // canonically equivalent
+        {"\u00E9", "z", 1},               // by scalar value, not by collation
+        {"", "a", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(composedCompare(c.a, c.b), c.order) << c.a << " vs " << c.b;
+        EXPECT_EQ(composedCompare(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+    }
+}
