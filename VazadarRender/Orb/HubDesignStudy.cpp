@@ -109,14 +109,12 @@ void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesign
     if (parts.size() > 2) parts.resize(2);
     std::string detail = parts.empty() ? "" : parts[0] + (parts.size() > 1 ? " · " + parts[1] : "");
 
-    // Headline at (8, 39), narrow style.
-    const double hx = 8, hy = 39;
-    if (study.emptyName) {
-        drawText(canvas, fonts, TopicCopy::localized("topics.emptyShort", {{"topic", *study.emptyName}}), headColour, 14,
-                 hx, hy, 102);
-    } else {
-        double countSize = count.size() == 1 ? 34 : count.size() == 2 ? 29 : 24;
-        if (quiet) {
+    // The headline, narrow style, at a design point with a count size.
+    auto headline = [&](double hx, double hy, double countSize) {
+        if (study.emptyName) {
+            drawText(canvas, fonts, TopicCopy::localized("topics.emptyShort", {{"topic", *study.emptyName}}), headColour,
+                     14, hx, hy, 102);
+        } else if (quiet) {
             drawText(canvas, fonts, "Quiet", headColour, countSize, hx, hy, 102);
         } else {
             drawText(canvas, fonts, count, headColour, countSize, hx, hy, 64);
@@ -125,11 +123,77 @@ void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesign
             double wx = hx + 5 + cw;
             drawText(canvas, fonts, word, headColour, 12, wx, hy - 2, 110 - wx);
         }
+    };
+
+    switch (study.direction) {
+    case Direction::urgency:
+        headline(8, 39, count.size() == 1 ? 34 : count.size() == 2 ? 29 : 24);
+        drawText(canvas, fonts, name, primaryInk, 13, study.remote ? 20 : 8, 61, study.remote ? 90 : 102);
+        if (study.remote) drawGlobe(canvas, 8, 52, 9);
+        drawText(canvas, fonts, detail, secondaryInk, 11, 8, 83, 102);
+        drawText(canvas, fonts, study.destination, secondaryInk, 11, 8, 104, 102);
+        break;
+    case Direction::spectrum: {
+        headline(8, 34, 30);
+        drawText(canvas, fonts, name, primaryInk, 13, 8, 54, 102);
+        drawText(canvas, fonts, detail, secondaryInk, 11, 8, 74, 102);
+        for (const auto& segment : spectrumSegments(text)) {
+            canvas.fillRect(segment.bar, RGBAColor::fromRGB(segment.ink, 0.8));
+            canvas.fillRect(RectF{segment.slotX, 103, 3, 3}, RGBAColor::fromRGB(segment.ink));
+            drawText(canvas, fonts, segment.label, segment.ink, 11, segment.slotX + 5, 108, segment.slotWidth - 6);
+        }
+        break;
     }
-    drawText(canvas, fonts, name, primaryInk, 13, study.remote ? 20 : 8, 61, study.remote ? 90 : 102);
-    if (study.remote) drawGlobe(canvas, 8, 52, 9);
-    drawText(canvas, fonts, detail, secondaryInk, 11, 8, 83, 102);
-    drawText(canvas, fonts, study.destination, secondaryInk, 11, 8, 104, 102);
+    case Direction::map:
+        headline(8, 29, 26);
+        drawText(canvas, fonts, name, primaryInk, 12, 8, 48, 102);
+        for (size_t i = 0; i < study.places.size() && i < 3; ++i) {
+            const Place& place = study.places[i];
+            RectF row{8, 56 + 19.0 * static_cast<double>(i), 102, 17};
+            canvas.fillRect(row, RGBAColor::fromRGB(place.ink, place.selected ? 0.12 : 0.035));
+            if (place.selected) canvas.fillRect(RectF{row.x, row.y, 2, row.height}, RGBAColor::fromRGB(secondaryInk, 0.8));
+            bool waits = place.waiting >= 1;
+            std::string placeCount = waits ? countText(place.waiting) + " waiting" : countText(place.working) + " working";
+            uint32_t placeInk = waits ? palette.accent(OrbState::permission) : secondaryInk;
+            drawText(canvas, fonts, place.name, secondaryInk, 10, 13, row.y + 12, 37);
+            drawText(canvas, fonts, placeCount, placeInk, 10, 53, row.y + 12, 57);
+        }
+        break;
+    }
+}
+
+std::vector<HubDesignStudy::Segment> HubDesignStudy::spectrumSegments(const HubText& text) {
+    struct Part {
+        std::string label;
+        uint32_t ink;
+        int64_t weight;
+    };
+    std::vector<Part> parts;
+    const auto& agents = text.agents;
+    int64_t total = 0;
+    for (const auto& a : agents) total += std::max<int64_t>(a.count, 0);
+    if (agents.size() <= 4) {
+        for (const auto& a : agents) parts.push_back({countText(a.count), a.ink, std::max<int64_t>(a.count, 0)});
+    } else {
+        int64_t rest = 0;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            if (i < 3) parts.push_back({countText(agents[i].count), agents[i].ink, std::max<int64_t>(agents[i].count, 0)});
+            else rest += std::max<int64_t>(agents[i].count, 0);
+        }
+        parts.push_back({"+" + countText(rest), secondaryInk, rest});
+    }
+    total = std::max<int64_t>(total, 1);
+    const double x0 = 8, barWidth = 102, top = 86, height = 4;
+    double slot = barWidth / static_cast<double>(std::max<size_t>(parts.size(), 1));
+    double x = x0;
+    std::vector<Segment> out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        double share = barWidth * static_cast<double>(parts[i].weight) / static_cast<double>(total);
+        out.push_back(Segment{parts[i].label, parts[i].ink, RectF{x, top, std::max(share - 2, 1.0), height},
+                              x0 + static_cast<double>(i) * slot, slot});
+        x += share;
+    }
+    return out;
 }
 
 void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,

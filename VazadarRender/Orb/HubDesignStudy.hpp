@@ -39,7 +39,19 @@ struct HubDesignStudy {
     // The production study of a summary.
     static HubDesignStudy fromSummary(const HubSummary& summary);
 
-    // Draws the key form (118 x 118 design units on a canvas in key points).
+    // One piece of the spectrum layout's agent bar on the key: the bar rectangle and the
+    // label slot, in design units.
+    struct Segment {
+        std::string label;
+        uint32_t ink = 0;
+        RectF bar;
+        double slotX = 0;
+        double slotWidth = 0;
+        bool operator==(const Segment&) const = default;
+    };
+    static std::vector<Segment> spectrumSegments(const HubText& text);
+
+    // Draws the key form of the study's layout (118 x 118 design units on a canvas in key points).
     static void render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                        const PaletteSet& palette);
     // The thin line under the texts of a study that is not a production study.
