@@ -47,16 +47,25 @@ struct HubDesignStudy {
         RectF bar;
         double slotX = 0;
         double slotWidth = 0;
+        std::optional<AgentKind> agent;  // none for the rest segment
         bool operator==(const Segment&) const = default;
     };
-    static std::vector<Segment> spectrumSegments(const HubText& text);
+    // On the key (118 x 118) or the strip (700 x 150).
+    static std::vector<Segment> spectrumSegments(const HubText& text, bool strip = false);
 
     // Draws the key form of the study's layout (118 x 118 design units on a canvas in key points).
     static void render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                        const PaletteSet& palette);
+    // Draws at a pixel size: the strip form (700 x 150 design units) when width is at least
+    // 2.6 times height, else the key form, scaled to fit.
+    static void render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
+                       const PaletteSet& palette, int64_t width, int64_t height);
     // The thin line under the texts of a study that is not a production study.
     static void drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
                               const PaletteSet& palette, const std::vector<float>& times);
+    // At a pixel size: the wide line when width is more than twice the height.
+    static void drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
+                              const PaletteSet& palette, const std::vector<float>& times, int64_t width, int64_t height);
     // "99+" from 100 on.
     static std::string countText(int64_t count);
 };
