@@ -80,6 +80,20 @@ void FrostedKeypadRenderer::renderKey(const KeyJob& job, int64_t index, KeyWorke
         }
         w.addStageTime(1, clock);
         if (auto wash = f->tile.approveWash()) drawApproveWash(canvas, *wash == FocusTileText::Wash::strong, false, 118);
+        bool transcriptOrNone = std::holds_alternative<FocusTileText::Transcript>(f->tile.value) ||
+                                std::holds_alternative<FocusTileText::None>(f->tile.value);
+        auto characterName = vazadar::characterName(a.theme);
+        if (index == 7 && transcriptOrNone && characterName && CharacterRenderer::shared().scene(*characterName)) {
+            SessionActivity activity = f->session.displayedActivity(t);
+            const auto& ramps = f->session.palette().characterRamps;
+            auto ramp = ramps.find(orbState(activity));
+            if (activity != SessionActivity::empty && ramp != ramps.end()) {
+                std::optional<double> clockPhase;
+                if (a.clock) clockPhase = a.clock->phaseSeconds;
+                CharacterRenderer::shared().draw(*characterName, activity, ramp->second, canvas.cr(),
+                                                 RectF{0, 0, 118, 118}, {}, t, f->session.uid.value_or(""), clockPhase);
+            }
+        }
         if (!a.textHidden) {
             canvas.save();
             drawFocusTileText(f->tile, canvas, *a.fonts, f->session.palette(), a.ageTime, t, 1.0);

@@ -92,3 +92,33 @@ TEST(CharacterKeys, AnimatedCharacterKeyChangesOverTime) {
     for (const auto& img : later) keyZeroChanged |= img.index == 0;
     EXPECT_TRUE(keyZeroChanged);
 }
+
+TEST(CharacterKeys, FocusViewShowsTheCharacterOnKeySevenOnly) {
+    SessionSnapshot s = session("focus", SessionActivity::thinking);
+    std::vector<KeyContent> keys;
+    for (int i = 0; i < 9; ++i) keys.push_back(KeyContent::focus(s, FocusPart::text(i)));
+    PadLayout pad(keys, PadMode::focus(s.uid()));
+    auto render = [&](KeypadTheme theme) {
+        Appearance appearance = Appearance::standard();
+        appearance.keypadTheme = theme;
+        auto renderer = KeypadRendererFactory::make(appearance);
+        std::map<int64_t, std::vector<uint8_t>> out;
+        for (auto& img : renderer->render(pad, baseTime)) out[img.index] = img.jpeg;
+        return out;
+    };
+    auto frosted = render(KeypadTheme::frosted);
+    auto puff = render(KeypadTheme::puff);
+    ASSERT_EQ(frosted.size(), 9u);
+    ASSERT_EQ(puff.size(), 9u);
+    for (const auto& [index, jpeg] : puff) {
+        SCOPED_TRACE("key " + std::to_string(index));
+        EXPECT_LE(jpeg.size(), keyPacketBudget);
+        auto a = decodeJPEG(jpeg);
+        auto b = decodeJPEG(frosted[index]);
+        ASSERT_TRUE(a && b);
+        int64_t diff = 0;
+        for (size_t i = 0; i < a->rgb.size(); ++i) diff += std::abs(int(a->rgb[i]) - int(b->rgb[i]));
+        if (index == 7) EXPECT_GT(diff / static_cast<int64_t>(a->rgb.size()), 3);
+        else EXPECT_EQ(diff, 0);
+    }
+}
