@@ -99,6 +99,66 @@ std::optional<double> CharacterRenderer::loopPeriod(std::string_view name, Sessi
     return static_cast<double>(L) / 1000.0;
 }
 
+void CharacterRenderer::drawTile(std::string_view name, SessionActivity activity, const CharacterRamp& ramp,
+                                 cairo_t* target, double width, double height, const std::vector<RectF>& textRects,
+                                 double time, std::string_view seed, std::optional<double> clockPhaseSeconds) {
+    double side = std::min(width, height);
+    if (!(side > 0)) return;
+    draw(name, activity, ramp, target, RectF{(width - side) / 2, height - side, side, side}, textRects, time, seed,
+         clockPhaseSeconds);
+}
+
+std::optional<SceneRect> CharacterRenderer::fixedInk(std::string_view name) {
+    if (!acceptsName(name)) return std::nullopt;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (auto it = fixedInkCache_.find(std::string(name)); it != fixedInkCache_.end()) return it->second;
+    }
+    auto sc = scene(name);
+    if (!sc) return std::nullopt;
+    SceneRect ink;
+    cairo_surface_t* bitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 120);
+    if (cairo_surface_status(bitmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(bitmap);
+        return std::nullopt;
+    }
+    for (SessionActivity activity : sessionActivityAllCases) {
+        if (activity == SessionActivity::empty) continue;
+        const CharacterSceneState* st = sc->state(toString(activity));
+        if (!st) continue;
+        auto period = loopPeriod(name, activity);
+        int samples = period && *period > 0 ? 16 : 1;
+        for (int i = 0; i < samples; ++i) {
+            double time = samples > 1 ? *period * i / samples : 0.0;
+            {
+                std::lock_guard<std::mutex> guard(renderLock());
+                cairo_t* cr = cairo_create(bitmap);
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                for (const auto& node : st->nodes) drawSceneNode(*node, cr, CharacterRamp{}, std::nullopt, time, 0);
+                cairo_destroy(cr);
+                cairo_surface_flush(bitmap);
+            }
+            const uint8_t* data = cairo_image_surface_get_data(bitmap);
+            int stride = cairo_image_surface_get_stride(bitmap);
+            int x0 = 120, y0 = 120, x1 = -1, y1 = -1;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x)
+                    if (data[y * stride + x * 4 + 3] >= 8) {
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                    }
+            if (x1 >= 0)
+                ink = ink.united(SceneRect{double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1), false});
+        }
+    }
+    cairo_surface_destroy(bitmap);
+    if (ink.null) return std::nullopt;
+    std::lock_guard<std::mutex> guard(lock_);
+    fixedInkCache_[std::string(name)] = ink;
+    return ink;
+}
+
 double CharacterRenderer::phaseOffset(std::string_view seed) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (char c : seed) {

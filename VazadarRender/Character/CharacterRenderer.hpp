@@ -40,6 +40,16 @@ public:
               const RectF& rect, const std::vector<RectF>& textRects, double time, std::string_view seed,
               std::optional<double> clockPhaseSeconds);
 
+    // On a tile canvas of width × height (y down): the square of side min(width, height) stands
+    // on the bottom edge, centred.
+    void drawTile(std::string_view name, SessionActivity activity, const CharacterRamp& ramp, cairo_t* target,
+                  double width, double height, const std::vector<RectF>& textRects, double time, std::string_view seed,
+                  std::optional<double> clockPhaseSeconds);
+
+    // The box, in scene units, that any state of the character ever inks (alpha 8 or more)
+    // over its loop; none when nothing is ever visible. Computed once per character.
+    std::optional<SceneRect> fixedInk(std::string_view name);
+
     // A phase of 0 to 9.999 s from a session identity, so sessions do not move in step.
     static double phaseOffset(std::string_view seed);
 
@@ -48,6 +58,7 @@ private:
     std::mutex lock_;
     std::unordered_map<std::string, std::shared_ptr<const CharacterScene>> scenes_;
     std::set<std::string> missing_;
+    std::unordered_map<std::string, SceneRect> fixedInkCache_;
 };
 
 }  // namespace vazadar

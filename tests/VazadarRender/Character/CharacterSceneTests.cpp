@@ -273,3 +273,38 @@ TEST(CharacterRenderer, OpacityLayerFadesFillAndStrokeAsOne) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+
+TEST(CharacterRenderer, FixedInkAndTileSquare) {
+    TempDir dir;
+    dir.write("box", doc(R"({"idle": {"nodes": [{"type": "shape", "path": "M10 20 L30 20 L30 50 L10 50 Z", "fill": {"kind": "slot", "slot": "mid"}, "animation": )" +
+                         anim(frames({kf(0, R"([{"op": "translate", "v": [0, 0]}])"), kf(1, R"([{"op": "translate", "v": [40, 0]}])")}),
+                              R"({"type": "cubic-bezier", "x1": 0, "y1": 0, "x2": 1, "y2": 1})") +
+                         R"(}]}, "done": {"nodes": [{"type": "shape", "path": "M0 0 L120 0 L120 120 Z", "fill": {"kind": "slot", "slot": "mid", "alpha": 0.01}}]}})"));
+    CharacterRenderer renderer({dir.path});
+    auto ink = renderer.fixedInk("box");
+    ASSERT_TRUE(ink);
+    // Sampled at 0, 0.125 … 1.875 s of a 2 s loop: the box slides up to 40 × 15 / 16 = 37.5 units right.
+    EXPECT_EQ(ink->x, 10);
+    EXPECT_EQ(ink->y, 20);
+    EXPECT_EQ(ink->height, 30);
+    EXPECT_NEAR(ink->width, 20 + 37.5, 1);
+    EXPECT_FALSE(renderer.fixedInk("Box"));
+
+    // A 192 × 177 tile: the 177 square stands on the bottom edge at x 7.5.
+    dir.write("full", doc(R"({"idle": {"nodes": [{"type": "shape", "path": "M0 0 L120 0 L120 120 L0 120 Z", "fill": {"kind": "slot", "slot": "mid"}}]}})"));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 192, 177);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    renderer.drawTile("full", SessionActivity::idle, CharacterRamp{0, 0, 0xFFFFFF, 0, 0, 0}, cr, 192, 177, {}, 0, "", std::nullopt);
+    cairo_surface_flush(surface);
+    auto* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    auto red = [&](int x, int y) { return data[y * stride + x * 4 + 2]; };
+    EXPECT_EQ(red(4, 100), 0);
+    EXPECT_EQ(red(10, 100), 255);
+    EXPECT_EQ(red(183, 100), 255);
+    EXPECT_EQ(red(187, 100), 0);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
