@@ -525,9 +525,9 @@ std::expected<CharacterScene, std::string> parseCharacterScene(std::string_view 
         const Json& states = object(required(doc, "states", "document"), "states");
         if (version.get<int64_t>() != 1) refuse("formatVersion", "must be 1");
         if (box != std::vector<double>{0, 0, 120, 120}) refuse("viewBox", "must be [0, 0, 120, 120]");
-        for (const auto& [name, spec] : states.items()) {
+        for (const auto& [name, stateJson] : states.items()) {
             std::string sw = "states." + name;
-            const Json& nodes = array(required(object(spec, sw), "nodes", sw), sw + ".nodes");
+            const Json& nodes = array(required(object(stateJson, sw), "nodes", sw), sw + ".nodes");
             CharacterSceneState st;
             for (size_t i = 0; i < nodes.size(); ++i) {
                 st.nodes.push_back(decodeNode(nodes[i], sw + ".nodes[" + std::to_string(i) + "]"));
