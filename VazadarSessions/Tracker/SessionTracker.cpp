@@ -58,7 +58,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     }
     {
         std::lock_guard lock(backlogLock_);
-        backlog_ = hookRequests_ = droppedEvents_ = rejectedRequests_ = 0;
+        backlog_ = backlogBytes_ = hookRequests_ = droppedEvents_ = rejectedRequests_ = 0;
     }
     running_ = std::make_pair(configuration, generation);
 

@@ -67,6 +67,8 @@ public:
                                             const std::string& inputDigest)>;
 
     static constexpr int64_t backlogLimit = 2000;
+    // Bodies waiting to be parsed and applied may hold at most this many bytes together.
+    static constexpr int64_t backlogByteLimit = 64 * 1024 * 1024;
     static constexpr double tombstoneLifetime = 600;
     static constexpr double transcriptReadSpacing = 0.5;
     static constexpr double transcriptRetryAfter = 5;
@@ -225,7 +227,8 @@ private:
                          int64_t generation);
     void decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
                         int64_t generation);
-    void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt);
+    void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
+                          int64_t bodyBytes);
     void supersedeHeldRequests(const HookEvent& event);
     void updateReadOnlyQuestions(const HookEvent& event);
     void applyClaudeCodeEvent(const HookEvent& event);
@@ -312,6 +315,7 @@ private:
     // Backlog lock.
     mutable std::mutex backlogLock_;
     int64_t backlog_ = 0;
+    int64_t backlogBytes_ = 0;
     int64_t hookRequests_ = 0;
     int64_t droppedEvents_ = 0;
     int64_t rejectedRequests_ = 0;

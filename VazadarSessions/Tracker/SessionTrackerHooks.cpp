@@ -27,11 +27,13 @@ void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& 
     {
         std::lock_guard lock(backlogLock_);
         ++hookRequests_;
-        if (backlog_ > backlogLimit - 1) {
+        const auto bytes = static_cast<int64_t>(body.size());
+        if (backlog_ > backlogLimit - 1 || backlogBytes_ + bytes > backlogByteLimit) {
             ++droppedEvents_;
             return;
         }
         ++backlog_;
+        backlogBytes_ += bytes;
     }
     std::weak_ptr<SessionTracker> weak = weak_from_this();
     parseQueue_->async([weak, agent, event, body, receivedAt, generation] {
@@ -56,15 +58,18 @@ void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& e
             result = hookEvent(*value, pathEvent, "local", agent, receivedAt);
         }
     }
-    postState([generation, result = std::move(result), receivedAt](SessionTracker& t) mutable {
-        t.applyDecodedHook(generation, std::move(result), receivedAt);
+    const auto bodyBytes = static_cast<int64_t>(body.size());
+    postState([generation, result = std::move(result), receivedAt, bodyBytes](SessionTracker& t) mutable {
+        t.applyDecodedHook(generation, std::move(result), receivedAt, bodyBytes);
     });
 }
 
-void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt) {
+void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
+                                      int64_t bodyBytes) {
     {
         std::lock_guard lock(backlogLock_);
         --backlog_;
+        backlogBytes_ = std::max<int64_t>(0, backlogBytes_ - bodyBytes);
     }
     if (generation != generation_) return;
     if (result) {

@@ -361,5 +361,36 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     release();
 }
 
+TEST_F(TrackerHeldRequests, BacklogBytesAreBounded) {
+    release();
+    std::shared_future<void> open = gate.get_future().share();
+    auto env = environment();
+    env.beforeParse = [open, this] {
+        if (first.exchange(false)) open.wait();
+    };
+    make(env);
+    auto config = configuration();
+    config.hookSocketPath = socketDir.path + "/hooks.sock";
+    ASSERT_TRUE(tracker->start(config));
+    // Large bodies fill the byte budget long before the count limit.
+    const std::string body = R"({"session_id":"s1","hook_event_name":"Notification","message":")" + std::string(1500000, 'x') + R"("})";
+    const int64_t fit = SessionTracker::backlogByteLimit / static_cast<int64_t>(body.size());
+    for (int64_t i = 0; i < fit + 1; ++i) {
+        auto client = send("/Notification", body);
+        ASSERT_TRUE(client.readToEnd());
+    }
+    auto d = tracker->diagnostics();
+    EXPECT_EQ(d.hookRequests, fit + 1);
+    EXPECT_EQ(d.droppedEvents, 1);
+    gateOpened = true;
+    gate.set_value();
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
+    // Once drained, the budget is free again.
+    ASSERT_TRUE(send("/Notification", body).readToEnd());
+    EXPECT_TRUE(eventually([&] { return tracker->diagnostics().hookRequests == fit + 2; }));
+    EXPECT_EQ(tracker->diagnostics().droppedEvents, 1);
+    release();
+}
+
 }  // namespace
 }  // namespace vazadar::testing
