@@ -1,6 +1,11 @@
 # One static library per module. Sources are every .cpp under the module's folder.
+option(VAZADAR_WERROR "Treat warnings as errors" ON)
+
 function(vazadar_compile_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VAZADAR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(VAZADAR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE} -fno-omit-frame-pointer)
     # GCC 12 reports false maybe-uninitialized warnings under the sanitizers.
