@@ -40,7 +40,7 @@ struct AdapterPaletteSpec {
 
     // The built-in spec of a kind; every kind without its own spec gets claudeCode.
     static AdapterPaletteSpec defaults(const AgentKind& kind);
-    // The spec every agent gets while keys are coloured by state instead of by agent.
+    // The palette every agent gets while keys are coloured by state instead of by agent.
     static AdapterPaletteSpec fromStateColours(const StateColours& colours);
 
     // baseHue in 0...360, moved out of the error band.
