@@ -13,21 +13,9 @@
 namespace vazadar {
 namespace {
 
-const KeyTextTrace::Stamp* find(const KeyTextTrace& trace, const std::string& text) {
-    for (const auto& s : trace.stamps) {
-        if (s.text == text) return &s;
-    }
-    return nullptr;
-}
+using test::find;
 
-template <class Draw>
-KeyTextTrace traced(Draw draw, test::KeySurface* surface = nullptr) {
-    KeyTextTrace trace;
-    KeyTextTrace::Installation install(trace);
-    test::KeySurface local;
-    draw((surface ? *surface : local).canvas());
-    return trace;
-}
+using test::traced;
 
 QuestionOptionTile option(int64_t number, std::string label, std::string detail = "") {
     QuestionOptionTile t;

@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <memory>
+#include <string>
 
 #include "Canvas.hpp"
 #include "FontSet.hpp"
+#include "KeyTextStamp.hpp"
 
 namespace vazadar::test {
 
@@ -38,5 +40,23 @@ private:
     cairo_t* cr_;
     std::unique_ptr<Canvas> canvas_;
 };
+
+// The stamp of the line drawn with exactly this text, or null.
+inline const KeyTextTrace::Stamp* find(const KeyTextTrace& trace, const std::string& text) {
+    for (const auto& s : trace.stamps) {
+        if (s.text == text) return &s;
+    }
+    return nullptr;
+}
+
+// Records the key text lines `draw` stamps onto a key surface (a fresh one unless given).
+template <class Draw>
+KeyTextTrace traced(Draw draw, KeySurface* surface = nullptr) {
+    KeyTextTrace trace;
+    KeyTextTrace::Installation install(trace);
+    KeySurface local;
+    draw((surface ? *surface : local).canvas());
+    return trace;
+}
 
 }  // namespace vazadar::test

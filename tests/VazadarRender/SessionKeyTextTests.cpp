@@ -20,12 +20,7 @@ PhaseText phase(OrbState state, double t0, std::string line2 = "", std::string l
     return p;
 }
 
-const KeyTextTrace::Stamp* find(const KeyTextTrace& trace, const std::string& text) {
-    for (const auto& s : trace.stamps) {
-        if (s.text == text) return &s;
-    }
-    return nullptr;
-}
+using test::find;
 
 KeyTextTrace draw(const SessionKeyTextInput& in, test::KeySurface* surface = nullptr) {
     KeyTextTrace trace;
