@@ -22,7 +22,9 @@ std::chrono::nanoseconds toDuration(double seconds) {
 }  // namespace
 
 struct SerialQueue::State {
-    boost::asio::io_context io{1};
+    // No single-thread hint: with it, work posted from a running job waits in a thread-private
+    // list until the job returns, behind work other threads posted meanwhile.
+    boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
     std::atomic<bool> stopped{false};
     std::mutex stopMutex;

@@ -24,7 +24,7 @@
 #include "HookServer/HTTPResponse.hpp"
 #include "HookServer/HeldApproval.hpp"
 #include "HookServer/HookServerState.hpp"
-#include "HookServer/SessionTrackerError.hpp"
+#include "SessionTrackerError.hpp"
 #include "HookServer/TestControlRequest.hpp"
 
 namespace vazadar {

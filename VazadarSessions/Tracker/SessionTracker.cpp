@@ -20,6 +20,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
     enabledAgentsPublished_ = enabled_;
+    if (env_.makeAdapterSource) adapterSource_ = env_.makeAdapterSource();
 }
 
 SessionTracker::~SessionTracker() {
@@ -74,26 +75,8 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     }
 
     // Agent sources, each through its factory, in a fixed order.
-    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
-        if (!configuration.enabledAgents.contains(kind)) continue;
-        auto factory = env_.sourceFactories.find(kind);
-        if (factory == env_.sourceFactories.end() || !factory->second) continue;
-        TrackerSourceContext context;
-        context.generation = generation;
-        context.publish = [weak, generation, kind](std::vector<SessionSnapshot> sessions) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->postState([generation, kind, sessions = std::move(sessions)](SessionTracker& t) mutable {
-                if (t.generation_ != generation) return;
-                t.sourceSessions_[kind] = std::move(sessions);
-                t.schedulePublish();
-            });
-        };
-        auto source = factory->second(context);
-        if (!source) continue;
-        std::lock_guard lock(publishLock_);
-        sources_[kind] = std::move(source);
-    }
+    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
+        if (configuration.enabledAgents.contains(kind)) startSource(kind, configuration, generation);
 
     if (configuration.hookToken.empty()) {
         SessionTrackerError error = SessionTrackerError::invalidToken();
@@ -137,6 +120,7 @@ void SessionTracker::teardown() {
     std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources;
     {
         std::lock_guard lock(publishLock_);
+        holders_.clear();
         server = std::move(server_);
         server_.reset();
         timer = std::move(tickTimer_);
@@ -165,6 +149,8 @@ void SessionTracker::stop() {
         published_.clear();
         publishedCatalog_ = TopicCatalog();
         publishedHookHealth_.clear();
+        zcodeTaskTitles_.clear();
+        kimiSessionTitles_.clear();
     }
     postState([](SessionTracker& t) {
         ++t.generation_;
@@ -237,14 +223,32 @@ TopicCatalog SessionTracker::topicCatalog() const {
     return publishedCatalog_;
 }
 
-void SessionTracker::setOnChange(std::function<void(const std::vector<SessionSnapshot>&)> callback) {
+SessionTracker::OnChange SessionTracker::onChange() const {
+    std::lock_guard lock(publishLock_);
+    return onChange_;
+}
+
+void SessionTracker::setOnChange(OnChange callback) {
     std::lock_guard lock(publishLock_);
     onChange_ = std::move(callback);
 }
 
-void SessionTracker::setHiddenBackgroundSessions(std::function<void()> callback) {
+void SessionTracker::modifyOnChange(const std::function<void(OnChange&)>& update) {
+    OnChange callback = onChange();
+    update(callback);
+    setOnChange(std::move(callback));
+}
+
+void SessionTracker::setHiddenBackgroundSessionsHandler(std::function<void()> handler) {
+    std::function<void()> previous;
     std::lock_guard lock(publishLock_);
-    hiddenBackgroundSessions_ = std::move(callback);
+    previous.swap(hiddenBackgroundSessions_);
+    hiddenBackgroundSessions_ = std::move(handler);
+}
+
+void SessionTracker::setDesktopBusLog(std::function<void(const std::string&)> log) {
+    std::lock_guard lock(publishLock_);
+    desktopLog_ = std::move(log);
 }
 
 SessionTrackerDiagnostics SessionTracker::diagnostics() const {
@@ -265,7 +269,25 @@ std::unordered_map<AgentKind, AgentHookHealth> SessionTracker::hookHealth() cons
     return publishedHookHealth_;
 }
 
-HookServerState SessionTracker::serverState() const {
+AgentHookHealth SessionTracker::hookHealth(const AgentKind& agent) const {
+    std::lock_guard lock(publishLock_);
+    auto found = publishedHookHealth_.find(agent);
+    return found != publishedHookHealth_.end() ? found->second : AgentHookHealth{};
+}
+
+std::optional<std::string> SessionTracker::zcodeTaskTitle(const std::string& taskID) const {
+    std::lock_guard lock(publishLock_);
+    auto found = zcodeTaskTitles_.find(taskID);
+    return found != zcodeTaskTitles_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+std::optional<std::string> SessionTracker::kimiSessionTitle(const std::string& sessionID) const {
+    std::lock_guard lock(publishLock_);
+    auto found = kimiSessionTitles_.find(sessionID);
+    return found != kimiSessionTitles_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+HookServerState SessionTracker::hookServerState() const {
     std::lock_guard lock(controlLock_);
     return serverState_;
 }
@@ -275,14 +297,20 @@ std::optional<HookEndpoint> SessionTracker::hookEndpoint() const {
     return hookEndpoint_;
 }
 
+std::optional<SessionTracker::ControlHandler> SessionTracker::onControl() const {
+    std::lock_guard lock(controlLock_);
+    return onControl_;
+}
+
 void SessionTracker::setOnControl(std::optional<ControlHandler> handler) {
     std::lock_guard lock(controlLock_);
     onControl_ = std::move(handler);
 }
 
-void SessionTracker::setOnTestControl(std::optional<TestControlHandler> handler) {
-    std::lock_guard lock(controlLock_);
-    onTestControl_ = std::move(handler);
+void SessionTracker::modifyOnControl(const std::function<void(std::optional<ControlHandler>&)>& update) {
+    auto handler = onControl();
+    update(handler);
+    setOnControl(std::move(handler));
 }
 
 std::optional<SessionTracker::TestControlHandler> SessionTracker::onTestControl() const {
@@ -290,9 +318,15 @@ std::optional<SessionTracker::TestControlHandler> SessionTracker::onTestControl(
     return onTestControl_;
 }
 
-void SessionTracker::setApproveAgents(std::unordered_set<AgentKind> agents) {
+void SessionTracker::setOnTestControl(std::optional<TestControlHandler> handler) {
     std::lock_guard lock(controlLock_);
-    approveAgents_ = std::move(agents);
+    onTestControl_ = std::move(handler);
+}
+
+void SessionTracker::modifyOnTestControl(const std::function<void(std::optional<TestControlHandler>&)>& update) {
+    auto handler = onTestControl();
+    update(handler);
+    setOnTestControl(std::move(handler));
 }
 
 void SessionTracker::setAwayApprovalObserver(AwayObserver observer) {

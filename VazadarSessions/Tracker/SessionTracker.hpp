@@ -32,7 +32,7 @@
 #include "HookServer/HookPayloadDecoding.hpp"
 #include "HookServer/HookServerState.hpp"
 #include "HookServer/SessionTrackerDiagnostics.hpp"
-#include "HookServer/SessionTrackerError.hpp"
+#include "SessionTrackerError.hpp"
 #include "HookServer/TestControlRequest.hpp"
 #include "Layout/GridSessionOrder.hpp"
 #include "Layout/SubagentOrder.hpp"
@@ -47,9 +47,22 @@
 #include "Topics/TopicIndex.hpp"
 #include "TopicCatalog.hpp"
 #include "TopicPreferences.hpp"
+#include "SessionPinning.hpp"
+#include "SessionTopicTracking.hpp"
+#include "SessionTracking.hpp"
+#include "Tracker/AwayApprovalHosting.hpp"
 #include "Tracker/AwayApprovalLifecycleEvent.hpp"
+#include "Tracker/AwayOutcomeBox.hpp"
+#include "Tracker/BackgroundSessionFiltering.hpp"
+#include "Tracker/CodexDesktopBusLogging.hpp"
+#include "Tracker/HiddenBackgroundSessionsReporting.hpp"
+#include "Tracker/KimiSessionTitles.hpp"
+#include "Tracker/RequestHolder.hpp"
 #include "Tracker/SessionTrackerEnvironment.hpp"
+#include "Tracker/SessionTrackerExtras.hpp"
+#include "Tracker/TestControlHosting.hpp"
 #include "Tracker/TrackerSource.hpp"
+#include "Tracker/ZCodeTaskTitles.hpp"
 
 namespace vazadar {
 
@@ -57,14 +70,25 @@ class HookServer;
 class QueueTimer;
 class SerialQueue;
 
-class SessionTracker : public std::enable_shared_from_this<SessionTracker> {
+class SessionTracker final : public SessionTracking,
+                             public SessionTopicTracking,
+                             public SessionPinning,
+                             public SessionTrackerExtras,
+                             public ZCodeTaskTitles,
+                             public KimiSessionTitles,
+                             public BackgroundSessionFiltering,
+                             public HiddenBackgroundSessionsReporting,
+                             public CodexDesktopBusLogging,
+                             public AwayApprovalHosting,
+                             public TestControlHosting,
+                             public std::enable_shared_from_this<SessionTracker> {
 public:
     using Environment = SessionTrackerEnvironment;
-    using ControlHandler = std::function<void(ControlCommand, std::function<void(ControlReply)>)>;
-    using TestControlHandler = std::function<void(TestControlRequest, std::function<void(ControlReply)>)>;
-    using AwayObserver = std::function<void(const AwayApprovalLifecycleEvent&)>;
-    using GrantMatcher = std::function<bool(const std::string& sessionUID, const AgentKind&, const std::string& toolName,
-                                            const std::string& inputDigest)>;
+    using ControlHandler = SessionTrackerExtras::ControlHandler;
+    using TestControlHandler = TestControlHosting::Handler;
+    using AwayObserver = AwayApprovalHosting::Observer;
+    using GrantMatcher = AwayApprovalHosting::GrantMatcher;
+    using Answers = SessionTrackerExtras::Answers;
 
     static constexpr int64_t backlogLimit = 2000;
     // Bodies waiting to be parsed and applied may hold at most this many bytes together.
@@ -106,57 +130,74 @@ public:
     SessionTracker& operator=(const SessionTracker&) = delete;
 
     // Lifecycle. Refused (listenerFailed) when called on the state queue.
-    std::expected<void, SessionTrackerError> start(const SessionTrackingConfiguration& configuration);
-    void stop();
+    std::expected<void, SessionTrackerError> start(const SessionTrackingConfiguration& configuration) override;
+    void stop() override;
 
-    // Published reads.
-    std::vector<SessionSnapshot> sessions() const;
-    TopicCatalog topicCatalog() const;
-    void setOnChange(std::function<void(const std::vector<SessionSnapshot>&)> callback);
-    void setHiddenBackgroundSessions(std::function<void()> callback);
-    SessionTrackerDiagnostics diagnostics() const;
+    // Published reads and callbacks.
+    std::vector<SessionSnapshot> sessions() const override;
+    TopicCatalog topicCatalog() const override;
+    OnChange onChange() const override;
+    void setOnChange(OnChange callback) override;
+    void modifyOnChange(const std::function<void(OnChange&)>& update) override;
+    void setHiddenBackgroundSessionsHandler(std::function<void()> handler) override;
+    void setDesktopBusLog(std::function<void(const std::string&)> log) override;
+    SessionTrackerDiagnostics diagnostics() const override;
+    AgentHookHealth hookHealth(const AgentKind& agent) const override;
     std::unordered_map<AgentKind, AgentHookHealth> hookHealth() const;
-    HookServerState serverState() const;
-    std::optional<HookEndpoint> hookEndpoint() const;
-    void setOnControl(std::optional<ControlHandler> handler);
-    void setOnTestControl(std::optional<TestControlHandler> handler);
-    std::optional<TestControlHandler> onTestControl() const;
-    void setApproveAgents(std::unordered_set<AgentKind> agents);
-    void setAwayApprovalObserver(AwayObserver observer);
-    void setAwaySessionGrantMatcher(GrantMatcher matcher);
-    std::optional<QuestionRelease> questionRelease(const std::string& requestID) const;
+    HookServerState hookServerState() const override;
+    std::optional<HookEndpoint> hookEndpoint() const override;
+    std::optional<ControlHandler> onControl() const override;
+    void setOnControl(std::optional<ControlHandler> handler) override;
+    void modifyOnControl(const std::function<void(std::optional<ControlHandler>&)>& update) override;
+    std::optional<TestControlHandler> onTestControl() const override;
+    void setOnTestControl(std::optional<TestControlHandler> handler) override;
+    void modifyOnTestControl(const std::function<void(std::optional<TestControlHandler>&)>& update) override;
+    void setAwayApprovalObserver(AwayObserver observer) override;
+    void setAwaySessionGrantMatcher(GrantMatcher matcher) override;
+    std::optional<QuestionRelease> questionRelease(const std::string& requestID) const override;
+    std::optional<std::string> zcodeTaskTitle(const std::string& taskID) const override;
+    std::optional<std::string> kimiSessionTitle(const std::string& sessionID) const override;
 
     // A decoded event from the application.
-    void receiveHookEvent(HookEvent event);
+    void receiveHookEvent(HookEvent event) override;
 
-    // Keypad decisions and answers, routed to the owner of the request by its id's prefix or
-    // its target; the completion is called exactly once, also when no owner is left.
-    void decideApproval(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion);
-    // Requests held by the hook server (and, later, the adapter API), synchronously.
-    ApprovalDecisionOutcome decideHeldApproval(const std::string& requestID, bool allow);
+    // Which agents the keypad answers (Codex through its own native channel), and which run.
+    void setApprovalAgents(std::unordered_set<AgentKind> agents) override;
+    void setEnabledAgents(std::unordered_set<AgentKind> agents) override;
+    void setRemoteHostConnected(const std::string& alias, bool connected) override;
+
+    // Keypad decisions and answers, routed to the holder of the request by its id's prefix or
+    // its target; the completion is called exactly once, also when no holder is left.
+    bool canDecideApproval(const PendingApprovalInfo& approval) override;
+    void decideApproval(const PendingApprovalInfo& info, bool allow,
+                        std::function<void(ApprovalDecisionOutcome)> completion) override;
+    ApprovalDecisionOutcome decideHeldApproval(const std::string& requestID, bool allow) override;
+    void answerQuestion(const std::string& requestID, const std::string& digest, const Answers& answers,
+                        std::function<void(QuestionAnswerOutcome)> completion) override;
     QuestionAnswerOutcome answerHeldQuestion(const std::string& requestID, const std::string& digest,
-                                             const std::vector<std::vector<int>>& answers);
+                                             const Answers& answers) override;
 
     // The Away engine's calls; never on the state queue. Native Codex requests are not held by
     // the hook server: extending or releasing them does nothing.
-    void extendAwayHold(const std::string& requestID, Date until);
-    void releaseAwayHold(const std::string& requestID);
-    ApprovalDecisionOutcome decideAwayApproval(const std::string& requestID, bool allow);
+    void extendAwayHold(const std::string& requestID, Date until) override;
+    void releaseAwayHold(const std::string& requestID) override;
+    ApprovalDecisionOutcome decideAwayApproval(const std::string& requestID, bool allow) override;
     QuestionAnswerOutcome answerAwayQuestion(const std::string& requestID, const std::string& digest,
-                                             const std::vector<std::vector<int>>& answers);
-    void setCodexNativeApproval(bool enabled);
+                                             const Answers& answers) override;
 
     // Presentation settings and commands; each returns at once and works on the state queue.
-    void setPinned(const SessionSnapshot& snapshot, bool pinned);
-    void notePadInput();
-    void setReorderOn(ReorderOn policy);
-    void setRecencyMinutes(int64_t minutes);
-    void setShowsBackgroundSessions(bool shows);
-    void applyTopicChange(TopicPreferences preferences, std::set<std::string> retained);
-    void setExpectedHookAgents(std::unordered_set<AgentKind> agents);
-    void dispatchSourceRequest(const std::string& sessionID);
-    void dispatchSourceRequestForAgent(const std::string& sessionID, const AgentKind& agent);
-    void acknowledgeSessionUID(const std::string& uid);
+    void setPinned(const SessionSnapshot& snapshot, bool pinned) override;
+    void notePadInput() override;
+    void setReorderOn(ReorderOn policy) override;
+    void setRecencyMinutes(int64_t minutes) override;
+    void setShowsBackgroundSessions(bool shows) override;
+    void applyTopicChange(TopicPreferences preferences, std::set<std::string> retained) override;
+    void applyTopicPreference(std::set<std::string> topicIDs) override;
+    void applyTopicEdit(const std::string& sessionUID, const std::string& topicID, int64_t slot, bool pinned) override;
+    void setExpectedHookAgents(std::unordered_set<AgentKind> agents) override;
+    void dispatchSourceRequest(const std::string& sessionID) override;
+    void dispatchSourceRequestForAgent(const std::string& sessionID, const AgentKind& agent) override;
+    void markRead(const std::string& uid) override;
 
     // Tests and tools.
     WorkCounts workCounts();
@@ -244,7 +285,43 @@ private:
     void scheduleTranscriptRead(const SessionKey& key, double delay);
     void performScheduledTranscriptRead(const SessionKey& key, int64_t generation);
 
-    void acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host);
+    using SourceList = std::vector<std::pair<AgentKind, std::shared_ptr<TrackerSource>>>;
+    void acknowledge(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host);
+    void acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent, const std::optional<std::string>& host,
+                         const SourceList& sources, bool local);
+
+    // Agent sources and request holders.
+    void startSource(const AgentKind& kind, const SessionTrackingConfiguration& configuration, int64_t generation);
+    std::shared_ptr<TrackerSource> source(const AgentKind& kind) const;
+    std::shared_ptr<TrackerSource> holder(RequestHolder holder) const;
+    bool keypadAnswers(const AgentKind& agent) const;
+    bool codexNativeApproval() const;
+    // Releases (answers "{}") every held approval and question of an agent the predicate names.
+    void releaseHeldRequests(const std::function<bool(const AgentKind&)>& release);
+
+    // Decision and answer routes that run on the state queue.
+    // `handOver`, when given, is asked just before the holder gets the decision; false drops it.
+    void decideAppServerApproval(const PendingApprovalInfo& info, bool allow,
+                                 std::function<void(ApprovalDecisionOutcome)> completion,
+                                 const std::function<bool()>& handOver = {});
+    void decideDesktopApproval(const PendingApprovalInfo& info, bool allow,
+                               std::function<void(ApprovalDecisionOutcome)> completion,
+                               const std::function<bool()>& handOver = {});
+    void answerDesktopQuestion(const std::string& requestID, const std::string& digest, const Answers& answers,
+                               std::function<void(QuestionAnswerOutcome)> completion,
+                               const std::function<bool()>& handOver = {});
+    bool canDecideAppServerApproval(const PendingApprovalInfo& approval);
+    // Routes a decision as decideApproval does, completing `box` (also with refusals).
+    void deliverDecision(const PendingApprovalInfo& info, bool allow,
+                         const std::shared_ptr<AwayOutcomeBox<ApprovalDecisionOutcome>>& box);
+
+    // The phone's path for native Codex requests (state queue).
+    struct AwayLookup {
+        std::optional<ApprovalDecisionOutcome> immediate;
+        std::optional<PendingApprovalInfo> request;
+    };
+    AwayLookup lookupAwayApproval(const std::string& requestID, bool allow);
+    std::optional<PendingApprovalInfo> findPendingApproval(const std::string& requestID) const;
 
     // Desktop identity.
     bool continuationMatches(const DesktopContinuation& continuation, const std::optional<DesktopSessionMeta>& meta,
@@ -282,6 +359,8 @@ private:
     std::shared_ptr<SerialQueue> stateQueue_;
     std::shared_ptr<SerialQueue> parseQueue_;
     std::optional<DesktopMetadataReader> continuationMetadataReader_;
+    // The adapter API's source: made once with the tracker, not replaced at start.
+    std::shared_ptr<TrackerSource> adapterSource_;
 
     // Publish lock.
     mutable std::mutex publishLock_;
@@ -294,6 +373,10 @@ private:
     std::shared_ptr<HookServer> server_;
     std::shared_ptr<QueueTimer> tickTimer_;
     std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources_;
+    std::map<RequestHolder, std::shared_ptr<TrackerSource>> holders_;
+    std::function<void(const std::string&)> desktopLog_;
+    std::unordered_map<std::string, std::string> zcodeTaskTitles_;
+    std::unordered_map<std::string, std::string> kimiSessionTitles_;
     std::optional<HookEndpoint> hookEndpoint_;
     AwayObserver awayApprovalObserver_;
     GrantMatcher awaySessionGrantMatcher_;
@@ -344,6 +427,7 @@ private:
     std::set<SessionKey> superseded_;
     std::set<SessionKey> continuityPinned_;
     std::set<std::string> remoteDown_;
+    std::set<std::string> connectedRemoteAliases_;
     std::unordered_set<AgentKind> expectedHookAgents_;
     bool publishScheduled_ = false;
     double lastPublishUptime_ = -std::numeric_limits<double>::infinity();

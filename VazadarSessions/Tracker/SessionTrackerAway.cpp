@@ -1,156 +1,113 @@
-// The Away engine's holds, decisions and answers, routed by the owner of each request.
-#include <atomic>
-
+// The Away engine's holds, decisions and answers, routed by the holder of each request.
 #include "HookServer/HookServer.hpp"
 #include "SerialQueue.hpp"
+#include "Tracker/OnceCompletion.hpp"
 #include "Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 
-namespace {
-
-bool isNativeCodexRequest(const std::string& id) { return id.starts_with("codex-app-server:") || id.starts_with("codex-desktop:"); }
-
-bool isOtherSourceRequest(const std::string& id) {
-    return id.starts_with("antigravity:") || id.starts_with("kimi:") || id.starts_with("adapter:");
-}
-
-// Calls its completion exactly once: with the first outcome given, or with unknownRequest when
-// the work that held it was dropped (a stopped queue, a released tracker).
-class OnceCompletion {
-public:
-    explicit OnceCompletion(std::function<void(ApprovalDecisionOutcome)> completion) : completion_(std::move(completion)) {}
-    ~OnceCompletion() { (*this)(ApprovalDecisionOutcome::unknownRequest); }
-    void operator()(ApprovalDecisionOutcome outcome) {
-        if (called_.exchange(true)) return;
-        if (completion_) completion_(outcome);
-    }
-
-private:
-    std::function<void(ApprovalDecisionOutcome)> completion_;
-    std::atomic<bool> called_{false};
-};
-
-}  // namespace
-
-void SessionTracker::decideApproval(const PendingApprovalInfo& info, bool allow,
-                                    std::function<void(ApprovalDecisionOutcome)> completion) {
-    const std::string& id = info.requestID;
-    if (id.starts_with("kimi:")) {
-        bool approved = false;
-        {
-            std::lock_guard lock(controlLock_);
-            approved = approveAgents_.contains(AgentKind::kimiCode) && enabledAgentsPublished_.contains(AgentKind::kimiCode);
-        }
-        std::shared_ptr<TrackerSource> source;
-        {
-            std::lock_guard lock(publishLock_);
-            if (auto found = sources_.find(AgentKind::kimiCode); found != sources_.end()) source = found->second;
-        }
-        completion(approved && source ? source->decideApproval(id, allow) : ApprovalDecisionOutcome::disabled);
-        return;
-    }
-    if (info.appServerTarget || info.desktopTarget) {
-        // Native Codex requests: decided by the Codex sources on the state queue.
-        std::weak_ptr<SessionTracker> weak = weak_from_this();
-        auto done = std::make_shared<OnceCompletion>(std::move(completion));
-        stateQueue_->async([weak, id, allow, done] {
-            auto self = weak.lock();
-            if (!self) return (*done)(ApprovalDecisionOutcome::disabled);
-            bool native = false;
-            {
-                std::lock_guard lock(self->controlLock_);
-                native = self->codexNativeApproval_;
-            }
-            if (!self->enabled_.contains(AgentKind::codex) || !native) return (*done)(ApprovalDecisionOutcome::disabled);
-            std::shared_ptr<TrackerSource> source;
-            {
-                std::lock_guard lock(self->publishLock_);
-                if (auto found = self->sources_.find(AgentKind::codex); found != self->sources_.end()) source = found->second;
-            }
-            (*done)(source ? source->decideApproval(id, allow) : ApprovalDecisionOutcome::unknownRequest);
-        });
-        return;
-    }
-    completion(decideHeldApproval(id, allow));
-}
-
-ApprovalDecisionOutcome SessionTracker::decideHeldApproval(const std::string& requestID, bool allow) {
-    if (isNativeCodexRequest(requestID) || requestID.starts_with("antigravity:") || requestID.starts_with("kimi:"))
-        return ApprovalDecisionOutcome::unknownRequest;
-    if (requestID.starts_with("adapter:")) {
-        std::shared_ptr<TrackerSource> source;
-        {
-            std::lock_guard lock(publishLock_);
-            if (auto found = sources_.find(AgentKind(std::string("adapter"))); found != sources_.end()) source = found->second;
-        }
-        return source ? source->decideApproval(requestID, allow) : ApprovalDecisionOutcome::unknownRequest;
-    }
-    auto server = currentServer();
-    if (!server) return ApprovalDecisionOutcome::unknownRequest;
-    return server->decideApproval(requestID, allow);
-}
-
-QuestionAnswerOutcome SessionTracker::answerHeldQuestion(const std::string& requestID, const std::string& digest,
-                                                         const std::vector<std::vector<int>>& answers) {
-    if (isNativeCodexRequest(requestID) || isOtherSourceRequest(requestID)) return QuestionAnswerOutcome::unknownRequest;
-    auto server = currentServer();
-    if (!server) return QuestionAnswerOutcome::unknownRequest;
-    return server->answerQuestion(requestID, digest, answers);
-}
-
-std::shared_ptr<HookServer> SessionTracker::currentServer() const {
-    std::lock_guard lock(publishLock_);
-    return server_;
-}
-
-void SessionTracker::setCodexNativeApproval(bool enabled) {
-    std::lock_guard lock(controlLock_);
-    codexNativeApproval_ = enabled;
-}
-
 void SessionTracker::extendAwayHold(const std::string& requestID, Date until) {
-    if (isNativeCodexRequest(requestID)) return;
+    if (isNativeCodex(requestHolder(requestID))) return;
     if (auto server = currentServer()) server->extendHold(requestID, until);
 }
 
 void SessionTracker::releaseAwayHold(const std::string& requestID) {
-    if (isNativeCodexRequest(requestID)) return;
-    if (auto server = currentServer()) {
-        server->queue().sync([&] { server->releaseHeldNow(requestID); });
-    }
+    if (isNativeCodex(requestHolder(requestID))) return;
+    if (auto server = currentServer()) server->queue().sync([&] { server->releaseHeldNow(requestID); });
 }
 
 ApprovalDecisionOutcome SessionTracker::decideAwayApproval(const std::string& requestID, bool allow) {
-    if (isNativeCodexRequest(requestID)) {
+    switch (requestHolder(requestID)) {
+    case RequestHolder::codexAppServer:
+    case RequestHolder::codexDesktop: {
         if (onState()) return ApprovalDecisionOutcome::unknownRequest;
-        bool native = false;
-        {
-            std::lock_guard lock(controlLock_);
-            native = codexNativeApproval_;
-        }
-        bool codexEnabled = stateQueue_->sync([&] { return enabled_.contains(AgentKind::codex); });
-        if (!codexEnabled || !native) return ApprovalDecisionOutcome::disabled;
-        // The Codex sources own these requests; without one running nothing holds them.
-        std::shared_ptr<TrackerSource> source;
-        {
-            std::lock_guard lock(publishLock_);
-            if (auto found = sources_.find(AgentKind::codex); found != sources_.end()) source = found->second;
-        }
-        return source ? source->decideApproval(requestID, allow) : ApprovalDecisionOutcome::unknownRequest;
+        AwayLookup lookup = stateQueue_->sync([&] { return lookupAwayApproval(requestID, allow); });
+        if (lookup.immediate) return *lookup.immediate;
+        if (!lookup.request) return ApprovalDecisionOutcome::unknownRequest;
+        auto box = std::make_shared<AwayOutcomeBox<ApprovalDecisionOutcome>>();
+        deliverDecision(*lookup.request, allow, box);
+        return box->wait(env_.awayDecisionWait, ApprovalDecisionOutcome::unknownRequest, ApprovalDecisionOutcome::sent);
     }
-    if (isOtherSourceRequest(requestID)) return ApprovalDecisionOutcome::unknownRequest;
+    case RequestHolder::antigravity:
+    case RequestHolder::kimi:
+    case RequestHolder::adapter: return ApprovalDecisionOutcome::unknownRequest;
+    case RequestHolder::hookServer: break;
+    }
     auto server = currentServer();
-    if (!server) return ApprovalDecisionOutcome::unknownRequest;
-    return server->decideAwayApproval(requestID, allow);
+    return server ? server->decideAwayApproval(requestID, allow) : ApprovalDecisionOutcome::unknownRequest;
 }
 
 QuestionAnswerOutcome SessionTracker::answerAwayQuestion(const std::string& requestID, const std::string& digest,
-                                                         const std::vector<std::vector<int>>& answers) {
-    if (isNativeCodexRequest(requestID) || isOtherSourceRequest(requestID)) return QuestionAnswerOutcome::unknownRequest;
+                                                         const Answers& answers) {
+    switch (requestHolder(requestID)) {
+    case RequestHolder::codexDesktop: {
+        if (onState()) return QuestionAnswerOutcome::unknownRequest;
+        auto box = std::make_shared<AwayOutcomeBox<QuestionAnswerOutcome>>();
+        std::weak_ptr<SessionTracker> weak = weak_from_this();
+        stateQueue_->async([weak, box, requestID, digest, answers] {
+            auto self = weak.lock();
+            if (!self) return box->complete(QuestionAnswerOutcome::disabled);
+            self->answerDesktopQuestion(
+                requestID, digest, answers,
+                onceCompletion<QuestionAnswerOutcome>([box](QuestionAnswerOutcome outcome) { box->complete(outcome); }),
+                [box] { return box->handOver(); });
+        });
+        return box->wait(env_.awayDecisionWait, QuestionAnswerOutcome::unknownRequest, QuestionAnswerOutcome::sent);
+    }
+    case RequestHolder::codexAppServer:
+    case RequestHolder::antigravity:
+    case RequestHolder::kimi:
+    case RequestHolder::adapter: return QuestionAnswerOutcome::unknownRequest;
+    case RequestHolder::hookServer: break;
+    }
     auto server = currentServer();
-    if (!server) return QuestionAnswerOutcome::unknownRequest;
-    return server->answerAwayQuestion(requestID, digest, answers);
+    return server ? server->answerAwayQuestion(requestID, digest, answers) : QuestionAnswerOutcome::unknownRequest;
+}
+
+SessionTracker::AwayLookup SessionTracker::lookupAwayApproval(const std::string& requestID, bool allow) {
+    if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return {ApprovalDecisionOutcome::disabled, {}};
+    auto info = findPendingApproval(requestID);
+    if (!info) return {ApprovalDecisionOutcome::unknownRequest, {}};
+    // Only requests of this computer are decided from the phone.
+    bool local = false;
+    if (requestHolder(requestID) == RequestHolder::codexAppServer)
+        local = info->appServerTarget && info->appServerTarget->host == "local" && canDecideAppServerApproval(*info);
+    else
+        local = info->desktopTarget && info->desktopTarget->hostID == "local" && info->desktopTarget->identity == requestID;
+    if (!local) return {ApprovalDecisionOutcome::unknownRequest, {}};
+    if (env_.now().timeIntervalSince(info->requestedAt) > info->maxAgeSeconds) return {ApprovalDecisionOutcome::expired, {}};
+    if (!info->supportsDecision(allow)) return {ApprovalDecisionOutcome::unknownRequest, {}};
+    return {std::nullopt, std::move(info)};
+}
+
+std::optional<PendingApprovalInfo> SessionTracker::findPendingApproval(const std::string& requestID) const {
+    for (const auto& snapshot : lastPublished_)
+        if (snapshot.agent == AgentKind::codex && snapshot.host == "local" && snapshot.pendingApproval &&
+            snapshot.pendingApproval->requestID == requestID)
+            return snapshot.pendingApproval;
+    // Requests no published session lists yet, as their holder shows them.
+    RequestHolder holds = requestHolder(requestID);
+    if (auto owner = isNativeCodex(holds) ? holder(holds) : nullptr) return owner->pendingApproval(requestID);
+    return std::nullopt;
+}
+
+void SessionTracker::deliverDecision(const PendingApprovalInfo& info, bool allow,
+                                     const std::shared_ptr<AwayOutcomeBox<ApprovalDecisionOutcome>>& box) {
+    auto complete = onceCompletion<ApprovalDecisionOutcome>([box](ApprovalDecisionOutcome outcome) { box->complete(outcome); });
+    if (requestHolder(info.requestID) == RequestHolder::kimi || (!info.appServerTarget && !info.desktopTarget)) {
+        if (box->handOver()) decideApproval(info, allow, complete);
+        return;
+    }
+    // Native Codex routes run on the state queue; a waiter that already gave up cancels them.
+    bool appServer = info.appServerTarget.has_value();
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    stateQueue_->async([weak, info, allow, box, complete, appServer] {
+        auto self = weak.lock();
+        if (!self) return box->complete(ApprovalDecisionOutcome::disabled);
+        auto handOver = [box] { return box->handOver(); };
+        if (appServer) self->decideAppServerApproval(info, allow, complete, handOver);
+        else self->decideDesktopApproval(info, allow, complete, handOver);
+    });
 }
 
 }  // namespace vazadar

@@ -28,6 +28,8 @@ struct SessionTrackerEnvironment {
     std::optional<std::filesystem::path> claudeConfigDirectory;
     // Agent sources by kind (Codex, ZCode, Antigravity, Kimi Code); started when enabled.
     std::unordered_map<AgentKind, TrackerSourceFactory> sourceFactories;
+    // The adapter API's source, made once with the tracker.
+    std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).
     std::unordered_map<AgentKind, HookDecoder> hookDecoders;
     std::function<bool()> claudeDesktopIsRunning;
@@ -47,6 +49,8 @@ struct SessionTrackerEnvironment {
     double desktopScanInterval = 10;
     double tickInterval = 0.25;
     double publishInterval = 1.0 / 30.0;
+    // How long a phone decision for a native Codex request waits for its holder.
+    double awayDecisionWait = 5;
     std::function<void()> beforeParse;
     // Reverse-DNS prefix of the queue labels.
     std::string labelPrefix = "com.vazadar";

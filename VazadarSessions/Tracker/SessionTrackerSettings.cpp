@@ -46,41 +46,210 @@ void SessionTracker::applyTopicChange(TopicPreferences preferences, std::set<std
     });
 }
 
-void SessionTracker::setExpectedHookAgents(std::unordered_set<AgentKind> agents) {
-    postState([agents = std::move(agents)](SessionTracker& t) {
-        if (t.expectedHookAgents_ == agents) return;
-        t.expectedHookAgents_ = agents;
+void SessionTracker::applyTopicPreference(std::set<std::string> topicIDs) {
+    postState([topicIDs = std::move(topicIDs)](SessionTracker& t) {
+        t.topicIndex_.prune(topicIDs);
         t.schedulePublish();
     });
 }
 
-void SessionTracker::dispatchSourceRequest(const std::string& sessionID) {
-    postState([sessionID](SessionTracker& t) { t.acknowledgeDone(sessionID, std::nullopt, std::nullopt); });
+void SessionTracker::applyTopicEdit(const std::string& sessionUID, const std::string& topicID, int64_t slot, bool pinned) {
+    postState([sessionUID, topicID, slot, pinned](SessionTracker& t) {
+        if (t.topicIndex_.setPinned(sessionUID, topicID, slot, pinned)) t.schedulePublish();
+    });
 }
+
+void SessionTracker::setExpectedHookAgents(std::unordered_set<AgentKind> agents) {
+    postState([agents = std::move(agents)](SessionTracker& t) {
+        if (t.expectedHookAgents_ == agents) return;
+        t.expectedHookAgents_ = agents;
+        if (auto codex = t.source(AgentKind::codex)) codex->setHooksInstalled(agents.contains(AgentKind::codex));
+        t.schedulePublish();
+    });
+}
+
+void SessionTracker::setApprovalAgents(std::unordered_set<AgentKind> agents) {
+    std::unordered_set<AgentKind> approve = agents;
+    approve.erase(AgentKind::codex);  // Codex is answered through its own native channel
+    if (adapterSource_) adapterSource_->setApproveAgents(approve);
+    {
+        std::lock_guard lock(controlLock_);
+        approveAgents_ = approve;
+        codexNativeApproval_ = agents.contains(AgentKind::codex);
+    }
+    if (auto antigravity = source(AgentKind::antigravity)) antigravity->setAnswersEnabled(agents.contains(AgentKind::antigravity));
+    postState([approve](SessionTracker& t) {
+        t.releaseHeldRequests([&](const AgentKind& agent) { return agent != AgentKind::codex && !approve.contains(agent); });
+        t.schedulePublish();
+    });
+}
+
+void SessionTracker::releaseHeldRequests(const std::function<bool(const AgentKind&)>& release) {
+    std::vector<std::string> released;
+    for (auto* held : {&approvals_, &questionHolds_})
+        std::erase_if(*held, [&](const auto& entry) {
+            if (!release(entry.second.agent)) return false;
+            released.push_back(entry.second.requestID);
+            return true;
+        });
+    for (const auto& requestID : released) releaseOnServer(requestID);
+}
+
+void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
+    if (onState()) return;  // the state queue never takes the lifecycle lock
+    std::lock_guard lifecycle(lifecycleLock_);
+    if (!running_) return;
+    {
+        std::lock_guard lock(controlLock_);
+        enabledAgentsPublished_ = agents;
+    }
+    auto previous = stateQueue_->sync([&] {
+        auto before = enabled_;
+        enabled_ = agents;
+        releaseHeldRequests([&](const AgentKind& agent) { return !agents.contains(agent); });
+        for (const auto& kind : AgentKind::builtIns()) {
+            if (agents.contains(kind)) continue;
+            sourceSessions_.erase(kind);
+            std::erase_if(records_, [&](const auto& entry) { return entry.first.agent == kind; });
+            std::erase_if(slots_, [&](const auto& entry) { return entry.first.agent == kind; });
+        }
+        schedulePublish();
+        return before;
+    });
+    for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+        bool was = previous.contains(kind);
+        bool is = agents.contains(kind);
+        if (was == is) continue;
+        if (kind == AgentKind::claudeCode) continue;  // the Claude readers follow the next start
+        if (was) {
+            std::shared_ptr<TrackerSource> stopped;
+            {
+                std::lock_guard lock(publishLock_);
+                if (auto found = sources_.find(kind); found != sources_.end()) {
+                    stopped = found->second;
+                    sources_.erase(found);
+                    std::erase_if(holders_, [&](const auto& entry) { return entry.second == stopped; });
+                }
+            }
+            if (stopped) stopped->stop();
+        } else {
+            startSource(kind, running_->first, running_->second);
+        }
+    }
+}
+
+void SessionTracker::setRemoteHostConnected(const std::string& alias, bool connected) {
+    postState([alias, connected](SessionTracker& t) {
+        if (connected) {
+            t.remoteDown_.erase(alias);
+            t.connectedRemoteAliases_.insert(alias);
+        } else {
+            t.remoteDown_.insert(alias);
+            t.connectedRemoteAliases_.erase(alias);
+        }
+        for (auto& [key, record] : t.records_)
+            if (key.host == alias) record.remoteDisconnected = !connected;
+        t.schedulePublish();
+    });
+}
+
+void SessionTracker::dispatchSourceRequest(const std::string& sessionID) { acknowledge(sessionID, std::nullopt, std::nullopt); }
 
 void SessionTracker::dispatchSourceRequestForAgent(const std::string& sessionID, const AgentKind& agent) {
-    postState([sessionID, agent](SessionTracker& t) { t.acknowledgeDone(sessionID, agent, std::nullopt); });
+    acknowledge(sessionID, agent, std::nullopt);
 }
 
-void SessionTracker::acknowledgeSessionUID(const std::string& uid) {
+void SessionTracker::markRead(const std::string& uid) {
     size_t first = uid.find('/');
     if (first == std::string::npos) return;
     size_t second = uid.find('/', first + 1);
     if (second == std::string::npos) return;
-    AgentKind agent(uid.substr(0, first));
-    std::string host = uid.substr(first + 1, second - first - 1);
-    std::string id = uid.substr(second + 1);
-    postState([id, agent, host](SessionTracker& t) { t.acknowledgeDone(id, agent, host); });
+    acknowledge(uid.substr(second + 1), AgentKind(uid.substr(0, first)), uid.substr(first + 1, second - first - 1));
 }
 
-void SessionTracker::acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host) {
+void SessionTracker::acknowledge(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host) {
+    SourceList sources;
+    {
+        std::lock_guard lock(publishLock_);
+        for (const auto& kind : {AgentKind::codex, AgentKind::antigravity, AgentKind::kimiCode, AgentKind::zcode})
+            if (auto found = sources_.find(kind); found != sources_.end()) sources.emplace_back(kind, found->second);
+    }
+    bool local = !host || *host == "local";
+    postState([sessionID, agent = std::move(agent), host = std::move(host), sources = std::move(sources), local](SessionTracker& t) {
+        t.acknowledgeDone(sessionID, agent, host, sources, local);
+    });
+}
+
+void SessionTracker::acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent,
+                                     const std::optional<std::string>& host, const SourceList& sources, bool local) {
+    auto agentMatches = [&](const AgentKind& kind) { return !agent || *agent == kind; };
+    if (adapterSource_) {
+        for (const auto& [kind, snapshots] : sourceSessions_) {
+            if (!kind.isExternal() || !agentMatches(kind)) continue;
+            for (const auto& snapshot : snapshots)
+                if (snapshot.id == sessionID && (!host || snapshot.host == *host))
+                    adapterSource_->acknowledgeDone(sessionUID(kind, snapshot.host, snapshot.id));
+        }
+    }
     for (auto& [key, record] : records_) {
         if (key.id != sessionID && record.identityID != std::optional<std::string>(sessionID)) continue;
-        if (agent && key.agent != *agent) continue;
+        if (!agentMatches(key.agent)) continue;
         if (host && key.host != *host) continue;
         record.doneAt.reset();
     }
+    if (local) {
+        // Built-in sources' own sessions: the shown copy stops being done at once, and the
+        // source clears its own.
+        for (const auto& [kind, source] : sources) {
+            if (!agentMatches(kind)) continue;
+            auto cached = sourceSessions_.find(kind);
+            if (cached != sourceSessions_.end()) {
+                for (auto& snapshot : cached->second) {
+                    if (snapshot.id != sessionID) continue;
+                    if (snapshot.activity == SessionActivity::done) snapshot.activity = SessionActivity::idle;
+                    break;
+                }
+            }
+            source->acknowledgeDone(sessionID);
+        }
+    }
     schedulePublish();
+}
+
+void SessionTracker::startSource(const AgentKind& kind, const SessionTrackingConfiguration& configuration, int64_t generation) {
+    (void)configuration;
+    auto factory = env_.sourceFactories.find(kind);
+    if (factory == env_.sourceFactories.end() || !factory->second) return;
+    std::weak_ptr<SessionTracker> weak = weak_from_this();
+    TrackerSourceContext context;
+    context.generation = generation;
+    context.publish = [weak, generation, kind](std::vector<SessionSnapshot> sessions) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->postState([generation, kind, sessions = std::move(sessions)](SessionTracker& t) mutable {
+            if (t.generation_ != generation) return;
+            t.sourceSessions_[kind] = std::move(sessions);
+            t.schedulePublish();
+        });
+    };
+    auto created = factory->second(context);
+    if (!created) return;
+    {
+        std::lock_guard lock(publishLock_);
+        sources_[kind] = created;
+        for (RequestHolder holds : created->holds()) holders_[holds] = created;
+    }
+    if (kind == AgentKind::antigravity) {
+        bool answers = false;
+        {
+            std::lock_guard lock(controlLock_);
+            answers = approveAgents_.contains(AgentKind::antigravity);
+        }
+        created->setAnswersEnabled(answers);
+    }
+    if (kind == AgentKind::codex) {
+        postState([created](SessionTracker& t) { created->setHooksInstalled(t.expectedHookAgents_.contains(AgentKind::codex)); });
+    }
 }
 
 }  // namespace vazadar

@@ -15,7 +15,7 @@
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 
-#include "HookServer/SessionTrackerError.hpp"
+#include "SessionTrackerError.hpp"
 
 namespace vazadar {
 

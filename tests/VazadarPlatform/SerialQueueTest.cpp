@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "SerialQueue.hpp"
@@ -21,6 +22,25 @@ TEST(SerialQueue, RunsInOrderOnItsOwnThreadAndSyncReturnsValues) {
     EXPECT_TRUE(q.sync([&] { return q.isCurrent() && SerialQueue::current() == &q; }));
     // A sync onto the queue you are on runs inline instead of deadlocking.
     EXPECT_EQ(q.sync([&] { return q.sync([] { return 7; }); }), 7);
+}
+
+// Work enqueued from inside a job precedes work another thread enqueues after that job
+// enqueued it, also while the job is still running.
+TEST(SerialQueue, WorkEnqueuedFromAJobKeepsItsPlace) {
+    SerialQueue q("test.queue");
+    std::vector<std::string> order;
+    std::promise<void> posted;
+    q.async([&] {
+        q.async([&] { order.push_back("from the job"); });
+        std::thread other([&] {
+            q.async([&] { order.push_back("from another thread"); });
+            posted.set_value();
+        });
+        posted.get_future().wait();
+        other.join();
+    });
+    q.sync([] {});
+    EXPECT_EQ(order, (std::vector<std::string>{"from the job", "from another thread"}));
 }
 
 TEST(SerialQueue, TimersFireAndCancel) {

@@ -9,7 +9,7 @@ class TrackerDecisions : public TrackerTest {
 protected:
     void SetUp() override {
         make(environment());
-        tracker->setApproveAgents({AgentKind::claudeCode});
+        tracker->setApprovalAgents({AgentKind::claudeCode});
         auto config = configuration();
         config.hookSocketPath = socketDir.path + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));

@@ -7,7 +7,7 @@ class TrackerEndToEnd : public TrackerTest {
 protected:
     void SetUp() override {
         make(environment());
-        tracker->setApproveAgents({AgentKind::claudeCode});
+        tracker->setApprovalAgents({AgentKind::claudeCode});
         tracker->setAwayApprovalObserver([this](const AwayApprovalLifecycleEvent& e) {
             std::lock_guard lock(awayMutex);
             away.push_back(e);

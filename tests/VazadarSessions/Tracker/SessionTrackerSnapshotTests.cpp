@@ -119,10 +119,10 @@ TEST_F(TrackerSnapshots, SettersAndAcknowledgements) {
         return at;
     };
     ASSERT_TRUE(doneAt());
-    tracker->acknowledgeSessionUID("claude-code/abc");  // two parts: nothing
-    tracker->acknowledgeSessionUID("codex/local/abc");  // another agent
+    tracker->markRead("claude-code/abc");  // two parts: nothing
+    tracker->markRead("codex/local/abc");  // another agent
     EXPECT_TRUE(doneAt());
-    tracker->acknowledgeSessionUID("claude-code/local/abc");
+    tracker->markRead("claude-code/local/abc");
     EXPECT_FALSE(doneAt());
 
     // A window of at least a minute.

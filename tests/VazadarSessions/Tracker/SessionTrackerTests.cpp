@@ -43,7 +43,7 @@ TEST_F(TrackerLifecycle, EmptyTokenFailsYetTheTickRuns) {
     auto started = tracker->start(configuration(""));
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().description(), "The hook token is empty.");
-    EXPECT_EQ(tracker->serverState(), HookServerState::failed("The hook token is empty."));
+    EXPECT_EQ(tracker->hookServerState(), HookServerState::failed("The hook token is empty."));
     tracker->receiveHookEvent(event("SessionStart", "s1"));
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
 }
@@ -265,7 +265,7 @@ class TrackerHeldRequests : public TrackerTest {
 protected:
     void SetUp() override {
         make(environment());
-        tracker->setApproveAgents({AgentKind::claudeCode});
+        tracker->setApprovalAgents({AgentKind::claudeCode});
         auto config = configuration();
         config.hookSocketPath = socketDir.path + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));

@@ -1,4 +1,4 @@
-#include "HookServer/SessionTrackerError.hpp"
+#include "SessionTrackerError.hpp"
 
 namespace vazadar {
 
