@@ -192,6 +192,7 @@ void SessionTracker::resetState() {
     hookSeenAt_.clear();
     approvals_.clear();
     questionHolds_.clear();
+    zcodeApprovalsSeenWaiting_.clear();
     readOnlyQuestions_.clear();
     subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
     subagentLifecycleReadAt_.clear();

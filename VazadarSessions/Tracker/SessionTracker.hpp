@@ -220,6 +220,8 @@ public:
     void noteTranscriptEvent(const HookEvent& event, SessionRecord& record);
     std::optional<PendingApprovalInfo> heldApprovalInfo(const std::string& uid, SessionActivity activity) const;
     std::optional<PendingQuestionInfo> heldQuestionInfo(const std::string& uid, SessionActivity activity) const;
+    // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
+    void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
     bool isUntrackedClaudeSession(const std::string& id) const;
     std::optional<std::string> desktopSessionFileID(const SessionRecord& record) const;
     void refreshDesktopIdentity(const SessionKey& key);
@@ -436,6 +438,7 @@ private:
     SessionTrackerDiagnostics stateDiagnostics_;
     std::map<std::string, HeldApproval> approvals_;
     std::map<std::string, HeldApproval> questionHolds_;
+    std::set<std::string> zcodeApprovalsSeenWaiting_;
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     std::map<std::string, SubagentOrder> subagentOrders_;
     std::map<std::string, Since> subagentSince_;

@@ -171,6 +171,20 @@ std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::s
     return std::nullopt;
 }
 
+void SessionTracker::noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity) {
+    auto found = approvals_.find(uid);
+    if (found == approvals_.end() || found->second.agent != AgentKind::zcode) return;
+    const std::string requestID = found->second.requestID;
+    if (activity == SessionActivity::waitingPermission) {
+        zcodeApprovalsSeenWaiting_.insert(requestID);
+        return;
+    }
+    // Seen waiting and no longer: ZCode moved on without us, so the hold is let go.
+    if (zcodeApprovalsSeenWaiting_.erase(requestID) == 0) return;
+    approvals_.erase(found);
+    releaseOnServer(requestID);
+}
+
 // Snapshots.
 
 Date SessionTracker::lastActivityDate(const SessionRecord& r) {
@@ -347,7 +361,10 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
         if (!enabled_.contains(kind)) continue;
         if (auto found = sourceSessions_.find(kind); found != sourceSessions_.end())
-            for (const auto& s : found->second) snapshots.push_back(s);
+            for (const auto& s : found->second) {
+                if (kind == AgentKind::zcode) noteZCodeApprovalActivity(sessionUID(s.agent, s.host, s.id), s.activity);
+                snapshots.push_back(s);
+            }
     }
 
     for (auto& s : snapshots) {

@@ -109,11 +109,17 @@ protected:
         env.sourceFactories[AgentKind::codex] = [this](const TrackerSourceContext&) { return codex; };
         env.sourceFactories[AgentKind::kimiCode] = [this](const TrackerSourceContext&) { return kimi; };
         env.sourceFactories[AgentKind::antigravity] = [this](const TrackerSourceContext&) { return antigravity; };
+        env.sourceFactories[AgentKind::zcode] = [this](const TrackerSourceContext& context) {
+            zcodeContext = context;
+            return zcode;
+        };
         env.makeAdapterSource = [this] { return adapter; };
         make(std::move(env));
-        tracker->setApprovalAgents({AgentKind::claudeCode, AgentKind::codex, AgentKind::kimiCode, AgentKind::antigravity});
+        tracker->setApprovalAgents(
+            {AgentKind::claudeCode, AgentKind::codex, AgentKind::kimiCode, AgentKind::antigravity, AgentKind::zcode});
         auto config = configuration();
-        config.enabledAgents = {AgentKind::claudeCode, AgentKind::codex, AgentKind::kimiCode, AgentKind::antigravity};
+        config.enabledAgents = {AgentKind::claudeCode, AgentKind::codex, AgentKind::kimiCode, AgentKind::antigravity,
+                                AgentKind::zcode};
         config.hookSocketPath = socketDir.path + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));
     }
@@ -154,6 +160,8 @@ protected:
     std::shared_ptr<ScriptedHolder> kimi = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::kimi});
     std::shared_ptr<ScriptedHolder> antigravity = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::antigravity});
     std::shared_ptr<ScriptedHolder> adapter = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::adapter});
+    std::shared_ptr<ScriptedHolder> zcode = std::make_shared<ScriptedHolder>(std::vector<RequestHolder>{});
+    TrackerSourceContext zcodeContext;
     ShortTempDir socketDir;
 };
 
@@ -348,6 +356,56 @@ TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::disabled);  // not enabled
     tracker->setEnabledAgents({AgentKind::claudeCode, AgentKind::kimiCode});
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::delivered);
+}
+
+TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
+    auto holdFor = [&](const std::string& session) {
+        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
+        client.write(post(std::string("/h/") + kToken + "/zcode/PermissionRequest?wait=1",
+                          R"({"session_id":")" + session + R"(","tool_name":"Bash","tool_input":{"command":"ls"}})"));
+        return client;
+    };
+    auto held = [&](const std::string& uid) {
+        bool found = false;
+        tracker->onStateQueue([&](SessionTracker& t) { found = t.approvals().contains(uid); });
+        return found;
+    };
+    auto show = [&](const std::string& session, SessionActivity activity) {
+        SessionSnapshot s = SessionSnapshot::make({.id = session,
+                                                   .agent = AgentKind::zcode,
+                                                   .host = "local",
+                                                   .title = std::string("ZCode task"),
+                                                   .activity = activity,
+                                                   .activitySince = clock.now(),
+                                                   .subagentCount = 0,
+                                                   .slot = 0,
+                                                   .openURL = std::nullopt,
+                                                   .isBackground = false,
+                                                   .receivesHooks = true,
+                                                   .lastEventAt = clock.now(),
+                                                   .subagents = std::vector<SubagentSnapshot>{}});
+        zcodeContext.publish({s});
+        EXPECT_TRUE(recorder.waitFor([&](const auto& list) {
+            const auto* shown = findSession(list, session);
+            return shown && shown->agent == AgentKind::zcode && shown->activity == activity;
+        }));
+    };
+    auto seenWaiting = holdFor("z1");
+    auto neverWaiting = holdFor("z2");
+    for (int i = 0; i < 2000 && !(held("zcode/local/z1") && held("zcode/local/z2")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(held("zcode/local/z1") && held("zcode/local/z2"));
+
+    show("z1", SessionActivity::waitingPermission);
+    EXPECT_TRUE(held("zcode/local/z1"));
+    show("z1", SessionActivity::thinking);
+    auto reply = seenWaiting.readToEnd();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(bodyOf(*reply), "{}");
+    EXPECT_FALSE(held("zcode/local/z1"));
+
+    show("z2", SessionActivity::thinking);
+    EXPECT_TRUE(held("zcode/local/z2"));
 }
 
 TEST_F(TrackerRouting, ReadMarksReachTheSourcesOfThisComputerOnly) {
