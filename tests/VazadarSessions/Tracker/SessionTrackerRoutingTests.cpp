@@ -244,7 +244,8 @@ TEST_F(TrackerRouting, KimiAntigravityAndAdapterRoutes) {
 
     EXPECT_EQ(tracker->decideHeldApproval("adapter:x", false), ApprovalDecisionOutcome::delivered);
     EXPECT_EQ(adapter->decisions.back(), std::make_pair(std::string("adapter:x"), false));
-    EXPECT_EQ(adapter->approveAgents, (std::unordered_set<AgentKind>{AgentKind::claudeCode, AgentKind::kimiCode, AgentKind::antigravity}));
+    EXPECT_EQ(adapter->approveAgents, (std::unordered_set<AgentKind>{AgentKind::claudeCode, AgentKind::kimiCode,
+                                                                   AgentKind::antigravity, AgentKind::zcode}));
     EXPECT_EQ(antigravity->answersEnabled, std::optional(true));
 
     // Out of the keypad's agents: refused before the completion form returns.
