@@ -63,6 +63,8 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     }
     running_ = std::make_pair(configuration, generation);
 
+    if (configuration.enabledAgents.contains(AgentKind::claudeCode)) startClaudeSources(configuration, generation);
+
     std::weak_ptr<SessionTracker> weak = weak_from_this();
     auto timer = stateQueue_->repeating(env_.tickInterval, [weak, generation] {
         if (auto self = weak.lock()) self->performTick(generation);
@@ -129,6 +131,7 @@ void SessionTracker::teardown() {
         sources.swap(sources_);
     }
     if (server) server->stop();
+    stopClaudeCodeWatchers();
     if (timer) timer->cancel();
     for (auto& [kind, source] : sources) source->stop();
     if (server) {
@@ -182,6 +185,8 @@ void SessionTracker::resetState() {
     recentlyEnded_.clear();
     superseded_.clear();
     continuityPinned_.clear();
+    registryFiles_.clear();
+    lastOneShotDesktopRead_ = -std::numeric_limits<double>::infinity();
     desktopMeta_.clear();
     lastPublished_.clear();
     publishScheduled_ = false;

@@ -39,6 +39,7 @@
 #include "PendingApprovalInfo.hpp"
 #include "PendingQuestionInfo.hpp"
 #include "Records/DesktopSessionMeta.hpp"
+#include "Records/RegistryReader.hpp"
 #include "Records/SessionKey.hpp"
 #include "Records/SessionRecord.hpp"
 #include "ReorderOn.hpp"
@@ -66,9 +67,12 @@
 
 namespace vazadar {
 
+class AgentsReconciler;
 class HookServer;
 class QueueTimer;
+class RegistryWatcher;
 class SerialQueue;
+struct ReconcilerError;
 
 class SessionTracker final : public SessionTracking,
                              public SessionTopicTracking,
@@ -240,6 +244,21 @@ public:
     std::map<std::string, DesktopContinuation>& desktopContinuations() { return desktopContinuations_; }
     GridSessionOrder& order() { return order_; }
 
+    // Claude registry, reconciler and desktop metadata merges (state queue; public for tests).
+    void applyRegistryScan(const RegistryScan& scan, int64_t generation);
+    void applyReconcilerResult(const std::expected<std::vector<RegistryRow>, ReconcilerError>& result, int64_t generation);
+    void applyDesktopMetadataScan(std::vector<DesktopSessionMeta> metas, int64_t generation);
+    const std::map<std::string, RegistryRow>& registryFiles() const { return registryFiles_; }
+    const SessionTrackerDiagnostics& stateDiagnostics() const { return stateDiagnostics_; }
+    // Whether the registry watcher, the reconciler and the desktop timer exist (publish lock).
+    struct ClaudeSourcesState {
+        bool watcher = false;
+        bool reconciler = false;
+        bool desktopTimer = false;
+        bool operator==(const ClaudeSourcesState&) const = default;
+    };
+    ClaudeSourcesState claudeSourcesState() const;
+
     static std::string sessionUID(const AgentKind& agent, const std::string& host, const std::string& id);
     static std::string recordUID(const SessionRecord& record);
     static SessionKey identityKey(const SessionRecord& record);
@@ -329,6 +348,27 @@ private:
     bool continuationMatches(const DesktopContinuation& continuation, const std::optional<DesktopSessionMeta>& meta,
                              const std::string& fileID) const;
     void applyDesktopMetadata(const SessionKey& key);
+
+    // Claude registry, reconciler and desktop metadata.
+    static constexpr double oneShotDesktopReadSpacing = 1.0;
+    void startClaudeSources(const SessionTrackingConfiguration& configuration, int64_t generation);
+    void stopClaudeCodeWatchers();
+    static void relayRegistryScan(const std::weak_ptr<SessionTracker>& weak, int64_t generation, const RegistryScan& scan);
+    static void readDesktopMetadata(const std::weak_ptr<SessionTracker>& weak, DesktopMetadataReader& reader,
+                                    int64_t generation);
+    bool claudeMergeIsCurrent(int64_t generation) const;
+    bool rowIsAlive(const RegistryRow& row) const;
+    bool passesTombstone(const SessionKey& key, const RegistryRow& row);
+    void checkContinuityPin(const SessionRecord& record, const RegistryRow& row);
+    void readDesktopMetadataOnce();
+    // Publish lock.
+    std::shared_ptr<RegistryWatcher> registryWatcher_;
+    std::shared_ptr<AgentsReconciler> reconciler_;
+    std::shared_ptr<SerialQueue> desktopQueue_;
+    std::shared_ptr<QueueTimer> desktopTimer_;
+    // State queue.
+    std::map<std::string, RegistryRow> registryFiles_;
+    double lastOneShotDesktopRead_ = -std::numeric_limits<double>::infinity();
 
     // Snapshots.
     static Date lastActivityDate(const SessionRecord& record);

@@ -7,6 +7,7 @@
 #include "AppPaths.hpp"
 #include "Claude/ClaudeFolders.hpp"
 #include "Claude/ClaudeSessionLineage.hpp"
+#include "Layout/AgentsReconciler.hpp"
 #include "Records/ProcessInspection.hpp"
 
 namespace vazadar {
@@ -48,6 +49,9 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
         auto parsed = ::vazadar::processArguments(*area);
         if (!parsed) return std::nullopt;
         return parsed->arguments;
+    };
+    env.makeAgentsRunner = [](const std::filesystem::path& cli) -> AgentsReconciler::Runner {
+        return [cli] { return AgentsReconciler::run(cli, agentsOutputLimit, agentsTimeout); };
     };
     env.serverNow = [] { return Date::now(); };
     env.timings = defaultTimings();

@@ -19,6 +19,8 @@
 
 namespace vazadar {
 
+struct ReconcilerError;
+
 struct SessionTrackerEnvironment {
     using HookDecoder =
         std::function<std::expected<HookEvent, HookDecodeError>(const std::string& body, const std::string& event, Date receivedAt)>;
@@ -41,6 +43,10 @@ struct SessionTrackerEnvironment {
     std::function<std::optional<Date>(int32_t)> processStart;
     std::function<std::optional<int32_t>(int32_t)> parentPID;
     std::function<std::optional<std::vector<std::string>>(int32_t)> processArguments;
+    // Builds the agents reconciler's runner for the claude program at a path; without it no
+    // reconciler runs.
+    std::function<std::function<std::expected<std::string, ReconcilerError>()>(const std::filesystem::path&)>
+        makeAgentsRunner;
     // The hook server's clock (held requests' receive times and deadlines).
     std::function<Date()> serverNow;
     SessionTimings timings;
@@ -54,6 +60,10 @@ struct SessionTrackerEnvironment {
     std::function<void()> beforeParse;
     // Reverse-DNS prefix of the queue labels.
     std::string labelPrefix = "com.vazadar";
+
+    // The default agents runner keeps this much of "agents --json" output and waits this long.
+    static constexpr int64_t agentsOutputLimit = 1024 * 1024;
+    static constexpr double agentsTimeout = 3;
 
     static SessionTimings defaultTimings();
     // The environment of the running application.

@@ -10,17 +10,22 @@ namespace {
 struct CapturedWork {
     std::mutex mutex;
     std::vector<std::pair<double, std::function<void()>>> jobs;
+    size_t base = 0;  // jobs before it are forgotten
     void add(double delay, std::function<void()> work) {
         std::lock_guard lock(mutex);
         jobs.emplace_back(delay, std::move(work));
     }
     size_t size() {
         std::lock_guard lock(mutex);
-        return jobs.size();
+        return jobs.size() - base;
     }
     std::pair<double, std::function<void()>> take(size_t i) {
         std::lock_guard lock(mutex);
-        return jobs.at(i);
+        return jobs.at(base + i);
+    }
+    void forget() {
+        std::lock_guard lock(mutex);
+        base = jobs.size();
     }
 };
 
@@ -85,12 +90,21 @@ protected:
         auto env = environment();
         env.scheduleStateWork = [this](double delay, std::function<void()> work) { captured.add(delay, std::move(work)); };
         env.uptime = [this] { return uptime.load(); };
-        env.tickInterval = 3600;  // keep the tick out of the counts
+        env.tickInterval = 3600;    // keep the tick out of the counts
+        env.rescanInterval = 3600;  // and the registry's rescans
         make(env);
         ASSERT_TRUE(tracker->start(configuration()));
+        // The registry watcher's first scan asks for a publish at start: run it and start
+        // counting afterwards, as if that publish lay far back.
+        ASSERT_TRUE(eventually([&] { return captured.size() == 1; }));
+        captured.take(0).second();
+        base = tracker->workCounts();
+        captured.forget();
+        uptime = 100;
     }
     CapturedWork captured;
-    std::atomic<double> uptime{100.0};
+    std::atomic<double> uptime{0.0};
+    SessionTracker::WorkCounts base;
 };
 
 TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
@@ -101,7 +115,7 @@ TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
     EXPECT_EQ(captured.take(0).first, 0.0);  // first publish of a run goes out at once
     captured.take(0).second();
     tracker->onStateQueue([](SessionTracker&) {});
-    EXPECT_EQ(tracker->workCounts().snapshotBuilds, 1);
+    EXPECT_EQ(tracker->workCounts().snapshotBuilds, base.snapshotBuilds + 1);
 
     uptime = 100.01;
     tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
@@ -130,8 +144,8 @@ TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
     });
     EXPECT_EQ(recorder.count(), lists);
     auto counts = tracker->workCounts();
-    EXPECT_EQ(counts.snapshotBuilds, 3);
-    EXPECT_EQ(counts.publications, 1);
+    EXPECT_EQ(counts.snapshotBuilds, base.snapshotBuilds + 3);
+    EXPECT_EQ(counts.publications, base.publications + 1);
 }
 
 TEST_F(TrackerPublishing, TrailingTranscriptReadAppliesTheNewestText) {

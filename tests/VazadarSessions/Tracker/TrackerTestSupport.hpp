@@ -79,9 +79,13 @@ protected:
     }
     void TearDown() override { release(); }
     // Stops and destroys the tracker (joining its queues) before anything its environment
-    // refers to goes away.
+    // refers to goes away. Waiting on the state queue lets a publish already under way, which
+    // holds the tracker, finish before the recorder goes.
     void release() {
-        if (tracker) tracker->stop();
+        if (tracker) {
+            tracker->stop();
+            tracker->onStateQueue([](SessionTracker&) {});
+        }
         tracker.reset();
     }
     std::filesystem::path transcriptPath(const std::string& sessionID) {
