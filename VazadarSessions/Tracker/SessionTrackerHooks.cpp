@@ -198,10 +198,7 @@ void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
         tombstones_.erase(tomb);
     }
     auto existing = records_.find(key);
-    if (existing == records_.end() && event.host == "local" && env_.desktopSessionsDirectory) {
-        DesktopMetadataReader fresh(*env_.desktopSessionsDirectory);
-        desktopMeta_ = fresh.readAll();
-    }
+    if (existing == records_.end() && event.host == "local") readDesktopMetadataOnce();
     SessionRecord record = existing != records_.end() ? existing->second : makeRecord(key, event.receivedAt);
     if (event.host != "local") record.remoteDisconnected = remoteDown_.contains(event.host);
 

@@ -120,7 +120,11 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
         bool was = previous.contains(kind);
         bool is = agents.contains(kind);
         if (was == is) continue;
-        if (kind == AgentKind::claudeCode) continue;  // the Claude readers follow the next start
+        if (kind == AgentKind::claudeCode) {
+            if (was) stopClaudeCodeWatchers();
+            else startClaudeSources(running_->first, running_->second);
+            continue;
+        }
         if (was) {
             std::shared_ptr<TrackerSource> stopped;
             {

@@ -11,6 +11,8 @@ protected:
         env.tickInterval = 3600;
         env.desktopSessionsDirectory = home.path() / "claude-code-sessions";
         env.claudeDesktopIsRunning = [this] { return desktopRunning.load(); };
+        // The tracker's own spacing (publications, metadata re-reads) follows the test's clock.
+        env.uptime = [this] { return clock.now().secondsSinceReferenceDate; };
         make(env);
         ASSERT_TRUE(tracker->start(configuration()));
     }

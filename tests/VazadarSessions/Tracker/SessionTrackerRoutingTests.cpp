@@ -357,6 +357,13 @@ TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::disabled);  // not enabled
     tracker->setEnabledAgents({AgentKind::claudeCode, AgentKind::kimiCode});
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::delivered);
+
+    // Claude Code's readers follow it too.
+    EXPECT_TRUE(tracker->claudeSourcesState().watcher);
+    tracker->setEnabledAgents({AgentKind::kimiCode});
+    EXPECT_FALSE(tracker->claudeSourcesState().watcher);
+    tracker->setEnabledAgents({AgentKind::kimiCode, AgentKind::claudeCode});
+    EXPECT_TRUE(tracker->claudeSourcesState().watcher);
 }
 
 TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
