@@ -16,7 +16,7 @@
 #include "Keys/ConcurrentPerform.hpp"
 #include "Keys/KeyJob.hpp"
 #include "Keys/KeyWorker.hpp"
-#include "Keys/KeypadRendering.hpp"
+#include "Keys/KeypadRendererCapabilities.hpp"
 
 namespace vazadar {
 

@@ -1,7 +1,6 @@
 #pragma once
-// What the application sees of a keypad renderer: rendering pages into key images, and the
-// narrower capabilities (performance samples, hub motion, typeface, orb frames, rasters,
-// exports).
+// The keypad renderer's narrower capabilities beside rendering pages: performance samples,
+// hub motion, typeface, orb frames, rasters, exports.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "DemoLoopClock.hpp"
 #include "Hasher.hpp"
 #include "KeyImage.hpp"
+#include "KeypadRendering.hpp"
 #include "PadLayout.hpp"
 #include "SessionSnapshot.hpp"
 #include "TypefacePreset.hpp"
@@ -34,18 +34,6 @@ inline void hashInto(Hasher& h, const KeyExportImage& v) {
     h.combineWord(v.rgba.size());
     h.combineBytes(v.rgba.data(), v.rgba.size());
 }
-
-class KeypadRendering {
-public:
-    virtual ~KeypadRendering() = default;
-    virtual Appearance appearance() const = 0;
-    virtual void setAppearance(const Appearance& appearance) = 0;
-    virtual std::vector<KeyImage> render(const PadLayout& layout, double time) = 0;
-    virtual std::vector<KeyImage> render(const PadLayout& layout, const std::optional<DemoLoopClock>& clock,
-                                         double time) = 0;
-    virtual void invalidateKeys(const std::vector<int64_t>& keys) = 0;
-    virtual void invalidateAll() = 0;
-};
 
 class KeypadPerformanceSampling {
 public:

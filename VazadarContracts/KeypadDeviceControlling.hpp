@@ -7,8 +7,6 @@
 #include "DeviceIdentity.hpp"
 #include "DeviceStats.hpp"
 #include "KeyImage.hpp"
-#include "KeypadBrightnessReading.hpp"
-#include "KeypadDiagnosticsSnapshot.hpp"
 #include "KeypadInputEvent.hpp"
 #include "SubmitResult.hpp"
 #include "TakeoverState.hpp"
@@ -33,21 +31,6 @@ public:
     virtual void setBrightness(double fraction) = 0;
     virtual void setOnInput(std::function<void(const KeypadInputEvent&)> handler) = 0;
     virtual void setOnStateChange(std::function<void(const TakeoverState&)> handler) = 0;
-};
-
-// What the diagnostics surfaces need besides the control protocol.
-class KeypadDeviceDiagnostics : public KeypadDeviceControlling {
-public:
-    virtual KeypadDiagnosticsSnapshot diagnostics() = 0;
-    virtual void setLogHandler(std::function<void(const std::string&)> handler) = 0;
-    virtual std::optional<KeypadBrightnessReading> readBrightness() = 0;
-    virtual void emergencyRelease() = 0;
-};
-
-class KeypadInputAvailability {
-public:
-    virtual ~KeypadInputAvailability() = default;
-    virtual void setOnInputUnavailable(std::function<void()> handler) = 0;
 };
 
 }  // namespace vazadar
