@@ -78,7 +78,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
 
     // Agent sources, each through its factory, in a fixed order.
     for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
-        if (configuration.enabledAgents.contains(kind)) startSource(kind, configuration, generation);
+        if (configuration.enabledAgents.contains(kind)) startSource(kind, generation);
 
     if (configuration.hookToken.empty()) {
         SessionTrackerError error = SessionTrackerError::invalidToken();

@@ -312,7 +312,7 @@ private:
                          const SourceList& sources, bool local);
 
     // Agent sources and request holders.
-    void startSource(const AgentKind& kind, const SessionTrackingConfiguration& configuration, int64_t generation);
+    void startSource(const AgentKind& kind, int64_t generation);
     std::shared_ptr<TrackerSource> source(const AgentKind& kind) const;
     std::shared_ptr<TrackerSource> holder(RequestHolder holder) const;
     bool keypadAnswers(const AgentKind& agent) const;

@@ -137,7 +137,7 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
             }
             if (stopped) stopped->stop();
         } else {
-            startSource(kind, running_->first, running_->second);
+            startSource(kind, running_->second);
         }
     }
 }
@@ -220,8 +220,7 @@ void SessionTracker::acknowledgeDone(const std::string& sessionID, std::optional
     schedulePublish();
 }
 
-void SessionTracker::startSource(const AgentKind& kind, const SessionTrackingConfiguration& configuration, int64_t generation) {
-    (void)configuration;
+void SessionTracker::startSource(const AgentKind& kind, int64_t generation) {
     auto factory = env_.sourceFactories.find(kind);
     if (factory == env_.sourceFactories.end() || !factory->second) return;
     std::weak_ptr<SessionTracker> weak = weak_from_this();
