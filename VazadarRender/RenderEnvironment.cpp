@@ -1,11 +1,11 @@
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 #include <cstdlib>
 #include <string>
 
-#include "AgentKind.hpp"
-#include "AppLogSink.hpp"
-#include "Unicode.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/System/AppLogSink.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
-#include "RenderResources.hpp"
+#include "VazadarRender/RenderResources.hpp"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
 
-#include "SafeFile.hpp"
+#include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AgentKind.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
 
 namespace vazadar {
 

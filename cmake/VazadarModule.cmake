@@ -23,7 +23,8 @@ function(vazadar_module name)
     set(sources ${placeholder})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # One include root: includes name their module ("VazadarPlatform/Tasks/SerialQueue.hpp").
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   vazadar_compile_options(${name})
 endfunction()
@@ -37,7 +38,7 @@ function(vazadar_module_tests module)
   endif()
   set(target ${module}Tests)
   add_executable(${target} ${sources})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     VAZADAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "HookServer/HTTPRequestParser.hpp"
-#include "HookServer/HTTPResponse.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
 
 using namespace vazadar;
 

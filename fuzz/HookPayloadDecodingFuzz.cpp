@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "HookServer/ApprovalFields.hpp"
-#include "HookServer/HookDecisionReplies.hpp"
-#include "HookServer/HookPayloadDecoding.hpp"
+#include "VazadarSessions/HookPayload/ApprovalFields.hpp"
+#include "VazadarSessions/HookServer/HookDecisionReplies.hpp"
+#include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
 
 using namespace vazadar;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "JSONValue.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

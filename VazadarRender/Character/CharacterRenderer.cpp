@@ -1,13 +1,13 @@
-#include "Character/CharacterRenderer.hpp"
+#include "VazadarRender/Character/CharacterRenderer.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "Character/TextKeepOut.hpp"
-#include "RenderEnvironment.hpp"
-#include "RenderResources.hpp"
-#include "SafeFile.hpp"
+#include "VazadarRender/Character/TextKeepOut.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "VazadarRender/RenderResources.hpp"
+#include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
 

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Canvas.hpp"
-#include "Character/CharacterScene.hpp"
-#include "SessionActivity.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Character/CharacterScene.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
 
 namespace vazadar {
 

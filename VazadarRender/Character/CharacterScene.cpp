@@ -1,4 +1,4 @@
-#include "Character/CharacterScene.hpp"
+#include "VazadarRender/Character/CharacterScene.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 
 namespace vazadar {
 
-using Json = nlohmann::json;
+using JSON = nlohmann::json;
 
 namespace {
 
@@ -19,52 +19,52 @@ struct Refused {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& why) { throw Refused{where + ": " + why}; }
 
-const Json* member(const Json& obj, const char* key) {
+const JSON* member(const JSON& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return nullptr;
     return &*it;
 }
 
-const Json& required(const Json& obj, const char* key, const std::string& where) {
-    const Json* v = member(obj, key);
+const JSON& required(const JSON& obj, const char* key, const std::string& where) {
+    const JSON* v = member(obj, key);
     if (!v) refuse(where, std::string("missing \"") + key + "\"");
     return *v;
 }
 
-double number(const Json& v, const std::string& where) {
+double number(const JSON& v, const std::string& where) {
     if (!v.is_number()) refuse(where, "expected a number");
     return v.get<double>();
 }
 
-std::string string(const Json& v, const std::string& where) {
+std::string string(const JSON& v, const std::string& where) {
     if (!v.is_string()) refuse(where, "expected a string");
     return v.get<std::string>();
 }
 
-const Json& object(const Json& v, const std::string& where) {
+const JSON& object(const JSON& v, const std::string& where) {
     if (!v.is_object()) refuse(where, "expected an object");
     return v;
 }
 
-const Json& array(const Json& v, const std::string& where) {
+const JSON& array(const JSON& v, const std::string& where) {
     if (!v.is_array()) refuse(where, "expected an array");
     return v;
 }
 
-std::vector<double> numbers(const Json& v, const std::string& where) {
+std::vector<double> numbers(const JSON& v, const std::string& where) {
     std::vector<double> out;
     for (size_t i = 0; i < array(v, where).size(); ++i) out.push_back(number(v[i], where + "[" + std::to_string(i) + "]"));
     return out;
 }
 
-std::optional<double> optionalNumber(const Json& obj, const char* key, const std::string& where) {
-    const Json* v = member(obj, key);
+std::optional<double> optionalNumber(const JSON& obj, const char* key, const std::string& where) {
+    const JSON* v = member(obj, key);
     if (!v) return std::nullopt;
     return number(*v, where + "." + key);
 }
 
-std::optional<std::string> optionalString(const Json& obj, const char* key, const std::string& where) {
-    const Json* v = member(obj, key);
+std::optional<std::string> optionalString(const JSON& obj, const char* key, const std::string& where) {
+    const JSON* v = member(obj, key);
     if (!v) return std::nullopt;
     return string(*v, where + "." + key);
 }
@@ -95,7 +95,7 @@ std::optional<int> slotIndex(const std::string& name) {
 }
 
 // Decodes a paint with every type check; answers none for a paint that is well typed but invalid.
-std::optional<ScenePaint> decodePaint(const Json& v, const std::string& where, bool stopPaint = false) {
+std::optional<ScenePaint> decodePaint(const JSON& v, const std::string& where, bool stopPaint = false) {
     object(v, where);
     std::string kind = string(required(v, "kind", where), where + ".kind");
     ScenePaint p;
@@ -108,12 +108,12 @@ std::optional<ScenePaint> decodePaint(const Json& v, const std::string& where, b
     for (int i = 0; i < 8; ++i) c[i] = optionalNumber(v, coords[i], where).value_or(0.0);
     std::vector<ScenePaint::Stop> stops;
     bool stopsValid = true;
-    const Json* stopsJson = member(v, "stops");
-    if (stopsJson) {
-        array(*stopsJson, where + ".stops");
-        for (size_t i = 0; i < stopsJson->size(); ++i) {
+    const JSON* stopsJSON = member(v, "stops");
+    if (stopsJSON) {
+        array(*stopsJSON, where + ".stops");
+        for (size_t i = 0; i < stopsJSON->size(); ++i) {
             std::string sw = where + ".stops[" + std::to_string(i) + "]";
-            const Json& s = object((*stopsJson)[i], sw);
+            const JSON& s = object((*stopsJSON)[i], sw);
             ScenePaint::Stop stop;
             stop.offset = number(required(s, "offset", sw), sw + ".offset");
             stop.opacity = number(required(s, "opacity", sw), sw + ".opacity");
@@ -146,7 +146,7 @@ std::optional<ScenePaint> decodePaint(const Json& v, const std::string& where, b
         return p;
     }
     if ((kind == "linear" || kind == "radial") && !stopPaint) {
-        if (!stopsJson || stops.empty() || !stopsValid) return std::nullopt;
+        if (!stopsJSON || stops.empty() || !stopsValid) return std::nullopt;
         p.kind = ScenePaint::Kind::gradient;
         p.linear = kind == "linear";
         for (int i = 0; i < 4; ++i) p.c[i] = p.linear ? c[i] : c[4 + i];
@@ -156,34 +156,34 @@ std::optional<ScenePaint> decodePaint(const Json& v, const std::string& where, b
     return std::nullopt;
 }
 
-SceneAnimation decodeAnimation(const Json& v, const std::string& where) {
+SceneAnimation decodeAnimation(const JSON& v, const std::string& where) {
     object(v, where);
     SceneAnimation a;
     a.duration = number(required(v, "duration", where), where + ".duration");
     std::string iterations = string(required(v, "iterations", where), where + ".iterations");
-    const Json& easing = object(required(v, "easing", where), where + ".easing");
+    const JSON& easing = object(required(v, "easing", where), where + ".easing");
     std::string ew = where + ".easing";
     std::string type = string(required(easing, "type", ew), ew + ".type");
     auto x1 = optionalNumber(easing, "x1", ew), y1 = optionalNumber(easing, "y1", ew);
     auto x2 = optionalNumber(easing, "x2", ew), y2 = optionalNumber(easing, "y2", ew);
     std::optional<int64_t> count;
-    if (const Json* c = member(easing, "count")) {
+    if (const JSON* c = member(easing, "count")) {
         if (!c->is_number_integer()) refuse(ew + ".count", "expected an integer");
         count = c->get<int64_t>();
     }
     optionalString(easing, "position", ew);
     auto origin = numbers(required(v, "origin", where), where + ".origin");
-    const Json& frames = array(required(v, "keyframes", where), where + ".keyframes");
+    const JSON& frames = array(required(v, "keyframes", where), where + ".keyframes");
     for (size_t i = 0; i < frames.size(); ++i) {
         std::string kw = where + ".keyframes[" + std::to_string(i) + "]";
-        const Json& k = object(frames[i], kw);
+        const JSON& k = object(frames[i], kw);
         SceneKeyframe f;
         f.t = number(required(k, "t", kw), kw + ".t");
         f.opacity = number(required(k, "opacity", kw), kw + ".opacity");
-        const Json& ts = array(required(k, "transform", kw), kw + ".transform");
+        const JSON& ts = array(required(k, "transform", kw), kw + ".transform");
         for (size_t j = 0; j < ts.size(); ++j) {
             std::string tw = kw + ".transform[" + std::to_string(j) + "]";
-            const Json& t = object(ts[j], tw);
+            const JSON& t = object(ts[j], tw);
             std::string op = string(required(t, "op", tw), tw + ".op");
             SceneTransformOp o;
             o.values = numbers(required(t, "v", tw), tw + ".v");
@@ -225,21 +225,21 @@ SceneAnimation decodeAnimation(const Json& v, const std::string& where) {
     return a;
 }
 
-SceneNodeRef decodeNode(const Json& v, const std::string& where) {
+SceneNodeRef decodeNode(const JSON& v, const std::string& where) {
     object(v, where);
     auto node = std::make_shared<SceneNode>();
     std::string type = string(required(v, "type", where), where + ".type");
     auto matrix = member(v, "matrix") ? std::optional(numbers(*member(v, "matrix"), where + ".matrix")) : std::nullopt;
     node->opacity = optionalNumber(v, "opacity", where).value_or(1.0);
     std::vector<std::string> clips;
-    if (const Json* c = member(v, "clip")) {
+    if (const JSON* c = member(v, "clip")) {
         array(*c, where + ".clip");
         for (size_t i = 0; i < c->size(); ++i) clips.push_back(string((*c)[i], where + ".clip[" + std::to_string(i) + "]"));
     }
     auto path = optionalString(v, "path", where);
-    const Json* fill = member(v, "fill");
-    const Json* stroke = member(v, "stroke");
-    if (const Json* a = member(v, "animation")) node->animation = decodeAnimation(*a, where + ".animation");
+    const JSON* fill = member(v, "fill");
+    const JSON* stroke = member(v, "stroke");
+    if (const JSON* a = member(v, "animation")) node->animation = decodeAnimation(*a, where + ".animation");
     if (type == "group") {
         node->group = true;
         if (matrix) {
@@ -252,7 +252,7 @@ SceneNodeRef decodeNode(const Json& v, const std::string& where) {
             if (!p) refuse(where + ".clip[" + std::to_string(i) + "]", "not a valid outline");
             node->clip.push_back(std::move(*p));
         }
-        const Json* nodes = member(v, "nodes");
+        const JSON* nodes = member(v, "nodes");
         if (!nodes) refuse(where, "a group needs \"nodes\"");
         array(*nodes, where + ".nodes");
         for (size_t i = 0; i < nodes->size(); ++i)
@@ -286,7 +286,7 @@ SceneNodeRef decodeNode(const Json& v, const std::string& where) {
             s.width = number(required(*stroke, "width", sw), sw + ".width");
             std::string cap = string(required(*stroke, "cap", sw), sw + ".cap");
             std::string join = string(required(*stroke, "join", sw), sw + ".join");
-            if (const Json* d = member(*stroke, "dash")) s.dash = numbers(*d, sw + ".dash");
+            if (const JSON* d = member(*stroke, "dash")) s.dash = numbers(*d, sw + ".dash");
             s.cap = cap == "round" ? CAIRO_LINE_CAP_ROUND : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
             s.join = join == "round" ? CAIRO_LINE_JOIN_ROUND : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
             if (paint) {
@@ -508,26 +508,26 @@ const CharacterSceneState* CharacterScene::state(std::string_view name) const {
 }
 
 std::expected<CharacterScene, std::string> parseCharacterScene(std::string_view text) {
-    Json doc;
+    JSON doc;
     try {
-        doc = Json::parse(text.begin(), text.end());
+        doc = JSON::parse(text.begin(), text.end());
     } catch (const std::exception& e) {
         return std::unexpected(std::string("malformed JSON: ") + e.what());
     }
     try {
         object(doc, "document");
-        const Json& version = required(doc, "formatVersion", "document");
+        const JSON& version = required(doc, "formatVersion", "document");
         if (!version.is_number_integer()) refuse("formatVersion", "expected an integer");
         CharacterScene scene;
         scene.id = string(required(doc, "id", "document"), "id");
         optionalString(doc, "name", "document");
         auto box = numbers(required(doc, "viewBox", "document"), "viewBox");
-        const Json& states = object(required(doc, "states", "document"), "states");
+        const JSON& states = object(required(doc, "states", "document"), "states");
         if (version.get<int64_t>() != 1) refuse("formatVersion", "must be 1");
         if (box != std::vector<double>{0, 0, 120, 120}) refuse("viewBox", "must be [0, 0, 120, 120]");
-        for (const auto& [name, stateJson] : states.items()) {
+        for (const auto& [name, stateJSON] : states.items()) {
             std::string sw = "states." + name;
-            const Json& nodes = array(required(object(stateJson, sw), "nodes", sw), sw + ".nodes");
+            const JSON& nodes = array(required(object(stateJSON, sw), "nodes", sw), sw + ".nodes");
             CharacterSceneState st;
             for (size_t i = 0; i < nodes.size(); ++i) {
                 st.nodes.push_back(decodeNode(nodes[i], sw + ".nodes[" + std::to_string(i) + "]"));

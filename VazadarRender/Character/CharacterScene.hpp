@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Orb/Ramp.hpp"
+#include "VazadarRender/Orb/Ramp.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "Character/TextKeepOut.hpp"
+#include "VazadarRender/Character/TextKeepOut.hpp"
 
 #include <algorithm>
 #include <cmath>

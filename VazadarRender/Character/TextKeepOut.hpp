@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Canvas.hpp"
-#include "Character/CharacterScene.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Character/CharacterScene.hpp"
 
 namespace vazadar {
 

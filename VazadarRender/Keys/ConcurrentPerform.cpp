@@ -1,4 +1,4 @@
-#include "Keys/ConcurrentPerform.hpp"
+#include "VazadarRender/Keys/ConcurrentPerform.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/FieldGrid.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "Keys/FocusWash.hpp"
+#include "VazadarRender/Keys/FocusWash.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "Orb/Ramp.hpp"
+#include "VazadarRender/Orb/Ramp.hpp"
 
 namespace vazadar {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "Appearance.hpp"
-#include "HubSummary.hpp"
-#include "OrbPalette.hpp"
-#include "SessionSnapshot.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Palette/Appearance.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarContracts/Palette/OrbPalette.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 

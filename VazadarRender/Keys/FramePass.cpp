@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 

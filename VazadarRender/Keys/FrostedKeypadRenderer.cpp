@@ -1,4 +1,4 @@
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 #include <sys/resource.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FontSet.hpp"
-#include "Keys/ConcurrentPerform.hpp"
-#include "Keys/KeyJob.hpp"
-#include "Keys/KeyWorker.hpp"
-#include "Keys/KeypadRendererCapabilities.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/Keys/ConcurrentPerform.hpp"
+#include "VazadarRender/Keys/KeyJob.hpp"
+#include "VazadarRender/Keys/KeyWorker.hpp"
+#include "VazadarRender/Keys/KeypadRendererCapabilities.hpp"
 
 namespace vazadar {
 

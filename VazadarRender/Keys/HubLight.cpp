@@ -1,4 +1,4 @@
-#include "Keys/HubLight.hpp"
+#include "VazadarRender/Keys/HubLight.hpp"
 
 #include <algorithm>
 #include <cmath>

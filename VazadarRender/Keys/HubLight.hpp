@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Keys/PreparedField.hpp"
+#include "VazadarRender/Keys/PreparedField.hpp"
 
 namespace vazadar {
 

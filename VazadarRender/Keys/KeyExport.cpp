@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 

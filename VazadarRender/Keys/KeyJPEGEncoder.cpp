@@ -1,4 +1,4 @@
-#include "KeyJPEGEncoder.hpp"
+#include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
 
 #include <csetjmp>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 

@@ -1,12 +1,12 @@
-#include "Keys/KeyJob.hpp"
+#include "VazadarRender/Keys/KeyJob.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "RenderEnvironment.hpp"
-#include "ToolMotion.hpp"
-#include "Unicode.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "VazadarRender/Drawing/ToolMotion.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

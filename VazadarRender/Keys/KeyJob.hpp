@@ -7,18 +7,18 @@
 #include <variant>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "DemoLoopClock.hpp"
-#include "FocusTileText.hpp"
-#include "HubText.hpp"
-#include "KeyGlyph.hpp"
-#include "Keys/HubLight.hpp"
-#include "Orb/HubDesignStudy.hpp"
-#include "PadMode.hpp"
-#include "PendingApprovalInfo.hpp"
-#include "PhaseText.hpp"
-#include "SessionSnapshot.hpp"
-#include "TopicKey.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarRender/Text/FocusTileText.hpp"
+#include "VazadarRender/Text/HubText.hpp"
+#include "VazadarRender/Drawing/KeyGlyph.hpp"
+#include "VazadarRender/Keys/HubLight.hpp"
+#include "VazadarRender/Orb/HubDesignStudy.hpp"
+#include "VazadarContracts/Pad/PadMode.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarRender/Text/PhaseText.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicKey.hpp"
 
 namespace vazadar {
 

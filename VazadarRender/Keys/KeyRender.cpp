@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Character/CharacterRenderer.hpp"
-#include "KeyFaceText.hpp"
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Character/CharacterRenderer.hpp"
+#include "VazadarRender/Text/KeyFaceText.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "Keys/KeyWorker.hpp"
+#include "VazadarRender/Keys/KeyWorker.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <ctime>
 #include <limits>
 
-#include "KeyFaceText.hpp"
-#include "KeyTextRects.hpp"
-#include "RenderEnvironment.hpp"
-#include "SessionKeyText.hpp"
+#include "VazadarRender/Text/KeyFaceText.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "VazadarRender/Text/SessionKeyText.hpp"
 
 namespace vazadar {
 

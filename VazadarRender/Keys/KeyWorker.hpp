@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "Canvas.hpp"
-#include "FontSet.hpp"
-#include "Keys/FieldGrid.hpp"
-#include "Keys/HubLight.hpp"
-#include "Keys/KeyJPEGEncoder.hpp"
-#include "Keys/KeyJob.hpp"
-#include "Keys/PreparedField.hpp"
-#include "Orb/HubWave.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/HubLight.hpp"
+#include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
+#include "VazadarRender/Keys/KeyJob.hpp"
+#include "VazadarRender/Keys/PreparedField.hpp"
+#include "VazadarRender/Orb/HubWave.hpp"
 
 namespace vazadar {
 

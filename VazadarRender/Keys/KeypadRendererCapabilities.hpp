@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Appearance.hpp"
-#include "DemoLoopClock.hpp"
-#include "Hasher.hpp"
-#include "KeyImage.hpp"
-#include "KeypadRendering.hpp"
-#include "PadLayout.hpp"
-#include "SessionSnapshot.hpp"
-#include "TypefacePreset.hpp"
+#include "VazadarContracts/Palette/Appearance.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarContracts/Pad/KeyImage.hpp"
+#include "VazadarContracts/Device/KeypadRendering.hpp"
+#include "VazadarContracts/Pad/PadLayout.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Settings/TypefacePreset.hpp"
 
 namespace vazadar {
 

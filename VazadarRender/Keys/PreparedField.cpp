@@ -1,4 +1,4 @@
-#include "Keys/PreparedField.hpp"
+#include "VazadarRender/Keys/PreparedField.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "DemoLoopClock.hpp"
-#include "Keys/FieldGrid.hpp"
-#include "Orb/OrbLight.hpp"
-#include "PaletteSet.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Orb/OrbLight.hpp"
+#include "VazadarRender/Orb/PaletteSet.hpp"
 
 namespace vazadar {
 

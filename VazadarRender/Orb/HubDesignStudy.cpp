@@ -1,10 +1,10 @@
-#include "Orb/HubDesignStudy.hpp"
+#include "VazadarRender/Orb/HubDesignStudy.hpp"
 
 #include <cmath>
 
-#include "KeyTextStamp.hpp"
-#include "TopicCopy.hpp"
-#include "TopicHubWording.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
+#include "VazadarContracts/Topics/TopicHubWording.hpp"
 
 namespace vazadar {
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Canvas.hpp"
-#include "FontSet.hpp"
-#include "Hasher.hpp"
-#include "HubSummary.hpp"
-#include "HubText.hpp"
-#include "PaletteSet.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarRender/Text/HubText.hpp"
+#include "VazadarRender/Orb/PaletteSet.hpp"
 
 namespace vazadar {
 

@@ -1,9 +1,9 @@
-#include "Orb/HubWave.hpp"
+#include "VazadarRender/Orb/HubWave.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "RenderEnvironment.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar::HubWave {
 

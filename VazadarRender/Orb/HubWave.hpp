@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "Canvas.hpp"
-#include "DemoLoopClock.hpp"
-#include "HubText.hpp"
-#include "PaletteSet.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarRender/Text/HubText.hpp"
+#include "VazadarRender/Orb/PaletteSet.hpp"
 
 namespace vazadar::HubWave {
 

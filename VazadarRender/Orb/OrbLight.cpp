@@ -1,9 +1,9 @@
-#include "Orb/OrbLight.hpp"
+#include "VazadarRender/Orb/OrbLight.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ToolMotion.hpp"
+#include "VazadarRender/Drawing/ToolMotion.hpp"
 
 namespace vazadar {
 

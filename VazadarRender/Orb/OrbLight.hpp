@@ -2,10 +2,10 @@
 // The light parameters of one orb at one instant, and their choreography per orb state.
 #include <optional>
 
-#include "DemoLoopClock.hpp"
-#include "Hasher.hpp"
-#include "OrbState.hpp"
-#include "ToolKind.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarRender/Orb/OrbState.hpp"
+#include "VazadarContracts/Session/ToolKind.hpp"
 
 namespace vazadar {
 

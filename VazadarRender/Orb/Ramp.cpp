@@ -1,4 +1,4 @@
-#include "Orb/Ramp.hpp"
+#include "VazadarRender/Orb/Ramp.hpp"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "HookServer/HTTPRequestParser.hpp"
-#include "HookServer/HTTPResponse.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
 
 namespace vazadar {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "Date.hpp"
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

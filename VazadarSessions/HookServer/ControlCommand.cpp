@@ -1,4 +1,4 @@
-#include "HookServer/ControlCommand.hpp"
+#include "VazadarSessions/HookServer/ControlCommand.hpp"
 
 namespace vazadar {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

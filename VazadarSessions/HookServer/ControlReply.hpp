@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "HookServer/DecisionOutcomes.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 
 namespace vazadar {
 

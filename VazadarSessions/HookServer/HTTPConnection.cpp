@@ -1,9 +1,9 @@
-#include "HookServer/HTTPConnection.hpp"
+#include "VazadarSessions/HookServer/HTTPConnection.hpp"
 
-#include "Date.hpp"
-#include "HookServer/HookServer.hpp"
-#include "SerialQueue.hpp"
-#include "Transport/HookTransport.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Net/HookTransport.hpp"
 
 namespace vazadar {
 

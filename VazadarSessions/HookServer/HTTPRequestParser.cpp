@@ -1,4 +1,4 @@
-#include "HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
 
 #include <algorithm>
 #include <cstdint>

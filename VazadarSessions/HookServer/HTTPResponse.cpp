@@ -1,4 +1,4 @@
-#include "HookServer/HTTPResponse.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
 
 #include <charconv>
 

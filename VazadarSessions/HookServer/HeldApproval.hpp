@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "Hasher.hpp"
-#include "PendingQuestionInfo.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {
 

@@ -1,15 +1,15 @@
-#include "HookServer/HookDecisionReplies.hpp"
+#include "VazadarSessions/HookServer/HookDecisionReplies.hpp"
 
 #include <algorithm>
 
-#include "JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
 HTTPResponse noDecisionReply() { return HTTPResponse{200, std::string(noDecisionBody), std::nullopt}; }
 
 HTTPResponse approvalDecisionReply(bool allow) {
-    Json object = Json::object();
+    JSON object = JSON::object();
     object["decision"] = allow ? "allow" : "deny";
     if (!allow) object["message"] = "Permission denied from Vazadar keypad.";
     auto body = encodeJSON(object);
@@ -18,7 +18,7 @@ HTTPResponse approvalDecisionReply(bool allow) {
 
 std::string quotedAnswerLabel(std::string_view label) {
     if (label.find(", ") == std::string_view::npos && label.find('"') == std::string_view::npos) return std::string(label);
-    auto quoted = encodeJSON(Json(std::string(label)));
+    auto quoted = encodeJSON(JSON(std::string(label)));
     return quoted ? *quoted : std::string(label);
 }
 
@@ -43,10 +43,10 @@ std::optional<HTTPResponse> questionAnswerReply(std::string_view body, const std
     if (!parsed || !parsed->is_object()) return std::nullopt;
     auto input = parsed->find("tool_input");
     if (input == parsed->end() || !input->is_object()) return std::nullopt;
-    Json answerMap = Json::object();
+    JSON answerMap = JSON::object();
     for (size_t i = 0; i < questions.size() && i < answers.size(); ++i)
         answerMap[questions[i].text] = questionAnswerText(questions[i].multiSelect, questions[i].options, answers[i]);
-    Json updated = *input;
+    JSON updated = *input;
     updated["answers"] = std::move(answerMap);
     auto text = encodeJSON(updated);
     if (!text) return std::nullopt;

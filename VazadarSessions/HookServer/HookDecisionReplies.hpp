@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "HookServer/HTTPResponse.hpp"
-#include "PendingQuestionInfo.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
 // What a request to the hook server means and who answers it.
 #include <vector>
 
-#include "HookServer/HTTPConnection.hpp"
-#include "HookServer/HookServer.hpp"
-#include "JSONCoding.hpp"
-#include "SerialQueue.hpp"
-#include "Transport/HookTransport.hpp"
+#include "VazadarSessions/HookServer/HTTPConnection.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Net/HookTransport.hpp"
 
 namespace vazadar {
 

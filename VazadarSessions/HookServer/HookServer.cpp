@@ -1,4 +1,4 @@
-#include "HookServer/HookServer.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
 
 #include <openssl/rand.h>
 
@@ -6,10 +6,10 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
-#include "HookServer/HTTPConnection.hpp"
-#include "SerialQueue.hpp"
-#include "Transport/FDTransport.hpp"
-#include "Transport/UnixSocketListener.hpp"
+#include "VazadarSessions/HookServer/HTTPConnection.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Net/FDTransport.hpp"
+#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 namespace vazadar {
 

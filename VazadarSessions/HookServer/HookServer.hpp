@@ -14,18 +14,18 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "HookServer/AdapterRequestGate.hpp"
-#include "HookServer/ControlCommand.hpp"
-#include "HookServer/ControlReply.hpp"
-#include "HookServer/DecisionOutcomes.hpp"
-#include "HookServer/HTTPRequestParser.hpp"
-#include "HookServer/HTTPResponse.hpp"
-#include "HookServer/HeldApproval.hpp"
-#include "HookServer/HookServerState.hpp"
-#include "SessionTrackerError.hpp"
-#include "HookServer/TestControlRequest.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookServer/AdapterRequestGate.hpp"
+#include "VazadarSessions/HookServer/ControlCommand.hpp"
+#include "VazadarSessions/HookServer/ControlReply.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
+#include "VazadarSessions/HookServer/HeldApproval.hpp"
+#include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarContracts/Session/SessionTrackerError.hpp"
+#include "VazadarSessions/HookServer/TestControlRequest.hpp"
 
 namespace vazadar {
 

@@ -2,13 +2,13 @@
 // a deadline, answered exactly once.
 #include <array>
 
-#include "AppLog.hpp"
-#include "HookServer/ApprovalFields.hpp"
-#include "HookServer/HTTPConnection.hpp"
-#include "HookServer/HookDecisionReplies.hpp"
-#include "HookServer/HookServer.hpp"
-#include "IntegrationStatus.hpp"
-#include "SerialQueue.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarSessions/HookPayload/ApprovalFields.hpp"
+#include "VazadarSessions/HookServer/HTTPConnection.hpp"
+#include "VazadarSessions/HookServer/HookDecisionReplies.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 

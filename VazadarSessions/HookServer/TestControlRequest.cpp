@@ -1,4 +1,4 @@
-#include "HookServer/TestControlRequest.hpp"
+#include "VazadarSessions/HookServer/TestControlRequest.hpp"
 
 namespace vazadar {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
-#include "Integration/CLILocator.hpp"
+#include "VazadarSessions/Integration/CLILocator.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "AppPaths.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
 
 namespace vazadar {
 

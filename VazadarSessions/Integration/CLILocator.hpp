@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Integration/CLIVersion.hpp"
+#include "VazadarSessions/Integration/CLIVersion.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "Integration/CLIVersion.hpp"
+#include "VazadarSessions/Integration/CLIVersion.hpp"
 
 #include <charconv>
 

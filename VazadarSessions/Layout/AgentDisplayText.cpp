@@ -1,10 +1,10 @@
-#include "Layout/AgentDisplayText.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
-#include "Unicode.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar::AgentDisplayText {
 

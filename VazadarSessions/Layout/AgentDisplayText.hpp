@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar::AgentDisplayText {
 

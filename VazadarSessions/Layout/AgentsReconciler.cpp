@@ -1,10 +1,10 @@
-#include "Layout/AgentsReconciler.hpp"
+#include "VazadarSessions/Layout/AgentsReconciler.hpp"
 
 #include <algorithm>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "Integration/ProcessRunner.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Process/ProcessRunner.hpp"
 
 namespace vazadar {
 

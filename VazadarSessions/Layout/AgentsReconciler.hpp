@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Records/RegistryRow.hpp"
-#include "SerialQueue.hpp"
+#include "VazadarSessions/Records/RegistryRow.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 

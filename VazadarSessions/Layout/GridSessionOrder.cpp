@@ -1,9 +1,9 @@
-#include "Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Layout/GridSessionOrder.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Layout/TextOrder.hpp"
+#include "VazadarSessions/Layout/TextOrder.hpp"
 
 namespace vazadar {
 

@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Date.hpp"
-#include "Layout/SubagentActivityHistory.hpp"
-#include "Records/SessionKey.hpp"
-#include "ReorderOn.hpp"
-#include "SessionSnapshot.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/Layout/SubagentActivityHistory.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarContracts/Settings/ReorderOn.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 

@@ -1,10 +1,10 @@
-#include "Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Layout/KeyPressMap.hpp"
 
 #include <set>
 #include <vector>
 
-#include "Layout/PadLayoutPlanner.hpp"
-#include "Layout/SessionOrderings.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "VazadarSessions/Layout/SessionOrderings.hpp"
 
 namespace vazadar {
 

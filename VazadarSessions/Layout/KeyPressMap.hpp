@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "Date.hpp"
-#include "SessionSnapshot.hpp"
-#include "TopicPlacement.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicPlacement.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
-#include "Layout/PadLayoutPlanner.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "Layout/QuestionPicker.hpp"
-#include "Layout/SessionOrderings.hpp"
-#include "TopicCopy.hpp"
+#include "VazadarSessions/Layout/QuestionPicker.hpp"
+#include "VazadarSessions/Layout/SessionOrderings.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
 
 namespace vazadar {
 

@@ -10,17 +10,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "ApprovalKeyState.hpp"
-#include "FocusPart.hpp"
-#include "HubSummary.hpp"
-#include "Layout/PadPlan.hpp"
-#include "Layout/QuestionViewState.hpp"
-#include "PadLayout.hpp"
-#include "PadMode.hpp"
-#include "PendingApprovalInfo.hpp"
-#include "SessionSnapshot.hpp"
-#include "TopicPresentation.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Pad/ApprovalKeyState.hpp"
+#include "VazadarContracts/Pad/FocusPart.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarSessions/Layout/PadPlan.hpp"
+#include "VazadarSessions/Layout/QuestionViewState.hpp"
+#include "VazadarContracts/Pad/PadLayout.hpp"
+#include "VazadarContracts/Pad/PadMode.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicPresentation.hpp"
 
 namespace vazadar {
 

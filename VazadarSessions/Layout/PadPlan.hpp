@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "Hasher.hpp"
-#include "PadLayout.hpp"
-#include "TopicPresentation.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarContracts/Pad/PadLayout.hpp"
+#include "VazadarContracts/Topics/TopicPresentation.hpp"
 
 namespace vazadar {
 

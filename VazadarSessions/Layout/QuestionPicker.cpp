@@ -1,4 +1,4 @@
-#include "Layout/QuestionPicker.hpp"
+#include "VazadarSessions/Layout/QuestionPicker.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "KeyContent.hpp"
-#include "Layout/QuestionViewState.hpp"
-#include "SessionSnapshot.hpp"
+#include "VazadarContracts/Pad/KeyContent.hpp"
+#include "VazadarSessions/Layout/QuestionViewState.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 

@@ -1,8 +1,8 @@
-#include "Layout/QuestionViewState.hpp"
+#include "VazadarSessions/Layout/QuestionViewState.hpp"
 
 #include <algorithm>
 
-#include "Layout/QuestionPicker.hpp"
+#include "VazadarSessions/Layout/QuestionPicker.hpp"
 
 namespace vazadar {
 

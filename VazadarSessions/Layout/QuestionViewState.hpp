@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Date.hpp"
-#include "Hasher.hpp"
-#include "PendingQuestionInfo.hpp"
-#include "QuestionKeyStates.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
+#include "VazadarContracts/Pad/QuestionKeyStates.hpp"
 
 namespace vazadar {
 

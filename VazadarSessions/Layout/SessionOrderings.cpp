@@ -1,9 +1,9 @@
-#include "Layout/SessionOrderings.hpp"
+#include "VazadarSessions/Layout/SessionOrderings.hpp"
 
 #include <algorithm>
 #include <numeric>
 
-#include "Layout/TextOrder.hpp"
+#include "VazadarSessions/Layout/TextOrder.hpp"
 
 namespace vazadar {
 

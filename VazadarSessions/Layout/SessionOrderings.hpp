@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "SessionSnapshot.hpp"
-#include "SubagentSnapshot.hpp"
-#include "TopicPlacement.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicPlacement.hpp"
 
 namespace vazadar {
 

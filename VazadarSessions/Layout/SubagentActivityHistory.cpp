@@ -1,4 +1,4 @@
-#include "Layout/SubagentActivityHistory.hpp"
+#include "VazadarSessions/Layout/SubagentActivityHistory.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Date.hpp"
-#include "SessionActivity.hpp"
-#include "SubagentSnapshot.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
 
 namespace vazadar {
 

@@ -1,9 +1,9 @@
-#include "Layout/SubagentOrder.hpp"
+#include "VazadarSessions/Layout/SubagentOrder.hpp"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "Layout/TextOrder.hpp"
+#include "VazadarSessions/Layout/TextOrder.hpp"
 
 namespace vazadar {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Date.hpp"
-#include "Layout/SubagentActivityHistory.hpp"
-#include "SubagentSnapshot.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/Layout/SubagentActivityHistory.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
 
 namespace vazadar {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Unicode.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar::textorder {
 

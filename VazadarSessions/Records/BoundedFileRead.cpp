@@ -1,4 +1,4 @@
-#include "Records/BoundedFileRead.hpp"
+#include "VazadarSessions/Records/BoundedFileRead.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Records/SessionFileRevision.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
 
 namespace vazadar {
 

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "SessionActivity.hpp"
-#include "ToolKind.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
+#include "VazadarContracts/Session/ToolKind.hpp"
 
 namespace vazadar {
 

@@ -1,8 +1,8 @@
-#include "Records/DesktopSessionMeta.hpp"
+#include "VazadarSessions/Records/DesktopSessionMeta.hpp"
 
-#include "JSONValue.hpp"
-#include "Records/BoundedFileRead.hpp"
-#include "Records/PayloadAccess.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/BoundedFileRead.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
 
 namespace vazadar {
 

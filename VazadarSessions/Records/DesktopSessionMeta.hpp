@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Records/SessionFileRevision.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
 
 namespace vazadar {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

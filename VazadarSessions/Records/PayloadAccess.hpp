@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "JSONValue.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar::payload {
 

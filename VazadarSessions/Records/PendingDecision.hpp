@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "Date.hpp"
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

@@ -1,9 +1,9 @@
-#include "Records/ProcessInspection.hpp"
+#include "VazadarSessions/Records/ProcessInspection.hpp"
 
 #include <cstring>
 
-#include "ProcessInfo.hpp"
-#include "Unicode.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Date.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
-#include "Records/RegistryReader.hpp"
+#include "VazadarSessions/Records/RegistryReader.hpp"
 
 #include <charconv>
 #include <set>
 
-#include "JSONValue.hpp"
-#include "Records/BoundedFileRead.hpp"
-#include "Records/ProcessInspection.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/BoundedFileRead.hpp"
+#include "VazadarSessions/Records/ProcessInspection.hpp"
 
 namespace vazadar {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Records/RegistryRow.hpp"
-#include "Records/SessionFileRevision.hpp"
+#include "VazadarSessions/Records/RegistryRow.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
 
 namespace vazadar {
 

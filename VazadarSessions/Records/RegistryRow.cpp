@@ -1,10 +1,10 @@
-#include "Records/RegistryRow.hpp"
+#include "VazadarSessions/Records/RegistryRow.hpp"
 
 #include <cmath>
 
-#include "JSONValue.hpp"
-#include "NumberFormat.hpp"
-#include "Records/PayloadAccess.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
 
 namespace vazadar {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Date.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
 
 namespace vazadar {
 

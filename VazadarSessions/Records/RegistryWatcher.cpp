@@ -1,10 +1,10 @@
-#include "Records/RegistryWatcher.hpp"
+#include "VazadarSessions/Records/RegistryWatcher.hpp"
 
 #include <map>
 
-#include "AgentKind.hpp"
-#include "FileWatcher.hpp"
-#include "SerialQueue.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Files/FileWatcher.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 

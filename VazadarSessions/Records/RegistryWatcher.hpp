@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "Records/RegistryReader.hpp"
+#include "VazadarSessions/Records/RegistryReader.hpp"
 
 namespace vazadar {
 

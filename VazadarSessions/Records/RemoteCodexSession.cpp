@@ -1,12 +1,12 @@
-#include "Records/RemoteCodexSession.hpp"
+#include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Codex/CodexRolloutRecord.hpp"
-#include "HookEvent.hpp"
-#include "HookServer/TextCutting.hpp"
-#include "Records/PayloadAccess.hpp"
+#include "VazadarSessions/Sources/Codex/CodexRolloutRecord.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
 
 namespace vazadar {
 

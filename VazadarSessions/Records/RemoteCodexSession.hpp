@@ -4,12 +4,12 @@
 #include <set>
 #include <string>
 
-#include "Codex/CodexThreadState.hpp"
-#include "Date.hpp"
-#include "JSONValue.hpp"
-#include "Records/DerivedActivity.hpp"
-#include "Records/SessionTimings.hpp"
-#include "SessionActivity.hpp"
+#include "VazadarSessions/Sources/Codex/CodexThreadState.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/DerivedActivity.hpp"
+#include "VazadarSessions/Records/SessionTimings.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
 
 namespace vazadar {
 

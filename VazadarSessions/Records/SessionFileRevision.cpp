@@ -1,4 +1,4 @@
-#include "Records/SessionFileRevision.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
 
 #include <sys/stat.h>
 

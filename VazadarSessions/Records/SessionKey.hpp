@@ -2,8 +2,8 @@
 #include <compare>
 #include <string>
 
-#include "AgentKind.hpp"
-#include "Hasher.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 

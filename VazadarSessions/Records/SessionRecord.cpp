@@ -1,7 +1,7 @@
-#include "Records/SessionRecord.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
-#include "NumberFormat.hpp"
-#include "Unicode.hpp"
+#include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -6,15 +6,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Date.hpp"
-#include "Records/DerivedActivity.hpp"
-#include "Records/OpenTool.hpp"
-#include "Records/PendingDecision.hpp"
-#include "Records/SessionKey.hpp"
-#include "Records/SessionTimings.hpp"
-#include "Records/SubagentInfo.hpp"
-#include "SessionActivity.hpp"
-#include "SessionQualifier.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/Records/DerivedActivity.hpp"
+#include "VazadarSessions/Records/OpenTool.hpp"
+#include "VazadarSessions/Records/PendingDecision.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarSessions/Records/SessionTimings.hpp"
+#include "VazadarSessions/Records/SubagentInfo.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
+#include "VazadarContracts/Session/SessionQualifier.hpp"
 
 namespace vazadar {
 

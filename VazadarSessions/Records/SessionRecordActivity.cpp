@@ -1,7 +1,7 @@
 // The activity rule: an ordered list of tests, the first that holds decides.
-#include "Records/SessionRecord.hpp"
-#include "HookServer/ToolLabel.hpp"
-#include "Unicode.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+#include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -1,11 +1,11 @@
 // Folding a decoded hook event into a session record.
-#include "Claude/ClaudeSubagentMeta.hpp"
-#include "HookEvent.hpp"
-#include "HookServer/TextCutting.hpp"
-#include "IntegrationStatus.hpp"
-#include "Records/PayloadAccess.hpp"
-#include "Records/SessionRecord.hpp"
-#include "Unicode.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 
@@ -23,7 +23,7 @@ bool isOneOf(const HookEventName& name, std::initializer_list<const HookEventNam
 std::optional<std::string> uuidMember(const JSONValue& object, std::string_view key) {
     auto text = payload::string(object, key);
     if (!text) return std::nullopt;
-    Json json = *text;
+    JSON json = *text;
     return validUUIDString(&json);
 }
 

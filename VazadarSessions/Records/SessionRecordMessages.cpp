@@ -1,8 +1,8 @@
 // Message text built from streamed deltas or a final answer.
-#include "HookServer/TextCutting.hpp"
-#include "Records/PayloadAccess.hpp"
-#include "Records/SessionRecord.hpp"
-#include "Unicode.hpp"
+#include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -1,6 +1,6 @@
 // Staleness, qualifier and display title of a record.
-#include "Records/SessionRecord.hpp"
-#include "Unicode.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
 

@@ -1,6 +1,6 @@
 // Applying a Claude session registry row to a record.
-#include "Records/RegistryRow.hpp"
-#include "Records/SessionRecord.hpp"
+#include "VazadarSessions/Records/RegistryRow.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
 namespace vazadar {
 

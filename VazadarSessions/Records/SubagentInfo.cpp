@@ -1,4 +1,4 @@
-#include "Records/SubagentInfo.hpp"
+#include "VazadarSessions/Records/SubagentInfo.hpp"
 
 namespace vazadar {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Date.hpp"
-#include "Records/OpenTool.hpp"
-#include "Records/SessionTimings.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/Records/OpenTool.hpp"
+#include "VazadarSessions/Records/SessionTimings.hpp"
 
 namespace vazadar {
 

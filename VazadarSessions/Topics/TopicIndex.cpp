@@ -1,4 +1,4 @@
-#include "Topics/TopicIndex.hpp"
+#include "VazadarSessions/Topics/TopicIndex.hpp"
 
 #include <openssl/evp.h>
 
@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "Layout/TextOrder.hpp"
-#include "OrbPalette.hpp"
-#include "TopicCopy.hpp"
+#include "VazadarSessions/Layout/TextOrder.hpp"
+#include "VazadarContracts/Palette/OrbPalette.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
 
 namespace vazadar {
 

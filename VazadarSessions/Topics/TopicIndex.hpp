@@ -12,17 +12,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "AgentDescriptor.hpp"
-#include "AgentKind.hpp"
-#include "Hasher.hpp"
-#include "Layout/GridSessionOrder.hpp"
-#include "Records/SessionKey.hpp"
-#include "SessionSnapshot.hpp"
-#include "TopicCatalog.hpp"
-#include "TopicDefinition.hpp"
-#include "TopicGrouping.hpp"
-#include "TopicPreferences.hpp"
-#include "VazadarColor.hpp"
+#include "VazadarContracts/Session/AgentDescriptor.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicCatalog.hpp"
+#include "VazadarContracts/Topics/TopicDefinition.hpp"
+#include "VazadarContracts/Topics/TopicGrouping.hpp"
+#include "VazadarContracts/Topics/TopicPreferences.hpp"
+#include "VazadarContracts/Palette/VazadarColor.hpp"
 
 namespace vazadar {
 

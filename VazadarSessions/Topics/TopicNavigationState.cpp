@@ -1,10 +1,10 @@
-#include "Topics/TopicNavigationState.hpp"
+#include "VazadarSessions/Topics/TopicNavigationState.hpp"
 
 #include <algorithm>
 
-#include "AgentKind.hpp"
-#include "HubSummary.hpp"
-#include "TopicCopy.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
 
 namespace vazadar {
 

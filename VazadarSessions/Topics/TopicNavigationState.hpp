@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "HubNavigationTarget.hpp"
-#include "SessionSnapshot.hpp"
-#include "TopicCatalog.hpp"
-#include "TopicDefinition.hpp"
-#include "TopicPreferences.hpp"
-#include "TopicPresentation.hpp"
+#include "VazadarContracts/Pad/HubNavigationTarget.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Topics/TopicCatalog.hpp"
+#include "VazadarContracts/Topics/TopicDefinition.hpp"
+#include "VazadarContracts/Topics/TopicPreferences.hpp"
+#include "VazadarContracts/Topics/TopicPresentation.hpp"
 
 namespace vazadar {
 

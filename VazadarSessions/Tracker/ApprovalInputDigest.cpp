@@ -1,4 +1,4 @@
-#include "Tracker/ApprovalInputDigest.hpp"
+#include "VazadarSessions/Tracker/ApprovalInputDigest.hpp"
 
 #include <openssl/sha.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "PendingApprovalInfo.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 
 namespace vazadar {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "HookServer/DecisionOutcomes.hpp"
-#include "Tracker/AwayApprovalLifecycleEvent.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
+#include "VazadarSessions/Tracker/AwayApprovalLifecycleEvent.hpp"
 
 namespace vazadar {
 

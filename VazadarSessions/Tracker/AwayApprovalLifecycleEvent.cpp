@@ -1,6 +1,6 @@
-#include "Tracker/AwayApprovalLifecycleEvent.hpp"
+#include "VazadarSessions/Tracker/AwayApprovalLifecycleEvent.hpp"
 
-#include "HookServer/HeldApproval.hpp"
+#include "VazadarSessions/HookServer/HeldApproval.hpp"
 
 namespace vazadar {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "PendingQuestionInfo.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {
 

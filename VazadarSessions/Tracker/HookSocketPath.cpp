@@ -1,6 +1,6 @@
-#include "Tracker/HookSocketPath.hpp"
+#include "VazadarSessions/Tracker/HookSocketPath.hpp"
 
-#include "AppPaths.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
 
 namespace vazadar::HookSocketPath {
 

@@ -1,7 +1,7 @@
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
-#include "HookServer/HookServer.hpp"
-#include "SerialQueue.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 

@@ -1,8 +1,8 @@
 // The Away engine's holds, decisions and answers, routed by the holder of each request.
-#include "HookServer/HookServer.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/OnceCompletion.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/OnceCompletion.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 
@@ -24,7 +24,7 @@ ApprovalDecisionOutcome SessionTracker::decideAwayApproval(const std::string& re
         AwayLookup lookup = stateQueue_->sync([&] { return lookupAwayApproval(requestID, allow); });
         if (lookup.immediate) return *lookup.immediate;
         if (!lookup.request) return ApprovalDecisionOutcome::unknownRequest;
-        auto box = std::make_shared<AwayOutcomeBox<ApprovalDecisionOutcome>>();
+        auto box = std::make_shared<OutcomeBox<ApprovalDecisionOutcome>>();
         deliverDecision(*lookup.request, allow, box);
         return box->wait(env_.awayDecisionWait, ApprovalDecisionOutcome::unknownRequest, ApprovalDecisionOutcome::sent);
     }
@@ -42,7 +42,7 @@ QuestionAnswerOutcome SessionTracker::answerAwayQuestion(const std::string& requ
     switch (requestHolder(requestID)) {
     case RequestHolder::codexDesktop: {
         if (onState()) return QuestionAnswerOutcome::unknownRequest;
-        auto box = std::make_shared<AwayOutcomeBox<QuestionAnswerOutcome>>();
+        auto box = std::make_shared<OutcomeBox<QuestionAnswerOutcome>>();
         std::weak_ptr<SessionTracker> weak = weak_from_this();
         stateQueue_->async([weak, box, requestID, digest, answers] {
             auto self = weak.lock();
@@ -92,7 +92,7 @@ std::optional<PendingApprovalInfo> SessionTracker::findPendingApproval(const std
 }
 
 void SessionTracker::deliverDecision(const PendingApprovalInfo& info, bool allow,
-                                     const std::shared_ptr<AwayOutcomeBox<ApprovalDecisionOutcome>>& box) {
+                                     const std::shared_ptr<OutcomeBox<ApprovalDecisionOutcome>>& box) {
     auto complete = onceCompletion<ApprovalDecisionOutcome>([box](ApprovalDecisionOutcome outcome) { box->complete(outcome); });
     if (requestHolder(info.requestID) == RequestHolder::kimi || (!info.appServerTarget && !info.desktopTarget)) {
         if (box->handOver()) decideApproval(info, allow, complete);

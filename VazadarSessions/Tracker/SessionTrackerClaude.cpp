@@ -2,14 +2,14 @@
 // events, session end with tombstones, and desktop identity with continuations.
 #include <algorithm>
 
-#include "Claude/ClaudeFileAccess.hpp"
-#include "Claude/ClaudeFolders.hpp"
-#include "Claude/ClaudeSessionLineage.hpp"
-#include "Claude/ClaudeSubagentRestoration.hpp"
-#include "HookServer/HookServer.hpp"
-#include "Records/SessionFileRevision.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentRestoration.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 

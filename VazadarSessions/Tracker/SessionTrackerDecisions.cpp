@@ -1,8 +1,8 @@
 // Keypad decisions and answers, routed to the holder of each request.
-#include "HookServer/HookServer.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/OnceCompletion.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/OnceCompletion.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 

@@ -1,14 +1,14 @@
-#include "Tracker/SessionTrackerEnvironment.hpp"
+#include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
 #include <signal.h>
 
 #include <cerrno>
 
-#include "AppPaths.hpp"
-#include "Claude/ClaudeFolders.hpp"
-#include "Claude/ClaudeSessionLineage.hpp"
-#include "Layout/AgentsReconciler.hpp"
-#include "Records/ProcessInspection.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Layout/AgentsReconciler.hpp"
+#include "VazadarSessions/Records/ProcessInspection.hpp"
 
 namespace vazadar {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "Date.hpp"
-#include "HookEvent.hpp"
-#include "HookServer/HookPayloadDecoding.hpp"
-#include "Records/SessionTimings.hpp"
-#include "Tracker/TrackerSource.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
+#include "VazadarSessions/Records/SessionTimings.hpp"
+#include "VazadarSessions/Tracker/TrackerSource.hpp"
 
 namespace vazadar {
 

@@ -8,16 +8,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "HookEndpoint.hpp"
-#include "HookServer/AgentHookHealth.hpp"
-#include "HookServer/ControlCommand.hpp"
-#include "HookServer/ControlReply.hpp"
-#include "HookServer/DecisionOutcomes.hpp"
-#include "HookServer/HookServerState.hpp"
-#include "HookServer/SessionTrackerDiagnostics.hpp"
-#include "PendingApprovalInfo.hpp"
-#include "ReorderOn.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Session/HookEndpoint.hpp"
+#include "VazadarSessions/HookServer/AgentHookHealth.hpp"
+#include "VazadarSessions/HookServer/ControlCommand.hpp"
+#include "VazadarSessions/HookServer/ControlReply.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
+#include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarContracts/Settings/ReorderOn.hpp"
 
 namespace vazadar {
 

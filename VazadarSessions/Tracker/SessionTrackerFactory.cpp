@@ -1,4 +1,4 @@
-#include "Tracker/SessionTrackerFactory.hpp"
+#include "VazadarSessions/Tracker/SessionTrackerFactory.hpp"
 
 namespace vazadar::SessionTrackerFactory {
 

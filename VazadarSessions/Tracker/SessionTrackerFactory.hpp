@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar::SessionTrackerFactory {
 

@@ -1,14 +1,14 @@
 // Hook intake: counting and bounding raw bodies, decoding on the parse queue, the dispatch on
 // the state queue, supersession of held requests, read-only questions and Claude Code events.
-#include "Claude/ClaudeFileAccess.hpp"
-#include "Claude/ClaudeSubagentLifecycle.hpp"
-#include "Claude/ClaudeSubagentMeta.hpp"
-#include "HookServer/HookServer.hpp"
-#include "HookServer/QuestionSpecs.hpp"
-#include "JSONValue.hpp"
-#include "Records/PayloadAccess.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/PayloadAccess.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 
@@ -171,7 +171,7 @@ void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
     const std::string& name = event.name.rawValue;
     std::optional<std::vector<QuestionSpec>> questions;
     if (const JSONValue* value = event.payload.member("tool_questions")) {
-        Json json = toJSON(*value);
+        JSON json = toJSON(*value);
         questions = questionSpecs(&json);
     }
     if (questions && !questions->empty() && (name == "PreToolUse" || name == "PermissionRequest")) {

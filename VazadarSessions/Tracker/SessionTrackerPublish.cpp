@@ -2,17 +2,17 @@
 // the projection of held requests onto snapshots.
 #include <algorithm>
 
-#include "Claude/ClaudeSessionLineage.hpp"
-#include "Claude/ClaudeWorkflowName.hpp"
-#include "Claude/ClaudeFolders.hpp"
-#include "HookServer/HookServer.hpp"
-#include "HookServer/ToolLabel.hpp"
-#include "IntegrationStatus.hpp"
-#include "Layout/AgentDisplayText.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/SessionTracker.hpp"
-#include "Tracker/SnapshotOrdering.hpp"
-#include "URL.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
+#include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {
 

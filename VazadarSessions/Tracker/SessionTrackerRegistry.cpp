@@ -3,10 +3,10 @@
 // the state queue.
 #include <algorithm>
 
-#include "Layout/AgentsReconciler.hpp"
-#include "Records/RegistryWatcher.hpp"
-#include "SerialQueue.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Layout/AgentsReconciler.hpp"
+#include "VazadarSessions/Records/RegistryWatcher.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 

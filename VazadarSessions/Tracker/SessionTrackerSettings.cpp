@@ -1,6 +1,6 @@
 // Presentation setters and the acknowledgement of finished sessions.
-#include "SerialQueue.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "Tracker/SnapshotOrdering.hpp"
+#include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
 
 #include <algorithm>
 

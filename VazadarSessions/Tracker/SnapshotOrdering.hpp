@@ -2,8 +2,8 @@
 // The published orders of sessions (slot, host, id) and of subagents (slot, id).
 #include <vector>
 
-#include "SessionSnapshot.hpp"
-#include "SubagentSnapshot.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
 
 namespace vazadar {
 

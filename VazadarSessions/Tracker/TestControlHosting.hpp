@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "HookServer/ControlReply.hpp"
-#include "HookServer/TestControlRequest.hpp"
+#include "VazadarSessions/HookServer/ControlReply.hpp"
+#include "VazadarSessions/HookServer/TestControlRequest.hpp"
 
 namespace vazadar {
 

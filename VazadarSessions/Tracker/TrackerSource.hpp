@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "AgentKind.hpp"
-#include "HookEvent.hpp"
-#include "HookServer/DecisionOutcomes.hpp"
-#include "PendingApprovalInfo.hpp"
-#include "PendingQuestionInfo.hpp"
-#include "SessionSnapshot.hpp"
-#include "Tracker/RequestHolder.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarSessions/Tracker/RequestHolder.hpp"
 
 namespace vazadar {
 

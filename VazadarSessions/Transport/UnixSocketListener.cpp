@@ -1,4 +1,4 @@
-#include "Transport/UnixSocketListener.hpp"
+#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +9,9 @@
 
 #include <filesystem>
 
-#include "AppPaths.hpp"
-#include "SerialQueue.hpp"
-#include "Transport/FDTransport.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Net/FDTransport.hpp"
 
 namespace vazadar {
 

@@ -15,7 +15,7 @@
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 
-#include "SessionTrackerError.hpp"
+#include "VazadarContracts/Session/SessionTrackerError.hpp"
 
 namespace vazadar {
 

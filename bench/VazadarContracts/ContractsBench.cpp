@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "JSONValue.hpp"
-#include "SessionSnapshot.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "OrbPalette.hpp"
-#include "PadLayout.hpp"
+#include "VazadarContracts/Palette/OrbPalette.hpp"
+#include "VazadarContracts/Pad/PadLayout.hpp"
 
 namespace vazadar {
 namespace {

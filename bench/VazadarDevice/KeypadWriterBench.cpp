@@ -8,11 +8,11 @@
 #include <random>
 #include <thread>
 
-#include "HidrawTransport.hpp"
-#include "JpegCodec.hpp"
-#include "KeypadDevice.hpp"
-#include "KeypadSim.hpp"
-#include "SimHidSource.hpp"
+#include "VazadarDevice/Transport/HIDRawTransport.hpp"
+#include "VazadarPlatform/Image/JPEGCodec.hpp"
+#include "VazadarDevice/Keypad/KeypadDevice.hpp"
+#include "VazadarDevice/Sim/KeypadSim.hpp"
+#include "VazadarDevice/Transport/SimHIDSource.hpp"
 
 using namespace vazadar;
 
@@ -33,7 +33,7 @@ std::vector<uint8_t> keyJPEG(uint32_t seed, bool noisy) {
 
 struct Rig {
     std::shared_ptr<KeypadSim> sim = std::make_shared<KeypadSim>();
-    std::shared_ptr<SimHidSource> source = std::make_shared<SimHidSource>(sim);
+    std::shared_ptr<SimHIDSource> source = std::make_shared<SimHIDSource>(sim);
     std::shared_ptr<KeypadDevice> device;
     std::vector<std::vector<KeyImage>> frames;
     size_t reportsPerFrame = 0;
@@ -47,7 +47,7 @@ struct Rig {
             commitTimes.push_back(SystemClock::monotonicNow());
         };
         KeypadDevice::Parts parts;
-        parts.transport = std::make_shared<HidrawTransport>(source, nullptr);
+        parts.transport = std::make_shared<HIDRawTransport>(source, nullptr);
         parts.timing.connectionSettleInterval = 0;
         parts.timing.initialProbeInterval = 0;
         parts.writerConfig = config;

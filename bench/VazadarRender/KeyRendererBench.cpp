@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 using namespace vazadar;
 

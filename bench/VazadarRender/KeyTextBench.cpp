@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "FontSet.hpp"
-#include "KeyTextStamp.hpp"
-#include "RenderResources.hpp"
-#include "SessionKeyText.hpp"
-#include "TextLines.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/RenderResources.hpp"
+#include "VazadarRender/Text/SessionKeyText.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
 
 namespace {
 

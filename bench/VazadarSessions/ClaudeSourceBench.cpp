@@ -8,10 +8,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "Claude/ClaudeSubagentLifecycle.hpp"
-#include "Claude/ClaudeTranscriptReader.hpp"
-#include "Claude/ClaudeTranscriptTail.hpp"
-#include "Claude/ClaudeWorkflowName.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
 
 namespace {
 

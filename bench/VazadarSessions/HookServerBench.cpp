@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "HookServer/HTTPRequestParser.hpp"
-#include "HookServer/HookServer.hpp"
-#include "Transport/UnixSocketListener.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 using namespace vazadar;
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Layout/AgentDisplayText.hpp"
-#include "Layout/GridSessionOrder.hpp"
-#include "Layout/PadLayoutPlanner.hpp"
-#include "Topics/TopicIndex.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
+#include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "VazadarSessions/Topics/TopicIndex.hpp"
 
 using namespace vazadar;
 

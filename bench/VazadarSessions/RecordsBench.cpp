@@ -6,10 +6,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "HookEvent.hpp"
-#include "JSONValue.hpp"
-#include "Records/RegistryReader.hpp"
-#include "Records/SessionRecord.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/RegistryReader.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "JSONValue.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace {
 

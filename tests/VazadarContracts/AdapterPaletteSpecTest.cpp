@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AdapterPaletteSpec.hpp"
-#include "OKLab.hpp"
+#include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
+#include "VazadarContracts/Palette/OKLab.hpp"
 
 namespace vazadar {
 namespace {

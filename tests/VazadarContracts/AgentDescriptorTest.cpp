@@ -4,7 +4,7 @@
 #include <thread>
 #include <unordered_set>
 
-#include "AgentDescriptor.hpp"
+#include "VazadarContracts/Session/AgentDescriptor.hpp"
 
 namespace vazadar {
 namespace {
@@ -79,7 +79,7 @@ TEST(AgentDescriptorTest, PaletteWithHueOverride) {
 
 TEST(AgentDescriptorTest, JSONForm) {
     auto kimi = toJSON(AgentDescriptor::kimiCode());
-    EXPECT_EQ(kimi["glyph"], Json::parse(R"({"monogram":"Km"})"));
+    EXPECT_EQ(kimi["glyph"], JSON::parse(R"({"monogram":"Km"})"));
     EXPECT_FALSE(kimi.contains("homepage"));
     EXPECT_EQ(kimi["origin"], "builtIn");
     EXPECT_EQ(kimi["capabilities"], 875);
@@ -104,29 +104,29 @@ TEST(AgentDescriptorTest, JSONForm) {
 }
 
 TEST(AgentDescriptorTest, DecodingFailures) {
-    Json base = toJSON(AgentDescriptor::codex());
+    JSON base = toJSON(AgentDescriptor::codex());
     struct Case {
         const char* name;
-        std::function<void(Json&)> change;
+        std::function<void(JSON&)> change;
         DecodeError::Kind kind;
     } cases[] = {
-        {"origin unknown", [](Json& j) { j["origin"] = "builtin"; }, DecodeError::Kind::dataCorrupted},
-        {"capabilities negative", [](Json& j) { j["capabilities"] = -1; }, DecodeError::Kind::dataCorrupted},
-        {"capabilities too large", [](Json& j) { j["capabilities"] = 4294967296LL; }, DecodeError::Kind::dataCorrupted},
-        {"capabilities fraction", [](Json& j) { j["capabilities"] = 1.5; }, DecodeError::Kind::dataCorrupted},
-        {"no version", [](Json& j) { j.erase("version"); }, DecodeError::Kind::keyNotFound},
-        {"no monogram", [](Json& j) { j["glyph"].erase("monogram"); }, DecodeError::Kind::keyNotFound},
-        {"bad homepage", [](Json& j) { j["homepage"] = "not a url"; }, DecodeError::Kind::dataCorrupted},
-        {"palette missing anchor", [](Json& j) { j["palette"].erase("anchorAttention"); }, DecodeError::Kind::keyNotFound},
+        {"origin unknown", [](JSON& j) { j["origin"] = "builtin"; }, DecodeError::Kind::dataCorrupted},
+        {"capabilities negative", [](JSON& j) { j["capabilities"] = -1; }, DecodeError::Kind::dataCorrupted},
+        {"capabilities too large", [](JSON& j) { j["capabilities"] = 4294967296LL; }, DecodeError::Kind::dataCorrupted},
+        {"capabilities fraction", [](JSON& j) { j["capabilities"] = 1.5; }, DecodeError::Kind::dataCorrupted},
+        {"no version", [](JSON& j) { j.erase("version"); }, DecodeError::Kind::keyNotFound},
+        {"no monogram", [](JSON& j) { j["glyph"].erase("monogram"); }, DecodeError::Kind::keyNotFound},
+        {"bad homepage", [](JSON& j) { j["homepage"] = "not a url"; }, DecodeError::Kind::dataCorrupted},
+        {"palette missing anchor", [](JSON& j) { j["palette"].erase("anchorAttention"); }, DecodeError::Kind::keyNotFound},
     };
     for (const auto& c : cases) {
-        Json doc = base;
+        JSON doc = base;
         c.change(doc);
         auto r = decodeJSON<AgentDescriptor>(*encodeJSON(doc));
         ASSERT_FALSE(r) << c.name;
         EXPECT_EQ(r.error().kind, c.kind) << c.name;
     }
-    Json noSymbol = base;
+    JSON noSymbol = base;
     noSymbol["glyph"].erase("symbol");
     noSymbol["unknown"] = 1;
     auto ok = decodeJSON<AgentDescriptor>(*encodeJSON(noSymbol));

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "AgentKind.hpp"
+#include "VazadarContracts/Session/AgentKind.hpp"
 
 namespace vazadar {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "AppLog.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
 
 using namespace vazadar;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppPaths.hpp"
-#include "AppPrefs.hpp"
-#include "VazadarPlatform/PreferencesTestSupport.hpp"
-#include "VazadarSettingsKey.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -36,10 +36,10 @@ TEST_F(AppPrefsTest, RegisteredDefaultsAnswerAndStayOutOfTheFile) {
     EXPECT_EQ(store->object("developerTestInput"), std::nullopt);
     EXPECT_EQ(store->stringArray("approveFromKeypad"),
               (std::vector<std::string>{"claude-code", "codex", "zcode", "antigravity", "kimi-code"}));
-    EXPECT_EQ(store->dictionary("stateColours"), Json::object());
+    EXPECT_EQ(store->dictionary("stateColours"), JSON::object());
     EXPECT_EQ(VazadarSettingsKey::Default::registrationDictionary().size(), 31u);
     EXPECT_EQ(AppPrefs::defaultValues().size(), 27u);
-    EXPECT_EQ(store->storedValues(), Json::object());
+    EXPECT_EQ(store->storedValues(), JSON::object());
 
     store->set("hookPort", 1234);
     store->remove("hookPort");
@@ -57,7 +57,7 @@ TEST_F(AppPrefsTest, FirstLaunchMigratesOnceAndCreatesAHookToken) {
     EXPECT_EQ(token->find_first_not_of("0123456789abcdef"), std::string::npos);
 
     // The user adds codex back; a later launch keeps it and keeps the token.
-    store->set("approveFromKeypad", Json::array({"codex"}));
+    store->set("approveFromKeypad", JSON::array({"codex"}));
     reopen();
     prefs.registerDefaultsAndMigrate();
     EXPECT_EQ(store->stringArray("approveFromKeypad"), (std::vector<std::string>{"codex"}));
@@ -67,13 +67,13 @@ TEST_F(AppPrefsTest, FirstLaunchMigratesOnceAndCreatesAHookToken) {
 
 TEST_F(AppPrefsTest, MigrationNormalisesThemesAndRemovesRetiredKeys) {
     store->set("keypadTheme", "mochi");
-    store->set("agentKeypadThemes", Json{{"claude-code", "mochi"}, {"codex", 7}, {"zcode", "future-theme"}});
+    store->set("agentKeypadThemes", JSON{{"claude-code", "mochi"}, {"codex", 7}, {"zcode", "future-theme"}});
     store->set("vazadar.app.popoverTileLook", "x");
     store->set("vazadar.app.phoneTileLook", "y");
     store->set("hookToken", "kept");
     prefs.registerDefaultsAndMigrate();
     EXPECT_EQ(store->string("keypadTheme"), "neko");
-    EXPECT_EQ(store->dictionary("agentKeypadThemes"), (Json{{"claude-code", "neko"}, {"zcode", "future-theme"}}));
+    EXPECT_EQ(store->dictionary("agentKeypadThemes"), (JSON{{"claude-code", "neko"}, {"zcode", "future-theme"}}));
     EXPECT_FALSE(store->hasStoredValue("vazadar.app.popoverTileLook"));
     EXPECT_FALSE(store->hasStoredValue("vazadar.app.phoneTileLook"));
     EXPECT_EQ(store->string("hookToken"), "kept");
@@ -88,9 +88,9 @@ TEST_F(AppPrefsTest, MigrationNormalisesThemesAndRemovesRetiredKeys) {
 TEST_F(AppPrefsTest, KeypadThemeReaderWritesBackOnlyLegacyAndBrokenValues) {
     prefs.registerDefaultsAndMigrate();
     struct Case {
-        Json stored;
+        JSON stored;
         KeypadTheme read;
-        Json after;
+        JSON after;
     };
     const Case cases[] = {
         {"mochi", KeypadTheme::neko, "neko"},     {"dew", KeypadTheme::dew, "dew"},
@@ -108,26 +108,26 @@ TEST_F(AppPrefsTest, KeypadThemeReaderWritesBackOnlyLegacyAndBrokenValues) {
 }
 
 TEST_F(AppPrefsTest, AgentKeypadThemesReader) {
-    store->set("agentKeypadThemes", Json{{"claude-code", "mochi"}, {"codex", 7}});
+    store->set("agentKeypadThemes", JSON{{"claude-code", "mochi"}, {"codex", 7}});
     EXPECT_EQ(prefs.agentKeypadThemes(), (std::map<std::string, KeypadTheme>{{"claude-code", KeypadTheme::neko}}));
-    EXPECT_EQ(store->dictionary("agentKeypadThemes"), (Json{{"claude-code", "neko"}, {"codex", 7}}));
+    EXPECT_EQ(store->dictionary("agentKeypadThemes"), (JSON{{"claude-code", "neko"}, {"codex", 7}}));
 
-    store->set("agentKeypadThemes", Json{{"codex", 7}});
+    store->set("agentKeypadThemes", JSON{{"codex", 7}});
     int writes = 0;
     store->addObserver([&](const std::string&) { ++writes; });
     EXPECT_TRUE(prefs.agentKeypadThemes().empty());
     EXPECT_EQ(writes, 0);
 
-    EXPECT_EQ(AppPrefs::normalisedAgentKeypadThemes(Json{{"a", "mochi"}, {"b", "puff"}, {"c", 1}, {"d", "new"}, {"e", ""}}),
+    EXPECT_EQ(AppPrefs::normalisedAgentKeypadThemes(JSON{{"a", "mochi"}, {"b", "puff"}, {"c", 1}, {"d", "new"}, {"e", ""}}),
               (std::map<std::string, std::string>{{"a", "neko"}, {"b", "puff"}, {"d", "new"}}));
 }
 
 TEST_F(AppPrefsTest, NumbersAreClampedAndWrongTypesFallBack) {
     prefs.registerDefaultsAndMigrate();
-    store->set("agentHues", Json{{"a", -30}, {"b", 725}, {"c", "red"}, {"d", 360}, {"e", 12.5}, {"f", true}});
+    store->set("agentHues", JSON{{"a", -30}, {"b", 725}, {"c", "red"}, {"d", 360}, {"e", 12.5}, {"f", true}});
     EXPECT_EQ(prefs.agentHues(), (std::map<std::string, double>{{"a", 330}, {"b", 5}, {"d", 0}, {"e", 12.5}}));
 
-    const std::pair<Json, int64_t> ceilings[] = {{10, 30}, {100000, 600}, {"x", 600}, {45, 45}, {59.9, 59}};
+    const std::pair<JSON, int64_t> ceilings[] = {{10, 30}, {100000, 600}, {"x", 600}, {45, 45}, {59.9, 59}};
     for (const auto& [v, expected] : ceilings) {
         store->set(AppPrefs::awayHoldCeilingSecondsKey, v);
         EXPECT_EQ(prefs.awayHoldCeilingSeconds(), expected) << v;
@@ -163,23 +163,23 @@ TEST_F(AppPrefsTest, EnumerationsReadUnknownValuesAsDefaults) {
 TEST_F(AppPrefsTest, CollectionsDropInvalidEntries) {
     prefs.registerDefaultsAndMigrate();
     EXPECT_EQ(kinds(prefs.awayEnabledAgents()), (std::vector<std::string>{"claude-code", "zcode", "codex"}));
-    store->set(AppPrefs::awayEnabledAgentsKey, Json::array({"codex", "kimi-code"}));
+    store->set(AppPrefs::awayEnabledAgentsKey, JSON::array({"codex", "kimi-code"}));
     EXPECT_EQ(kinds(prefs.awayEnabledAgents()), (std::vector<std::string>{"codex"}));
-    store->set(AppPrefs::awayEnabledAgentsKey, Json::array());
+    store->set(AppPrefs::awayEnabledAgentsKey, JSON::array());
     EXPECT_TRUE(prefs.awayEnabledAgents().empty());
     store->remove(AppPrefs::awayEnabledAgentsKey);
     AppPrefs bare{std::make_shared<PreferencesStore>()};
     EXPECT_EQ(bare.awayEnabledAgents().size(), 3u);
 
-    store->set("disabledAgents", Json::array({"codex", "", "com.example.agent", 5}));
+    store->set("disabledAgents", JSON::array({"codex", "", "com.example.agent", 5}));
     EXPECT_EQ(prefs.disabledAgents(), (std::set<std::string>{"codex", "com.example.agent"}));
     EXPECT_EQ(kinds(prefs.enabledAgents()), (std::vector<std::string>{"claude-code", "zcode", "antigravity", "kimi-code"}));
 
-    store->set("remoteHosts", Json::array({"b", "", "a", "b"}));
+    store->set("remoteHosts", JSON::array({"b", "", "a", "b"}));
     EXPECT_EQ(prefs.remoteHosts(), (std::vector<std::string>{"b", "a", "b"}));
-    store->set("remoteCodexHomes", Json{{"h1", Json::array({"~/.codex"})}, {"h2", "x"}, {"h3", Json::array({1})}});
+    store->set("remoteCodexHomes", JSON{{"h1", JSON::array({"~/.codex"})}, {"h2", "x"}, {"h3", JSON::array({1})}});
     EXPECT_EQ(prefs.remoteCodexHomes(), (std::map<std::string, std::vector<std::string>>{{"h1", {"~/.codex"}}, {"h2", {}}, {"h3", {}}}));
-    store->set("allowedExternalFingerprints", Json{{"a.b", "fp"}, {"c.d", ""}, {"", "fp"}, {"e.f", 1}});
+    store->set("allowedExternalFingerprints", JSON{{"a.b", "fp"}, {"c.d", ""}, {"", "fp"}, {"e.f", 1}});
     EXPECT_EQ(prefs.allowedExternalFingerprints(), (std::map<std::string, std::string>{{"a.b", "fp"}}));
 
     store->set(AppPrefs::awayAllowedOnThisMacKey, "no");
@@ -208,14 +208,14 @@ TEST_F(AppPrefsTest, EmptyKeyURLIsStoredOnlyWhenValid) {
 
 TEST_F(AppPrefsTest, TelemetrySnapshot) {
     prefs.registerDefaultsAndMigrate();
-    store->set("disabledAgents", Json::array({"codex", "com.example.agent"}));
-    store->set("allowedExternalAgents", Json::array({"com.example.agent", "org.other.x", "plain"}));
+    store->set("disabledAgents", JSON::array({"codex", "com.example.agent"}));
+    store->set("allowedExternalAgents", JSON::array({"com.example.agent", "org.other.x", "plain"}));
     store->set("targetFPS", 45);
     store->set("recencyMinutes", 20000);
     store->set("idleDimMinutes", -3);
-    store->set("agentHues", Json{{"codex", 200}});
-    store->set("agentKeypadThemes", Json{{"zcode", "dew"}, {"com.example.agent", "bit"}});
-    store->set("remoteHosts", Json::array({"a", ""}));
+    store->set("agentHues", JSON{{"codex", 200}});
+    store->set("agentKeypadThemes", JSON{{"zcode", "dew"}, {"com.example.agent", "bit"}});
+    store->set("remoteHosts", JSON::array({"a", ""}));
     const TelemetrySettings t = prefs.telemetrySettings();
     EXPECT_EQ(t.disabledExternalCount, 1);
     EXPECT_EQ(t.allowedExternalCount, 2);

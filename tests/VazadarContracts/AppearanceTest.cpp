@@ -2,16 +2,16 @@
 
 #include <functional>
 
-#include "Appearance.hpp"
+#include "VazadarContracts/Palette/Appearance.hpp"
 
 namespace vazadar {
 namespace {
 
 std::string standardJSON() { return encodeJSON(Appearance::standard()).value(); }
 
-Json standardTree() { return Json::parse(standardJSON()); }
+JSON standardTree() { return JSON::parse(standardJSON()); }
 
-DecodeResult<Appearance> decodeTree(const Json& tree) { return decodeJSON<Appearance>(tree.dump()); }
+DecodeResult<Appearance> decodeTree(const JSON& tree) { return decodeJSON<Appearance>(tree.dump()); }
 
 TEST(AppearanceTest, StandardValues) {
     const Appearance& a = Appearance::standard();
@@ -22,17 +22,17 @@ TEST(AppearanceTest, StandardValues) {
     EXPECT_EQ(Palette::standard().hotCore, (VazadarColor{255, 241, 208}));
     EXPECT_EQ(Appearance::providerIconSide, 28);
 
-    const Json tree = standardTree();
+    const JSON tree = standardTree();
     EXPECT_EQ(tree["textSpeed"], 40);
     EXPECT_EQ(tree["brightness"], 1);
     EXPECT_EQ(tree["textHidden"], false);
     EXPECT_EQ(tree["keyGlyphs"], true);
     EXPECT_EQ(tree["providerAppIcons"], true);
     EXPECT_EQ(tree["keypadTheme"], "frosted");
-    EXPECT_EQ(tree["agentPalettes"], Json::object());
-    EXPECT_EQ(tree["agentKeypadThemes"], Json::object());
-    EXPECT_EQ(tree["palette"]["bg"], (Json{{"r", 11}, {"g", 9}, {"b", 8}}));
-    EXPECT_EQ(tree["palette"]["hotCore"], (Json{{"r", 255}, {"g", 241}, {"b", 208}}));
+    EXPECT_EQ(tree["agentPalettes"], JSON::object());
+    EXPECT_EQ(tree["agentKeypadThemes"], JSON::object());
+    EXPECT_EQ(tree["palette"]["bg"], (JSON{{"r", 11}, {"g", 9}, {"b", 8}}));
+    EXPECT_EQ(tree["palette"]["hotCore"], (JSON{{"r", 255}, {"g", 241}, {"b", 208}}));
     EXPECT_EQ(tree["palette"].size(), 16u);
     EXPECT_EQ(tree.size(), 9u);
     EXPECT_EQ(decodeJSON<Appearance>(standardJSON()).value(), Appearance::standard());
@@ -56,7 +56,7 @@ TEST(AppearanceTest, RoundTripKeepsEverythingButTheGatheredFields) {
 }
 
 TEST(AppearanceTest, OptionalKeysTakeTheirDefaults) {
-    Json tree = standardTree();
+    JSON tree = standardTree();
     tree["textHidden"] = true;
     tree["keyGlyphs"] = false;
     tree["providerAppIcons"] = false;
@@ -80,17 +80,17 @@ TEST(AppearanceTest, ThemeNames) {
     };
     for (const auto& c : {Case{"mochi", KeypadTheme::neko}, Case{"neko", KeypadTheme::neko}, Case{"puff", KeypadTheme::puff},
                           Case{"Dew", KeypadTheme::frosted}, Case{"sakura", KeypadTheme::frosted}}) {
-        Json tree = standardTree();
+        JSON tree = standardTree();
         tree["keypadTheme"] = c.name;
         const Appearance a = decodeTree(tree).value();
         EXPECT_EQ(a.keypadTheme, c.theme) << c.name;
         EXPECT_EQ(standardTree()["keypadTheme"], "frosted");
         if (c.theme == KeypadTheme::neko) {
-            EXPECT_EQ(Json::parse(encodeJSON(a).value())["keypadTheme"], "neko");
+            EXPECT_EQ(JSON::parse(encodeJSON(a).value())["keypadTheme"], "neko");
         }
     }
 
-    Json tree = standardTree();
+    JSON tree = standardTree();
     tree["agentKeypadThemes"] = {{"codex", "dew"}, {"zcode", "mochi"}, {"kimi-code", "origami"}};
     const Appearance a = decodeTree(tree).value();
     EXPECT_EQ(a.agentKeypadThemes, (std::unordered_map<AgentKind, KeypadTheme>{{AgentKind::codex, KeypadTheme::dew},
@@ -100,24 +100,24 @@ TEST(AppearanceTest, ThemeNames) {
 TEST(AppearanceTest, WrongTypesFailTheWhole) {
     struct Case {
         const char* what;
-        std::function<void(Json&)> change;
+        std::function<void(JSON&)> change;
     };
     const Case cases[] = {
-        {"keyGlyphs string", [](Json& t) { t["keyGlyphs"] = "yes"; }},
-        {"theme number", [](Json& t) { t["keypadTheme"] = 3; }},
-        {"agent theme number", [](Json& t) { t["agentKeypadThemes"] = {{"codex", 1}}; }},
-        {"agent themes array", [](Json& t) { t["agentKeypadThemes"] = Json::array(); }},
-        {"palette missing hotCore", [](Json& t) { t["palette"].erase("hotCore"); }},
-        {"colour 256", [](Json& t) { t["palette"]["bg"]["r"] = 256; }},
-        {"colour -1", [](Json& t) { t["palette"]["bg"]["g"] = -1; }},
-        {"colour fraction", [](Json& t) { t["palette"]["bg"]["b"] = 1.5; }},
-        {"missing textSpeed", [](Json& t) { t.erase("textSpeed"); }},
-        {"null brightness", [](Json& t) { t["brightness"] = nullptr; }},
-        {"missing agentPalettes", [](Json& t) { t.erase("agentPalettes"); }},
-        {"bad spec", [](Json& t) { t["agentPalettes"] = {{"codex", {{"baseHue", 1}}}}; }},
+        {"keyGlyphs string", [](JSON& t) { t["keyGlyphs"] = "yes"; }},
+        {"theme number", [](JSON& t) { t["keypadTheme"] = 3; }},
+        {"agent theme number", [](JSON& t) { t["agentKeypadThemes"] = {{"codex", 1}}; }},
+        {"agent themes array", [](JSON& t) { t["agentKeypadThemes"] = JSON::array(); }},
+        {"palette missing hotCore", [](JSON& t) { t["palette"].erase("hotCore"); }},
+        {"colour 256", [](JSON& t) { t["palette"]["bg"]["r"] = 256; }},
+        {"colour -1", [](JSON& t) { t["palette"]["bg"]["g"] = -1; }},
+        {"colour fraction", [](JSON& t) { t["palette"]["bg"]["b"] = 1.5; }},
+        {"missing textSpeed", [](JSON& t) { t.erase("textSpeed"); }},
+        {"null brightness", [](JSON& t) { t["brightness"] = nullptr; }},
+        {"missing agentPalettes", [](JSON& t) { t.erase("agentPalettes"); }},
+        {"bad spec", [](JSON& t) { t["agentPalettes"] = {{"codex", {{"baseHue", 1}}}}; }},
     };
     for (const auto& c : cases) {
-        Json tree = standardTree();
+        JSON tree = standardTree();
         c.change(tree);
         EXPECT_FALSE(decodeTree(tree)) << c.what;
     }

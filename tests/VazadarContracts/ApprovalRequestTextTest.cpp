@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApprovalRequestText.hpp"
+#include "VazadarContracts/Session/ApprovalRequestText.hpp"
 
 namespace vazadar {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "DemoLoopClock.hpp"
-#include "DemoLoopPeriodTable.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarContracts/Pad/DemoLoopPeriodTable.hpp"
 
 namespace vazadar {
 namespace {

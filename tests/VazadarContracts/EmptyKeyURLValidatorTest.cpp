@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EmptyKeyURLValidator.hpp"
+#include "VazadarContracts/Settings/EmptyKeyURLValidator.hpp"
 
 using namespace vazadar;
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "AppPaths.hpp"
-#include "FileSecretStore.hpp"
-#include "VazadarPlatform/PreferencesTestSupport.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarContracts/Settings/FileSecretStore.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

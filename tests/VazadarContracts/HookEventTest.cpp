@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "HookEvent.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
 
 namespace vazadar {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "HubSummary.hpp"
-#include "VazadarContracts/PadModelFixtures.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "tests/VazadarContracts/PadModelFixtures.hpp"
 
 namespace vazadar {
 namespace {

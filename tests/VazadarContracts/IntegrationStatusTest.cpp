@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "IntegrationStatus.hpp"
+#include "VazadarContracts/Session/IntegrationStatus.hpp"
 
 namespace vazadar {
 namespace {
@@ -46,7 +46,7 @@ TEST(InteractiveToolsTest, NamesAndMembership) {
 }  // namespace
 }  // namespace vazadar
 
-#include "AgentIntegrating.hpp"
+#include "VazadarContracts/Session/AgentIntegrating.hpp"
 
 namespace vazadar {
 namespace {

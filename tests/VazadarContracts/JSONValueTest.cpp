@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "JSONValue.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar {
 namespace {
@@ -189,15 +189,15 @@ TEST(JSONValueTest, MemberOfLargerDocumentAndTreeConversion) {
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->member("k")->element(1)->member("d")->stringValue(), "e");
     EXPECT_EQ(toJSON(*payload), (*doc)["payload"]);
-    EXPECT_EQ(*JSONValue::fromJson((*doc)["payload"]), *payload);
+    EXPECT_EQ(*JSONValue::fromJSON((*doc)["payload"]), *payload);
 
     // Unsupported tree values are refused at the value's path.
-    Json binary = {{"x", Json::binary({1, 2, 3})}};
+    JSON binary = {{"x", JSON::binary({1, 2, 3})}};
     auto bad = JSONIn(binary, {CodingKey::key("root")}).decode<JSONValue>("x");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().description, "Unsupported JSON value");
     EXPECT_EQ(codingPathString(bad.error().codingPath), "root.x");
-    Json wrapped = {{"x", Json::array({1, Json::binary({1})})}};
+    JSON wrapped = {{"x", JSON::array({1, JSON::binary({1})})}};
     auto badNested = JSONIn(wrapped).decode<JSONValue>("x");
     ASSERT_FALSE(badNested);
     EXPECT_EQ(codingPathString(badNested.error().codingPath), "x");
@@ -205,15 +205,15 @@ TEST(JSONValueTest, MemberOfLargerDocumentAndTreeConversion) {
 
 TEST(JSONValueTest, DeepTreesConvertWithoutRecursion) {
     // Built in code, far deeper than any decoded document may be.
-    Json deep = Json::array();
-    Json* cursor = &deep;
+    JSON deep = JSON::array();
+    JSON* cursor = &deep;
     for (int i = 0; i < 200000; ++i) {
-        cursor->push_back(Json::array());
+        cursor->push_back(JSON::array());
         cursor = &cursor->back();
     }
     auto value = fromJSON(JSONIn(deep), JSONTag<JSONValue>{});
     ASSERT_TRUE(value);
-    Json back = toJSON(*value);
+    JSON back = toJSON(*value);
     EXPECT_TRUE(back.is_array());
     // Copies share the tree; dropping both frees it without nested destructor calls.
     JSONValue copy = *value;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "KeyContent.hpp"
-#include "VazadarContracts/PadModelFixtures.hpp"
+#include "VazadarContracts/Pad/KeyContent.hpp"
+#include "tests/VazadarContracts/PadModelFixtures.hpp"
 
 namespace vazadar {
 namespace {

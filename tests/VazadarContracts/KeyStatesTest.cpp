@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ApprovalKeyState.hpp"
-#include "Notice.hpp"
-#include "QuestionKeyStates.hpp"
-#include "SubagentsSummary.hpp"
+#include "VazadarContracts/Pad/ApprovalKeyState.hpp"
+#include "VazadarContracts/Pad/Notice.hpp"
+#include "VazadarContracts/Pad/QuestionKeyStates.hpp"
+#include "VazadarContracts/Session/SubagentsSummary.hpp"
 
 namespace vazadar {
 namespace {

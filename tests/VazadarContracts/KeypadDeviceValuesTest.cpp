@@ -3,15 +3,15 @@
 #include <functional>
 #include <unordered_set>
 
-#include "DeviceIdentity.hpp"
-#include "DeviceStats.hpp"
-#include "KeyImage.hpp"
-#include "KeyTravelTiming.hpp"
-#include "KeypadGeometry.hpp"
-#include "KeypadInputEvent.hpp"
-#include "PageButton.hpp"
-#include "SubmitResult.hpp"
-#include "TakeoverState.hpp"
+#include "VazadarContracts/Device/DeviceIdentity.hpp"
+#include "VazadarContracts/Device/DeviceStats.hpp"
+#include "VazadarContracts/Pad/KeyImage.hpp"
+#include "VazadarContracts/Pad/KeyTravelTiming.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
+#include "VazadarContracts/Device/KeypadInputEvent.hpp"
+#include "VazadarContracts/Pad/PageButton.hpp"
+#include "VazadarContracts/Device/SubmitResult.hpp"
+#include "VazadarContracts/Device/TakeoverState.hpp"
 
 namespace vazadar {
 namespace {

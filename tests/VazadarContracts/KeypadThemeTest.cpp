@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KeypadTheme.hpp"
+#include "VazadarContracts/Palette/KeypadTheme.hpp"
 
 using namespace vazadar;
 

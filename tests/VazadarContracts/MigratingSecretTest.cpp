@@ -4,10 +4,10 @@
 
 #include <csignal>
 
-#include "AppPaths.hpp"
-#include "MigratingSecret.hpp"
-#include "PreferencesStore.hpp"
-#include "VazadarPlatform/PreferencesTestSupport.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarContracts/Settings/MigratingSecret.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

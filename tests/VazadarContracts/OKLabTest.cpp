@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "OKLab.hpp"
+#include "VazadarContracts/Palette/OKLab.hpp"
 
 namespace vazadar {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "OKLab.hpp"
-#include "OrbPalette.hpp"
+#include "VazadarContracts/Palette/OKLab.hpp"
+#include "VazadarContracts/Palette/OrbPalette.hpp"
 
 namespace vazadar {
 namespace {

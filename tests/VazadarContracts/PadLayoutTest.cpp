@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "PadLayout.hpp"
-#include "VazadarContracts/PadModelFixtures.hpp"
+#include "VazadarContracts/Pad/PadLayout.hpp"
+#include "tests/VazadarContracts/PadModelFixtures.hpp"
 
 namespace vazadar {
 namespace {

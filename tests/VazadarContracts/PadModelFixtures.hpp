@@ -2,7 +2,7 @@
 // Small session snapshots for the pad model tests.
 #include <string>
 
-#include "SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar::testing {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "PendingApprovalInfo.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 
 namespace vazadar {
 namespace {

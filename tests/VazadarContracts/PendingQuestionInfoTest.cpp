@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "PendingQuestionInfo.hpp"
+#include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PickerOptions.hpp"
+#include "VazadarContracts/Pad/PickerOptions.hpp"
 
 using namespace vazadar;
 using V = std::vector<int64_t>;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SessionActivity.hpp"
-#include "SessionQualifier.hpp"
-#include "ToolKind.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
+#include "VazadarContracts/Session/SessionQualifier.hpp"
+#include "VazadarContracts/Session/ToolKind.hpp"
 
 namespace vazadar {
 namespace {

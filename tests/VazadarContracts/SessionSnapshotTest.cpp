@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 namespace {

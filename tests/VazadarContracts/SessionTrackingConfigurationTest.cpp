@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "HookEndpoint.hpp"
-#include "SessionTrackingConfiguration.hpp"
+#include "VazadarContracts/Session/HookEndpoint.hpp"
+#include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
 
 namespace vazadar {
 namespace {

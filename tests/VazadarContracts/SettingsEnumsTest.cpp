@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ColourKeysBy.hpp"
-#include "KeyGlyphStyle.hpp"
-#include "LockedMode.hpp"
-#include "MenuBarWaiting.hpp"
-#include "ReorderOn.hpp"
-#include "TopicGrouping.hpp"
-#include "TypefacePreset.hpp"
+#include "VazadarContracts/Settings/ColourKeysBy.hpp"
+#include "VazadarContracts/Pad/KeyGlyphStyle.hpp"
+#include "VazadarContracts/Settings/LockedMode.hpp"
+#include "VazadarContracts/Settings/MenuBarWaiting.hpp"
+#include "VazadarContracts/Settings/ReorderOn.hpp"
+#include "VazadarContracts/Topics/TopicGrouping.hpp"
+#include "VazadarContracts/Settings/TypefacePreset.hpp"
 
 using namespace vazadar;
 

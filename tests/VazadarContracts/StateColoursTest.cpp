@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StateColours.hpp"
+#include "VazadarContracts/Palette/StateColours.hpp"
 
 using namespace vazadar;
 
@@ -25,7 +25,7 @@ TEST(StateColoursTest, HexStringIsLowerCaseLow24Bits) {
 }
 
 TEST(StateColoursTest, ReadsEachStateOnItsOwn) {
-    Json dict = {{"done", "#000000"}, {"waiting", 5}, {"working", "#eab30"}, {"extra", "#123456"}};
+    JSON dict = {{"done", "#000000"}, {"waiting", 5}, {"working", "#eab30"}, {"extra", "#123456"}};
     StateColours c = StateColours::fromDictionary(&dict);
     EXPECT_EQ(c.done, 0x000000u);
     EXPECT_EQ(c.working, 0xEAB308u);
@@ -33,19 +33,19 @@ TEST(StateColoursTest, ReadsEachStateOnItsOwn) {
     EXPECT_EQ(c.idle, 0x6B7280u);
 
     EXPECT_EQ(StateColours::fromDictionary(nullptr), StateColours::defaults());
-    Json empty = Json::object();
+    JSON empty = JSON::object();
     EXPECT_EQ(StateColours::fromDictionary(&empty), StateColours::defaults());
-    Json notObject = "#000000";
+    JSON notObject = "#000000";
     EXPECT_EQ(StateColours::fromDictionary(&notObject), StateColours::defaults());
 }
 
 TEST(StateColoursTest, DictionaryRoundTrip) {
-    Json dict = StateColours::defaults().dictionaryRepresentation();
-    EXPECT_EQ(dict, (Json{{"done", "#22c55e"}, {"working", "#eab308"}, {"waiting", "#ef4444"}, {"idle", "#6b7280"}}));
+    JSON dict = StateColours::defaults().dictionaryRepresentation();
+    EXPECT_EQ(dict, (JSON{{"done", "#22c55e"}, {"working", "#eab308"}, {"waiting", "#ef4444"}, {"idle", "#6b7280"}}));
     EXPECT_EQ(StateColours::fromDictionary(&dict), StateColours::defaults());
 
     StateColours custom{0x010203, 0xA0B0C0, 0xFFFFFF, 0};
-    Json customDict = custom.dictionaryRepresentation();
+    JSON customDict = custom.dictionaryRepresentation();
     EXPECT_EQ(StateColours::fromDictionary(&customDict), custom);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <clocale>
 
-#include "StatusCopy.hpp"
+#include "VazadarContracts/Session/StatusCopy.hpp"
 
 using namespace vazadar;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SubagentSnapshot.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
 
 namespace vazadar {
 namespace {

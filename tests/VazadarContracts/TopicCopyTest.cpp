@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "JSONCoding.hpp"
-#include "TopicCopy.hpp"
-#include "VazadarPlatform/PreferencesTestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -19,7 +19,7 @@ protected:
         home.unsetVar("LC_MESSAGES");
         home.unsetVar("LANG");
     }
-    void writeTable(const std::string& language, const Json& table) {
+    void writeTable(const std::string& language, const JSON& table) {
         TempHome::writeFile(home.root() / "resources" / "strings" / language / "Topics.json", table.dump());
     }
 };
@@ -40,7 +40,7 @@ TEST_F(TopicCopyTest, CountsAreCappedAt99Plus) {
 }
 
 TEST_F(TopicCopyTest, TranslationsFromTheShippedTable) {
-    writeTable("de", Json{{"topics.waiting", "{n} wartend, noch {n}"}, {"topics.overflow", "100+"}, {"topics.back", 7}});
+    writeTable("de", JSON{{"topics.waiting", "{n} wartend, noch {n}"}, {"topics.overflow", "100+"}, {"topics.back", 7}});
     EXPECT_EQ(TopicCopy::localized("topics.waiting", 4), "4 wartend, noch 4");
     EXPECT_EQ(TopicCopy::localized("topics.waiting", 200), "100+ wartend, noch 100+");
     // A key missing from the table, or not a string there, keeps the English text.

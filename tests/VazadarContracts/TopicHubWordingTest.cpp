@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TopicCatalog.hpp"
-#include "TopicHubWording.hpp"
-#include "TopicPresentation.hpp"
+#include "VazadarContracts/Topics/TopicCatalog.hpp"
+#include "VazadarContracts/Topics/TopicHubWording.hpp"
+#include "VazadarContracts/Topics/TopicPresentation.hpp"
 
 using namespace vazadar;
 

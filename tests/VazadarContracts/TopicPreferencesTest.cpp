@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppPaths.hpp"
-#include "PreferencesStore.hpp"
-#include "TopicPreferences.hpp"
-#include "VazadarPlatform/PreferencesTestSupport.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "VazadarContracts/Topics/TopicPreferences.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "HubNavigationTarget.hpp"
-#include "TopicDefinition.hpp"
-#include "TopicKey.hpp"
-#include "TopicPinContext.hpp"
-#include "TopicPlacement.hpp"
-#include "TopicSnapshot.hpp"
+#include "VazadarContracts/Pad/HubNavigationTarget.hpp"
+#include "VazadarContracts/Topics/TopicDefinition.hpp"
+#include "VazadarContracts/Topics/TopicKey.hpp"
+#include "VazadarContracts/Topics/TopicPinContext.hpp"
+#include "VazadarContracts/Topics/TopicPlacement.hpp"
+#include "VazadarContracts/Topics/TopicSnapshot.hpp"
 
 using namespace vazadar;
 

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "FrameWriter.hpp"
-#include "SimFixture.hpp"
+#include "VazadarDevice/Writer/FrameWriter.hpp"
+#include "tests/VazadarDevice/SimFixture.hpp"
 
 namespace vazadar::test {
 

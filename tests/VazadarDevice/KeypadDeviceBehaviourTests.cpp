@@ -3,16 +3,16 @@
 #include <cerrno>
 #include <fstream>
 
-#include "KeypadDeviceFactory.hpp"
-#include "KeypadEmergency.hpp"
-#include "SimFixture.hpp"
+#include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
+#include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "tests/VazadarDevice/SimFixture.hpp"
 
 namespace vazadar::test {
 
-TEST(HidrawTransportSim, OpenWriteAndRemovalPaths) {
+TEST(HIDRawTransportSim, OpenWriteAndRemovalPaths) {
     auto sim = std::make_shared<KeypadSim>();
-    auto source = std::make_shared<SimHidSource>(sim);
-    HidrawTransport transport(source, nullptr);
+    auto source = std::make_shared<SimHIDSource>(sim);
+    HIDRawTransport transport(source, nullptr);
     std::mutex m;
     std::vector<bool> arrivals;
     std::atomic<int> removals{0};
@@ -59,10 +59,10 @@ TEST(HidrawTransportSim, OpenWriteAndRemovalPaths) {
     }));
 }
 
-TEST(HidrawTransportSim, UnsupportedKeypadIsNeverSeizedOrWritten) {
+TEST(HIDRawTransportSim, UnsupportedKeypadIsNeverSeizedOrWritten) {
     auto sim = std::make_shared<KeypadSim>();
-    auto source = std::make_shared<SimHidSource>(sim, true, 0xC355);
-    HidrawTransport transport(source, nullptr);
+    auto source = std::make_shared<SimHIDSource>(sim, true, 0xC355);
+    HIDRawTransport transport(source, nullptr);
     transport.start();
     ASSERT_TRUE(transport.identity());
     EXPECT_EQ(*transport.identity(), (DeviceIdentity{0x046D, 0xC355, "Simulated Keypad"}));
@@ -224,7 +224,7 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     EXPECT_FALSE(second.start());
 
     KeypadDevice::Parts parts;
-    parts.transport = std::make_shared<HidrawTransport>(std::make_shared<UnixSocketHidSource>(socketPath), nullptr);
+    parts.transport = std::make_shared<HIDRawTransport>(std::make_shared<UnixSocketHIDSource>(socketPath), nullptr);
     parts.timing = fastTiming();
     parts.systemLog = [](const std::string&) {};
     auto device = KeypadDevice::create(std::move(parts));

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "KeypadEmergency.hpp"
-#include "KeypadProblem.hpp"
-#include "SimFixture.hpp"
+#include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "VazadarDevice/Keypad/KeypadProblem.hpp"
+#include "tests/VazadarDevice/SimFixture.hpp"
 
 namespace vazadar::test {
 

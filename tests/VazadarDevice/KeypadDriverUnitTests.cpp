@@ -7,21 +7,21 @@
 #include <fstream>
 #include <thread>
 
-#include "HIDPPClient.hpp"
-#include "HIDTrace.hpp"
-#include "HandoverImages.hpp"
-#include "HexDump.hpp"
-#include "HidDeviceSource.hpp"
-#include "ImageReports.hpp"
-#include "KeypadInputReport.hpp"
-#include "KeypadProblem.hpp"
-#include "KeypadUSBReenumerating.hpp"
-#include "LogiControlBusWake.hpp"
-#include "PressTracker.hpp"
-#include "RepeatedLogThrottle.hpp"
-#include "SimFixture.hpp"
-#include "SubmittedKeyImageValidation.hpp"
-#include "TransportError.hpp"
+#include "VazadarDevice/Transport/HIDPPClient.hpp"
+#include "VazadarDevice/Transport/HIDTrace.hpp"
+#include "VazadarDevice/Writer/HandoverImages.hpp"
+#include "VazadarDevice/Transport/HexDump.hpp"
+#include "VazadarDevice/Transport/HIDDeviceSource.hpp"
+#include "VazadarDevice/Writer/ImageReports.hpp"
+#include "VazadarDevice/Keypad/KeypadInputReport.hpp"
+#include "VazadarDevice/Keypad/KeypadProblem.hpp"
+#include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarDevice/Transport/LogiControlBusWake.hpp"
+#include "VazadarDevice/Keypad/PressTracker.hpp"
+#include "VazadarDevice/Keypad/RepeatedLogThrottle.hpp"
+#include "tests/VazadarDevice/SimFixture.hpp"
+#include "VazadarDevice/Writer/SubmittedKeyImageValidation.hpp"
+#include "VazadarDevice/Transport/TransportError.hpp"
 
 namespace vazadar::test {
 
@@ -219,14 +219,14 @@ TEST(TransportError, DescriptionsAndProblems) {
     EXPECT_EQ(problem, KeypadProblem{});
 }
 
-TEST(HidDeviceSource, UsagePairsFromReportDescriptor) {
+TEST(HIDDeviceSource, UsagePairsFromReportDescriptor) {
     // Usage Page (0xFF43), Usage (0x1A10), Collection (Application), End Collection,
     // Usage Page (Generic Desktop), Usage (Keyboard), Collection (Application), End.
     std::vector<uint8_t> descriptor = {0x06, 0x43, 0xFF, 0x0A, 0x10, 0x1A, 0xA1, 0x01, 0xA1, 0x02, 0xC0, 0xC0,
                                        0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0};
     auto pairs = hidUsagePairs(descriptor);
-    EXPECT_EQ(pairs, (std::vector<HidUsagePair>{{0xFF43, 0x1A10}, {0x01, 0x06}}));
-    HidInterfaceInfo info;
+    EXPECT_EQ(pairs, (std::vector<HIDUsagePair>{{0xFF43, 0x1A10}, {0x01, 0x06}}));
+    HIDInterfaceInfo info;
     info.vendorID = 0x046D;
     info.productID = 0xC354;
     info.usagePairs = pairs;
@@ -321,15 +321,15 @@ TEST(LogiControlBusWake, MissingToolAndFailedSteps) {
 
 namespace vazadar::test {
 
-TEST(UsbDevfsReenumerator, RefusesOtherKeypadsAndMissingDevices) {
-    UsbDevfsReenumerator usb;
+TEST(USBDevfsReenumerator, RefusesOtherKeypadsAndMissingDevices) {
+    USBDevfsReenumerator usb;
     auto other = usb.reenumerate({0x046D, 0xC355, "Other"}, std::string("/sys/devices/pci0000:00/usb1/1-1"));
     EXPECT_EQ(other.error(), (TransportError{TransportError::noDevice, "no keypad connected"}));
     EXPECT_EQ(usb.reenumerate(DeviceIdentity::mxCreativeKeypad(), std::nullopt).error().message, "no keypad connected");
     auto missing = usb.reenumerate(DeviceIdentity::mxCreativeKeypad(), std::string("/sys/devices/nonexistent-keypad"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().code, TransportError::noDevice);
-    EXPECT_EQ(UsbDevfsReenumerator::keypadUSBDeviceAbove("/sys/devices/nonexistent-keypad"), std::nullopt);
+    EXPECT_EQ(USBDevfsReenumerator::keypadUSBDeviceAbove("/sys/devices/nonexistent-keypad"), std::nullopt);
 }
 
 TEST(SystemRecoveryScheduler, RunsLaterOnAnotherThread) {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "HidrawTransport.hpp"
-#include "JpegCodec.hpp"
-#include "KeypadDevice.hpp"
-#include "KeypadSim.hpp"
-#include "SerialQueue.hpp"
-#include "SimHidSource.hpp"
+#include "VazadarDevice/Transport/HIDRawTransport.hpp"
+#include "VazadarPlatform/Image/JPEGCodec.hpp"
+#include "VazadarDevice/Keypad/KeypadDevice.hpp"
+#include "VazadarDevice/Sim/KeypadSim.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarDevice/Transport/SimHIDSource.hpp"
 
 namespace vazadar::test {
 
@@ -136,8 +136,8 @@ public:
                        KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = simConfig(),
                        bool comesBackAfterReset = true) {
         sim = std::make_shared<KeypadSim>(options);
-        source = std::make_shared<SimHidSource>(sim, plugged);
-        transport = std::make_shared<HidrawTransport>(source, nullptr);
+        source = std::make_shared<SimHIDSource>(sim, plugged);
+        transport = std::make_shared<HIDRawTransport>(source, nullptr);
         scheduler = std::make_shared<FastScheduler>();
         usb = std::make_shared<SimUSBReenumerator>(source, 0.05, comesBackAfterReset);
         KeypadDevice::Parts parts;
@@ -192,8 +192,8 @@ public:
     }
 
     std::shared_ptr<KeypadSim> sim;
-    std::shared_ptr<SimHidSource> source;
-    std::shared_ptr<HidrawTransport> transport;
+    std::shared_ptr<SimHIDSource> source;
+    std::shared_ptr<HIDRawTransport> transport;
     std::shared_ptr<FastScheduler> scheduler;
     std::shared_ptr<SimUSBReenumerator> usb;
     std::shared_ptr<KeypadDevice> device;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Base64.hpp"
+#include "VazadarPlatform/Base/Base64.hpp"
 
 using namespace vazadar;
 

@@ -1,4 +1,4 @@
-#include "FileWatcher.hpp"
+#include "VazadarPlatform/Files/FileWatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "Hasher.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 using namespace vazadar;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 
@@ -46,17 +46,17 @@ TEST(JSONDocument, NestingErrorWinsOverSyntaxError) {
 }
 
 TEST(JSONEncoding, SortedCompactSlashUnescapedAndNonFiniteFails) {
-    Json j = Json::object();
+    JSON j = JSON::object();
     j["b"] = "a/b";
-    j["a"] = Json::array({1, 2.5, 3.0, -0.0});
-    j["c"] = Json::object();
+    j["a"] = JSON::array({1, 2.5, 3.0, -0.0});
+    j["c"] = JSON::object();
     auto out = encodeJSON(j);
     ASSERT_TRUE(out);
     EXPECT_EQ(*out, R"({"a":[1,2.5,3,-0],"b":"a/b","c":{}})");
 
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
-        Json k = Json::object();
-        k["x"] = Json::array({1, bad});
+        JSON k = JSON::object();
+        k["x"] = JSON::array({1, bad});
         auto r = encodeJSON(k);
         ASSERT_FALSE(r);
         ASSERT_EQ(r.error().codingPath.size(), 2u);
@@ -66,10 +66,10 @@ TEST(JSONEncoding, SortedCompactSlashUnescapedAndNonFiniteFails) {
 }
 
 TEST(JSONEncoding, DeepTreesDoNotOverflowTheStack) {
-    Json root = Json::array();
-    Json* cur = &root;
+    JSON root = JSON::array();
+    JSON* cur = &root;
     for (int i = 0; i < 100000; ++i) {
-        cur->push_back(Json::array());
+        cur->push_back(JSON::array());
         cur = &(*cur)[0];
     }
     auto out = encodeJSON(root);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LocalizedStrings.hpp"
-#include "PreferencesTestSupport.hpp"
+#include "VazadarPlatform/System/LocalizedStrings.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ManagedPreferences.hpp"
-#include "PreferencesTestSupport.hpp"
+#include "VazadarPlatform/System/ManagedPreferences.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -22,7 +22,7 @@ TEST(ManagedPreferencesTest, ReadsForcedValues) {
     TempHome::writeFile(file, R"({"vazadar.app.telemetryDisabled": true, "other": null})", 0644);
     ManagedPreferences managed(file);
     EXPECT_TRUE(managed.isForced("vazadar.app.telemetryDisabled"));
-    EXPECT_EQ(managed.value("vazadar.app.telemetryDisabled"), Json(true));
+    EXPECT_EQ(managed.value("vazadar.app.telemetryDisabled"), JSON(true));
     EXPECT_FALSE(managed.isForced("other"));
     EXPECT_FALSE(managed.isForced("missing"));
 }

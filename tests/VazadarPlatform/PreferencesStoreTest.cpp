@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "AppPaths.hpp"
-#include "PreferencesStore.hpp"
-#include "PreferencesTestSupport.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(PreferencesStoreTest, RegisteredDefaultsAnswerReadsAndAreNeverWritten) {
     PreferencesStore store(file());
-    store.registerDefaults(Json{{"hookPort", 47800}, {"name", "x"}});
+    store.registerDefaults(JSON{{"hookPort", 47800}, {"name", "x"}});
     EXPECT_EQ(store.integer("hookPort"), 47800);
     EXPECT_EQ(store.object("missing"), std::nullopt);
     EXPECT_FALSE(fs::exists(file()));
@@ -38,7 +38,7 @@ TEST_F(PreferencesStoreTest, RegisteredDefaultsAnswerReadsAndAreNeverWritten) {
 
     auto onDisk = parseJSON(TempHome::readFile(file()));
     ASSERT_TRUE(onDisk.has_value());
-    EXPECT_EQ(*onDisk, Json::object());
+    EXPECT_EQ(*onDisk, JSON::object());
 }
 
 TEST_F(PreferencesStoreTest, TypedReadsConvertOnlyMatchingValues) {
@@ -49,9 +49,9 @@ TEST_F(PreferencesStoreTest, TypedReadsConvertOnlyMatchingValues) {
     store.set("f", 7.9);
     store.set("big", 1e300);
     store.set("b", true);
-    store.set("arr", Json::array({"a", "b"}));
-    store.set("mixed", Json::array({"a", 1}));
-    store.set("dict", Json{{"k", 1}});
+    store.set("arr", JSON::array({"a", "b"}));
+    store.set("mixed", JSON::array({"a", 1}));
+    store.set("dict", JSON{{"k", 1}});
 
     EXPECT_EQ(store.string("s"), "text");
     EXPECT_EQ(store.data("s"), std::nullopt);  // a string is not data
@@ -67,14 +67,14 @@ TEST_F(PreferencesStoreTest, TypedReadsConvertOnlyMatchingValues) {
     EXPECT_EQ(store.boolean("s"), std::nullopt);
     EXPECT_EQ(store.stringArray("arr"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(store.stringArray("mixed"), std::nullopt);
-    EXPECT_EQ(store.dictionary("dict"), (Json{{"k", 1}}));
+    EXPECT_EQ(store.dictionary("dict"), (JSON{{"k", 1}}));
     EXPECT_EQ(store.dictionary("arr"), std::nullopt);
 }
 
 TEST_F(PreferencesStoreTest, RefusesValuesThatCannotBeStored) {
     PreferencesStore store(file());
     EXPECT_FALSE(store.set("n", std::nan("")));
-    EXPECT_FALSE(store.set("n", Json::array({1.0, std::numeric_limits<double>::infinity()})));
+    EXPECT_FALSE(store.set("n", JSON::array({1.0, std::numeric_limits<double>::infinity()})));
     EXPECT_FALSE(store.set("n", nullptr));
     EXPECT_EQ(store.object("n"), std::nullopt);
 }
@@ -86,8 +86,8 @@ TEST_F(PreferencesStoreTest, PersistsEveryKindOfValueWithPrivateModes) {
         store.set("s", "text");
         store.setData("d", binary);
         store.setData("empty", "");
-        store.set("dollar", Json{{"$data", "not data"}, {"$$x", 1}});
-        store.set("nested", Json{{"list", Json::array({PreferencesStore::makeData("ab"), 2.5, false})}});
+        store.set("dollar", JSON{{"$data", "not data"}, {"$$x", 1}});
+        store.set("nested", JSON{{"list", JSON::array({PreferencesStore::makeData("ab"), 2.5, false})}});
         store.set("u", 18446744073709551615ull);
     }
     EXPECT_EQ(TempHome::modeOf(file()), 0600u);
@@ -98,7 +98,7 @@ TEST_F(PreferencesStoreTest, PersistsEveryKindOfValueWithPrivateModes) {
     EXPECT_EQ(reopened.string("s"), "text");
     EXPECT_EQ(reopened.data("d"), binary);
     EXPECT_EQ(reopened.data("empty"), "");
-    EXPECT_EQ(reopened.dictionary("dollar"), (Json{{"$data", "not data"}, {"$$x", 1}}));
+    EXPECT_EQ(reopened.dictionary("dollar"), (JSON{{"$data", "not data"}, {"$$x", 1}}));
     auto nested = reopened.dictionary("nested");
     ASSERT_TRUE(nested.has_value());
     EXPECT_TRUE((*nested)["list"][0].is_binary());
@@ -123,8 +123,8 @@ TEST_F(PreferencesStoreTest, NotifiesOnlyRealChanges) {
     EXPECT_FALSE(fs::exists(file()));
     store.set("k", 1.0);  // another type is another value
     store.set("k", true);
-    store.set("list", Json::array({1}));
-    store.set("list", Json::array({1.0}));
+    store.set("list", JSON::array({1}));
+    store.set("list", JSON::array({1.0}));
     store.remove("missing");
     store.remove("k");
     EXPECT_EQ(changes, (std::vector<std::string>{"k", "k", "k", "list", "list", "k"}));
@@ -196,7 +196,7 @@ TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
     ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
     {
         PreferencesStore store(file());
-        EXPECT_EQ(store.storedValues(), Json::object());
+        EXPECT_EQ(store.storedValues(), JSON::object());
         EXPECT_FALSE(store.lastError().empty());
     }
     fs::remove(file());

@@ -1,4 +1,4 @@
-#include "ProcessInfo.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AppPaths.hpp"
-#include "SafeFile.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Files/SafeFile.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

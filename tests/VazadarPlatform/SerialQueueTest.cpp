@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 using namespace vazadar;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Unicode.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
 
 using namespace vazadar::unicode;
 

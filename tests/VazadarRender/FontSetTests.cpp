@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FontSet.hpp"
-#include "RenderResources.hpp"
-#include "RenderTestSupport.hpp"
-#include "TextLines.hpp"
-#include "TypefacePresetFonts.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/RenderResources.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
+#include "VazadarRender/Text/TypefacePresetFonts.hpp"
 
 namespace vazadar {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "KeyGlyph.hpp"
-#include "RemoteGlyph.hpp"
-#include "RenderTestSupport.hpp"
-#include "ToolMotion.hpp"
+#include "VazadarRender/Drawing/KeyGlyph.hpp"
+#include "VazadarRender/Drawing/RemoteGlyph.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Drawing/ToolMotion.hpp"
 
 namespace vazadar {
 namespace {

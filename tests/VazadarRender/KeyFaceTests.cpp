@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "FocusTileText.hpp"
-#include "HubText.hpp"
-#include "KeyFaceText.hpp"
-#include "KeyTextRects.hpp"
-#include "KeyTextStamp.hpp"
-#include "RenderTestSupport.hpp"
-#include "TextLines.hpp"
+#include "VazadarRender/Text/FocusTileText.hpp"
+#include "VazadarRender/Text/HubText.hpp"
+#include "VazadarRender/Text/KeyFaceText.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
 
 namespace vazadar {
 namespace {

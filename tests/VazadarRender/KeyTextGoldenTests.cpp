@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "FocusTileText.hpp"
-#include "KeyFaceText.hpp"
-#include "RenderTestSupport.hpp"
-#include "SessionKeyText.hpp"
+#include "VazadarRender/Text/FocusTileText.hpp"
+#include "VazadarRender/Text/KeyFaceText.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/SessionKeyText.hpp"
 
 namespace vazadar {
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "RenderTestSupport.hpp"
-#include "SessionKeyText.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/SessionKeyText.hpp"
 
 namespace vazadar {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "PhaseText.hpp"
-#include "RenderTestSupport.hpp"
-#include "TextLines.hpp"
-#include "TypewriterLayout.hpp"
+#include "VazadarRender/Text/PhaseText.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
+#include "VazadarRender/Text/TypewriterLayout.hpp"
 
 namespace vazadar {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "FocusTileText.hpp"
-#include "KeyTextLines.hpp"
-#include "KeyTextRects.hpp"
-#include "KeyTextStamp.hpp"
-#include "QuestionFaces.hpp"
-#include "RenderTestSupport.hpp"
-#include "TextLines.hpp"
+#include "VazadarRender/Text/FocusTileText.hpp"
+#include "VazadarRender/Text/KeyTextLines.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/Text/QuestionFaces.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
 
 namespace vazadar {
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KeyGlyph.hpp"
-#include "RenderResources.hpp"
+#include "VazadarRender/Drawing/KeyGlyph.hpp"
+#include "VazadarRender/RenderResources.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,4 +1,4 @@
-#include "RenderTestSupport.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Canvas.hpp"
-#include "FontSet.hpp"
-#include "KeyTextStamp.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
 
 namespace vazadar::test {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "KeyTextRects.hpp"
-#include "KeyTextStamp.hpp"
-#include "RenderTestSupport.hpp"
-#include "SessionKeyText.hpp"
-#include "TextLines.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/SessionKeyText.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
 
 namespace vazadar {
 namespace {

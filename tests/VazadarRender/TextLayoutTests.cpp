@@ -3,13 +3,13 @@
 #include <cmath>
 #include <thread>
 
-#include "Canvas.hpp"
-#include "KeyTextLines.hpp"
-#include "KeyTextRects.hpp"
-#include "KeyTextStamp.hpp"
-#include "RenderEnvironment.hpp"
-#include "RenderTestSupport.hpp"
-#include "TextLines.hpp"
+#include "VazadarRender/Drawing/Canvas.hpp"
+#include "VazadarRender/Text/KeyTextLines.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
+#include "VazadarRender/Text/TextLines.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FontSet.hpp"
-#include "RenderEnvironment.hpp"
-#include "TypefacePresetFonts.hpp"
+#include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "VazadarRender/Text/TypefacePresetFonts.hpp"
 
 namespace vazadar {
 namespace {

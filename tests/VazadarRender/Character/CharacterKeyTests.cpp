@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "../Keys/KeyTestSupport.hpp"
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

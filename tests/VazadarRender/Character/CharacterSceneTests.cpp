@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "Character/CharacterRenderer.hpp"
-#include "Character/CharacterScene.hpp"
+#include "VazadarRender/Character/CharacterRenderer.hpp"
+#include "VazadarRender/Character/CharacterScene.hpp"
 
 using namespace vazadar;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "KeyTextRects.hpp"
-#include "Orb/HubDesignStudy.hpp"
-#include "../RenderTestSupport.hpp"
+#include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Orb/HubDesignStudy.hpp"
+#include "tests/VazadarRender/RenderTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Character/TextKeepOut.hpp"
+#include "VazadarRender/Character/TextKeepOut.hpp"
 
 using namespace vazadar;
 

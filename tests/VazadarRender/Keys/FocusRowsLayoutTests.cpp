@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FocusRowsLayout.hpp"
-#include "KeyTestSupport.hpp"
-#include "KeyTextLines.hpp"
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Text/FocusRowsLayout.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
+#include "VazadarRender/Text/KeyTextLines.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

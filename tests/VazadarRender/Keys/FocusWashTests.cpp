@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "Keys/FocusWash.hpp"
+#include "VazadarRender/Keys/FocusWash.hpp"
 
 using namespace vazadar;
 

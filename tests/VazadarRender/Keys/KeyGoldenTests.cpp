@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

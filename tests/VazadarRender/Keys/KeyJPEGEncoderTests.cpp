@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Keys/KeyJPEGEncoder.hpp"
-#include "KeyTestSupport.hpp"
+#include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 
 using namespace vazadar;
 

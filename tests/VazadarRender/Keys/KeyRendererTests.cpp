@@ -5,9 +5,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Keys/FrostedKeypadRenderer.hpp"
-#include "RenderEnvironment.hpp"
-#include "KeyTestSupport.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/RenderEnvironment.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

@@ -1,4 +1,4 @@
-#include "KeyTestSupport.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
 
 #include <csetjmp>
 #include <cstdio>

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "Keys/FieldGrid.hpp"
-#include "Keys/HubLight.hpp"
-#include "Keys/KeyJob.hpp"
-#include "Keys/KeyWorker.hpp"
-#include "Keys/PreparedField.hpp"
-#include "Orb/HubDesignStudy.hpp"
-#include "Orb/HubWave.hpp"
-#include "Orb/OrbLight.hpp"
+#include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/HubLight.hpp"
+#include "VazadarRender/Keys/KeyJob.hpp"
+#include "VazadarRender/Keys/KeyWorker.hpp"
+#include "VazadarRender/Keys/PreparedField.hpp"
+#include "VazadarRender/Orb/HubDesignStudy.hpp"
+#include "VazadarRender/Orb/HubWave.hpp"
+#include "VazadarRender/Orb/OrbLight.hpp"
 
 using namespace vazadar;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "KeyTestSupport.hpp"
-#include "Keys/KeyWorker.hpp"
+#include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
+#include "VazadarRender/Keys/KeyWorker.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;

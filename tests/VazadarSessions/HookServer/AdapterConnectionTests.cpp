@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HookServerTestSupport.hpp"
-#include "SerialQueue.hpp"
+#include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;

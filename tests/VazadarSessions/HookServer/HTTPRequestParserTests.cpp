@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "HookServer/HTTPRequestParser.hpp"
-#include "HookServer/HTTPResponse.hpp"
+#include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
+#include "VazadarSessions/HookServer/HTTPResponse.hpp"
 
 using namespace vazadar;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HookServer/ApprovalFields.hpp"
-#include "HookServerTestSupport.hpp"
+#include "VazadarSessions/HookPayload/ApprovalFields.hpp"
+#include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -12,7 +12,7 @@ const std::string holdPath = std::string("/h/") + kToken + "/PermissionRequest?w
 const std::string questionPath = std::string("/h/") + kToken + "/PermissionRequest?wait=1&kind=question";
 
 std::string bashBody(const std::string& session, const std::string& command = "ls  -la\n/tmp") {
-    return "{\"session_id\":\"" + session + "\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":" + Json(command).dump() +
+    return "{\"session_id\":\"" + session + "\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":" + JSON(command).dump() +
            ",\"description\":\"List\"}}";
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "HookServer/HookPayloadDecoding.hpp"
-#include "Records/RemoteCodexSession.hpp"
+#include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
+#include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
 using namespace vazadar;
 

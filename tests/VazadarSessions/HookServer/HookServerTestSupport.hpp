@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "HookServer/HookServer.hpp"
-#include "Transport/UnixSocketListener.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 namespace vazadar::testing {
 

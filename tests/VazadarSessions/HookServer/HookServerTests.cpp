@@ -5,7 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "HookServerTestSupport.hpp"
+#include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;

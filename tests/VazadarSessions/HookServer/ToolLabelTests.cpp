@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "HookServer/ApprovalFields.hpp"
-#include "HookServer/HookDecisionReplies.hpp"
-#include "HookServer/QuestionSpecs.hpp"
-#include "HookServer/TextCutting.hpp"
-#include "HookServer/ToolLabel.hpp"
+#include "VazadarSessions/HookPayload/ApprovalFields.hpp"
+#include "VazadarSessions/HookServer/HookDecisionReplies.hpp"
+#include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
+#include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarSessions/HookPayload/ToolLabel.hpp"
 
 using namespace vazadar;
 
 namespace {
-Json parse(std::string_view text) { return *parseJSON(text); }
+JSON parse(std::string_view text) { return *parseJSON(text); }
 const std::string ellipsis = "\xE2\x80\xA6";
 }  // namespace
 
@@ -59,12 +59,12 @@ TEST(ToolLabel, Labels) {
         {"Grep", R"({"pattern":"   "})", std::nullopt, false, "Grep"},
     };
     for (const auto& c : cases) {
-        Json input = parse(c.input);
+        JSON input = parse(c.input);
         std::optional<std::string_view> server;
         if (c.server) server = *c.server;
         EXPECT_EQ(toolLabel(c.tool, &input, server, c.preferCommand), c.label) << c.tool << " " << c.input;
     }
-    Json longDetail = Json::object();
+    JSON longDetail = JSON::object();
     longDetail["description"] = std::string(200, 'd');
     std::string label = toolLabel("Other", &longDetail, std::nullopt, false);
     EXPECT_EQ(label, "Other  " + std::string(79, 'd') + ellipsis);
@@ -84,16 +84,16 @@ TEST(TextCutting, ByteAndCharacterBudgets) {
     EXPECT_EQ(singleLine("abcdef", 4), "abc" + ellipsis);
     EXPECT_EQ(firstLine("\n\n   first\nsecond"), "first");
     EXPECT_EQ(firstLine(" \n \t "), "");
-    Json upper("123E4567-E89B-12D3-A456-426614174000");
+    JSON upper("123E4567-E89B-12D3-A456-426614174000");
     EXPECT_EQ(validUUIDString(&upper), std::optional<std::string>(upper.get<std::string>()));
-    Json compact("123e4567e89b12d3a456426614174000");
+    JSON compact("123e4567e89b12d3a456426614174000");
     EXPECT_FALSE(validUUIDString(&compact));
-    Json number(5);
+    JSON number(5);
     EXPECT_FALSE(validUUIDString(&number));
 }
 
 TEST(QuestionSpecs, Cleaning) {
-    Json six = parse(R"([
+    JSON six = parse(R"([
         {"question":"Q1","options":[{"label":"a"},{"label":""},{"label":"b","description":5},{"label":"c"},{"label":"d"},{"label":"e"}]},
         {"question":""},
         {"question":"Q3","multiSelect":"yes"},
@@ -112,9 +112,9 @@ TEST(QuestionSpecs, Cleaning) {
     ASSERT_TRUE(specs);
     EXPECT_EQ((*specs)[2].header, "H");
     EXPECT_TRUE((*specs)[2].multiSelect);
-    Json none = parse(R"([{"question":""}])");
+    JSON none = parse(R"([{"question":""}])");
     EXPECT_FALSE(sanitizedQuestionsJSON(&none));
-    Json notArray = parse("{}");
+    JSON notArray = parse("{}");
     EXPECT_FALSE(sanitizedQuestionsJSON(&notArray));
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Integration/CLILocator.hpp"
+#include "VazadarSessions/Integration/CLILocator.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

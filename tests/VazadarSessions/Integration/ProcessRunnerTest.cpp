@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "Date.hpp"
-#include "Integration/ProcessRunner.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Process/ProcessRunner.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Layout/SubagentActivityHistory.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/SubagentActivityHistory.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "Layout/AgentDisplayText.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "Layout/AgentsReconciler.hpp"
+#include "VazadarSessions/Layout/AgentsReconciler.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

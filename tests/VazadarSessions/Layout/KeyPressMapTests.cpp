@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Layout/KeyPressMap.hpp"
-#include "Layout/PadLayoutPlanner.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

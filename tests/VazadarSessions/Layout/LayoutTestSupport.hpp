@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "SessionSnapshot.hpp"
-#include "SubagentSnapshot.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
 
 namespace vazadar::layouttest {
 

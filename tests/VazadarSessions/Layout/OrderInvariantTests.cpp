@@ -3,9 +3,9 @@
 #include <random>
 #include <set>
 
-#include "Layout/GridSessionOrder.hpp"
-#include "Layout/SubagentOrder.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Layout/SubagentOrder.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Layout/PadLayoutPlanner.hpp"
-#include "Layout/SessionOrderings.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "VazadarSessions/Layout/SessionOrderings.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

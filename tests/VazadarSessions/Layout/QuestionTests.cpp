@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Layout/QuestionPicker.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/QuestionPicker.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

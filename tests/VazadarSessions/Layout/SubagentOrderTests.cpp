@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Layout/SubagentOrder.hpp"
-#include "LayoutTestSupport.hpp"
+#include "VazadarSessions/Layout/SubagentOrder.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LayoutTestSupport.hpp"
-#include "Topics/TopicIndex.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
+#include "VazadarSessions/Topics/TopicIndex.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "LayoutTestSupport.hpp"
-#include "Topics/TopicIndex.hpp"
-#include "Topics/TopicNavigationState.hpp"
+#include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
+#include "VazadarSessions/Topics/TopicIndex.hpp"
+#include "VazadarSessions/Topics/TopicNavigationState.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

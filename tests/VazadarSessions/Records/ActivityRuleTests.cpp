@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "JSONValue.hpp"
-#include "Records/SessionRecord.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Codex/CodexThreadState.hpp"
-#include "HookEvent.hpp"
-#include "JSONValue.hpp"
+#include "VazadarSessions/Sources/Codex/CodexThreadState.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar {
 namespace {

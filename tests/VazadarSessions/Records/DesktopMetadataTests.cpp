@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "Records/DesktopSessionMeta.hpp"
-#include "TestSupport.hpp"
+#include "VazadarSessions/Records/DesktopSessionMeta.hpp"
+#include "tests/VazadarSessions/Records/TestSupport.hpp"
 
 namespace vazadar {
 namespace {

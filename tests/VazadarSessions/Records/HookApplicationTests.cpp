@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "HookEvent.hpp"
-#include "JSONValue.hpp"
-#include "Records/SessionRecord.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
 namespace vazadar {
 namespace {

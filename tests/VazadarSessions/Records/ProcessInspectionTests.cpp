@@ -1,4 +1,4 @@
-#include "Records/ProcessInspection.hpp"
+#include "VazadarSessions/Records/ProcessInspection.hpp"
 
 #include <gtest/gtest.h>
 

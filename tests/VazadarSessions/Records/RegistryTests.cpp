@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "JSONValue.hpp"
-#include "NumberFormat.hpp"
-#include "Records/ProcessInspection.hpp"
-#include "Records/RegistryReader.hpp"
-#include "Records/RegistryWatcher.hpp"
-#include "SerialQueue.hpp"
-#include "TestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarSessions/Records/ProcessInspection.hpp"
+#include "VazadarSessions/Records/RegistryReader.hpp"
+#include "VazadarSessions/Records/RegistryWatcher.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/VazadarSessions/Records/TestSupport.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Records/RegistryRow.hpp"
-#include "Records/SessionRecord.hpp"
+#include "VazadarSessions/Records/RegistryRow.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 
 namespace vazadar {
 namespace {

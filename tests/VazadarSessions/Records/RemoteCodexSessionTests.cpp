@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Codex/CodexRolloutRecord.hpp"
-#include "HookEvent.hpp"
-#include "JSONValue.hpp"
-#include "Records/RemoteCodexSession.hpp"
+#include "VazadarSessions/Sources/Codex/CodexRolloutRecord.hpp"
+#include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
 namespace vazadar {
 namespace {

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
-#include "Records/SessionFileRevision.hpp"
-#include "Records/SessionKey.hpp"
-#include "Records/SessionRecord.hpp"
-#include "TestSupport.hpp"
+#include "VazadarSessions/Records/SessionFileRevision.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+#include "tests/VazadarSessions/Records/TestSupport.hpp"
 
 namespace vazadar {
 namespace {

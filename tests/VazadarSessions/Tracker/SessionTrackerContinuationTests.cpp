@@ -1,4 +1,4 @@
-#include "TrackerTestSupport.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <future>
 
-#include "TrackerTestSupport.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
 namespace {

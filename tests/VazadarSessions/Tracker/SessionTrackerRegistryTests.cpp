@@ -3,9 +3,9 @@
 #include <atomic>
 #include <set>
 
-#include "Layout/AgentsReconciler.hpp"
-#include "NumberFormat.hpp"
-#include "TrackerTestSupport.hpp"
+#include "VazadarSessions/Layout/AgentsReconciler.hpp"
+#include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <future>
 #include <thread>
 
-#include "SerialQueue.hpp"
-#include "TrackerTestSupport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
 namespace {

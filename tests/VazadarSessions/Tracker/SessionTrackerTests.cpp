@@ -1,7 +1,7 @@
 #include <atomic>
 #include <future>
 
-#include "TrackerTestSupport.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "../Claude/ClaudeTestSupport.hpp"
-#include "../HookServer/HookServerTestSupport.hpp"
-#include "Tracker/SessionTracker.hpp"
+#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar::testing {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "HookServer/HeldApproval.hpp"
-#include "Tracker/ApprovalInputDigest.hpp"
-#include "Tracker/AwayApprovalLifecycleEvent.hpp"
-#include "Tracker/HookSocketPath.hpp"
-#include "Tracker/SnapshotOrdering.hpp"
+#include "VazadarSessions/HookServer/HeldApproval.hpp"
+#include "VazadarSessions/Tracker/ApprovalInputDigest.hpp"
+#include "VazadarSessions/Tracker/AwayApprovalLifecycleEvent.hpp"
+#include "VazadarSessions/Tracker/HookSocketPath.hpp"
+#include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
 
 namespace vazadar {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "SerialQueue.hpp"
-#include "Transport/FDTransport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Net/FDTransport.hpp"
 
 using namespace vazadar;
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "SerialQueue.hpp"
-#include "Transport/UnixSocketListener.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;

@@ -1,0 +1,42 @@
+#include "VazadarContracts/Session/StatusCopy.hpp"
+
+#include <cmath>
+
+#include "VazadarPlatform/Base/NumberFormat.hpp"
+
+namespace vazadar {
+
+std::string StatusCopy::keypadInControlText(double framesPerSecond) {
+    const std::string rate = std::isfinite(framesPerSecond) ? formatFixed(framesPerSecond, 1) : "0.0";
+    std::string text(keypadInControl);
+    text.replace(text.find("%.1f"), 4, rate);
+    return text;
+}
+
+std::string StatusCopy::downloadAddress() { return std::string(websiteHost) + "/download"; }
+
+const std::string& StatusCopy::signingUnconfirmed() {
+    static const std::string text = "Vazadar can't confirm how this copy was signed, so it can't update itself. Download Vazadar from " +
+                                    downloadAddress() + ".";
+    return text;
+}
+
+const std::string& StatusCopy::signingMismatch() {
+    static const std::string text =
+        "This copy of Vazadar was signed differently from the published release, so it can't update itself. Download "
+        "Vazadar once from " +
+        downloadAddress() + "; updates work in the app again after that.";
+    return text;
+}
+
+const URL& StatusCopy::inputMonitoringSettingsURL() {
+    static const URL url = URL::literal("https://" + std::string(websiteHost) + "/help/linux/keypad-access");
+    return url;
+}
+
+const URL& StatusCopy::accessibilitySettingsURL() {
+    static const URL url = URL::literal("https://" + std::string(websiteHost) + "/help/linux/accessibility");
+    return url;
+}
+
+}  // namespace vazadar

@@ -1,0 +1,202 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VazadarDevice/Writer/AckStatus.hpp"
+#include "VazadarDevice/Writer/AckTracker.hpp"
+#include "VazadarDevice/Writer/DeviceClock.hpp"
+#include "VazadarContracts/Device/DeviceStats.hpp"
+#include "VazadarDevice/Transport/HIDPPClient.hpp"
+#include "VazadarContracts/Pad/KeyImage.hpp"
+#include "VazadarDevice/Keypad/RepeatedLogThrottle.hpp"
+#include "VazadarContracts/Device/SubmitResult.hpp"
+#include "VazadarDevice/Transport/TransportError.hpp"
+
+namespace vazadar {
+
+struct WriterCounters {
+    uint64_t committedFrames = 0;
+    uint64_t supersededImages = 0;
+    uint64_t rejectedImages = 0;
+    uint64_t retries = 0;
+    uint64_t ackTimeouts = 0;
+    uint64_t invalidImages = 0;
+    uint64_t imageValidations = 0;
+    uint64_t imageValidationCacheHits = 0;
+    uint64_t realigns = 0;
+    uint64_t writeErrors = 0;
+    uint64_t imagesSent = 0;
+    std::optional<double> lastAckLatency;
+    bool operator==(const WriterCounters&) const = default;
+};
+
+enum class HandoverWriteResult { notStarted = 0, incomplete = 1, complete = 2 };
+
+class WriterThread;
+
+// Puts key images on the keypad: keeps the newest image per key, sends them in paced
+// frames as acknowledged image reports, recovers from busy and missing acknowledgements.
+class FrameWriter {
+public:
+    struct Config {
+        int maximumJPEGBytes = 4075;
+        int maxReportsPerKeyPerSecond = 30;
+        int maxReportsPerSecond = 270;
+        uint64_t minCommitInterval = 32'000'000;
+        double ackTimeout = 0.005;
+        uint64_t busyRetryDelay = 1'500'000;
+        int maxRetriesPerImage = 10;
+        int maxConsecutiveWriteFailures = 10;
+        int maxConsecutiveAckMisses = 3;
+        int maxConsecutiveBusyResponses = 22;
+        uint64_t refreshInterval = 2'000'000'000;
+        uint64_t ownershipSettleInterval = 3'000'000'000;
+        uint64_t ackQuietInterval = 100'000'000;
+    };
+    struct ValidatedImage {
+        uint64_t generation = 0;
+        std::vector<uint8_t> jpeg;
+    };
+    struct PendingAck {
+        KeyImage image;
+        uint64_t firstAck = 0;
+        int packetCount = 1;
+        AckStatus expectedStatus = AckStatus::committed();
+    };
+    struct SendOutcome {
+        enum class Kind { ack, timeout, writeFailed, interrupted };
+        Kind kind = Kind::interrupted;
+        AckStatus status;
+        uint64_t time = 0;
+        PendingAck pending;
+        TransportError error;
+    };
+    // A submitted image that was refused, and why.
+    struct RefusedImage {
+        int64_t index = 0;
+        std::string reason;
+        bool operator==(const RefusedImage&) const = default;
+    };
+    // `result` is accepted only when at least one image was queued; `refused` names every
+    // image that failed validation, so the caller can render those keys again.
+    struct SubmitReport {
+        SubmitResult result = SubmitResult::notReady;
+        std::vector<RefusedImage> refused;
+    };
+
+    using Write = std::function<std::expected<void, TransportError>(const std::vector<uint8_t>&)>;
+    using Validate = std::function<std::optional<std::string>(const KeyImage&, int)>;
+
+    FrameWriter(Write write, std::shared_ptr<HIDOutputGate> gate, Validate validate, std::shared_ptr<DeviceClock> clock,
+                Config config);
+
+    static std::optional<std::string> validateKeyImage(const KeyImage& image, int maximumJPEGBytes);
+
+    void begin();
+    SubmitReport submit(const std::vector<KeyImage>& images);
+    void redrawAll();
+    void noteDisplayOwnershipChange();
+    bool runCycle();
+    HandoverWriteResult writeHandover(const std::vector<KeyImage>& images, uint64_t deadline);
+    bool drain(uint64_t deadline);
+    std::optional<std::pair<AckStatus, uint64_t>> awaitAck(const PendingAck& pending, double within);
+
+    DeviceStats stats(uint64_t now);
+    std::optional<double> ackLatencyMedian();
+
+    // Reads and writes under the writer's lock.
+    bool isEnabled();
+    bool presentationReliable();
+    std::optional<std::vector<std::optional<int64_t>>> presentedHashesIfTrusted();
+    std::vector<std::optional<int64_t>> presentedHashes();
+    uint64_t continuity();
+    bool busyStall();
+    WriterCounters counters();
+    void setFPS(int fps);
+    int fps();
+    // After an acknowledgement: a pending settle waits until they have been quiet.
+    void extendResyncForAck(uint64_t now);
+
+    AckTracker& acks() { return acks_; }
+    const Config& config() const { return config_; }
+
+    std::function<void(const std::string&)> log;
+    std::function<void()> onWork;
+    std::function<void(const TransportError&)> onWriteError;
+    std::function<void()> onWriterStalled;
+
+private:
+    friend class WriterThread;
+    using Slots = std::array<std::optional<KeyImage>, 9>;
+    using Hashes = std::array<std::optional<int64_t>, 9>;
+
+    void emitLog(const std::string& line) const;
+    bool validate(const KeyImage& image, uint64_t generation, std::optional<std::string>& reason);
+    void queueLocked(const KeyImage& image, bool countSuperseded);
+    void requeue(const KeyImage& image);
+    void refreshIfDueLocked(uint64_t now);
+    bool settleLocked(uint64_t now);
+    SendOutcome sendPaced(const KeyImage& image, bool hold, std::optional<uint64_t> deadline);
+    bool reserveReports(int key, size_t count, std::optional<uint64_t> deadline);
+    SendOutcome sendImage(const KeyImage& image, bool hold, std::optional<uint64_t> deadline);
+    bool resolvePendingAck();
+    bool noteBusy(int key);
+    void stopForRecovery(const std::string& reason);
+    void recordAckLatencyLocked(double seconds);
+
+    Write write_;
+    std::shared_ptr<HIDOutputGate> gate_;
+    Validate validateImage_;
+    std::mutex validationLock_;
+    std::array<std::optional<ValidatedImage>, 9> validatedImages_;
+    std::shared_ptr<DeviceClock> clock_;
+    AckTracker acks_;
+    Config config_;
+
+    std::mutex lock_;
+    Slots mailbox_;
+    std::vector<int> order_;
+    Slots desiredImages_;
+    std::optional<uint64_t> nextRefreshAt_;
+    std::optional<uint64_t> resyncAfter_;
+    uint64_t transferGeneration_ = 0;
+    Slots lastSent_;
+    Hashes stagedHashes_;
+    Hashes presentedHashes_;
+    uint64_t presentationEpoch_ = 0;
+    bool presentationReliable_ = true;
+    uint64_t continuity_ = 0;
+    bool enabled_ = false;
+    bool busyStall_ = false;
+    bool handoverActive_ = false;
+    int fps_ = 30;
+    WriterCounters counters_;
+    std::vector<uint64_t> commitTimes_;
+    std::vector<double> latencies_;
+    std::unique_ptr<RepeatedLogThrottle> droppedImageThrottle_;
+    std::unique_ptr<RepeatedLogThrottle> writeErrorThrottle_;
+    std::unique_ptr<RepeatedLogThrottle> ackTimeoutThrottle_;
+    std::unique_ptr<RepeatedLogThrottle> busyDeferredThrottle_;
+    std::unique_ptr<RepeatedLogThrottle> unexpectedAckThrottle_;
+    std::vector<PendingAck> pendingAcks_;
+
+    TimedLock cycleLock_;
+    std::array<std::vector<uint64_t>, 9> reportTimesByKey_;
+    std::vector<uint64_t> reportTimes_;
+    static constexpr uint64_t reportWindow_ = 999'999'990;
+    uint64_t sentPackets_ = 0;
+    uint64_t nextCycleAt_ = 0;
+    std::optional<uint64_t> lastCommitAt_;
+    int consecutiveWriteFailures_ = 0;
+    int consecutiveAckMisses_ = 0;
+    std::array<int, 9> consecutiveBusy_{};
+};
+
+}  // namespace vazadar

@@ -1,0 +1,253 @@
+#include "VazadarPlatform/Process/ProcessRunner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/Unicode.hpp"
+
+extern char** environ;
+
+namespace vazadar {
+
+std::string ProcessOutput::combinedText() const {
+    std::string out;
+    for (const std::string* s : {&stdout, &stderr}) {
+        auto t = unicode::trimWhitespaceAndNewlines(*s);
+        if (t.empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += t;
+    }
+    return out;
+}
+
+namespace ProcessRunner {
+
+namespace {
+
+constexpr double kPollInterval = 0.020;
+constexpr double kTerminateGrace = 2.0;
+constexpr double kReaderGrace = 2.0;
+
+struct Pipe {
+    int fds[2] = {-1, -1};
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    bool open() { return ::pipe2(fds, O_CLOEXEC) == 0; }
+    void closeRead() {
+        if (fds[0] >= 0) ::close(fds[0]);
+        fds[0] = -1;
+    }
+    void closeWrite() {
+        if (fds[1] >= 0) ::close(fds[1]);
+        fds[1] = -1;
+    }
+};
+
+struct Stream {
+    int fd = -1;
+    std::string bytes;
+    bool eof = false;
+};
+
+int32_t statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return WTERMSIG(waitStatus);
+    return waitStatus;
+}
+
+}  // namespace
+
+std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunRequest& req) {
+    if (req.shouldCancel && req.shouldCancel()) return ProcessOutput{15, "", "", true};
+
+    Pipe out, err, in;
+    if (!out.open() || !err.open() || (req.input && !in.open())) {
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(errno)});
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (req.input) posix_spawn_file_actions_adddup2(&actions, in.fds[0], 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argStore;
+    argStore.push_back(req.executable.string());
+    argStore.insert(argStore.end(), req.arguments.begin(), req.arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStore;
+    std::vector<char*> envp;
+    char** envArg = environ;
+    if (req.environment) {
+        for (const auto& [k, v] : *req.environment) envStore.push_back(k + "=" + v);
+        for (auto& e : envStore) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        envArg = envp.data();
+    }
+
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argStore[0].c_str(), &actions, &attr, argv.data(), envArg);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(rc)});
+    }
+    out.closeWrite();
+    err.closeWrite();
+    in.closeRead();
+
+    Stream streams[2];
+    streams[0].fd = out.fds[0];
+    streams[1].fd = err.fds[0];
+    for (auto& s : streams) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) | O_NONBLOCK);
+
+    std::string_view pendingInput;
+    int inputFd = -1;
+    if (req.input) {
+        pendingInput = *req.input;
+        inputFd = in.fds[1];
+        ::fcntl(inputFd, F_SETFL, ::fcntl(inputFd, F_GETFL) | O_NONBLOCK);
+        if (pendingInput.empty()) {
+            in.closeWrite();
+            inputFd = -1;
+        }
+    }
+
+    const double start = monotonicSeconds();
+    const double deadline = start + (req.timeout > 0 ? req.timeout : 0);
+    bool exited = false;
+    int waitStatus = 0;
+    bool timedOut = false;
+    double killAt = -1;      // when SIGKILL goes after SIGTERM
+    double readersUntil = -1;  // drain deadline after exit
+
+    auto pump = [&](double waitSeconds) {
+        pollfd pfds[3];
+        int n = 0;
+        int map[3];
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].eof) continue;
+            pfds[n] = {streams[i].fd, POLLIN, 0};
+            map[n++] = i;
+        }
+        if (inputFd >= 0) {
+            pfds[n] = {inputFd, POLLOUT, 0};
+            map[n++] = 2;
+        }
+        if (n == 0) {
+            if (waitSeconds > 0) ::usleep(static_cast<useconds_t>(waitSeconds * 1e6));
+            return;
+        }
+        int timeoutMs = waitSeconds > 0 ? static_cast<int>(waitSeconds * 1000) + 1 : 0;
+        int r = ::poll(pfds, n, timeoutMs);
+        if (r <= 0) return;
+        for (int k = 0; k < n; ++k) {
+            if (!pfds[k].revents) continue;
+            if (map[k] == 2) {
+                ssize_t w = ::write(inputFd, pendingInput.data(), pendingInput.size());
+                if (w > 0) pendingInput.remove_prefix(static_cast<size_t>(w));
+                if ((w < 0 && errno != EAGAIN && errno != EINTR) || pendingInput.empty() || (pfds[k].revents & (POLLERR | POLLHUP))) {
+                    in.closeWrite();
+                    inputFd = -1;
+                }
+                continue;
+            }
+            Stream& s = streams[map[k]];
+            char buf[65536];
+            for (;;) {
+                ssize_t got = ::read(s.fd, buf, sizeof buf);
+                if (got > 0) {
+                    size_t room = req.maxOutputBytes > s.bytes.size() ? req.maxOutputBytes - s.bytes.size() : 0;
+                    s.bytes.append(buf, std::min(room, static_cast<size_t>(got)));
+                    continue;
+                }
+                if (got == 0 || (errno != EAGAIN && errno != EINTR)) s.eof = true;
+                break;
+            }
+        }
+    };
+
+    // Writing to a pipe whose reader left must not raise SIGPIPE in this process.
+    sigset_t pipeSet, oldSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+
+    for (;;) {
+        if (!exited) {
+            pid_t w = ::waitpid(pid, &waitStatus, WNOHANG);
+            if (w == pid) {
+                exited = true;
+                readersUntil = monotonicSeconds() + kReaderGrace;
+            }
+        }
+        double now = monotonicSeconds();
+        if (exited) {
+            if ((streams[0].eof && streams[1].eof) || now >= readersUntil) break;
+            pump(std::min(kPollInterval, readersUntil - now));
+            continue;
+        }
+        if (killAt < 0) {
+            bool cancel = req.shouldCancel && req.shouldCancel();
+            if (cancel || now >= deadline) {
+                timedOut = true;
+                ::kill(-pid, SIGTERM);
+                killAt = now + kTerminateGrace;
+            }
+        } else if (now >= killAt) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &waitStatus, 0);
+            exited = true;
+            readersUntil = monotonicSeconds() + kReaderGrace;
+            continue;
+        }
+        pump(kPollInterval);
+    }
+    if (inputFd >= 0) in.closeWrite();
+
+    // Drop any SIGPIPE raised by our writes before restoring the mask.
+    timespec zero{0, 0};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
+
+    ProcessOutput result;
+    result.status = statusOf(waitStatus);
+    // A stream whose reader did not reach end of file in time is left empty.
+    result.stdout = streams[0].eof ? unicode::sanitizeUTF8(streams[0].bytes) : std::string();
+    result.stderr = streams[1].eof ? unicode::sanitizeUTF8(streams[1].bytes) : std::string();
+    result.timedOut = timedOut;
+    return result;
+}
+
+std::future<std::expected<ProcessOutput, ProcessRunnerError>> run(ProcessRunRequest request) {
+    return std::async(std::launch::async, [request = std::move(request)] { return runBlocking(request); });
+}
+
+}  // namespace ProcessRunner
+}  // namespace vazadar

@@ -1,0 +1,96 @@
+#pragma once
+// A drawing context over a Cairo context: key coordinates (y down), plus what Cairo lacks:
+// a soft shadow under whatever is drawn (blurred onto a mask) and transparency layers.
+#include <cairo.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "VazadarRender/Drawing/RGBAColor.hpp"
+
+namespace vazadar {
+
+struct RectF {
+    double x = 0, y = 0, width = 0, height = 0;
+    double minX() const { return x; }
+    double minY() const { return y; }
+    double maxX() const { return x + width; }
+    double maxY() const { return y + height; }
+    double midX() const { return x + width / 2; }
+    double midY() const { return y + height / 2; }
+    bool operator==(const RectF&) const = default;
+};
+
+struct PointF {
+    double x = 0, y = 0;
+    bool operator==(const PointF&) const = default;
+};
+
+class Canvas {
+public:
+    // Does not take ownership of the context.
+    explicit Canvas(cairo_t* cr);
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* cr() const { return cr_; }
+
+    // |a| of the current transform: device pixels per key point horizontally.
+    double scaleA() const;
+    // Length of the transform's second column (sqrt(c^2 + d^2)).
+    double columnScale() const;
+
+    // Saves and restores the Cairo state together with the shadow.
+    void save();
+    void restore();
+
+    // Shadow with offset (0, 0); blur in device pixels (a Gaussian of sigma blur / 2).
+    void setShadow(double blur, RGBAColor color);
+    void clearShadow();
+    bool hasShadow() const;
+
+    // Draws `paint` (which sets its own source) with the current shadow under it.
+    // `bounds` (user space) must cover everything painted. Takes the render lock around
+    // the actual drawing and the flush when `locked`.
+    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint, bool locked);
+
+    // Path helpers: every point list is a polyline in user space.
+    void fillRect(const RectF& rect, RGBAColor color);
+    void fillEllipse(const RectF& rect, RGBAColor color);
+    void strokeRect(const RectF& rect, RGBAColor color, double lineWidth);
+    // Strokes polylines (each a separate sub-path) under the render lock; round caps when asked.
+    void strokePolylines(const std::vector<std::vector<PointF>>& lines, RGBAColor color, double lineWidth,
+                         bool roundCaps, bool roundJoins);
+    void strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth);
+    void fillRoundedRect(const RectF& rect, double radius, RGBAColor color);
+    void strokeRoundedRect(const RectF& rect, double radius, RGBAColor color, double lineWidth);
+
+    // Transparency layer: what is drawn between begin and end is composited as one group.
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha = 1.0);
+
+    void clip(const RectF& rect);
+    void flush();
+
+private:
+    struct Shadow {
+        double blur = 0;
+        RGBAColor color;
+    };
+    cairo_t* cr_;
+    std::optional<Shadow> shadow_;
+    std::vector<std::optional<Shadow>> stack_;
+};
+
+// Runs a drawing operation under the render lock, then flushes the context. The operation
+// draws with Cairo directly: the stamp and stroke helpers take the lock themselves.
+void withRenderLock(Canvas& canvas, const std::function<void(Canvas&)>& draw);
+
+// Adds the rounded rectangle to the current Cairo path.
+void addRoundedRectPath(cairo_t* cr, const RectF& rect, double radius);
+
+// Blurs an A8 surface in place with three box passes approximating a Gaussian of sigma.
+void blurAlphaSurface(cairo_surface_t* surface, double sigma);
+
+}  // namespace vazadar

@@ -1,0 +1,161 @@
+#include "VazadarSessions/HookPayload/ApprovalFields.hpp"
+
+#include <openssl/evp.h>
+
+#include <set>
+
+#include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "VazadarSessions/Records/RemoteCodexSession.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::optional<JSON> parseObject(std::string_view body) {
+    auto parsed = parseJSON(body);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return std::move(*parsed);
+}
+
+const JSON* member(const JSON& object, std::string_view key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool isTrue(const JSON* value) { return value && value->is_boolean() && value->get<bool>(); }
+
+std::string hex(const unsigned char* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
+    auto object = parseObject(body);
+    if (!object) return std::nullopt;
+    auto sessionID = nonEmptyString("session_id", &*object);
+    if (!sessionID) return std::nullopt;
+
+    ApprovalFields fields;
+    fields.sessionID = *sessionID;
+    fields.toolName = nonEmptyString("tool_name", &*object).value_or("Tool");
+    const JSON* input = member(*object, "tool_input");
+    if (!input) input = member(*object, "toolInput");
+
+    std::optional<std::string> rawCommand;
+    if (input && input->is_object()) {
+        for (std::string_view key : {"command", "cmd", "file_path", "url"}) {
+            if ((rawCommand = nonEmptyString(key, input))) break;
+        }
+    }
+    if (rawCommand) {
+        fields.command = singleLine(*rawCommand, 80);
+    } else {
+        std::string label = toolLabel(fields.toolName, input, std::nullopt, false);
+        std::string prefix = fields.toolName + "  ";
+        if (label.starts_with(prefix)) fields.command = label.substr(prefix.size());
+        else if (label == fields.toolName) fields.command.clear();
+        else fields.command = label;
+    }
+    fields.agentID = nonEmptyString("agent_id", &*object);
+    fields.toolUseID = nonEmptyString("tool_use_id", &*object);
+    fields.turnID = nonEmptyString("turn_id", &*object);
+    if (input) {
+        auto value = decodeValue<JSONValue>(JSONIn(*input));
+        fields.requestText = value ? jsonPlainText(*value) : std::string();
+    } else {
+        fields.requestText = fields.command;
+    }
+    fields.shortenedBySource = isTrue(member(*object, "truncated")) ||
+                               (input && input->is_object() && isTrue(member(*input, "truncated"))) ||
+                               (input && !rawCommand && input->is_object() && member(*input, "description"));
+    return fields;
+}
+
+std::string inputDigest(const JSON& object) {
+    auto text = encodeJSON(object);
+    std::string bytes = text ? *text : std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    return hex(digest, length);
+}
+
+std::optional<std::string> hookInputDigest(std::string_view body) {
+    auto object = parseObject(body);
+    if (!object) return std::nullopt;
+    const JSON* input = member(*object, "tool_input");
+    if (!input || !input->is_object()) input = member(*object, "toolInput");
+    if (!input || !input->is_object()) return std::nullopt;
+    auto text = encodeJSON(*input);
+    if (!text) return std::nullopt;
+    return inputDigest(*input);
+}
+
+std::optional<HeldQuestion> heldQuestion(std::string_view body) {
+    auto object = parseObject(body);
+    if (!object) return std::nullopt;
+    const JSON* toolName = member(*object, "tool_name");
+    if (!toolName || !toolName->is_string() || toolName->get_ref<const std::string&>() != "AskUserQuestion") return std::nullopt;
+    if (member(*object, "agent_id")) return std::nullopt;
+    if (!nonEmptyString("session_id", &*object)) return std::nullopt;
+    const JSON* input = member(*object, "tool_input");
+    if (!input || !input->is_object() || member(*input, "answers")) return std::nullopt;
+    const JSON* questions = member(*input, "questions");
+    if (!questions || !questions->is_array() || questions->empty() || questions->size() > 4) return std::nullopt;
+
+    HeldQuestion held;
+    std::set<std::string> texts;
+    for (const JSON& q : *questions) {
+        if (!q.is_object() || q.empty()) return std::nullopt;
+        auto text = nonEmptyString("question", &q);
+        if (!text) return std::nullopt;
+        const JSON* options = member(q, "options");
+        if (!options || !options->is_array() || options->size() < 2 || options->size() > 4) return std::nullopt;
+        QuestionSpec spec;
+        spec.text = *text;
+        for (const JSON& o : *options) {
+            if (!o.is_object() || o.empty()) return std::nullopt;
+            auto label = nonEmptyString("label", &o);
+            if (!label) return std::nullopt;
+            const JSON* description = member(o, "description");
+            spec.options.push_back(
+                QuestionOption{*label, description && description->is_string() ? description->get<std::string>() : std::string()});
+        }
+        const JSON* header = member(q, "header");
+        spec.header = header && header->is_string() ? header->get<std::string>() : std::string();
+        const JSON* multi = member(q, "multiSelect");
+        spec.multiSelect = multi && multi->is_boolean() && multi->get<bool>();
+        if (!texts.insert(spec.text).second) return std::nullopt;
+        held.questions.push_back(std::move(spec));
+    }
+    if (!encodeJSON(*input)) return std::nullopt;
+    held.digest = inputDigest(*input);
+    return held;
+}
+
+bool answersMatchQuestions(const std::vector<std::vector<int>>& answers, const std::vector<QuestionSpec>& questions) {
+    if (answers.size() != questions.size()) return false;
+    for (size_t i = 0; i < questions.size(); ++i) {
+        const auto& picks = answers[i];
+        if (picks.empty()) return false;
+        if (picks.size() > 1 && !questions[i].multiSelect) return false;
+        std::set<int> seen;
+        for (int index : picks) {
+            if (index < 0 || static_cast<size_t>(index) >= questions[i].options.size()) return false;
+            if (!seen.insert(index).second) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vazadar
