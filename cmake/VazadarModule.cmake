@@ -8,8 +8,12 @@ function(vazadar_compile_options target)
   endif()
   if(VAZADAR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE} -fno-omit-frame-pointer)
-    # GCC 12 reports false maybe-uninitialized warnings under the sanitizers.
+    # GCC 12 reports false maybe-uninitialized warnings under the sanitizers, and -Wtsan on
+    # the fences inside Boost.Asio.
     target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    if(VAZADAR_SANITIZE MATCHES "thread")
+      target_compile_options(${target} PRIVATE -Wno-tsan)
+    endif()
     target_link_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE})
   endif()
 endfunction()

@@ -78,9 +78,17 @@ bool SerialQueue::isCurrent() const { return currentQueue == this; }
 
 SerialQueue* SerialQueue::current() { return currentQueue; }
 
-void SerialQueue::async(std::function<void()> work) {
-    if (state_->stopped.load()) return;
-    boost::asio::post(state_->io, std::move(work));
+bool SerialQueue::async(std::function<void()> work) {
+    {
+        // Under the stop lock: a post either precedes the stop or is refused.
+        std::lock_guard lock(state_->stopMutex);
+        if (!state_->stopped.load()) {
+            boost::asio::post(state_->io, std::move(work));
+            return true;
+        }
+    }
+    work = nullptr;  // dropped outside the lock: its captures may post again
+    return false;
 }
 
 std::shared_ptr<QueueTimer> SerialQueue::asyncAfter(double seconds, std::function<void()> work) {

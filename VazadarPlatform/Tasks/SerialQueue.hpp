@@ -37,7 +37,10 @@ public:
 
     const std::string& label() const { return label_; }
 
-    void async(std::function<void()> work);
+    // Queues `work`. False when the queue has stopped: the work is dropped unrun, here.
+    // Work queued before a stop that has not started by then is dropped unrun when the
+    // queue goes. Safe from any thread, also while the queue stops from its own work.
+    bool async(std::function<void()> work);
     // Runs `work` after `seconds` (negative or NaN counts as 0).
     std::shared_ptr<QueueTimer> asyncAfter(double seconds, std::function<void()> work);
     // Runs `work` every `seconds` until the timer is cancelled; first run after one interval.

@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
@@ -30,6 +31,7 @@ TEST(SerialQueue, WorkEnqueuedFromAJobKeepsItsPlace) {
     SerialQueue q("test.queue");
     std::vector<std::string> order;
     std::promise<void> posted;
+    std::promise<void> bothPosted;
     q.async([&] {
         q.async([&] { order.push_back("from the job"); });
         std::thread other([&] {
@@ -38,7 +40,10 @@ TEST(SerialQueue, WorkEnqueuedFromAJobKeepsItsPlace) {
         });
         posted.get_future().wait();
         other.join();
+        bothPosted.set_value();
     });
+    // The barrier goes in behind both posts, not ahead of them.
+    bothPosted.get_future().wait();
     q.sync([] {});
     EXPECT_EQ(order, (std::vector<std::string>{"from the job", "from another thread"}));
 }
@@ -97,4 +102,50 @@ TEST(SerialQueue, QueueMayBeDestroyedFromItsOwnWork) {
         done.set_value();
     });
     EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+}
+
+// Posters racing a queue that stops from its own work: every work is either run once or
+// dropped unrun (refused at once, or destroyed with the queue), never both, never lost.
+TEST(SerialQueue, PostingToAStoppingQueueRunsOrDropsEachWork) {
+    struct Tally {
+        std::atomic<int> ran{0};
+        std::atomic<int> refused{0};
+        std::atomic<int> destroyedUnrun{0};
+    };
+    auto tally = std::make_shared<Tally>();
+    struct Probe {
+        explicit Probe(std::shared_ptr<Tally> t) : tally(std::move(t)) {}
+        Probe(const Probe&) = delete;
+        std::shared_ptr<Tally> tally;
+        bool ran = false;
+        ~Probe() {
+            if (!ran) ++tally->destroyedUnrun;
+        }
+    };
+    constexpr int posters = 4;
+    constexpr int perPoster = 2000;
+    {
+        SerialQueue q("test.stopping");
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int p = 0; p < posters; ++p) {
+            threads.emplace_back([&] {
+                while (!go.load()) std::this_thread::yield();
+                for (int i = 0; i < perPoster; ++i) {
+                    // Counted when the last copy of the work goes.
+                    auto probe = std::make_shared<Probe>(tally);
+                    bool accepted = q.async([probe] {
+                        probe->ran = true;
+                        ++probe->tally->ran;
+                    });
+                    if (!accepted) ++tally->refused;
+                }
+            });
+        }
+        go.store(true);
+        q.async([&] { q.stop(); });
+        for (auto& t : threads) t.join();
+    }
+    EXPECT_EQ(tally->ran.load() + tally->destroyedUnrun.load(), posters * perPoster);
+    EXPECT_LE(tally->refused.load(), tally->destroyedUnrun.load());
 }
