@@ -1,7 +1,9 @@
 // Decisions and answers reaching holders other than the hook server: the native Codex
 // holders, Kimi Code, Antigravity and the adapter API, each stood in for by a scripted holder
 // (those sources plug in through the same seam), plus the phone's bounded wait.
+#include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -438,17 +440,18 @@ TEST_F(TrackerRouting, CallersFindEachCapabilityAtRunTime) {
     ASSERT_NE(extras, nullptr);
     EXPECT_EQ(extras->hookHealth(AgentKind::zcode), AgentHookHealth{});
     EXPECT_EQ(extras->questionRelease("nothing"), std::nullopt);
-    int calls = 0;
+    // Owned by the callback: the tracker may still publish while it stops after the test.
+    auto calls = std::make_shared<std::atomic<int>>(0);
     feed->modifyOnChange([&](SessionTracking::OnChange& callback) {
         auto previous = callback;
-        callback = [previous, &calls](const std::vector<SessionSnapshot>& list) {
-            ++calls;
+        callback = [previous, calls](const std::vector<SessionSnapshot>& list) {
+            ++*calls;
             if (previous) previous(list);
         };
     });
     feed->receiveHookEvent(event("SessionStart", "s9"));
     EXPECT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s9") != nullptr; }));
-    EXPECT_GT(calls, 0);
+    EXPECT_GT(calls->load(), 0);
 }
 
 }  // namespace

@@ -309,7 +309,6 @@ protected:
     ShortTempDir socketDir;
     std::promise<void> gate;
     std::atomic<bool> gateOpened{false};
-    std::atomic<bool> first{true};
 };
 
 TEST_F(TrackerHeldRequests, OnlyALaterEventOfTheSameAgentReleasesAPermissionRequest) {
@@ -351,8 +350,10 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     release();
     std::shared_future<void> open = gate.get_future().share();
     auto env = environment();
-    env.beforeParse = [open, this] {
-        if (first.exchange(false)) open.wait();
+    // Owned state only: the parse queue may still run this while the fixture goes.
+    auto firstParse = std::make_shared<std::atomic<bool>>(true);
+    env.beforeParse = [open, firstParse] {
+        if (firstParse->exchange(false)) open.wait();
     };
     make(env);
     auto config = configuration();
@@ -379,8 +380,10 @@ TEST_F(TrackerHeldRequests, BacklogBytesAreBounded) {
     release();
     std::shared_future<void> open = gate.get_future().share();
     auto env = environment();
-    env.beforeParse = [open, this] {
-        if (first.exchange(false)) open.wait();
+    // Owned state only: the parse queue may still run this while the fixture goes.
+    auto firstParse = std::make_shared<std::atomic<bool>>(true);
+    env.beforeParse = [open, firstParse] {
+        if (firstParse->exchange(false)) open.wait();
     };
     make(env);
     auto config = configuration();
