@@ -12,6 +12,10 @@ namespace vazadar {
 std::string formatFixed(double value, int decimals);
 // Shortest text that reads back to the same double ("0.1", "3", "1e+300").
 std::string formatShortest(double value);
+// Shortest fixed-point text that reads back to the same double, never in exponent form, with
+// ".0" after a whole number: formatSeconds(8e8) == "800000000.0". Non-finite values as
+// formatShortest.
+std::string formatSeconds(double value);
 
 // Range-checked double-to-integer conversions: nullopt for NaN, infinities and out of range;
 // otherwise truncated toward zero.

@@ -9,9 +9,7 @@ SessionRecord::SessionRecord(SessionKey k, Date now)
     : key(std::move(k)), firstSeenAt(now), lastEventAt(now), activity(SessionActivity::idle), activitySince(now) {}
 
 std::string secondsText(Date date) {
-    std::string text = formatShortest(date.secondsSinceReferenceDate);
-    if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
-    return text;
+    return formatSeconds(date.secondsSinceReferenceDate);
 }
 
 void SessionRecord::noteAnyActivity(Date at) {

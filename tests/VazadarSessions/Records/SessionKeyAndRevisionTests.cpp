@@ -43,6 +43,7 @@ TEST(SessionRecordTest, NewRecordIsIdleWithEmptyFields) {
     EXPECT_TRUE(r.subagents.empty());
     EXPECT_FALSE(r.permission);
     EXPECT_EQ(secondsText(Date{1000}), "1000.0");
+    EXPECT_EQ(secondsText(Date{800000000}), "800000000.0");
     EXPECT_EQ(secondsText(Date{1000.25}), "1000.25");
 }
 
