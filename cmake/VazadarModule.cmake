@@ -1,8 +1,19 @@
 # One static library per module. Sources are every .cpp under the module's folder.
 option(VAZADAR_WERROR "Treat warnings as errors" ON)
 
+# Queue checks (VAZADAR_DCHECK_ON) are on in debug builds and in builds with tests.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR VAZADAR_BUILD_TESTS)
+  set(vazadar_dchecks_default ON)
+else()
+  set(vazadar_dchecks_default OFF)
+endif()
+option(VAZADAR_DCHECKS "Check that queue-bound methods run on their queue" ${vazadar_dchecks_default})
+
 function(vazadar_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VAZADAR_DCHECKS)
+    target_compile_definitions(${target} PRIVATE VAZADAR_DCHECKS=1)
+  endif()
   if(VAZADAR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
