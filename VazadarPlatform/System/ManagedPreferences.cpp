@@ -1,12 +1,11 @@
 #include "VazadarPlatform/System/ManagedPreferences.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <mutex>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
 
 namespace vazadar {
 
@@ -40,7 +39,7 @@ std::optional<JSON> ManagedPreferences::load() const {
         }
     }
     // Only the administrator (or this user, for a development setup) may have written it.
-    if (file->owner() != 0 && file->owner() != ::geteuid()) return refuse("belong to another user");
+    if (file->owner() != 0 && file->owner() != effectiveUserID()) return refuse("belong to another user");
     if ((file->revision().mode & 022) != 0) return refuse("are writable by others");
     if (static_cast<uint64_t>(file->revision().size) > kMaximumBytes) return refuse("are too large");
     auto bytes = file->read(0, static_cast<size_t>(file->revision().size)).value_or(std::string());

@@ -267,18 +267,34 @@ std::optional<std::string> ChunkedFileSearch::read(uint64_t begin, uint64_t end)
     return data;
 }
 
-std::optional<JSON> toolUseInput(std::string_view id, ChunkedFileSearch& transcript) {
-    const std::string pattern = "\"" + std::string(id) + "\"";
-    uint64_t from = 0;
+namespace {
+
+// The next record of this "type" on a line holding `pattern` at or after `from`; `from` moves
+// past every line looked at.
+std::optional<JSON> nextRecord(ChunkedFileSearch& transcript, std::string_view pattern, std::string_view type, uint64_t& from) {
     while (auto range = transcript.lineRange(pattern, from, workflowTranscriptLineLimit)) {
         from = range->end;
         if (range->longerThan(workflowTranscriptLineLimit)) continue;
         auto line = transcript.read(range->begin, range->end);
         if (!line) continue;
         auto json = claudejson::decode(*line);
-        if (!json || !claudejson::stringMemberEquals(*json, "type", "assistant")) continue;
-        const JSON* message = claudejson::member(*json, "message");
-        const JSON* content = message ? claudejson::arrayMember(*message, "content") : nullptr;
+        if (json && claudejson::stringMemberEquals(*json, "type", type)) return json;
+    }
+    return std::nullopt;
+}
+
+const JSON* messageContent(const JSON& record) {
+    const JSON* message = claudejson::member(record, "message");
+    return message ? claudejson::arrayMember(*message, "content") : nullptr;
+}
+
+}  // namespace
+
+std::optional<JSON> toolUseInput(std::string_view id, ChunkedFileSearch& transcript) {
+    const std::string pattern = "\"" + std::string(id) + "\"";
+    uint64_t from = 0;
+    while (auto json = nextRecord(transcript, pattern, "assistant", from)) {
+        const JSON* content = messageContent(*json);
         if (!content) continue;
         for (const JSON& block : *content) {
             if (!claudejson::stringMemberEquals(block, "type", "tool_use") || !claudejson::stringMemberEquals(block, "id", id)) continue;
@@ -304,15 +320,8 @@ std::optional<std::string> workflowNameFromTranscript(std::string_view runID, co
     const std::string pattern = std::string(runIDPrefix) + std::string(runID);
     const auto configFolder = configFolderOf(sessionDirectory);
     uint64_t from = 0;
-    while (auto range = transcript.lineRange(pattern, from, workflowTranscriptLineLimit)) {
-        from = range->end;
-        if (range->longerThan(workflowTranscriptLineLimit)) continue;
-        auto line = transcript.read(range->begin, range->end);
-        if (!line) continue;
-        auto json = claudejson::decode(*line);
-        if (!json || !claudejson::stringMemberEquals(*json, "type", "user")) continue;
-        const JSON* message = claudejson::member(*json, "message");
-        const JSON* content = message ? claudejson::arrayMember(*message, "content") : nullptr;
+    while (auto json = nextRecord(transcript, pattern, "user", from)) {
+        const JSON* content = messageContent(*json);
         if (!content) continue;
         const JSON* toolUseResult = claudejson::member(*json, "toolUseResult");
 
