@@ -74,10 +74,11 @@ std::expected<std::optional<std::string>, FileSecretStoreError> FileSecretStore:
     if (!dir) {
         const int e = dir.error();
         if (e == ENOENT) return std::optional<std::string>{};
-        if (e == ELOOP || (e == ENOTDIR && [&] {
-                auto status = PathStatus::of(directory_, false);
-                return status && status->kind != PathStatus::Kind::directory;
-            }()))
+        auto somethingElse = [&] {
+            auto status = PathStatus::of(directory_, false);
+            return status && status->kind != PathStatus::Kind::directory;
+        };
+        if (e == ELOOP || (e == ENOTDIR && somethingElse()))
             return std::unexpected(FileSecretStoreError::insecure(folder + " is not a directory"));
         return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(e)));
     }
