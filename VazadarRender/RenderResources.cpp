@@ -1,7 +1,5 @@
 #include "VazadarRender/RenderResources.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 

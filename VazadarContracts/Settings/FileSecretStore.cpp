@@ -1,17 +1,17 @@
 #include "VazadarContracts/Settings/FileSecretStore.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Files/FolderAccess.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Files/SafeFile.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
@@ -23,23 +23,7 @@ namespace {
 
 std::string errorText(int e) { return std::strerror(e); }
 
-std::string modeText(mode_t mode) { return fmt::format("{:04o}", static_cast<unsigned>(mode & 07777)); }
-
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd, o.fd);
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-void syncDirectory(int dirfd) { (void)::fsync(dirfd); }
+std::string modeText(uint32_t mode) { return fmt::format("{:04o}", mode & 07777); }
 
 }  // namespace
 
@@ -73,8 +57,7 @@ std::expected<std::string, FileSecretStoreError> FileSecretStore::fileURL(std::s
 bool FileSecretStore::exists(std::string_view name) const {
     auto path = fileURL(name);
     if (!path) return false;
-    struct stat st {};
-    return ::lstat(path->c_str(), &st) == 0;
+    return PathStatus::of(*path, false).has_value();
 }
 
 std::expected<std::optional<std::string>, FileSecretStoreError> FileSecretStore::read(std::string_view name) const {
@@ -87,52 +70,51 @@ std::expected<std::optional<std::string>, FileSecretStoreError> FileSecretStore:
     std::lock_guard lock(mutex_);
 
     // The folder: opened without following a link, then checked through the descriptor.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.fd < 0) {
-        const int e = errno;
+    auto dir = openFolder(directory_, false);
+    if (!dir) {
+        const int e = dir.error();
         if (e == ENOENT) return std::optional<std::string>{};
-        struct stat lst {};
-        if (e == ELOOP || (e == ENOTDIR && ::lstat(folder.c_str(), &lst) == 0 && !S_ISDIR(lst.st_mode)))
+        auto somethingElse = [&] {
+            auto status = PathStatus::of(directory_, false);
+            return status && status->kind != PathStatus::Kind::directory;
+        };
+        if (e == ELOOP || (e == ENOTDIR && somethingElse()))
             return std::unexpected(FileSecretStoreError::insecure(folder + " is not a directory"));
         return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(e)));
     }
-    struct stat dst {};
-    if (::fstat(dir.fd, &dst) != 0) return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(errno)));
-    if (!S_ISDIR(dst.st_mode)) return std::unexpected(FileSecretStoreError::insecure(folder + " is not a directory"));
-    if (dst.st_uid != ::geteuid()) return std::unexpected(FileSecretStoreError::insecure(folder + " is not owned by this user"));
-    if ((dst.st_mode & 07777) != 0700)
-        return std::unexpected(FileSecretStoreError::insecure(folder + " has mode " + modeText(dst.st_mode) + ", expected 0700"));
+    auto dst = PathStatus::ofDescriptor(dir->get());
+    if (!dst) return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(dst.error())));
+    if (dst->kind != PathStatus::Kind::directory) return std::unexpected(FileSecretStoreError::insecure(folder + " is not a directory"));
+    if (dst->owner != effectiveUserID()) return std::unexpected(FileSecretStoreError::insecure(folder + " is not owned by this user"));
+    if (dst->permissions != 0700)
+        return std::unexpected(FileSecretStoreError::insecure(folder + " has mode " + modeText(dst->permissions) + ", expected 0700"));
 
     // The file: never through a link, never blocking on a FIFO.
-    Fd file(::openat(dir.fd, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) {
-        const int e = errno;
-        if (e == ENOENT) return std::optional<std::string>{};
-        if (e == ELOOP) return std::unexpected(FileSecretStoreError::insecure(path + " is a symbolic link"));
-        return std::unexpected(FileSecretStoreError::io("open " + path + ": " + errorText(e)));
+    auto file = RegularFile::openAt(dir->get(), fileName);
+    if (!file) {
+        const int e = file.error().errnoValue;
+        switch (file.error().step) {
+            case RegularFile::OpenError::Step::open:
+                if (e == ENOENT) return std::optional<std::string>{};
+                if (e == ELOOP) return std::unexpected(FileSecretStoreError::insecure(path + " is a symbolic link"));
+                return std::unexpected(FileSecretStoreError::io("open " + path + ": " + errorText(e)));
+            case RegularFile::OpenError::Step::stat: return std::unexpected(FileSecretStoreError::io("stat " + path + ": " + errorText(e)));
+            case RegularFile::OpenError::Step::notRegular:
+                return std::unexpected(FileSecretStoreError::insecure(path + " is not a regular file"));
+        }
     }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return std::unexpected(FileSecretStoreError::io("stat " + path + ": " + errorText(errno)));
-    if (!S_ISREG(st.st_mode)) return std::unexpected(FileSecretStoreError::insecure(path + " is not a regular file"));
-    if (st.st_uid != ::geteuid()) return std::unexpected(FileSecretStoreError::insecure(path + " is not owned by this user"));
-    if ((st.st_mode & 07777) != 0600)
-        return std::unexpected(FileSecretStoreError::insecure(path + " has mode " + modeText(st.st_mode) + ", expected 0600"));
-    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maximumFileBytes)
-        return std::unexpected(FileSecretStoreError::corrupt(path + " is too large"));
+    if (file->owner() != effectiveUserID()) return std::unexpected(FileSecretStoreError::insecure(path + " is not owned by this user"));
+    if ((file->revision().mode & 07777) != 0600)
+        return std::unexpected(FileSecretStoreError::insecure(path + " has mode " + modeText(file->revision().mode) + ", expected 0600"));
+    const int64_t size = file->revision().size;
+    if (size < 0 || static_cast<uint64_t>(size) > maximumFileBytes) return std::unexpected(FileSecretStoreError::corrupt(path + " is too large"));
 
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(FileSecretStoreError::io("read " + path + ": " + errorText(errno)));
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (got != bytes.size()) return std::unexpected(FileSecretStoreError::io("read " + path + ": short read"));
+    auto bytes = file->read(0, static_cast<size_t>(size));
+    if (!bytes) return std::unexpected(FileSecretStoreError::io("read " + path + ": " + errorText(bytes.error())));
+    if (bytes->size() != static_cast<size_t>(size)) return std::unexpected(FileSecretStoreError::io("read " + path + ": short read"));
 
     const auto notSecret = FileSecretStoreError::corrupt(path + " is not a secret file");
-    auto tree = parseJSON(bytes);
+    auto tree = parseJSON(*bytes);
     if (!tree || !tree->is_object()) return std::unexpected(notSecret);
     JSONIn in(*tree);
     auto version = in.decode<int64_t>("v");
@@ -144,7 +126,7 @@ std::expected<std::optional<std::string>, FileSecretStoreError> FileSecretStore:
     return std::optional<std::string>(std::move(*decoded));
 }
 
-std::expected<int, FileSecretStoreError> FileSecretStore::openEnsuredDirectory() const {
+std::expected<UniqueFD, FileSecretStoreError> FileSecretStore::openEnsuredDirectory() const {
     const std::string folder = directory_.string();
     const fs::path parent = directory_.parent_path();
     std::error_code ec;
@@ -152,30 +134,28 @@ std::expected<int, FileSecretStoreError> FileSecretStore::openEnsuredDirectory()
         fs::create_directories(parent, ec);
         if (ec) return std::unexpected(FileSecretStoreError::io("create " + parent.string() + ": " + ec.message()));
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::unexpected(FileSecretStoreError::io("create " + folder + ": " + errorText(errno)));
+    if (auto made = makeFolder(directory_, 0700); !made && made.error() != EEXIST)
+        return std::unexpected(FileSecretStoreError::io("create " + folder + ": " + errorText(made.error())));
 
     const auto notOurs = FileSecretStoreError::insecure(folder + " is not a directory owned by this user");
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.fd < 0) {
-        const int e = errno;
+    auto dir = openFolder(directory_, false);
+    if (!dir) {
+        const int e = dir.error();
         if (e == ELOOP || e == ENOTDIR) return std::unexpected(notOurs);
         return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(e)));
     }
-    struct stat st {};
-    if (::fstat(dir.fd, &st) != 0) return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(errno)));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::unexpected(notOurs);
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.fd, 0700) != 0)
-        return std::unexpected(FileSecretStoreError::io("chmod " + folder + ": " + errorText(errno)));
-    const int fd = dir.fd;
-    dir.fd = -1;
-    return fd;
+    auto st = PathStatus::ofDescriptor(dir->get());
+    if (!st) return std::unexpected(FileSecretStoreError::io("stat " + folder + ": " + errorText(st.error())));
+    if (st->kind != PathStatus::Kind::directory || st->owner != effectiveUserID()) return std::unexpected(notOurs);
+    if (st->permissions != 0700)
+        if (auto changed = changeMode(dir->get(), 0700); !changed)
+            return std::unexpected(FileSecretStoreError::io("chmod " + folder + ": " + errorText(changed.error())));
+    return std::move(*dir);
 }
 
 std::expected<void, FileSecretStoreError> FileSecretStore::ensureDirectory() const {
     auto dir = openEnsuredDirectory();
     if (!dir) return std::unexpected(dir.error());
-    ::close(*dir);
     return {};
 }
 
@@ -188,44 +168,19 @@ std::expected<void, FileSecretStoreError> FileSecretStore::write(std::string_vie
     if (!document) return std::unexpected(FileSecretStoreError::io("write " + path + ": " + document.error().description));
 
     std::lock_guard lock(mutex_);
-    auto dirResult = openEnsuredDirectory();
-    if (!dirResult) return std::unexpected(dirResult.error());
-    Fd dir(*dirResult);
+    auto dir = openEnsuredDirectory();
+    if (!dir) return std::unexpected(dir.error());
 
-    struct stat st {};
-    if (::fstatat(dir.fd, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    if (auto st = PathStatus::ofEntry(dir->get(), fileName); st && st->kind != PathStatus::Kind::regular)
         return std::unexpected(FileSecretStoreError::insecure(path + " exists and is not a regular file"));
 
-    std::random_device random;
-    const std::string tmpName = "." + std::string(name) + "." + std::to_string(::getpid()) + "." +
-                                std::to_string(static_cast<uint32_t>(random())) + ".tmp";
-    const std::string tmpPath = (directory_ / tmpName).string();
-    Fd tmp(::openat(dir.fd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (tmp.fd < 0) return std::unexpected(FileSecretStoreError::io("create " + tmpPath + ": " + errorText(errno)));
-
-    auto fail = [&](const std::string& why) {
-        if (tmp.fd >= 0) {
-            ::close(tmp.fd);
-            tmp.fd = -1;
-        }
-        ::unlinkat(dir.fd, tmpName.c_str(), 0);
-        return std::unexpected(FileSecretStoreError::io("write " + path + ": " + why));
-    };
-    size_t done = 0;
-    while (done < document->size()) {
-        const ssize_t n = ::write(tmp.fd, document->data() + done, document->size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errorText(errno));
-        if (n == 0) return fail("short write");
-        done += static_cast<size_t>(n);
+    auto written = writeFileAtomicallyAt(dir->get(), fileName, *document, WriteOptions{0600, true});
+    if (!written) {
+        const auto& e = written.error();
+        if (e.creatingTemporary)
+            return std::unexpected(FileSecretStoreError::io("create " + (directory_ / e.temporaryName).string() + ": " + errorText(e.errnoValue)));
+        return std::unexpected(FileSecretStoreError::io("write " + path + ": " + (e.errnoValue != 0 ? errorText(e.errnoValue) : "short write")));
     }
-    if (::fchmod(tmp.fd, 0600) != 0) return fail(errorText(errno));
-    if (::fsync(tmp.fd) != 0) return fail(errorText(errno));
-    const int closing = tmp.fd;
-    tmp.fd = -1;
-    if (::close(closing) != 0) return fail(errorText(errno));
-    if (::renameat(dir.fd, tmpName.c_str(), dir.fd, fileName.c_str()) != 0) return fail(errorText(errno));
-    syncDirectory(dir.fd);
     return {};
 }
 
@@ -236,17 +191,17 @@ std::expected<void, FileSecretStoreError> FileSecretStore::remove(std::string_vi
     const std::string fileName = std::string(name) + ".json";
 
     std::lock_guard lock(mutex_);
-    Fd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.fd < 0) {
-        const int e = errno;
+    auto dir = openFolder(directory_, false);
+    if (!dir) {
+        const int e = dir.error();
         if (e == ENOENT || e == ENOTDIR) return {};
         return std::unexpected(FileSecretStoreError::io("remove " + path + ": " + errorText(e)));
     }
-    if (::unlinkat(dir.fd, fileName.c_str(), 0) != 0) {
-        const int e = errno;
+    if (auto removed = removeEntry(dir->get(), fileName); !removed) {
+        const int e = removed.error();
         if (e != ENOENT && e != ENOTDIR) return std::unexpected(FileSecretStoreError::io("remove " + path + ": " + errorText(e)));
     }
-    syncDirectory(dir.fd);
+    syncFolder(dir->get());
     return {};
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
+
 namespace vazadar {
 
 struct FileSecretStoreError {
@@ -53,7 +55,7 @@ public:
     static bool isValidName(std::string_view name);
 
 private:
-    std::expected<int, FileSecretStoreError> openEnsuredDirectory() const;
+    std::expected<UniqueFD, FileSecretStoreError> openEnsuredDirectory() const;
 
     std::filesystem::path directory_;
     mutable std::mutex mutex_;

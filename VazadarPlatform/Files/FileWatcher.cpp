@@ -12,6 +12,7 @@
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -77,9 +78,10 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     Impl(SerialQueue& q, Handler h, Options o) : queue(q), handler(std::move(h)), options(o) {}
 
     bool open() {
-        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd < 0) return false;
-        descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), fd);
+        UniqueFD inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (!inotify) return false;
+        descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), inotify.get());
+        fd = inotify.release();  // owned by the stream descriptor from here on
         waitForEvents();
         return true;
     }
@@ -292,8 +294,6 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
             boost::system::error_code ec;
             descriptor->close(ec);  // closes the inotify fd and every watch with it
             descriptor.reset();
-        } else if (fd >= 0) {
-            ::close(fd);
         }
         fd = -1;
         handler = nullptr;

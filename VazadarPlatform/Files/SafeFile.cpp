@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
+
+#include "VazadarPlatform/Base/UniqueFD.hpp"
+#include "VazadarPlatform/Files/FolderAccess.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
 
 namespace vazadar {
 
@@ -29,94 +35,79 @@ FileError errnoError(int e, const fs::path& path, const char* what) {
     return err;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+FileError tooLarge(const fs::path& path) {
+    return FileError{FileError::Kind::tooLarge, 0, "The file " + path.string() + " is too large; it was not read."};
+}
 
 }  // namespace
 
 std::expected<std::string, FileError> readRegularFile(const fs::path& path, ReadOptions options) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (f.fd < 0) return std::unexpected(errnoError(errno, path, "read"));
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return std::unexpected(errnoError(errno, path, "read"));
-    if (!S_ISREG(st.st_mode)) {
-        return std::unexpected(FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was not read."});
+    auto file = RegularFile::open(path);
+    if (!file) {
+        if (file.error().step == RegularFile::OpenError::Step::notRegular) {
+            return std::unexpected(FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was not read."});
+        }
+        return std::unexpected(errnoError(file.error().errnoValue, path, "read"));
     }
-    if (options.requireOwner && st.st_uid != geteuid()) {
+    if (options.requireOwner && file->owner() != geteuid()) {
         return std::unexpected(FileError{FileError::Kind::wrongOwner, 0, "The file " + path.string() + " belongs to another user; it was not read."});
     }
-    if (static_cast<uint64_t>(st.st_size) > options.maxBytes) {
-        return std::unexpected(FileError{FileError::Kind::tooLarge, 0, "The file " + path.string() + " is too large; it was not read."});
+    auto bytes = file->readAll(options.maxBytes);
+    if (!bytes) {
+        if (bytes.error() == EFBIG) return std::unexpected(tooLarge(path));
+        return std::unexpected(errnoError(bytes.error(), path, "read"));
     }
-    std::string out;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    for (;;) {
-        if (got == out.size()) {
-            if (out.size() >= options.maxBytes) break;
-            // The file may have grown since fstat; read on up to the limit.
-            out.resize(std::min(options.maxBytes, out.size() + 4096));
-        }
-        ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errnoError(errno, path, "read"));
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+    return std::move(*bytes);
+}
+
+std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes, WriteOptions options) {
+    std::random_device random;
+    AtomicWriteError error;
+    error.temporaryName = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(static_cast<uint32_t>(random())) + ".tmp";
+    const char* tmp = error.temporaryName.c_str();
+    UniqueFD file(::openat(folder, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode));
+    if (!file) {
+        error.creatingTemporary = true;
+        error.errnoValue = errno;
+        return std::unexpected(std::move(error));
     }
-    out.resize(got);
-    char extra;
-    if (got >= options.maxBytes && ::read(f.fd, &extra, 1) == 1) {
-        return std::unexpected(FileError{FileError::Kind::tooLarge, 0, "The file " + path.string() + " is too large; it was not read."});
+    auto fail = [&](int e) {
+        file.reset();
+        ::unlinkat(folder, tmp, 0);
+        error.errnoValue = e;
+        return std::unexpected(std::move(error));
+    };
+    if (::fchmod(file.get(), options.mode) != 0) return fail(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        if (n == 0) return fail(0);
+        done += static_cast<size_t>(n);
     }
-    return out;
+    if (options.fsync && ::fsync(file.get()) != 0) return fail(errno);
+    if (file.close() != 0) return fail(errno);
+    if (::renameat(folder, tmp, folder, name.c_str()) != 0) return fail(errno);
+    if (options.fsync) {
+        // The folder may have been opened for lookups only; sync it through a fresh descriptor.
+        UniqueFD self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (self) syncFolder(self.get());
+    }
+    return {};
 }
 
 std::expected<void, FileError> writeFileAtomically(const fs::path& path, std::string_view bytes, WriteOptions options) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) return std::unexpected(FileError{FileError::Kind::isLink, 0, "The file " + path.string() + " is a link; it was left unchanged."});
-        if (!S_ISREG(st.st_mode)) return std::unexpected(FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was left unchanged."});
+    if (auto status = PathStatus::of(path, false)) {
+        if (status->kind == PathStatus::Kind::link) return std::unexpected(FileError{FileError::Kind::isLink, 0, "The file " + path.string() + " is a link; it was left unchanged."});
+        if (status->kind != PathStatus::Kind::regular) return std::unexpected(FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was left unchanged."});
     }
-    auto dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::random_device rd;
-    std::string tmpName = "." + path.filename().string() + ".tmp-" + std::to_string(rd()) + std::to_string(rd());
-    auto tmp = dir / tmpName;
-    Fd f;
-    f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode);
-    if (f.fd < 0) return std::unexpected(errnoError(errno, path, "written"));
-    auto fail = [&](int e) {
-        ::unlink(tmp.c_str());
-        return std::unexpected(errnoError(e, path, "written"));
-    };
-    if (::fchmod(f.fd, options.mode) != 0) return fail(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (options.fsync && ::fsync(f.fd) != 0) return fail(errno);
-    if (::close(f.fd) != 0) {
-        f.fd = -1;
-        return fail(errno);
-    }
-    f.fd = -1;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
-    if (options.fsync) {
-        Fd d;
-        d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (d.fd >= 0) ::fsync(d.fd);
-    }
+    const auto dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // O_PATH: the folder needs search and write permission only, as a path-based write would.
+    UniqueFD folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return std::unexpected(errnoError(errno, path, "written"));
+    auto written = writeFileAtomicallyAt(folder.get(), path.filename().string(), bytes, options);
+    if (!written) return std::unexpected(errnoError(written.error().errnoValue != 0 ? written.error().errnoValue : EIO, path, "written"));
     return {};
 }
 

@@ -33,4 +33,17 @@ struct WriteOptions {
 // non-regular file.
 std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, WriteOptions options = {});
 
+// Why an atomic write in a folder failed, for callers that word their own errors.
+struct AtomicWriteError {
+    bool creatingTemporary = false;  // the temp file could not be created
+    int errnoValue = 0;              // 0 when a write made no progress
+    std::string temporaryName;
+};
+
+// The same inside the open folder `folder`: the temp file is created beside `name` with
+// openat and moved over it with renameat, then the folder is synced. The caller checks what
+// `name` is now; nothing of the temp file is left on failure.
+std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes,
+                                                            WriteOptions options = {});
+
 }  // namespace vazadar

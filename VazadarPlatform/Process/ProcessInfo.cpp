@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -59,14 +61,16 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
     return stat;
 }
 
+uint32_t effectiveUserID() { return static_cast<uint32_t>(::geteuid()); }
+
 std::optional<std::string> readProcFile(const std::string& path, size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
+    UniqueFD fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return std::nullopt;
     std::string out;
     char buffer[16384];
     bool ok = true;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -79,7 +83,6 @@ std::optional<std::string> readProcFile(const std::string& path, size_t limit) {
         }
         out.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
     if (!ok) return std::nullopt;
     return out;
 }

@@ -17,6 +17,9 @@ struct ProcessStat {
     bool operator==(const ProcessStat&) const = default;
 };
 
+// geteuid(): the user this process acts as.
+uint32_t effectiveUserID();
+
 // Parses the text of /proc/<pid>/stat. The command name may hold spaces and parentheses,
 // so fields are read after the last ")".
 std::optional<ProcessStat> parseProcessStat(std::string_view text);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
 extern char** environ;
@@ -37,20 +38,17 @@ constexpr double kTerminateGrace = 2.0;
 constexpr double kReaderGrace = 2.0;
 
 struct Pipe {
-    int fds[2] = {-1, -1};
-    ~Pipe() {
-        closeRead();
-        closeWrite();
+    UniqueFD readEnd;
+    UniqueFD writeEnd;
+    bool open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        readEnd.reset(fds[0]);
+        writeEnd.reset(fds[1]);
+        return true;
     }
-    bool open() { return ::pipe2(fds, O_CLOEXEC) == 0; }
-    void closeRead() {
-        if (fds[0] >= 0) ::close(fds[0]);
-        fds[0] = -1;
-    }
-    void closeWrite() {
-        if (fds[1] >= 0) ::close(fds[1]);
-        fds[1] = -1;
-    }
+    void closeRead() { readEnd.reset(); }
+    void closeWrite() { writeEnd.reset(); }
 };
 
 struct Stream {
@@ -77,10 +75,10 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (req.input) posix_spawn_file_actions_adddup2(&actions, in.fds[0], 0);
+    if (req.input) posix_spawn_file_actions_adddup2(&actions, in.readEnd.get(), 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, out.writeEnd.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err.writeEnd.get(), 2);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -122,15 +120,15 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
     in.closeRead();
 
     Stream streams[2];
-    streams[0].fd = out.fds[0];
-    streams[1].fd = err.fds[0];
+    streams[0].fd = out.readEnd.get();
+    streams[1].fd = err.readEnd.get();
     for (auto& s : streams) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) | O_NONBLOCK);
 
     std::string_view pendingInput;
     int inputFd = -1;
     if (req.input) {
         pendingInput = *req.input;
-        inputFd = in.fds[1];
+        inputFd = in.writeEnd.get();
         ::fcntl(inputFd, F_SETFL, ::fcntl(inputFd, F_GETFL) | O_NONBLOCK);
         if (pendingInput.empty()) {
             in.closeWrite();

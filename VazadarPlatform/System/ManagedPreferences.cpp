@@ -1,13 +1,11 @@
 #include "VazadarPlatform/System/ManagedPreferences.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <mutex>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
 
 namespace vazadar {
 
@@ -25,35 +23,26 @@ std::optional<JSON> ManagedPreferences::load() const {
         lastError_ = "The managed preferences " + file_.string() + " " + why + "; nothing is enforced.";
         return std::nullopt;
     };
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            std::lock_guard lock(errorMutex);
-            lastError_.clear();
-            return std::nullopt;
+    auto file = RegularFile::open(file_);
+    if (!file) {
+        const int e = file.error().errnoValue;
+        switch (file.error().step) {
+            case RegularFile::OpenError::Step::open:
+                if (e == ENOENT || e == ENOTDIR) {
+                    std::lock_guard lock(errorMutex);
+                    lastError_.clear();
+                    return std::nullopt;
+                }
+                return refuse(e == ELOOP ? "are a link" : "cannot be opened");
+            case RegularFile::OpenError::Step::stat: return refuse("cannot be examined");
+            case RegularFile::OpenError::Step::notRegular: return refuse("are not a regular file");
         }
-        return refuse(errno == ELOOP ? "are a link" : "cannot be opened");
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return refuse("cannot be examined");
-    if (!S_ISREG(st.st_mode)) return refuse("are not a regular file");
     // Only the administrator (or this user, for a development setup) may have written it.
-    if (st.st_uid != 0 && st.st_uid != ::geteuid()) return refuse("belong to another user");
-    if ((st.st_mode & 022) != 0) return refuse("are writable by others");
-    if (static_cast<size_t>(st.st_size) > kMaximumBytes) return refuse("are too large");
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
+    if (file->owner() != 0 && file->owner() != effectiveUserID()) return refuse("belong to another user");
+    if ((file->revision().mode & 022) != 0) return refuse("are writable by others");
+    if (static_cast<uint64_t>(file->revision().size) > kMaximumBytes) return refuse("are too large");
+    auto bytes = file->read(0, static_cast<size_t>(file->revision().size)).value_or(std::string());
     auto tree = parseJSON(bytes);
     if (!tree || !tree->is_object()) return refuse("are not a JSON object");
     std::lock_guard lock(errorMutex);

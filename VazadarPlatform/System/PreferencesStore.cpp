@@ -1,7 +1,5 @@
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <ctime>
 
@@ -9,6 +7,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
@@ -144,8 +143,7 @@ void PreferencesStore::load() {
     }
     stored_ = std::move(*values);
     // The file holds the hook token: narrow a file that others could read.
-    struct stat st {};
-    if (::lstat(file_->c_str(), &st) == 0 && (st.st_mode & 077) != 0) saveLocked();
+    if (auto status = PathStatus::of(*file_, false); status && (status->permissions & 077) != 0) saveLocked();
 }
 
 void PreferencesStore::saveLocked() {

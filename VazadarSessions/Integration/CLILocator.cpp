@@ -1,22 +1,13 @@
 #include "VazadarSessions/Integration/CLILocator.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
 
 namespace vazadar {
 
 namespace fs = std::filesystem;
-
-namespace {
-bool isExecutableFile(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
-}
-}  // namespace
 
 CLILocator CLILocator::standard() {
     CLILocator l;

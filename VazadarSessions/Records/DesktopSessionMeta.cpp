@@ -1,7 +1,7 @@
 #include "VazadarSessions/Records/DesktopSessionMeta.hpp"
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
-#include "VazadarSessions/Records/BoundedFileRead.hpp"
+#include "VazadarPlatform/Files/BoundedFileRead.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 
 namespace vazadar {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
-#include "VazadarSessions/Records/BoundedFileRead.hpp"
+#include "VazadarPlatform/Files/BoundedFileRead.hpp"
 #include "VazadarSessions/Records/ProcessInspection.hpp"
 
 namespace vazadar {

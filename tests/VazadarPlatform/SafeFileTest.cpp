@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Files/FolderAccess.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
 using namespace vazadar;
@@ -84,6 +85,45 @@ TEST_F(SafeFileTest, PrivateDirectoryIsCheckedForTypeOwnerAndMode) {
         ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
         EXPECT_FALSE(ensurePrivateDirectory(foreign));
     }
+}
+
+TEST_F(SafeFileTest, WritesAtomicallyThroughAFolderDescriptor) {
+    auto folder = openFolder(dir, false);
+    ASSERT_TRUE(folder);
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().ends_with(".tmp")) names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    ASSERT_TRUE(writeFileAtomicallyAt(folder->get(), "s.json", "one", {.mode = 0640}));
+    ASSERT_TRUE(writeFileAtomicallyAt(folder->get(), "s.json", "two", {.mode = 0600}));
+    EXPECT_EQ(*readRegularFile(dir / "s.json"), "two");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "s.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The rename fails over a folder: the folder stays and no temp file is left.
+    fs::create_directory(dir / "taken");
+    auto overFolder = writeFileAtomicallyAt(folder->get(), "taken", "x");
+    ASSERT_FALSE(overFolder);
+    EXPECT_FALSE(overFolder.error().creatingTemporary);
+    EXPECT_EQ(overFolder.error().errnoValue, EISDIR);
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_TRUE(temporaries().empty());
+
+    // A folder removed under its descriptor cannot take the temp file.
+    fs::create_directory(dir / "gone");
+    auto gone = openFolder(dir / "gone", false);
+    ASSERT_TRUE(gone);
+    fs::remove(dir / "gone");
+    auto orphan = writeFileAtomicallyAt(gone->get(), "s.json", "x");
+    ASSERT_FALSE(orphan);
+    EXPECT_TRUE(orphan.error().creatingTemporary);
+    EXPECT_EQ(orphan.error().errnoValue, ENOENT);
+    EXPECT_TRUE(orphan.error().temporaryName.starts_with(".s.json."));
+    EXPECT_TRUE(orphan.error().temporaryName.ends_with(".tmp"));
 }
 
 TEST(AppPaths, FollowsXdgVariables) {

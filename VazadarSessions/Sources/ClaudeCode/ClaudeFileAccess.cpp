@@ -1,27 +1,23 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
 
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "VazadarPlatform/Files/PathStatus.hpp"
 
 namespace vazadar {
 
 namespace {
 
-Date dateOf(const struct timespec& ts) {
-    return Date::fromUnix(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9);
+Date dateOf(int64_t seconds, int64_t nanoseconds) {
+    return Date::fromUnix(static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9);
 }
 
-RegularFileAttributes attributesOf(const struct stat& st) {
+RegularFileAttributes attributesOf(const FileRevision& revision) {
     RegularFileAttributes a;
-    a.device = static_cast<uint64_t>(st.st_dev);
-    a.fileNumber = static_cast<uint64_t>(st.st_ino);
-    a.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    a.mode = st.st_mode;
-    a.modificationDate = dateOf(st.st_mtim);
-    a.changeDate = dateOf(st.st_ctim);
+    a.device = revision.device;
+    a.fileNumber = revision.inode;
+    a.size = revision.size > 0 ? static_cast<uint64_t>(revision.size) : 0;
+    a.mode = revision.mode;
+    a.modificationDate = dateOf(revision.modifiedSeconds, revision.modifiedNanoseconds);
+    a.changeDate = dateOf(revision.changedSeconds, revision.changedNanoseconds);
     return a;
 }
 
@@ -34,15 +30,14 @@ bool isSafePathComponent(std::string_view name) {
 }
 
 bool isDirectory(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode);
+    auto status = PathStatus::of(path, false);
+    return status && status->kind == PathStatus::Kind::directory;
 }
 
 std::optional<RegularFileAttributes> regularFileAttributes(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return attributesOf(st);
+    auto revision = FileRevision::read(path, false);
+    if (!revision) return std::nullopt;
+    return attributesOf(*revision);
 }
 
 std::optional<uint64_t> regularFileSize(const std::filesystem::path& path) {
@@ -51,107 +46,41 @@ std::optional<uint64_t> regularFileSize(const std::filesystem::path& path) {
     return a->size;
 }
 
-ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-ReadHandle::~ReadHandle() { close(); }
-
-void ReadHandle::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
 std::optional<RegularFileAttributes> ReadHandle::attributes() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return attributesOf(st);
+    auto revision = file_.currentRevision();
+    if (!revision) return std::nullopt;
+    return attributesOf(*revision);
 }
 
-std::optional<uint64_t> ReadHandle::seekToEnd() const {
-    if (fd_ < 0) return std::nullopt;
-    off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) return std::nullopt;
-    return static_cast<uint64_t>(end);
-}
+std::optional<uint64_t> ReadHandle::seekToEnd() const { return file_.seekToEnd(); }
 
 std::optional<size_t> ReadHandle::readInto(uint64_t offset, char* buffer, size_t count) const {
-    if (fd_ < 0) return std::nullopt;
-    if (offset > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    auto n = file_.readInto(offset, buffer, count);
+    if (!n) return std::nullopt;
+    return *n;
 }
 
 std::optional<std::string> ReadHandle::read(uint64_t offset, size_t count) const {
-    std::string out;
-    out.resize(count);
-    auto n = readInto(offset, out.data(), count);
-    if (!n) return std::nullopt;
-    out.resize(*n);
-    return out;
+    auto bytes = file_.read(offset, count);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<ReadHandle> openRegularFileForReading(const std::filesystem::path& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::nullopt;
-    ReadHandle handle(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return handle;
-}
-
-std::vector<std::string> directoryEntryNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return names;
-    }
-    while (true) {
-        errno = 0;
-        struct dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) names.clear();
-            break;
-        }
-        std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        names.emplace_back(name);
-    }
-    ::closedir(dir);
-    return names;
+    auto file = RegularFile::open(path);
+    if (!file) return std::nullopt;
+    return ReadHandle(std::move(*file));
 }
 
 std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, uint64_t maxBytes) {
     auto size = regularFileSize(path);
     if (!size || *size > maxBytes) return std::nullopt;
-    auto handle = openRegularFileForReading(path);
-    if (!handle) return std::nullopt;
-    // Read one byte more than allowed so a file that grew past the limit is refused.
-    auto data = handle->read(0, static_cast<size_t>(maxBytes) + 1);
-    if (!data || data->size() > maxBytes) return std::nullopt;
-    return data;
+    auto file = RegularFile::open(path);
+    if (!file) return std::nullopt;
+    // A file that grew past the limit since the size check is refused too.
+    auto data = file->readAll(static_cast<size_t>(maxBytes));
+    if (!data) return std::nullopt;
+    return std::move(*data);
 }
 
 }  // namespace vazadar

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Files/FolderAccess.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
 
 namespace vazadar {
 
@@ -34,21 +36,16 @@ struct RegularFileAttributes {
 std::optional<RegularFileAttributes> regularFileAttributes(const std::filesystem::path& path);
 std::optional<uint64_t> regularFileSize(const std::filesystem::path& path);
 
-// An open read-only descriptor, closed when released.
+// An open regular file, closed when released.
 class ReadHandle {
 public:
     ReadHandle() = default;
-    explicit ReadHandle(int fd) : fd_(fd) {}
-    ReadHandle(const ReadHandle&) = delete;
-    ReadHandle& operator=(const ReadHandle&) = delete;
-    ReadHandle(ReadHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    ReadHandle& operator=(ReadHandle&& other) noexcept;
-    ~ReadHandle();
+    explicit ReadHandle(RegularFile file) : file_(std::move(file)) {}
 
-    int fd() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return file_.descriptor(); }
+    bool isOpen() const { return file_.isOpen(); }
     // Closes now; a close error is ignored.
-    void close();
+    void close() { file_.close(); }
 
     // fstat of the open descriptor (regular files only).
     std::optional<RegularFileAttributes> attributes() const;
@@ -61,15 +58,12 @@ public:
     std::optional<size_t> readInto(uint64_t offset, char* buffer, size_t count) const;
 
 private:
-    int fd_ = -1;
+    RegularFile file_;
 };
 
 // Read-only, non-blocking, refusing a link as the last component; the descriptor must be
 // a regular file.
 std::optional<ReadHandle> openRegularFileForReading(const std::filesystem::path& path);
-
-// Entry names of a folder in listing order ("." and ".." left out); empty on error.
-std::vector<std::string> directoryEntryNames(const std::filesystem::path& folder);
 
 // Reads a whole regular file of at most `maxBytes` bytes (size checked before reading).
 std::optional<std::string> readSmallRegularFile(const std::filesystem::path& path, uint64_t maxBytes);

@@ -3,14 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 #include <unicode/uchar.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
@@ -123,63 +118,17 @@ std::optional<std::filesystem::path> configFolderOf(const std::filesystem::path&
     return projects.parent_path();
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-// Opens `relative` below the open folder `root`, refusing a link at every step.
-std::optional<ReadHandle> openBeneath(int root, const std::filesystem::path& relative) {
-    FileDescriptor folder(::dup(root));
-    if (folder.get() < 0) return std::nullopt;
-    std::vector<std::string> parts;
-    for (const auto& part : relative) parts.push_back(part.string());
-    if (parts.empty()) return std::nullopt;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
-        const bool last = i + 1 == parts.size();
-        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? O_NONBLOCK : O_DIRECTORY);
-        int fd;
-        do {
-            fd = ::openat(folder.get(), part.c_str(), flags);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return std::nullopt;
-        folder.reset(fd);
-    }
-    struct stat st {};
-    if (::fstat(folder.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return ReadHandle(folder.release());
-}
-
 std::optional<ReadHandle> openScript(const std::filesystem::path& script, const std::vector<std::filesystem::path>& roots) {
     for (const auto& given : roots) {
         if (!given.is_absolute()) continue;
         auto root = given.lexically_normal();
         if (!isUnder(script, root)) continue;
-        char resolved[PATH_MAX];
-        if (!::realpath(root.c_str(), resolved) || isUnderSystemFolder(resolved)) continue;
-        FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() < 0) continue;
-        if (auto handle = openBeneath(folder.get(), script.lexically_relative(root))) return handle;
+        std::error_code error;
+        auto resolved = std::filesystem::canonical(root, error);
+        if (error || isUnderSystemFolder(resolved)) continue;
+        auto folder = openFolder(root, true);
+        if (!folder) continue;
+        if (auto file = RegularFile::openBeneath(folder->get(), script.lexically_relative(root))) return ReadHandle(std::move(*file));
     }
     return std::nullopt;
 }
@@ -318,18 +267,34 @@ std::optional<std::string> ChunkedFileSearch::read(uint64_t begin, uint64_t end)
     return data;
 }
 
-std::optional<JSON> toolUseInput(std::string_view id, ChunkedFileSearch& transcript) {
-    const std::string pattern = "\"" + std::string(id) + "\"";
-    uint64_t from = 0;
+namespace {
+
+// The next record of this "type" on a line holding `pattern` at or after `from`; `from` moves
+// past every line looked at.
+std::optional<JSON> nextRecord(ChunkedFileSearch& transcript, std::string_view pattern, std::string_view type, uint64_t& from) {
     while (auto range = transcript.lineRange(pattern, from, workflowTranscriptLineLimit)) {
         from = range->end;
         if (range->longerThan(workflowTranscriptLineLimit)) continue;
         auto line = transcript.read(range->begin, range->end);
         if (!line) continue;
         auto json = claudejson::decode(*line);
-        if (!json || !claudejson::stringMemberEquals(*json, "type", "assistant")) continue;
-        const JSON* message = claudejson::member(*json, "message");
-        const JSON* content = message ? claudejson::arrayMember(*message, "content") : nullptr;
+        if (json && claudejson::stringMemberEquals(*json, "type", type)) return json;
+    }
+    return std::nullopt;
+}
+
+const JSON* messageContent(const JSON& record) {
+    const JSON* message = claudejson::member(record, "message");
+    return message ? claudejson::arrayMember(*message, "content") : nullptr;
+}
+
+}  // namespace
+
+std::optional<JSON> toolUseInput(std::string_view id, ChunkedFileSearch& transcript) {
+    const std::string pattern = "\"" + std::string(id) + "\"";
+    uint64_t from = 0;
+    while (auto json = nextRecord(transcript, pattern, "assistant", from)) {
+        const JSON* content = messageContent(*json);
         if (!content) continue;
         for (const JSON& block : *content) {
             if (!claudejson::stringMemberEquals(block, "type", "tool_use") || !claudejson::stringMemberEquals(block, "id", id)) continue;
@@ -355,15 +320,8 @@ std::optional<std::string> workflowNameFromTranscript(std::string_view runID, co
     const std::string pattern = std::string(runIDPrefix) + std::string(runID);
     const auto configFolder = configFolderOf(sessionDirectory);
     uint64_t from = 0;
-    while (auto range = transcript.lineRange(pattern, from, workflowTranscriptLineLimit)) {
-        from = range->end;
-        if (range->longerThan(workflowTranscriptLineLimit)) continue;
-        auto line = transcript.read(range->begin, range->end);
-        if (!line) continue;
-        auto json = claudejson::decode(*line);
-        if (!json || !claudejson::stringMemberEquals(*json, "type", "user")) continue;
-        const JSON* message = claudejson::member(*json, "message");
-        const JSON* content = message ? claudejson::arrayMember(*message, "content") : nullptr;
+    while (auto json = nextRecord(transcript, pattern, "user", from)) {
+        const JSON* content = messageContent(*json);
         if (!content) continue;
         const JSON* toolUseResult = claudejson::member(*json, "toolUseResult");
 

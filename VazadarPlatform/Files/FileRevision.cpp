@@ -1,13 +1,12 @@
-#include "VazadarSessions/Records/SessionFileRevision.hpp"
+#include "VazadarPlatform/Files/FileRevision.hpp"
 
 #include <sys/stat.h>
 
 namespace vazadar {
 
-namespace {
-std::optional<SessionFileRevision> fromStat(const struct stat& st) {
+std::optional<FileRevision> FileRevision::fromStat(const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return std::nullopt;
-    SessionFileRevision r;
+    FileRevision r;
     r.device = static_cast<uint64_t>(st.st_dev);
     r.inode = static_cast<uint64_t>(st.st_ino);
     r.size = static_cast<int64_t>(st.st_size);
@@ -18,16 +17,15 @@ std::optional<SessionFileRevision> fromStat(const struct stat& st) {
     r.changedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
     return r;
 }
-}  // namespace
 
-std::optional<SessionFileRevision> SessionFileRevision::read(const std::filesystem::path& path, bool followSymlinks) {
+std::optional<FileRevision> FileRevision::read(const std::filesystem::path& path, bool followSymlinks) {
     struct stat st{};
     int rc = followSymlinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (rc != 0) return std::nullopt;
     return fromStat(st);
 }
 
-std::optional<SessionFileRevision> SessionFileRevision::read(int fd) {
+std::optional<FileRevision> FileRevision::read(int fd) {
     struct stat st{};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     return fromStat(st);

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "VazadarSessions/Records/SessionFileRevision.hpp"
+#include "VazadarPlatform/Files/FileRevision.hpp"
 
 namespace vazadar {
 
 struct BoundedFile {
     std::string bytes;
-    SessionFileRevision revision;  // from fstat of the descriptor that was read
+    FileRevision revision;  // from fstat of the descriptor that was read
+
+    bool operator==(const BoundedFile&) const = default;
 };
 
 // Follows symbolic links. Nothing when it cannot be opened, is not a regular file, or holds
