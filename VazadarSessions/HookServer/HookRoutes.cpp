@@ -3,6 +3,7 @@
 
 #include "VazadarSessions/HookServer/HTTPConnection.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
+#include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarPlatform/Net/HookTransport.hpp"
@@ -67,14 +68,6 @@ bool isAdapterPath(std::string_view path) { return path == "/a" || path.starts_w
 
 }  // namespace
 
-bool constantTimeEqual(std::string_view given, std::string_view expected) {
-    if (expected.empty() || given.size() != expected.size()) return false;
-    unsigned char collected = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        collected |= static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(expected[i]);
-    return collected == 0;
-}
-
 bool isValidHookEventName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
@@ -94,7 +87,8 @@ bool hookBodyHasCodexTranscript(std::string_view body) {
 bool HookServer::passesPathCheck(const std::vector<std::string_view>& pieces) const {
     if ((pieces.size() != 4 && pieces.size() != 5) || !pieces[0].empty()) return false;
     const std::string& expected = pieces[1] == "control" ? options_.controlToken : options_.token;
-    return constantTimeEqual(pieces[2], expected);
+    // An empty expected token matches nothing.
+    return !expected.empty() && constantTimeEqual(pieces[2], expected);
 }
 
 std::optional<HTTPResponse> HookServer::screenHead(const HTTPRequestHead& head, bool isUnixSocket, HTTPConnection& connection) {

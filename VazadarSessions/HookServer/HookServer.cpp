@@ -1,15 +1,14 @@
 #include "VazadarSessions/HookServer/HookServer.hpp"
 
-#include <openssl/rand.h>
-
 #include <thread>
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include "VazadarPlatform/Crypto/SecureRandom.hpp"
 #include "VazadarSessions/HookServer/HTTPConnection.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
-#include "VazadarSessions/Transport/UnixSocketListener.hpp"
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
 
 namespace vazadar {
 
@@ -17,7 +16,7 @@ namespace {
 
 std::string randomUUIDString() {
     unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    if (!secureRandomBytes(bytes)) {
         for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
@@ -123,8 +122,7 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
             });
             return;
         }
-        int fd = socket.release();
-        self->accept(std::make_shared<FDTransport>(fd, false));
+        self->accept(std::make_shared<FDTransport>(UniqueFD(socket.release()), false));
         self->startAccepting(acceptor);
     });
 }
@@ -136,14 +134,14 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
     std::weak_ptr<HookServer> weak = weak_from_this();
     auto listener = UnixSocketListener::listen(
         unixSocketPath, *queue_,
-        [weak](int fd) {
-            auto transport = std::make_shared<FDTransport>(fd, true);
+        [weak](UniqueFD fd) {
+            auto transport = std::make_shared<FDTransport>(std::move(fd), true);
             if (auto self = weak.lock()) self->accept(std::move(transport));
         },
         [weak] {
             if (auto self = weak.lock()) self->rejected();
         });
-    if (!listener) return std::unexpected(listener.error());
+    if (!listener) return std::unexpected(SessionTrackerError::listenerFailed(listener.error().message));
     queue_->sync([&] {
         unixListener_ = *listener;
         startSweepTimer();

@@ -35,9 +35,6 @@ class QueueTimer;
 class SerialQueue;
 class UnixSocketListener;
 
-// Compares a given token with the expected one without an early exit; an empty expected
-// token matches nothing.
-bool constantTimeEqual(std::string_view given, std::string_view expected);
 // 1 to 64 ASCII letters.
 bool isValidHookEventName(std::string_view name);
 // The body is a JSON object whose "transcript_path" is absolute and runs through "/.codex/".
