@@ -4,6 +4,7 @@
 // All state lives on the server queue.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
