@@ -1,14 +1,12 @@
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarContracts/Settings/SettingsCategory.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarPlatform/Crypto/SecureRandom.hpp"
 
 namespace vazadar {
 
@@ -280,22 +278,7 @@ EmptyKeyURLResult AppPrefs::setEmptyKeyURL(std::string_view text) const {
     return result;
 }
 
-std::string AppPrefs::newHookToken() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // The system's random source as a fallback; never a fixed value.
-        std::random_device rd;
-        for (auto& b : bytes) b = static_cast<unsigned char>(rd());
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
-}
+std::string AppPrefs::newHookToken() { return randomHexToken(16); }
 
 void AppPrefs::registerDefaultsAndMigrate() const {
     // 1. Defaults live only in the registration domain.

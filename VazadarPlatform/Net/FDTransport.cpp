@@ -16,27 +16,30 @@ void ignoreSIGPIPE() {
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
-FDTransport::FDTransport(int fd, bool isUnixSocket) : fd_(fd), isUnixSocket_(isUnixSocket) {
+FDTransport::FDTransport(UniqueFD fd, bool isUnixSocket) : fd_(std::move(fd)), isUnixSocket_(isUnixSocket) {
     ignoreSIGPIPE();
-    (void)::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-    int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    (void)::fcntl(fd_.get(), F_SETFD, FD_CLOEXEC);
+    int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK);
 }
 
 FDTransport::~FDTransport() {
     cancelled_ = true;
+    closeDescriptor();
+}
+
+void FDTransport::closeDescriptor() {
     if (descriptor_) {
-        boost::system::error_code ignored;
-        descriptor_->close(ignored);
-    } else if (fd_ >= 0) {
-        ::close(fd_);
+        descriptor_->release();  // cancels the waits
+        descriptor_.reset();
     }
+    fd_.reset();
 }
 
 void FDTransport::start(SerialQueue& queue, std::function<void()>) {
     if (cancelled_ || descriptor_) return;
     queue_ = &queue;
-    descriptor_ = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), fd_);
+    descriptor_ = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), fd_.get());
 }
 
 void FDTransport::armRead() {
@@ -74,7 +77,7 @@ void FDTransport::receive(size_t maximumLength, ReceiveCompletion completion) {
 void FDTransport::readReady() {
     if (cancelled_ || !pendingReceive_) return;
     std::string buffer(pendingReceive_->max, '\0');
-    ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         armRead();
         return;
@@ -118,7 +121,7 @@ void FDTransport::flushOutbox() {
     while (!cancelled_ && !outbox_.empty()) {
         OutboxEntry& entry = outbox_.front();
         ssize_t n = 0;
-        if (entry.unwritten() > 0) n = ::send(fd_, entry.bytes.data() + entry.offset, entry.unwritten(), MSG_NOSIGNAL);
+        if (entry.unwritten() > 0) n = ::send(fd_.get(), entry.bytes.data() + entry.offset, entry.unwritten(), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -151,13 +154,7 @@ void FDTransport::cancel() {
     pendingReceive_.reset();
     outbox_.clear();
     queuedBytes_ = 0;
-    if (descriptor_) {
-        boost::system::error_code ignored;
-        descriptor_->close(ignored);  // cancels the waits, closes the descriptor
-    } else if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    fd_ = -1;
+    closeDescriptor();
 }
 
 }  // namespace vazadar

@@ -8,6 +8,7 @@
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/HookTransport.hpp"
 
 namespace vazadar {
@@ -17,8 +18,8 @@ public:
     // Bytes allowed to wait behind the send being written.
     static constexpr size_t maxQueuedBehindWrite = 262144;
 
-    // Takes ownership of `fd`; sets close-on-exec and non-blocking mode.
-    explicit FDTransport(int fd, bool isUnixSocket = true);
+    // Sets close-on-exec and non-blocking mode on `fd`.
+    explicit FDTransport(UniqueFD fd, bool isUnixSocket = true);
     ~FDTransport() override;
     FDTransport(const FDTransport&) = delete;
     FDTransport& operator=(const FDTransport&) = delete;
@@ -29,7 +30,7 @@ public:
     void cancel() override;
     bool isUnixSocket() const override { return isUnixSocket_; }
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     bool isCancelled() const { return cancelled_; }
 
 private:
@@ -49,10 +50,12 @@ private:
     void readReady();
     void flushOutbox();
     void complete(SendCompletion completion, bool failed);
+    void closeDescriptor();
 
-    int fd_;
+    UniqueFD fd_;
     bool isUnixSocket_;
     SerialQueue* queue_ = nullptr;
+    // Waits for readiness on fd_ without owning it: released, never closed.
     std::unique_ptr<boost::asio::posix::stream_descriptor> descriptor_;
     bool readArmed_ = false;
     bool writeArmed_ = false;

@@ -1,11 +1,10 @@
 #include "VazadarSessions/HookPayload/ApprovalFields.hpp"
 
-#include <openssl/evp.h>
-
 #include <set>
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
@@ -25,17 +24,6 @@ const JSON* member(const JSON& object, std::string_view key) {
 }
 
 bool isTrue(const JSON* value) { return value && value->is_boolean() && value->get<bool>(); }
-
-std::string hex(const unsigned char* bytes, size_t count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -84,10 +72,7 @@ std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
 std::string inputDigest(const JSON& object) {
     auto text = encodeJSON(object);
     std::string bytes = text ? *text : std::string();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    return hex(digest, length);
+    return sha256Hex(bytes);
 }
 
 std::optional<std::string> hookInputDigest(std::string_view body) {

@@ -1,9 +1,11 @@
 #include "VazadarSessions/HookServer/HTTPConnection.hpp"
 
 #include "VazadarPlatform/Base/Date.hpp"
-#include "VazadarSessions/HookServer/HookServer.hpp"
-#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarPlatform/Net/HookTransport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/HookServer/HeldRequestStore.hpp"
+#include "VazadarSessions/HookServer/HookRouter.hpp"
+#include "VazadarSessions/HookServer/HookServer.hpp"
 
 namespace vazadar {
 
@@ -199,5 +201,38 @@ void HTTPConnection::close() {
 }
 
 void HTTPConnection::transportEnded() { finish(); }
+
+void HTTPConnection::handle(HTTPRequest request) {
+    auto owner = server.lock();
+    if (!owner) return;
+    HookRouter& router = *owner->router_;
+    if (router.passesPathCheck(request.path)) trusted = true;
+    bool closeAfter = !(request.keepAlive && isAdapter);
+    std::weak_ptr<HTTPConnection> weak = weak_from_this();
+    HookServer::Reply replyClosure = [weak, closeAfter](HTTPResponse response) {
+        if (auto self = weak.lock()) self->reply(response, closeAfter);
+    };
+    auto result = router.route(request, isAdapter, transport->isUnixSocket(), replyClosure);
+    switch (result.kind) {
+    case HookRouter::RouteKind::respond:
+        send(result.response, closeAfter);
+        break;
+    case HookRouter::RouteKind::hook:
+        send(result.response, closeAfter);
+        owner->reportHook(result.agent, result.event, request.body);
+        break;
+    case HookRouter::RouteKind::hold:
+        awaitingReply = true;
+        holdsApproval = true;
+        owner->reportHook(result.agent, result.event, request.body);
+        owner->held_->beginHold(result.agent, std::move(request.body), result.question, shared_from_this(), replyClosure);
+        receiveNext();
+        break;
+    case HookRouter::RouteKind::pending:
+    case HookRouter::RouteKind::adapter:
+        awaitingReply = true;
+        break;
+    }
+}
 
 }  // namespace vazadar

@@ -1,44 +1,31 @@
 #include "VazadarSessions/HookServer/HookServer.hpp"
 
-#include <openssl/rand.h>
-
 #include <thread>
 
 #include <boost/asio/ip/address_v4.hpp>
 
-#include "VazadarSessions/HookServer/HTTPConnection.hpp"
-#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
-#include "VazadarSessions/Transport/UnixSocketListener.hpp"
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/HookServer/HTTPConnection.hpp"
+#include "VazadarSessions/HookServer/HeldRequestStore.hpp"
+#include "VazadarSessions/HookServer/HookDecisionReplies.hpp"
+#include "VazadarSessions/HookServer/HookRouter.hpp"
 
 namespace vazadar {
 
 namespace {
 
-std::string randomUUIDString() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
+bool isAdapterPath(std::string_view path) { return path == "/a" || path.starts_with("/a/"); }
 
 }  // namespace
 
-HookServer::HookServer(Options options) : options_(std::move(options)) {
-    queue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.hooks");
-    controlQueue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.control");
-    approvalParseQueue_ = std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.approvals");
-    approvalGeneration_ = randomUUIDString();
+HookServer::HookServer(Options options) : options_(std::make_shared<const Options>(std::move(options))) {
+    queue_ = std::make_shared<SerialQueue>(options_->labelPrefix + ".app.sessions.hooks");
+    controlQueue_ = std::make_shared<SerialQueue>(options_->labelPrefix + ".app.sessions.control");
+    approvalParseQueue_ = std::make_shared<SerialQueue>(options_->labelPrefix + ".app.sessions.approvals");
+    router_ = std::make_shared<HookRouter>(options_, queue_, controlQueue_);
+    held_ = std::make_shared<HeldRequestStore>(options_, queue_, approvalParseQueue_);
     ignoreSIGPIPE();
 }
 
@@ -59,7 +46,8 @@ HookServer::~HookServer() {
     unixListener_.reset();
     for (auto& [raw, connection] : connections_) connection->transport->cancel();
     connections_.clear();
-    pendingApprovals_.clear();
+    held_.reset();
+    router_.reset();
     sweepTimer_.reset();
     // Released on one of our own queues: that queue's thread must be joined from elsewhere.
     SerialQueue* current = SerialQueue::current();
@@ -68,10 +56,12 @@ HookServer::~HookServer() {
     }
 }
 
-Date HookServer::now() const { return options_.now ? options_.now() : Date::now(); }
-
 void HookServer::rejected() {
-    if (options_.onRejected) options_.onRejected();
+    if (options_->onRejected) options_->onRejected();
+}
+
+void HookServer::reportHook(const AgentKind& agent, const std::string& event, const std::string& body) {
+    if (options_->onHook) options_->onHook(agent, event, body, options_->currentDate());
 }
 
 std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, double) {
@@ -84,7 +74,7 @@ std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, d
             SessionTrackerError mapped = error == boost::asio::error::address_in_use
                                              ? SessionTrackerError::portInUse(port)
                                              : SessionTrackerError::listenerFailed(error.message());
-            if (options_.onStateChange) options_.onStateChange(HookServerState::failed(mapped.description()));
+            if (options_->onStateChange) options_->onStateChange(HookServerState::failed(mapped.description()));
             boost::system::error_code ignored;
             acceptor->close(ignored);
             return std::unexpected(mapped);
@@ -100,7 +90,7 @@ std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, d
         uint16_t bound = acceptor->local_endpoint(ec).port();
         if (ec || bound == 0) bound = port;
         listener_ = acceptor;
-        if (options_.onStateChange) options_.onStateChange(HookServerState::listening(bound));
+        if (options_->onStateChange) options_->onStateChange(HookServerState::listening(bound));
         startAccepting(acceptor);
         startSweepTimer();
         return bound;
@@ -123,8 +113,7 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
             });
             return;
         }
-        int fd = socket.release();
-        self->accept(std::make_shared<FDTransport>(fd, false));
+        self->accept(std::make_shared<FDTransport>(UniqueFD(socket.release()), false));
         self->startAccepting(acceptor);
     });
 }
@@ -136,19 +125,19 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
     std::weak_ptr<HookServer> weak = weak_from_this();
     auto listener = UnixSocketListener::listen(
         unixSocketPath, *queue_,
-        [weak](int fd) {
-            auto transport = std::make_shared<FDTransport>(fd, true);
+        [weak](UniqueFD fd) {
+            auto transport = std::make_shared<FDTransport>(std::move(fd), true);
             if (auto self = weak.lock()) self->accept(std::move(transport));
         },
         [weak] {
             if (auto self = weak.lock()) self->rejected();
         });
-    if (!listener) return std::unexpected(listener.error());
+    if (!listener) return std::unexpected(SessionTrackerError::listenerFailed(listener.error().message));
     queue_->sync([&] {
         unixListener_ = *listener;
         startSweepTimer();
     });
-    if (options_.onStateChange) options_.onStateChange(HookServerState::listening(0));
+    if (options_->onStateChange) options_->onStateChange(HookServerState::listening(0));
     return {};
 }
 
@@ -181,7 +170,7 @@ void HookServer::accept(std::shared_ptr<HookTransport> transport) {
 void HookServer::startSweepTimer() {
     if (sweepTimer_) sweepTimer_->cancel();
     std::weak_ptr<HookServer> weak = weak_from_this();
-    sweepTimer_ = queue_->repeating(options_.sweepInterval, [weak] {
+    sweepTimer_ = queue_->repeating(options_->sweepInterval, [weak] {
         if (auto self = weak.lock()) self->sweepConnections();
     });
 }
@@ -220,13 +209,7 @@ void HookServer::forget(const std::shared_ptr<HTTPConnection>& connection) {
         connections_.erase(it);
         if (connection->isAdapter && adapterConnections_ > 0) --adapterConnections_;
     }
-    auto order = approvalOrder_;
-    for (const auto& id : order) {
-        auto entry = pendingApprovals_.find(id);
-        if (entry == pendingApprovals_.end()) continue;
-        auto held = entry->second.connection.lock();
-        if (!held || held == connection) respond(id, std::nullopt);
-    }
+    held_->releaseConnection(connection);
 }
 
 void HookServer::stop() {
@@ -244,8 +227,7 @@ void HookServer::stop() {
             sweepTimer_->cancel();
             sweepTimer_.reset();
         }
-        auto order = approvalOrder_;
-        for (const auto& id : order) respond(id, std::nullopt);
+        held_->releaseAll();
         auto copy = connections_;
         for (auto& [raw, connection] : copy) {
             if (connection->closed) continue;
@@ -258,19 +240,63 @@ void HookServer::stop() {
         connections_.clear();
         adapterConnections_ = 0;
     });
-    if (options_.onStateChange) options_.onStateChange(HookServerState::stopped());
+    if (options_->onStateChange) options_->onStateChange(HookServerState::stopped());
 }
 
 std::vector<HeldApproval> HookServer::heldApprovals() {
-    return queue_->sync([&] {
-        std::vector<HeldApproval> out;
-        for (const auto& id : approvalOrder_) out.push_back(pendingApprovals_.at(id).info);
-        return out;
-    });
+    return queue_->sync([&] { return held_->heldApprovals(); });
 }
 
 size_t HookServer::connectionCount() {
     return queue_->sync([&] { return connections_.size(); });
 }
+
+std::optional<HTTPResponse> HookServer::screenHead(const HTTPRequestHead& head, bool isUnixSocket, HTTPConnection& connection) {
+    if (!options_->adapterAPI || !isAdapterPath(head.path)) return std::nullopt;
+    if (auto refusal = options_->adapterAPI->guardRequest(head.headers, head.chunked, head.length, isUnixSocket)) {
+        rejected();
+        return refusal;
+    }
+    if (connection.isAdapter) return std::nullopt;
+    if (adapterConnections_ >= maxAdapterConnections) {
+        rejected();
+        return HTTPResponse{503, "{\"error\":{\"code\":\"limit_exceeded\",\"message\":\"at most 8 adapter connections\"}}",
+                            std::nullopt};
+    }
+    ++adapterConnections_;
+    connection.isAdapter = true;
+    return std::nullopt;
+}
+
+ApprovalDecisionOutcome HookServer::decideApproval(const std::string& requestID, bool allow) {
+    return queue_->sync([&] { return held_->decide(requestID, allow, false); });
+}
+
+ApprovalDecisionOutcome HookServer::decideAwayApproval(const std::string& requestID, bool allow) {
+    return queue_->sync([&] { return held_->decide(requestID, allow, true); });
+}
+
+QuestionAnswerOutcome HookServer::answerQuestion(const std::string& requestID, const std::string& digest,
+                                                 const std::vector<std::vector<int>>& answers) {
+    return queue_->sync([&] { return held_->answer(requestID, digest, answers, false); });
+}
+
+QuestionAnswerOutcome HookServer::answerAwayQuestion(const std::string& requestID, const std::string& digest,
+                                                     const std::vector<std::vector<int>>& answers) {
+    return queue_->sync([&] { return held_->answer(requestID, digest, answers, true); });
+}
+
+void HookServer::extendHold(const std::string& requestID, Date until) {
+    queue_->sync([&] { held_->extendHold(requestID, until); });
+}
+
+void HookServer::releaseHeld(const std::string& requestID) {
+    std::weak_ptr<HeldRequestStore> weak = held_;
+    queue_->async([weak, requestID] {
+        if (auto held = weak.lock()) held->respond(requestID, noDecisionReply());
+    });
+}
+
+void HookServer::releaseHeldNow(const std::string& requestID) { held_->respond(requestID, noDecisionReply()); }
 
 }  // namespace vazadar

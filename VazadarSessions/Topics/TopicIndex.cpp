@@ -1,12 +1,11 @@
 #include "VazadarSessions/Topics/TopicIndex.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
 
+#include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarSessions/Layout/TextOrder.hpp"
 #include "VazadarContracts/Palette/OrbPalette.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
@@ -71,19 +70,7 @@ size_t TopicIndex::IdentityHash::operator()(const Identity& i) const noexcept {
     return static_cast<size_t>(h.finalize());
 }
 
-std::string TopicIndex::sha256Hex(std::string_view text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 0xF]);
-    }
-    return out;
-}
+std::string TopicIndex::sha256Hex(std::string_view text) { return vazadar::sha256Hex(text); }
 
 std::string TopicIndex::normalizedPath(std::string_view path) {
     std::string out;

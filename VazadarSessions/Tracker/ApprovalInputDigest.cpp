@@ -1,8 +1,8 @@
 #include "VazadarSessions/Tracker/ApprovalInputDigest.hpp"
 
-#include <openssl/sha.h>
-
 #include <array>
+
+#include "VazadarPlatform/Crypto/SHA256.hpp"
 
 namespace vazadar {
 
@@ -29,16 +29,7 @@ std::string approvalInputDigest(const PendingApprovalInfo& approval) {
         if (i > 0) joined.push_back('\0');
         joined.append(parts[i]);
     }
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * SHA256_DIGEST_LENGTH);
-    for (unsigned char b : digest) {
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 0xF]);
-    }
-    return out;
+    return sha256Hex(joined);
 }
 
 }  // namespace vazadar

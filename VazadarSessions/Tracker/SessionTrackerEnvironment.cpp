@@ -1,10 +1,7 @@
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
-#include <signal.h>
-
-#include <cerrno>
-
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Process/ProcessSignal.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
@@ -24,11 +21,7 @@ SessionTimings SessionTrackerEnvironment::defaultTimings() {
     return t;
 }
 
-bool defaultProcessIsAlive(int32_t pid) {
-    if (pid <= 0) return false;
-    if (::kill(pid, 0) == 0) return true;
-    return errno == EPERM;
-}
+bool defaultProcessIsAlive(int32_t pid) { return processExists(pid); }
 
 SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     SessionTrackerEnvironment env;

@@ -20,7 +20,7 @@
 
 #include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
-#include "VazadarSessions/Transport/UnixSocketListener.hpp"
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
 
 using namespace vazadar;
 

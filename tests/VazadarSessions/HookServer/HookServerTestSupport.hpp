@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
-#include "VazadarSessions/Transport/UnixSocketListener.hpp"
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
 
 namespace vazadar::testing {
 

@@ -285,6 +285,14 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().description(), "The hook server could not start: socket path longer than 103 bytes");
     EXPECT_EQ(tooLong->listen(std::string()).error().message, "empty socket path");
+
+    // A symbolic link to a folder is not accepted as the socket's folder.
+    std::filesystem::create_directory(dir.path + "/real");
+    std::filesystem::create_directory_symlink(dir.path + "/real", dir.path + "/link");
+    auto linked = tooLong->listen(dir.path + "/link/s.sock");
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().description(),
+              "The hook server could not start: " + dir.path + "/link is not a directory owned by this user");
 }
 
 TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {

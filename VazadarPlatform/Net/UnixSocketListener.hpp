@@ -15,7 +15,7 @@
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 
-#include "VazadarContracts/Session/SessionTrackerError.hpp"
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 
 namespace vazadar {
 
@@ -28,11 +28,18 @@ class UnixSocketListener : public std::enable_shared_from_this<UnixSocketListene
 public:
     static constexpr int backlog = 64;
 
-    // `onAccept` receives each accepted descriptor (ownership passes to it); `onRejected` is
-    // called after a connection from another user was closed. Both run on `queue`.
-    static std::expected<std::shared_ptr<UnixSocketListener>, SessionTrackerError> listen(
-        const std::string& path, SerialQueue& queue, std::function<void(int fd)> onAccept,
-        std::function<void()> onRejected);
+    // Why listening did not start: what was found at the path, or the failing call and its
+    // error text.
+    struct Error {
+        std::string message;
+        bool operator==(const Error&) const = default;
+    };
+
+    // `onAccept` receives each accepted descriptor; `onRejected` is called after a
+    // connection from another user was closed. Both run on `queue`.
+    static std::expected<std::shared_ptr<UnixSocketListener>, Error> listen(const std::string& path, SerialQueue& queue,
+                                                                           std::function<void(UniqueFD)> onAccept,
+                                                                           std::function<void()> onRejected);
 
     ~UnixSocketListener();
     UnixSocketListener(const UnixSocketListener&) = delete;
@@ -44,16 +51,17 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    UnixSocketListener(std::string path, int fd, ino_t inode, SerialQueue& queue);
+    UnixSocketListener(std::string path, UniqueFD fd, ino_t inode, SerialQueue& queue);
     void arm();
     void acceptPending();
 
     std::string path_;
-    int fd_;
+    UniqueFD fd_;
     ino_t inode_;
     SerialQueue& queue_;
+    // Waits for readiness on fd_ without owning it: released, never closed.
     std::unique_ptr<boost::asio::posix::stream_descriptor> source_;
-    std::function<void(int)> onAccept_;
+    std::function<void(UniqueFD)> onAccept_;
     std::function<void()> onRejected_;
     std::atomic<bool> cancelled_{false};
 };

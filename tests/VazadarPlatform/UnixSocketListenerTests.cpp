@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
-#include "VazadarSessions/Transport/UnixSocketListener.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ int connectTo(const std::string& path) {
 struct Accepted {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<int> fds;
+    std::vector<UniqueFD> fds;
     int rejected = 0;
 
     bool waitFor(size_t accepted, int rejections) {
@@ -59,18 +60,15 @@ struct Accepted {
         return changed.wait_for(lock, std::chrono::seconds(20),
                                 [&] { return fds.size() >= accepted && rejected >= rejections; });
     }
-    ~Accepted() {
-        for (int fd : fds) ::close(fd);
-    }
 };
 
-std::expected<std::shared_ptr<UnixSocketListener>, SessionTrackerError> listenOn(const std::string& path, SerialQueue& queue,
-                                                                                Accepted& accepted) {
+std::expected<std::shared_ptr<UnixSocketListener>, UnixSocketListener::Error> listenOn(const std::string& path,
+                                                                                       SerialQueue& queue, Accepted& accepted) {
     return UnixSocketListener::listen(
         path, queue,
-        [&accepted](int fd) {
+        [&accepted](UniqueFD fd) {
             std::lock_guard lock(accepted.mutex);
-            accepted.fds.push_back(fd);
+            accepted.fds.push_back(std::move(fd));
             accepted.changed.notify_all();
         },
         [&accepted] {
@@ -114,8 +112,7 @@ TEST(UnixSocketListener, RefusesBadPaths) {
     fs::create_directory_symlink(dir.path + "/real", dir.path + "/link");
     auto linked = listenOn(dir.path + "/link/s.sock", queue, accepted);
     ASSERT_FALSE(linked);
-    EXPECT_EQ(linked.error().description(),
-              "The hook server could not start: " + dir.path + "/link is not a directory owned by this user");
+    EXPECT_EQ(linked.error().message, dir.path + "/link is not a directory owned by this user");
 }
 
 TEST(UnixSocketListener, PreparesFolderAndSocketModes) {

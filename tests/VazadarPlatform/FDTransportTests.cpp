@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 using namespace vazadar;
 
@@ -71,7 +72,7 @@ std::string readExactly(int fd, size_t count) {
 TEST(FDTransport, ReceivesBytesAndEndOfStream) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     EXPECT_TRUE(transport->isUnixSocket());
     queue.sync([&] { transport->start(queue, [] {}); });
     EXPECT_NE(::fcntl(pair.ours, F_GETFL) & O_NONBLOCK, 0);
@@ -98,7 +99,7 @@ TEST(FDTransport, ReceivesBytesAndEndOfStream) {
 TEST(FDTransport, SecondReceiveReplacesTheFirst) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     queue.sync([&] { transport->start(queue, [] {}); });
     bool firstCalled = false;
     queue.sync([&] { transport->receive(16, [&](auto, bool, bool) { firstCalled = true; }); });
@@ -112,7 +113,7 @@ TEST(FDTransport, SecondReceiveReplacesTheFirst) {
 TEST(FDTransport, SendsInOrderAndAsynchronously) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     std::vector<int> order;
     std::promise<void> done;
     queue.sync([&] {
@@ -133,7 +134,7 @@ TEST(FDTransport, SendsInOrderAndAsynchronously) {
 TEST(FDTransport, LargeSendIsWrittenInPiecesAndOverflowGivesUp) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     const std::string big(1 << 20, 'm');
     std::promise<bool> bigDone;
     std::mutex mutex;
@@ -161,7 +162,7 @@ TEST(FDTransport, LargeSendIsWrittenInPiecesAndOverflowGivesUp) {
 TEST(FDTransport, LargeSendOnIdleTransportCompletes) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     const std::string big(1 << 20, 'q');
     std::promise<bool> done;
     queue.sync([&] {
@@ -178,7 +179,7 @@ TEST(FDTransport, LargeSendOnIdleTransportCompletes) {
 TEST(FDTransport, CancelClosesTheDescriptor) {
     {
         Pair pair;
-        auto transport = std::make_shared<FDTransport>(pair.ours);
+        auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
         transport->cancel();  // never started: closed at once
         char byte;
         EXPECT_EQ(::read(pair.theirs, &byte, 1), 0);
@@ -186,7 +187,7 @@ TEST(FDTransport, CancelClosesTheDescriptor) {
     }
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     bool called = false;
     queue.sync([&] {
         transport->start(queue, [] {});
@@ -203,7 +204,7 @@ TEST(FDTransport, CancelClosesTheDescriptor) {
 TEST(FDTransport, WriteErrorFailsQueuedSendsButKeepsTheTransport) {
     SerialQueue queue("test.transport");
     Pair pair;
-    auto transport = std::make_shared<FDTransport>(pair.ours);
+    auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     ::close(pair.theirs);
     pair.theirs = -1;
     std::promise<bool> done;

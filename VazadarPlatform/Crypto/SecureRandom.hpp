@@ -1,0 +1,17 @@
+#pragma once
+// Random bytes from OpenSSL's generator (RAND_bytes), and tokens made of them.
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace vazadar {
+
+// Fills `out`; false when the generator failed (the bytes are then unspecified) or `out`
+// is larger than RAND_bytes takes at once.
+bool secureRandomBytes(std::span<unsigned char> out);
+
+// `byteCount` random bytes as lowercase hex: 64 characters for the default 32. When the
+// generator fails the system's random device stands in; never a fixed value.
+std::string randomHexToken(size_t byteCount = 32);
+
+}  // namespace vazadar

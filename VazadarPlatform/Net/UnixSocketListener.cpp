@@ -1,0 +1,158 @@
+#include "VazadarPlatform/Net/UnixSocketListener.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Net/FDTransport.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::string errorText(int error) { return std::strerror(error); }
+
+std::unexpected<UnixSocketListener::Error> failure(std::string message) {
+    return std::unexpected(UnixSocketListener::Error{std::move(message)});
+}
+
+// The folder: created 0700, a real folder of ours, then tightened to exactly 0700.
+std::expected<void, UnixSocketListener::Error> preparePrivateFolder(const std::string& path) {
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    if (auto ok = ensurePrivateDirectory(dir); !ok) {
+        std::error_code ec;
+        if (!std::filesystem::exists(dir, ec)) return failure("cannot create " + dir.string() + ": " + ok.error());
+        return failure(dir.string() + " is not a directory owned by this user");
+    }
+    struct stat dirInfo {};
+    if (::lstat(dir.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) || dirInfo.st_uid != ::getuid())
+        return failure(dir.string() + " is not a directory owned by this user");
+    if ((dirInfo.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return failure("chmod " + dir.string() + ": " + errorText(errno));
+    return {};
+}
+
+// A file already at the path: only a socket of ours that nobody answers is removed.
+std::expected<void, UnixSocketListener::Error> removeStaleSocket(const std::string& path, const sockaddr_un& address) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) != 0) {
+        if (errno == ENOENT) return {};
+        return failure("lstat " + path + ": " + errorText(errno));
+    }
+    if (!S_ISSOCK(existing.st_mode)) return failure(path + " exists and is not a socket");
+    if (existing.st_uid != ::getuid()) return failure(path + " exists and belongs to another user");
+    UniqueFD probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!probe) return failure("socket: " + errorText(errno));
+    int rc = ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_un));
+    int connectError = errno;
+    probe.reset();
+    if (rc == 0) return failure("another process is listening on " + path);
+    if (connectError != ECONNREFUSED) return failure("probe " + path + ": " + errorText(connectError));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure("remove stale " + path + ": " + errorText(errno));
+    return {};
+}
+
+}  // namespace
+
+std::optional<sockaddr_un> unixSocketAddress(const std::string& path) {
+    if (path.empty() || path.size() > 103) return std::nullopt;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return address;
+}
+
+UnixSocketListener::UnixSocketListener(std::string path, UniqueFD fd, ino_t inode, SerialQueue& queue)
+    : path_(std::move(path)), fd_(std::move(fd)), inode_(inode), queue_(queue) {}
+
+UnixSocketListener::~UnixSocketListener() { stop(); }
+
+std::expected<std::shared_ptr<UnixSocketListener>, UnixSocketListener::Error> UnixSocketListener::listen(
+    const std::string& path, SerialQueue& queue, std::function<void(UniqueFD)> onAccept, std::function<void()> onRejected) {
+    ignoreSIGPIPE();
+    if (path.empty()) return failure("empty socket path");
+    auto address = unixSocketAddress(path);
+    if (!address) return failure("socket path longer than 103 bytes");
+    if (auto ok = preparePrivateFolder(path); !ok) return std::unexpected(ok.error());
+    if (auto ok = removeStaleSocket(path, *address); !ok) return std::unexpected(ok.error());
+
+    UniqueFD fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return failure("socket: " + errorText(errno));
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0) {
+        int error = errno;
+        fd.reset();
+        if (error == EADDRINUSE) return failure("another process is listening on " + path);
+        return failure("bind " + path + ": " + errorText(error));
+    }
+    struct stat bound {};
+    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &bound) != 0 || ::listen(fd.get(), backlog) != 0) {
+        int error = errno;
+        fd.reset();
+        ::unlink(path.c_str());
+        return failure("listen on " + path + ": " + errorText(error));
+    }
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+
+    int raw = fd.get();
+    std::shared_ptr<UnixSocketListener> listener(new UnixSocketListener(path, std::move(fd), bound.st_ino, queue));
+    listener->onAccept_ = std::move(onAccept);
+    listener->onRejected_ = std::move(onRejected);
+    queue.sync([&] {
+        listener->source_ = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), raw);
+        listener->arm();
+    });
+    return listener;
+}
+
+void UnixSocketListener::arm() {
+    if (cancelled_ || !source_) return;
+    std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    source_->async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak](const boost::system::error_code& ec) {
+        auto self = weak.lock();
+        if (!self || self->cancelled_ || ec) return;
+        self->acceptPending();
+        self->arm();
+    });
+}
+
+void UnixSocketListener::acceptPending() {
+    while (!cancelled_) {
+        UniqueFD client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!client) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::getuid()) {
+            client.reset();
+            if (onRejected_) onRejected_();
+            continue;
+        }
+        if (onAccept_) onAccept_(std::move(client));
+    }
+}
+
+void UnixSocketListener::stop() {
+    if (cancelled_.exchange(true)) return;
+    queue_.sync([this] {
+        if (source_) {
+            source_->release();  // cancels the wait; fd_ still owns the descriptor
+            source_.reset();
+        }
+        fd_.reset();
+    });
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode_) ::unlink(path_.c_str());
+}
+
+}  // namespace vazadar

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "VazadarPlatform/Base/Hex.hpp"
+#include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
+#include "VazadarPlatform/Crypto/SHA256.hpp"
+#include "VazadarPlatform/Crypto/SecureRandom.hpp"
+
+using namespace vazadar;
+
+TEST(CryptoTest, SHA256KnownVectors) {
+    // FIPS 180-2 examples and the empty message.
+    EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    // Bytes, not C strings: a zero byte is part of the message.
+    EXPECT_EQ(sha256Hex(std::string("a\0b", 3)), lowercaseHex(*sha256(std::string("a\0b", 3))));
+    EXPECT_NE(sha256Hex(std::string("a\0b", 3)), sha256Hex("a"));
+}
+
+TEST(CryptoTest, HexIsLowercaseTwoCharactersAByte) {
+    const std::array<unsigned char, 4> bytes{0x00, 0x0f, 0xa5, 0xff};
+    EXPECT_EQ(lowercaseHex(bytes), "000fa5ff");
+    EXPECT_EQ(lowercaseHex({}), "");
+}
+
+TEST(CryptoTest, RandomTokenShape) {
+    auto isLowerHex = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    };
+    std::string token = randomHexToken();
+    EXPECT_EQ(token.size(), 64u);
+    EXPECT_TRUE(isLowerHex(token));
+    EXPECT_NE(token, randomHexToken());
+    std::string shorter = randomHexToken(16);
+    EXPECT_EQ(shorter.size(), 32u);
+    EXPECT_TRUE(isLowerHex(shorter));
+
+    std::array<unsigned char, 32> a{}, b{};
+    ASSERT_TRUE(secureRandomBytes(a));
+    ASSERT_TRUE(secureRandomBytes(b));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(secureRandomBytes({}));
+}
+
+TEST(CryptoTest, ConstantTimeEqual) {
+    EXPECT_TRUE(constantTimeEqual("token", "token"));
+    EXPECT_TRUE(constantTimeEqual("", ""));
+    EXPECT_FALSE(constantTimeEqual("token", "tokeN"));
+    EXPECT_FALSE(constantTimeEqual("Token", "token"));
+    EXPECT_FALSE(constantTimeEqual("token", "token!"));
+    EXPECT_FALSE(constantTimeEqual("", "x"));
+    EXPECT_TRUE(constantTimeEqual(std::string("a\0b", 3), std::string("a\0b", 3)));
+    EXPECT_FALSE(constantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
