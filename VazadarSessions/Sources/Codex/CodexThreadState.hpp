@@ -112,6 +112,14 @@ struct CodexThreadState {
     void noteAnyActivity(Date at);
     void recordTurn(const std::optional<std::string>& turn);
     void beginTurn(const std::optional<std::string>& turn);
+    // Closes the open turn: no open tools, hook permission or compaction.
+    void endTurn(Date at);
+    // A rollout's TaskStarted: opens the turn unless a hook closed it, and may schedule the
+    // check that its prompt hook arrived.
+    void startRolloutTurn(const std::optional<std::string>& turn, Date at, Date now);
+    // A rollout's TaskComplete or TurnAborted: closes the turn; false for the late end of an
+    // older turn, which changes nothing else.
+    bool endRolloutTurn(const std::optional<std::string>& turn, Date at);
     void setMessage(const std::string& text, const std::string& id, Date at);
 };
 
