@@ -167,26 +167,29 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
     if (newTurn && turnOpen) return false;
     if (newTurn) beginTurn(h);
     auto u = payload::nonEmptyString(p, "tool_use_id");
+    if (name == "PreToolUse") return startHookTool(p, u);
+    finishHookTool(u);
+    return true;
+}
 
-    if (name == "PreToolUse") {
-        if (!u) return true;
-        if (auto it = std::find(finishedToolIDs.begin(), finishedToolIDs.end(), *u); it != finishedToolIDs.end()) {
-            finishedToolIDs.erase(it);
-            return false;
-        }
-        auto toolName = payload::string(p, "tool_name");
-        std::string label = payload::nonEmptyString(p, "tool_label").value_or(toolName.value_or("Tool"));
-        ToolKind kind = toolKindFor(toolName.value_or(""), std::nullopt);
-        std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == *u; });
-        openTools.push_back(CodexOpenTool{*u, label, std::nullopt, {}, std::nullopt, false, false, kind});
-        capFront(openTools, listLimit);
-        return true;
+bool CodexThreadState::startHookTool(const JSONValue& p, const std::optional<std::string>& u) {
+    if (!u) return true;
+    if (auto it = std::find(finishedToolIDs.begin(), finishedToolIDs.end(), *u); it != finishedToolIDs.end()) {
+        finishedToolIDs.erase(it);
+        return false;
     }
+    auto toolName = payload::string(p, "tool_name");
+    std::string label = payload::nonEmptyString(p, "tool_label").value_or(toolName.value_or("Tool"));
+    ToolKind kind = toolKindFor(toolName.value_or(""), std::nullopt);
+    openTool(CodexOpenTool{*u, label, std::nullopt, {}, std::nullopt, false, false, kind});
+    return true;
+}
 
+void CodexThreadState::finishHookTool(const std::optional<std::string>& u) {
     if (!hookPermissionToolID || !u || *hookPermissionToolID == *u) {
         hookPermission.reset();
         hookPermissionToolID.reset();
-        if (!u) return true;
+        if (!u) return;
     }
     auto before = openTools.size();
     std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == *u; });
@@ -194,7 +197,12 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
         finishedToolIDs.push_back(*u);
         capFront(finishedToolIDs, listLimit);
     }
-    return true;
+}
+
+void CodexThreadState::openTool(CodexOpenTool tool) {
+    std::erase_if(openTools, [&](const CodexOpenTool& open) { return open.callID == tool.callID; });
+    openTools.push_back(std::move(tool));
+    capFront(openTools, listLimit);
 }
 
 void CodexThreadState::endTurn(Date at) {
@@ -269,10 +277,8 @@ bool CodexThreadState::applyRolloutRecord(const CodexRolloutRecord& record, Date
         interrupted = true;
     } else if (const auto* e = std::get_if<ToolStarted>(&record.event)) {
         if (e->blocksOnUser) noteTurnActivity(t);
-        std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == e->callID; });
-        openTools.push_back(CodexOpenTool{e->callID, e->label, e->question, e->questions, record.requestText,
-                                          e->blocksOnUser, e->label == "Running", e->kind});
-        capFront(openTools, listLimit);
+        openTool(CodexOpenTool{e->callID, e->label, e->question, e->questions, record.requestText, e->blocksOnUser,
+                               e->label == "Running", e->kind});
         if (hookPermission && !hookPermissionToolID && !(t > hookPermission->since)) hookPermissionToolID = e->callID;
     } else if (const auto* e = std::get_if<ToolFinished>(&record.event)) {
         std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == e->callID; });

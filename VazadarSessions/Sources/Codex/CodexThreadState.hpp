@@ -16,6 +16,7 @@
 namespace vazadar {
 
 struct HookEvent;
+class JSONValue;
 
 struct CodexOpenTool {
     std::string callID;
@@ -120,6 +121,12 @@ struct CodexThreadState {
     // A rollout's TaskComplete or TurnAborted: closes the turn; false for the late end of an
     // older turn, which changes nothing else.
     bool endRolloutTurn(const std::optional<std::string>& turn, Date at);
+    // A PreToolUse hook; false when the tool already finished (its PostToolUse came first).
+    bool startHookTool(const JSONValue& payload, const std::optional<std::string>& toolUseID);
+    // A PostToolUse hook: closes the tool, or remembers its id when it has not started yet.
+    void finishHookTool(const std::optional<std::string>& toolUseID);
+    // Adds an open tool in place of any with its call id, keeping the newest `listLimit`.
+    void openTool(CodexOpenTool tool);
     void setMessage(const std::string& text, const std::string& id, Date at);
 };
 
