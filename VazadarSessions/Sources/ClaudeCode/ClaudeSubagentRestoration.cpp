@@ -10,7 +10,6 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
 
 namespace vazadar {
@@ -69,9 +68,9 @@ TailScan scanTail(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<RestoredSubagent> ClaudeTranscriptReader::restoreSubagents(const std::string& sessionID,
-                                                                       const std::filesystem::path& configDirectory, Date now,
-                                                                       double window) {
+std::vector<RestoredSubagent> ClaudeTranscript::restoreSubagents(const std::string& sessionID,
+                                                                 const std::filesystem::path& configDirectory, Date now,
+                                                                 double window) {
     auto transcript = claudeTranscriptURL(sessionID, configDirectory);
     if (!transcript) return {};
     auto sessionDirectory = *transcript;
