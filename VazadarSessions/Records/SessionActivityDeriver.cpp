@@ -104,11 +104,4 @@ bool SessionActivityDeriver::registryBusySinceStop() const {
     return record_.registryStatusAt.value_or(Date::distantPast()) > *record_.lastStopAt;
 }
 
-int SessionActivityDeriver::runningSubagentCount() const {
-    int count = 0;
-    for (const auto& [id, info] : record_.subagents)
-        if (!info.doneAt) ++count;
-    return count;
-}
-
 }  // namespace vazadar

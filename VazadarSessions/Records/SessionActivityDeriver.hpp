@@ -24,7 +24,6 @@ public:
     bool isStale(Date now, const SessionTimings& timings) const;
     // The registry says busy and has not since the last Stop.
     bool registryBusySinceStop() const;
-    int runningSubagentCount() const;
 
 private:
     // A pending decision, an open question tool or the registry's waiting status.

@@ -1,6 +1,5 @@
 #include "VazadarSessions/Records/SessionPresentation.hpp"
 
-#include "VazadarSessions/Records/SessionActivityDeriver.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
@@ -43,7 +42,14 @@ std::optional<SessionQualifier> SessionPresentation::qualifier(Date now, bool ho
 }
 
 std::optional<std::string> SessionPresentation::subagentCountText() const {
-    return agentCountText(SessionActivityDeriver(record_).runningSubagentCount());
+    return agentCountText(runningSubagentCount());
+}
+
+int SessionPresentation::runningSubagentCount() const {
+    int count = 0;
+    for (const auto& [id, info] : record_.subagents)
+        if (!info.doneAt) ++count;
+    return count;
 }
 
 std::optional<std::string> SessionPresentation::agentCountText(int n) {

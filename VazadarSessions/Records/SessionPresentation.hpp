@@ -18,6 +18,8 @@ public:
     // last folder of cwd, else "Session " and the id's first graphemes.
     std::string displayTitle() const;
     std::optional<SessionQualifier> qualifier(Date now, bool hooksExpected) const;
+    // Subagents not done yet.
+    int runningSubagentCount() const;
     // "1 agent", "N agents", or nothing when no subagent runs.
     std::optional<std::string> subagentCountText() const;
     // "1 agent", "N agents", or nothing for none.

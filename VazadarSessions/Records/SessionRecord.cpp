@@ -63,7 +63,7 @@ std::optional<SessionActivity> SessionRecord::subagentActivity(const std::string
     return SessionActivityDeriver(*this).subagentActivity(agentID);
 }
 
-int SessionRecord::runningSubagentCount() const { return SessionActivityDeriver(*this).runningSubagentCount(); }
+int SessionRecord::runningSubagentCount() const { return SessionPresentation(*this).runningSubagentCount(); }
 
 bool SessionRecord::isStale(Date now, const SessionTimings& timings) const {
     return SessionActivityDeriver(*this).isStale(now, timings);
