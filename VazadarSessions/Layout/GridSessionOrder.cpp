@@ -76,13 +76,41 @@ SessionKey GridSessionOrder::key(const SessionSnapshot& s) {
     return SessionKey{s.agent, s.host, s.identityID ? *s.identityID : s.id};
 }
 
+struct GridSessionOrder::Pass {
+    std::vector<SessionKey> keys;  // of the sessions, in their order
+    KeySet present;
+    KeyMap<Tier> tierOf;
+    KeyMap<Date> lastActive;
+    KeyMap<double> score;
+    Slots filtered;                  // the previous slots without departed sessions
+    std::vector<SessionKey> placed;  // the keys of `filtered`, in slot order
+    KeySet placedSet;
+    std::vector<SessionKey> desired;
+};
+
 GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const SessionSnapshot> sessions, Date now,
                                                           Date lastPadInput, ReorderOn policy, const KeyMap<Date>& doneTimes,
                                                           const KeyMap<Date>& messageTimes,
                                                           const KeyMap<Date>& activityTimes, const KeySet& continuityKeys) {
-    const Date distantPast = Date::distantPast();
+    noteClock(now);
+    Pass pass;
+    pass.keys.reserve(sessions.size());
+    for (const auto& s : sessions) {
+        pass.keys.push_back(key(s));
+        pass.present.insert(pass.keys.back());
+    }
+    forgetAbsent(pass.present);
+    observe(pass, sessions, now, doneTimes, messageTimes, activityTimes);
+    noteWaiting(pass.tierOf);
+    readPlacement(pass);
+    pass.desired = desiredOrder(pass, policy, now);
+    const Action action = decide(pass, now, lastPadInput, policy);
+    Slots result = withPins(pass.filtered, target(action, pass, policy, now), continuityKeys);
+    return store(pass, std::move(result), now);
+}
 
-    // 1. Clock check.
+// A clock that went back restarts every timer at `now`.
+void GridSessionOrder::noteClock(Date now) {
     if (lastObservedAt && now < *lastObservedAt) {
         lastReorderAt = now;
         lastStepAt = now;
@@ -90,60 +118,62 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
         std::erase_if(responses, [&](const auto& e) { return e.second > now; });
     }
     lastObservedAt = now;
+}
 
-    std::vector<SessionKey> keys;
-    keys.reserve(sessions.size());
-    KeySet present;
-    for (const auto& s : sessions) {
-        keys.push_back(key(s));
-        present.insert(keys.back());
-    }
-
-    // 2. Forget departed sessions.
+void GridSessionOrder::forgetAbsent(const KeySet& present) {
     auto absent = [&](const auto& e) { return !present.contains(e.first); };
     std::erase_if(userPins, [&](const SessionKey& k) { return !present.contains(k); });
     std::erase_if(placedTier, absent);
     std::erase_if(history, absent);
     std::erase_if(responses, absent);
     std::erase_if(messages, absent);
+}
 
-    // 3. Tier, response, activity and score of every session.
-    KeyMap<Tier> tierOf;
-    KeyMap<Date> lastActive;
-    KeyMap<double> score;
-    tierOf.reserve(sessions.size());
-    lastActive.reserve(sessions.size());
-    score.reserve(sessions.size());
+// Tier, response, last activity and activity score of every session.
+void GridSessionOrder::observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now,
+                               const KeyMap<Date>& doneTimes, const KeyMap<Date>& messageTimes,
+                               const KeyMap<Date>& activityTimes) {
+    const Date distantPast = Date::distantPast();
+    pass.tierOf.reserve(sessions.size());
+    pass.lastActive.reserve(sessions.size());
+    pass.score.reserve(sessions.size());
     for (size_t i = 0; i < sessions.size(); ++i) {
         const SessionSnapshot& s = sessions[i];
-        const SessionKey& k = keys[i];
+        const SessionKey& k = pass.keys[i];
         const Date* done = lookup(doneTimes, k);
-        tierOf[k] = tier(s.activity, done ? *done : s.activitySince, now);
+        pass.tierOf[k] = tier(s.activity, done ? *done : s.activitySince, now);
 
-        std::optional<Date> m;
-        if (const Date* given = lookup(messageTimes, k)) {
-            m = *given;
-        } else if (s.messageText && !s.messageText->empty()) {
-            const Message* seen = lookup(messages, k);
-            if (!seen || seen->id != s.messageID || seen->text != s.messageText) m = s.lastEventAt;
-        }
-        if (m) {
-            const Date* previous = lookup(responses, k);
-            responses[k] = laterOf(earlierOf(now, *m), previous ? *previous : distantPast);
-        }
-        messages[k] = Message{s.messageID, s.messageText};
-
+        noteResponse(s, k, now, messageTimes);
         const Date* response = lookup(responses, k);
         const Date* activity = lookup(activityTimes, k);
-        lastActive[k] = laterOf(laterOf(s.activitySince, s.lastEventAt),
-                                laterOf(response ? *response : distantPast, activity ? *activity : distantPast));
+        pass.lastActive[k] = laterOf(laterOf(s.activitySince, s.lastEventAt),
+                                     laterOf(response ? *response : distantPast, activity ? *activity : distantPast));
 
         SubagentActivityHistory& h = history[k];
         h.observe(subagentView(s), now);
-        score[k] = h.activityScore(now);
+        pass.score[k] = h.activityScore(now);
     }
+}
 
-    // 4. Waiting bookkeeping.
+// A response is the caller's message time, else a message text not seen before.
+void GridSessionOrder::noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now,
+                                    const KeyMap<Date>& messageTimes) {
+    std::optional<Date> m;
+    if (const Date* given = lookup(messageTimes, k)) {
+        m = *given;
+    } else if (s.messageText && !s.messageText->empty()) {
+        const Message* seen = lookup(messages, k);
+        if (!seen || seen->id != s.messageID || seen->text != s.messageText) m = s.lastEventAt;
+    }
+    if (m) {
+        const Date* previous = lookup(responses, k);
+        responses[k] = laterOf(earlierOf(now, *m), previous ? *previous : Date::distantPast());
+    }
+    messages[k] = Message{s.messageID, s.messageText};
+}
+
+// Sessions that started waiting since the last call wait for promotion.
+void GridSessionOrder::noteWaiting(const KeyMap<Tier>& tierOf) {
     KeySet waitingNow;
     for (const auto& [k, t] : tierOf)
         if (t == Tier::waiting) waitingNow.insert(k);
@@ -151,189 +181,199 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
         if (!observedWaiting.contains(k)) pendingWaiting.insert(k);
     std::erase_if(pendingWaiting, [&](const SessionKey& k) { return !waitingNow.contains(k); });
     observedWaiting = waitingNow;
+}
 
-    // 5. Previous placement.
-    Slots filtered = slotKeys;
-    for (auto& entry : filtered)
-        if (entry && !present.contains(*entry)) entry.reset();
-    std::vector<SessionKey> placed;
-    KeySet placedSet;
-    for (const auto& entry : filtered) {
+void GridSessionOrder::readPlacement(Pass& pass) const {
+    pass.filtered = slotKeys;
+    for (auto& entry : pass.filtered)
+        if (entry && !pass.present.contains(*entry)) entry.reset();
+    for (const auto& entry : pass.filtered) {
         if (!entry) continue;
-        placed.push_back(*entry);
-        placedSet.insert(*entry);
+        pass.placed.push_back(*entry);
+        pass.placedSet.insert(*entry);
     }
+}
 
-    // 6. Desired order.
+// Tier by tier: placed sessions still in their placed tier, then placed ones that changed
+// tier, then new ones by key; then sorted by turns, or with overtaking among working ones.
+std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
     std::vector<SessionKey> freshAll;
     {
         KeySet seen;
-        for (const auto& k : keys)
-            if (!placedSet.contains(k) && seen.insert(k).second) freshAll.push_back(k);
+        for (const auto& k : pass.keys)
+            if (!pass.placedSet.contains(k) && seen.insert(k).second) freshAll.push_back(k);
         std::stable_sort(freshAll.begin(), freshAll.end(), keyLess);
     }
-    const Date responseMark = lastResponseStepAt.value_or(now);
-    auto responded = [&](const SessionKey& k) {
-        const Date* r = lookup(responses, k);
-        return (r ? *r : distantPast) > responseMark;
-    };
-    auto activeAt = [&](const SessionKey& k) {
-        const Date* d = lookup(lastActive, k);
-        return d ? *d : distantPast;
-    };
-    auto scoreOf = [&](const SessionKey& k) {
-        const double* d = lookup(score, k);
-        return d ? *d : 0.0;
-    };
-    std::vector<SessionKey> desired;
-    desired.reserve(present.size());
     // Each key's tier and placed tier, looked up once.
     struct Placed {
         Tier tier;
         bool stays;
     };
     std::vector<Placed> placedInfo;
-    placedInfo.reserve(placed.size());
-    for (const auto& k : placed) {
-        const Tier t = tierOf.at(k);
+    placedInfo.reserve(pass.placed.size());
+    for (const auto& k : pass.placed) {
+        const Tier t = pass.tierOf.at(k);
         const Tier* placedAs = lookup(placedTier, k);
         placedInfo.push_back({t, placedAs && *placedAs == t});
     }
     std::vector<Tier> freshTier;
     freshTier.reserve(freshAll.size());
-    for (const auto& k : freshAll) freshTier.push_back(tierOf.at(k));
+    for (const auto& k : freshAll) freshTier.push_back(pass.tierOf.at(k));
+
+    std::vector<SessionKey> desired;
+    desired.reserve(pass.present.size());
     for (Tier t : allTiers) {
         std::vector<SessionKey> list;
         std::vector<SessionKey> movers;
-        for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t i = 0; i < pass.placed.size(); ++i) {
             if (placedInfo[i].tier != t) continue;
-            if (placedInfo[i].stays) list.push_back(placed[i]);
-            else movers.push_back(placed[i]);
+            if (placedInfo[i].stays) list.push_back(pass.placed[i]);
+            else movers.push_back(pass.placed[i]);
         }
         list.insert(list.end(), movers.begin(), movers.end());
         for (size_t i = 0; i < freshAll.size(); ++i)
             if (freshTier[i] == t) list.push_back(freshAll[i]);
 
-        if (policy == ReorderOn::turns) {
-            std::vector<std::pair<bool, Date>> sortKeys;
-            std::vector<size_t> idx(list.size());
-            for (size_t i = 0; i < list.size(); ++i) {
-                idx[i] = i;
-                sortKeys.emplace_back(responded(list[i]), activeAt(list[i]));
-            }
-            std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-                if (sortKeys[a].first != sortKeys[b].first) return sortKeys[a].first;
-                return sortKeys[a].second > sortKeys[b].second;
-            });
-            std::vector<SessionKey> sorted;
-            sorted.reserve(list.size());
-            for (size_t i : idx) sorted.push_back(list[i]);
-            list = std::move(sorted);
-        } else if (t == Tier::working && list.size() >= 2) {
-            for (size_t i = 1; i < list.size(); ++i) {
-                size_t j = i;
-                while (j > 0) {
-                    const Tier* placedAs = lookup(placedTier, list[j]);
-                    if (!placedAs || *placedAs != Tier::working) break;
-                    const double a = scoreOf(list[j]);
-                    const double b = scoreOf(list[j - 1]);
-                    if (!(a >= overtakingRatio * b) || !(a - b >= overtakingMargin)) break;
-                    std::swap(list[j], list[j - 1]);
-                    --j;
-                }
-            }
-        }
+        if (policy == ReorderOn::turns) sortByTurns(list, pass, now);
+        else if (t == Tier::working && list.size() >= 2) letOvertake(list, pass);
         desired.insert(desired.end(), list.begin(), list.end());
     }
-    const Slots desiredSlots(desired.begin(), desired.end());
+    return desired;
+}
 
-    // 7. Inputs of the decision.
-    Slots appended = filtered;
-    for (const auto& k : desired)
-        if (!placedSet.contains(k)) appended.push_back(k);
+// Sessions that responded since the last response step first, then the most recently active.
+void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const {
+    const Date distantPast = Date::distantPast();
+    const Date responseMark = lastResponseStepAt.value_or(now);
+    std::vector<std::pair<bool, Date>> sortKeys;
+    std::vector<size_t> idx(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        idx[i] = i;
+        const Date* r = lookup(responses, list[i]);
+        const Date* active = lookup(pass.lastActive, list[i]);
+        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, active ? *active : distantPast);
+    }
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+        if (sortKeys[a].first != sortKeys[b].first) return sortKeys[a].first;
+        return sortKeys[a].second > sortKeys[b].second;
+    });
+    std::vector<SessionKey> sorted;
+    sorted.reserve(list.size());
+    for (size_t i : idx) sorted.push_back(list[i]);
+    list = std::move(sorted);
+}
+
+// A working session placed as working moves up past one whose score it beats by both the
+// overtaking ratio and margin.
+void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pass) const {
+    auto scoreOf = [&](const SessionKey& k) {
+        const double* d = lookup(pass.score, k);
+        return d ? *d : 0.0;
+    };
+    for (size_t i = 1; i < list.size(); ++i) {
+        size_t j = i;
+        while (j > 0) {
+            const Tier* placedAs = lookup(placedTier, list[j]);
+            if (!placedAs || *placedAs != Tier::working) break;
+            const double a = scoreOf(list[j]);
+            const double b = scoreOf(list[j - 1]);
+            if (!(a >= overtakingRatio * b) || !(a - b >= overtakingMargin)) break;
+            std::swap(list[j], list[j - 1]);
+            --j;
+        }
+    }
+}
+
+// Whether to regroup fully, hold the slots or only promote new waiting sessions; advances
+// the step timer.
+GridSessionOrder::Action GridSessionOrder::decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy) {
+    const Slots desiredSlots(pass.desired.begin(), pass.desired.end());
     const bool padIdle = now.timeIntervalSince(lastPadInput) >= padQuietTime;
-    const bool moved = !sameAtEveryPlacedIndex(filtered, desiredSlots);
+    const bool moved = !sameAtEveryPlacedIndex(pass.filtered, desiredSlots);
     const bool reorderDue = !lastReorderAt || now.timeIntervalSince(*lastReorderAt) >= reorderInterval;
-    const bool firstFill = placed.empty() && !present.empty();
+    const bool firstFill = pass.placed.empty() && !pass.present.empty();
     if (!lastStepAt || firstFill) lastStepAt = now;
     const double elapsed = now.timeIntervalSince(*lastStepAt);
     const bool stepDue = elapsed >= stepLength;
     if (stepDue) lastStepAt = lastStepAt->addingTimeInterval(std::floor(elapsed * 0.125) * stepLength);
 
-    // 8. Decision.
-    enum class Action { full, hold, promote };
-    Action action = Action::hold;
-    if (padIdle) {
-        if (unpinRequested) action = Action::full;
-        else if (policy == ReorderOn::turns) action = (firstFill || stepDue) ? Action::full : Action::promote;
-        else if (!moved) action = Action::full;
-        else action = reorderDue ? Action::full : Action::promote;
-    }
+    if (!padIdle) return Action::hold;
+    if (unpinRequested) return Action::full;
+    if (policy == ReorderOn::turns) return (firstFill || stepDue) ? Action::full : Action::promote;
+    if (!moved) return Action::full;
+    return reorderDue ? Action::full : Action::promote;
+}
 
-    Slots target;
-    switch (action) {
-        case Action::full:
-            target = desiredSlots;
-            unpinRequested = false;
-            lastResponseStepAt = now;
-            for (const auto& k : present) placedTier[k] = tierOf.at(k);
-            pendingWaiting.clear();
-            break;
-        case Action::hold: target = appended; break;
-        case Action::promote: {
-            target = appended;
-            if (pendingWaiting.empty()) break;
-            std::vector<SessionKey> promotions;
-            if (policy == ReorderOn::turns) {
-                for (const auto& k : placed)
-                    if (tierOf.at(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
-                for (const auto& k : desired)
-                    if (pendingWaiting.contains(k)) promotions.push_back(k);
-            } else {
-                for (const auto& k : desired)
-                    if (tierOf.at(k) == Tier::waiting) promotions.push_back(k);
-            }
-            size_t p = 0;
-            for (const auto& k : promotions) {
-                auto it = std::find(target.begin(), target.end(), std::optional<SessionKey>(k));
-                if (it != target.end()) target.erase(it);
-                target.insert(target.begin() + static_cast<std::ptrdiff_t>(std::min(p, target.size())), k);
-                ++p;
-                placedTier[k] = Tier::waiting;
-            }
-            pendingWaiting.clear();
-            break;
-        }
+// The slots an action gives, before pins: the desired order, or the placed slots with new
+// sessions appended.
+GridSessionOrder::Slots GridSessionOrder::target(Action action, const Pass& pass, ReorderOn policy, Date now) {
+    if (action == Action::full) {
+        unpinRequested = false;
+        lastResponseStepAt = now;
+        for (const auto& k : pass.present) placedTier[k] = pass.tierOf.at(k);
+        pendingWaiting.clear();
+        return Slots(pass.desired.begin(), pass.desired.end());
     }
+    Slots appended = pass.filtered;
+    for (const auto& k : pass.desired)
+        if (!pass.placedSet.contains(k)) appended.push_back(k);
+    if (action == Action::promote) promoteWaiting(appended, pass, policy);
+    return appended;
+}
 
-    // 9. Pins.
+// Moves waiting sessions to the front: by turns, those already waiting in place and then
+// the new ones; otherwise every waiting one in desired order.
+void GridSessionOrder::promoteWaiting(Slots& target, const Pass& pass, ReorderOn policy) {
+    if (pendingWaiting.empty()) return;
+    std::vector<SessionKey> promotions;
+    if (policy == ReorderOn::turns) {
+        for (const auto& k : pass.placed)
+            if (pass.tierOf.at(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
+        for (const auto& k : pass.desired)
+            if (pendingWaiting.contains(k)) promotions.push_back(k);
+    } else {
+        for (const auto& k : pass.desired)
+            if (pass.tierOf.at(k) == Tier::waiting) promotions.push_back(k);
+    }
+    size_t p = 0;
+    for (const auto& k : promotions) {
+        auto it = std::find(target.begin(), target.end(), std::optional<SessionKey>(k));
+        if (it != target.end()) target.erase(it);
+        target.insert(target.begin() + static_cast<std::ptrdiff_t>(std::min(p, target.size())), k);
+        ++p;
+        placedTier[k] = Tier::waiting;
+    }
+    pendingWaiting.clear();
+}
+
+// Pinned and continuing sessions keep their slots; the others fill the free slots in order.
+GridSessionOrder::Slots GridSessionOrder::withPins(const Slots& filtered, Slots target, const KeySet& continuityKeys) const {
     std::vector<std::pair<size_t, SessionKey>> fixed;
     for (size_t i = 0; i < filtered.size(); ++i) {
         if (filtered[i] && (userPins.contains(*filtered[i]) || continuityKeys.contains(*filtered[i])))
             fixed.emplace_back(i, *filtered[i]);
     }
-    Slots result;
-    if (fixed.empty()) {
-        result = std::move(target);
-    } else {
-        KeySet fixedKeys;
-        for (const auto& [i, k] : fixed) fixedKeys.insert(k);
-        std::vector<SessionKey> others;
-        for (const auto& entry : target)
-            if (entry && !fixedKeys.contains(*entry)) others.push_back(*entry);
-        const size_t length = std::max(fixed.back().first + 1, target.size());
-        result.assign(length, std::nullopt);
-        for (const auto& [i, k] : fixed) result[i] = k;
-        size_t next = 0;
-        for (size_t i = 0; i < length && next < others.size(); ++i)
-            if (!result[i]) result[i] = others[next++];
-    }
+    if (fixed.empty()) return target;
+    KeySet fixedKeys;
+    for (const auto& [i, k] : fixed) fixedKeys.insert(k);
+    std::vector<SessionKey> others;
+    for (const auto& entry : target)
+        if (entry && !fixedKeys.contains(*entry)) others.push_back(*entry);
+    const size_t length = std::max(fixed.back().first + 1, target.size());
+    Slots result(length, std::nullopt);
+    for (const auto& [i, k] : fixed) result[i] = k;
+    size_t next = 0;
+    for (size_t i = 0; i < length && next < others.size(); ++i)
+        if (!result[i]) result[i] = others[next++];
+    return result;
+}
 
-    // 10. Slots changed.
+// Notes a reorder when placed sessions moved (or the first ones arrived), stores the slots
+// and answers the slot of each session.
+GridSessionOrder::KeyMap<int64_t> GridSessionOrder::store(const Pass& pass, Slots result, Date now) {
     const bool resultHasKey = std::any_of(result.begin(), result.end(), [](const auto& e) { return e.has_value(); });
-    if (!sameAtEveryPlacedIndex(filtered, result) || (placed.empty() && resultHasKey)) lastReorderAt = now;
+    if (!sameAtEveryPlacedIndex(pass.filtered, result) || (pass.placed.empty() && resultHasKey)) lastReorderAt = now;
 
-    // 11. Store and answer.
     while (!result.empty() && !result.back()) result.pop_back();
     slotKeys = std::move(result);
     KeyMap<int64_t> slots;

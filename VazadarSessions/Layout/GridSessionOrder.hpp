@@ -73,6 +73,27 @@ struct GridSessionOrder {
                           const KeyMap<Date>& activityTimes = {}, const KeySet& continuityKeys = {});
     // Pins or unpins the session the caller sees in `slot`; false when the slot holds another.
     bool setPinned(const SessionKey& key, bool pinned, int64_t slot);
+
+private:
+    using Slots = std::vector<std::optional<SessionKey>>;
+    enum class Action { full, hold, promote };
+    struct Pass;  // what one call to `order` learns about the sessions
+
+    void noteClock(Date now);
+    void forgetAbsent(const KeySet& present);
+    void observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now, const KeyMap<Date>& doneTimes,
+                 const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes);
+    void noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now, const KeyMap<Date>& messageTimes);
+    void noteWaiting(const KeyMap<Tier>& tierOf);
+    void readPlacement(Pass& pass) const;
+    std::vector<SessionKey> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
+    void sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const;
+    void letOvertake(std::vector<SessionKey>& list, const Pass& pass) const;
+    Action decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy);
+    Slots target(Action action, const Pass& pass, ReorderOn policy, Date now);
+    void promoteWaiting(Slots& target, const Pass& pass, ReorderOn policy);
+    Slots withPins(const Slots& filtered, Slots target, const KeySet& continuityKeys) const;
+    KeyMap<int64_t> store(const Pass& pass, Slots result, Date now);
 };
 
 // Slots for surfaces that only need them for a list of sessions.

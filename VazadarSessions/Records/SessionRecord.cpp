@@ -1,7 +1,12 @@
 #include "VazadarSessions/Records/SessionRecord.hpp"
 
 #include "VazadarPlatform/Base/NumberFormat.hpp"
-#include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarSessions/Records/MessageUpdater.hpp"
+#include "VazadarSessions/Records/SessionActivityDeriver.hpp"
+#include "VazadarSessions/Records/SessionHookApplier.hpp"
+#include "VazadarSessions/Records/SessionPresentation.hpp"
+#include "VazadarSessions/Records/SessionRegistryMerger.hpp"
+#include "VazadarSessions/Records/SubagentEventApplier.hpp"
 
 namespace vazadar {
 
@@ -20,29 +25,57 @@ void SessionRecord::noteTurnActivity(Date at) {
     if (!turnActivityAt || *turnActivityAt < at) turnActivityAt = at;
 }
 
-void SessionRecord::closeOpenTool(const std::optional<std::string>& toolUseID, const std::optional<std::string>& toolName) {
-    if (toolUseID) {
-        bool any = false;
-        for (const auto& tool : openTools)
-            if (tool.id == *toolUseID) any = true;
-        if (any) {
-            removeOpenTools(*toolUseID);
-            return;
-        }
-    }
-    if (toolName) {
-        for (auto it = openTools.rbegin(); it != openTools.rend(); ++it) {
-            if (it->name == *toolName) {
-                openTools.erase(std::next(it).base());
-                return;
-            }
-        }
-    }
+void SessionRecord::clearTurn() {
+    turnOpen = false;
+    openTools.clear();
+    permission.reset();
+    question.reset();
+    compactingSince.reset();
 }
 
-void SessionRecord::removeOpenTools(const std::string& id) {
-    std::erase_if(openTools, [&](const OpenTool& t) { return t.id == id; });
+void SessionRecord::closeOpenTool(const std::optional<std::string>& toolUseID, const std::optional<std::string>& toolName) {
+    vazadar::closeOpenTool(openTools, toolUseID, toolName);
 }
+
+void SessionRecord::apply(const HookEvent& event) { SessionHookApplier(*this).apply(event); }
+
+void SessionRecord::markSubagentFinished(const std::string& agentID, Date now) {
+    SubagentEventApplier(*this).markFinished(agentID, now);
+}
+
+void SessionRecord::applyMessageDelta(const JSONValue& payload, Date now) { MessageUpdater(*this).applyDelta(payload, now); }
+
+void SessionRecord::setFinalMessage(const std::string& text, const std::string& id, Date now) {
+    MessageUpdater(*this).setFinal(text, id, now);
+}
+
+void SessionRecord::applyRegistry(const RegistryRow& row, bool applyStatus, Date now) {
+    SessionRegistryMerger(*this).apply(row, applyStatus, now);
+}
+
+DerivedActivity SessionRecord::deriveActivity(Date now, const SessionTimings& timings) const {
+    return SessionActivityDeriver(*this).derive(now, timings);
+}
+
+std::optional<SessionActivity> SessionRecord::subagentActivity(const std::string& agentID) const {
+    return SessionActivityDeriver(*this).subagentActivity(agentID);
+}
+
+int SessionRecord::runningSubagentCount() const { return SessionPresentation(*this).runningSubagentCount(); }
+
+bool SessionRecord::isStale(Date now, const SessionTimings& timings) const {
+    return SessionActivityDeriver(*this).isStale(now, timings);
+}
+
+bool SessionRecord::registryBusySinceStop() const { return SessionActivityDeriver(*this).registryBusySinceStop(); }
+
+std::optional<SessionQualifier> SessionRecord::qualifier(Date now, bool hooksExpected) const {
+    return SessionPresentation(*this).qualifier(now, hooksExpected);
+}
+
+std::optional<std::string> SessionRecord::subagentCountText() const { return SessionPresentation(*this).subagentCountText(); }
+
+std::string SessionRecord::displayTitle() const { return SessionPresentation(*this).displayTitle(); }
 
 bool anyBackgroundClaudeRecord(const std::vector<SessionRecord>& records) {
     for (const auto& r : records)

@@ -86,37 +86,30 @@ struct SessionRecord {
 
     bool operator==(const SessionRecord&) const = default;
 
-    // Hook events.
-    void apply(const HookEvent& event);
+    // Turn state kept by every event source.
     void noteAnyActivity(Date at);
-
-    // Subagents.
-    void applySubagentEvent(const HookEvent& event, const std::string& agentID, Date now);
-    void clearSubagentDecisions(const std::string& agentID, bool includingQuestion);
-    void markSubagentFinished(const std::string& agentID, Date now);
-
-    // Message, tool and turn activity.
     void noteTurnActivity(Date at);
+    // Ends the turn: no open tools, decisions or compaction.
+    void clearTurn();
+    void closeOpenTool(const std::optional<std::string>& toolUseID, const std::optional<std::string>& toolName);
+    bool isCompacting() const { return compactingSince.has_value(); }
+
+    // Forwards to SessionHookApplier, SubagentEventApplier and MessageUpdater.
+    void apply(const HookEvent& event);
+    void markSubagentFinished(const std::string& agentID, Date now);
     void applyMessageDelta(const JSONValue& payload, Date now);
     void setFinalMessage(const std::string& text, const std::string& id, Date now);
-    void closeOpenTool(const std::optional<std::string>& toolUseID, const std::optional<std::string>& toolName);
-    void removeOpenTools(const std::string& id);
 
-    // Registry rows.
+    // Forwards to SessionRegistryMerger.
     void applyRegistry(const RegistryRow& row, bool applyStatus, Date now);
-    void settleAfterRegistry(Date now);
 
-    // Activity rule.
+    // Forwards to SessionActivityDeriver and SessionPresentation.
     DerivedActivity deriveActivity(Date now, const SessionTimings& timings) const;
-    bool hasOpenQuestionTool() const;
-    bool isCompacting() const { return compactingSince.has_value(); }
-    int runningSubagentCount() const;
     std::optional<SessionActivity> subagentActivity(const std::string& agentID) const;
-
-    // Staleness, qualifier and title.
+    int runningSubagentCount() const;
     bool isStale(Date now, const SessionTimings& timings) const;
-    std::optional<SessionQualifier> qualifier(Date now, bool hooksExpected) const;
     bool registryBusySinceStop() const;
+    std::optional<SessionQualifier> qualifier(Date now, bool hooksExpected) const;
     std::optional<std::string> subagentCountText() const;
     std::string displayTitle() const;
 };

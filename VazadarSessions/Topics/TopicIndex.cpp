@@ -158,13 +158,11 @@ TopicDefinition TopicIndex::definition(const SessionSnapshot& s, TopicGrouping g
     return TopicDefinition::all();
 }
 
-void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPreferences& preferences,
-                         const std::set<std::string>& retainedTopicIDs, const OrderingInputs& ordering,
-                         const Descriptors& descriptors) {
-    // 1. Live sessions, first of each uid.
+struct TopicIndex::LiveSessions {
     std::vector<const SessionSnapshot*> sessions;
-    std::vector<std::string> uids;
-    {
+    std::vector<std::string> uids;  // of `sessions`, index by index
+
+    explicit LiveSessions(std::span<const SessionSnapshot> input) {
         std::unordered_set<std::string> seen;
         for (const auto& s : input) {
             if (s.activity == SessionActivity::empty) continue;
@@ -174,137 +172,26 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
             uids.push_back(std::move(uid));
         }
     }
+};
 
-    // 2. Identities.
-    std::unordered_set<Identity, IdentityHash> newIdentities;
-    std::unordered_set<std::string> newUIDs(uids.begin(), uids.end());
-    for (const SessionSnapshot* s : sessions) newIdentities.insert(Identity::of(*s));
+namespace {
 
-    // 3. Pins of vanished sessions.
-    for (const Identity& old : identities) {
-        if (newIdentities.contains(old) || newUIDs.contains(old.uid)) continue;
-        for (auto& [id, order] : orders) {
-            for (const auto& entry : order.slotKeys) {
-                if (entry && keyUID(*entry) == old.uid) {
-                    order.userPins.erase(*entry);
-                    break;
-                }
-            }
-        }
-    }
-
-    // 4.-10. Membership.
-    const TopicGrouping groupBy = preferences.groupBy;
-    const bool unchanged =
-        newIdentities == identities && mode == groupBy && initialized && descriptors == agentDescriptors;
-    if (!unchanged) {
-        ++membershipRebuilds;
-        initialized = true;
-        const bool groupingChanged = mode != groupBy;
-        std::vector<TopicDefinition> previousDefinitions;
-        if (groupingChanged) {
-            previousDefinitions = std::move(definitions);
-            definitions.clear();
-        }
-        identities = std::move(newIdentities);
-        mode = groupBy;
-        agentDescriptors = descriptors;
-        membership.clear();
-
-        AgentColours colours;
-        if (mode == TopicGrouping::agent) {
-            for (const SessionSnapshot* s : sessions)
-                if (!colours.contains(s->agent)) colours.emplace(s->agent, agentColor(s->agent, descriptors));
-        }
-
-        std::map<std::string, TopicDefinition> collected;
-        std::map<std::string, const SessionSnapshot*> representative;
-        if (mode != TopicGrouping::none) {
-            for (size_t i = 0; i < sessions.size(); ++i) {
-                TopicDefinition d = definition(*sessions[i], mode, descriptors, colours);
-                membership[uids[i]] = d.id;
-                representative[d.id] = sessions[i];
-                collected[d.id] = std::move(d);
-            }
-        }
-
-        if (mode == TopicGrouping::project) {
-            std::map<std::string, std::vector<std::string>> byName;
-            for (const auto& [id, d] : collected) byName[d.name].push_back(id);
-            for (const auto& [name, ids] : byName) {
-                if (ids.size() < 2) continue;
-                for (const auto& id : ids)
-                    if (auto distinct = distinctName(*representative.at(id))) collected.at(id).name = *distinct;
-            }
-        }
-
-        if (preferences.startingDefinition && preferences.startingDefinition->grouping == mode &&
-            retainedTopicIDs.contains(preferences.startingDefinition->id) &&
-            !collected.contains(preferences.startingDefinition->id)) {
-            collected.emplace(preferences.startingDefinition->id, *preferences.startingDefinition);
-        }
-
-        std::set<std::string> listed;
-        for (auto& d : definitions) {
-            listed.insert(d.id);
-            if (auto it = collected.find(d.id); it != collected.end()) d = it->second;
-        }
-        std::vector<TopicDefinition> fresh;
-        for (const auto& [id, d] : collected)
-            if (!listed.contains(id)) fresh.push_back(d);
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [&](const TopicDefinition& a, const TopicDefinition& b) { return definitionLess(a, b, mode); });
-        definitions.insert(definitions.end(), fresh.begin(), fresh.end());
-
-        // Orders of topics that neither the previous nor the new grouping lists would stay forever.
-        if (groupingChanged) {
-            std::set<std::string> keep;
-            for (const auto& d : previousDefinitions) keep.insert(d.id);
-            for (const auto& d : definitions) keep.insert(d.id);
-            std::erase_if(orders, [&](const auto& e) { return !keep.contains(e.first); });
-        }
-    }
-
-    // 11. Topics.
-    std::vector<TopicSnapshot> topics;
-    topics.reserve(definitions.size() + 1);
-    {
-        TopicSnapshot all;
-        all.definition = TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"), neutralColor, 0};
-        for (size_t i = 0; i < sessions.size(); ++i) {
-            all.memberUIDs.insert(uids[i]);
-            all.placement.slots[uids[i]] = sessions[i]->slot;
-            if (sessions[i]->isPinned) all.placement.pinnedUIDs.insert(uids[i]);
-        }
-        topics.push_back(std::move(all));
-    }
-    std::unordered_map<std::string, std::vector<size_t>> membersByTopic;
+// The "all" topic: every live session with the slot and pin it already has.
+TopicSnapshot allTopic(const std::vector<const SessionSnapshot*>& sessions, const std::vector<std::string>& uids) {
+    TopicSnapshot all;
+    all.definition = TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"),
+                                     TopicIndex::neutralColor, 0};
     for (size_t i = 0; i < sessions.size(); ++i) {
-        if (auto it = membership.find(uids[i]); it != membership.end()) membersByTopic[it->second].push_back(i);
+        all.memberUIDs.insert(uids[i]);
+        all.placement.slots[uids[i]] = sessions[i]->slot;
+        if (sessions[i]->isPinned) all.placement.pinnedUIDs.insert(uids[i]);
     }
-    for (size_t position = 0; position < definitions.size(); ++position) {
-        TopicSnapshot topic;
-        topic.definition = definitions[position];
-        topic.definition.rank = static_cast<int64_t>(position) + 1;
-        std::vector<SessionSnapshot> members;
-        std::vector<size_t> memberIndexes;
-        if (auto it = membersByTopic.find(topic.definition.id); it != membersByTopic.end()) memberIndexes = it->second;
-        members.reserve(memberIndexes.size());
-        for (size_t i : memberIndexes) members.push_back(*sessions[i]);
-        GridSessionOrder& order = orders[topic.definition.id];
-        const auto slots = order.order(members, ordering.now, ordering.lastPadInput, ordering.policy, ordering.doneTimes,
-                                       ordering.messageTimes, ordering.activityTimes, ordering.continuityKeys);
-        for (size_t m = 0; m < members.size(); ++m) {
-            const std::string& uid = uids[memberIndexes[m]];
-            topic.memberUIDs.insert(uid);
-            if (auto it = slots.find(GridSessionOrder::key(members[m])); it != slots.end())
-                topic.placement.slots[uid] = it->second;
-        }
-        for (const auto& k : order.userPins) topic.placement.pinnedUIDs.insert(keyUID(k));
-        topics.push_back(std::move(topic));
-    }
+    return all;
+}
 
-    // 12. Counts.
+// The waiting, working and remote members of every topic.
+void countMembers(std::vector<TopicSnapshot>& topics, const std::vector<const SessionSnapshot*>& sessions,
+                  const std::vector<std::string>& uids) {
     std::unordered_map<std::string, const SessionSnapshot*> byUID;
     for (size_t i = 0; i < sessions.size(); ++i) byUID.emplace(uids[i], sessions[i]);
     for (auto& topic : topics) {
@@ -317,8 +204,158 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
             if (s.host != localHost) ++topic.remote;
         }
     }
+}
 
-    // 13. Placement revisions.
+}  // namespace
+
+void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPreferences& preferences,
+                         const std::set<std::string>& retainedTopicIDs, const OrderingInputs& ordering,
+                         const Descriptors& descriptors) {
+    const LiveSessions live(input);
+    Identities newIdentities;
+    for (const SessionSnapshot* s : live.sessions) newIdentities.insert(Identity::of(*s));
+    dropVanishedPins(newIdentities, live);
+
+    const bool unchanged = newIdentities == identities && mode == preferences.groupBy && initialized &&
+                           descriptors == agentDescriptors;
+    if (!unchanged) regroup(live, std::move(newIdentities), preferences, retainedTopicIDs, descriptors);
+
+    std::vector<TopicSnapshot> topics = placeTopics(live, ordering);
+    countMembers(topics, live.sessions, live.uids);
+    publish(std::move(topics));
+}
+
+// Pins of sessions that are gone under both their identity and their uid.
+void TopicIndex::dropVanishedPins(const Identities& newIdentities, const LiveSessions& live) {
+    std::unordered_set<std::string> newUIDs(live.uids.begin(), live.uids.end());
+    for (const Identity& old : identities) {
+        if (newIdentities.contains(old) || newUIDs.contains(old.uid)) continue;
+        for (auto& [id, order] : orders) {
+            for (const auto& entry : order.slotKeys) {
+                if (entry && keyUID(*entry) == old.uid) {
+                    order.userPins.erase(*entry);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Recomputes membership and the topic list after the sessions, the grouping or the agents
+// changed; listed topics keep their places and new ones follow in order.
+void TopicIndex::regroup(const LiveSessions& live, Identities newIdentities, const TopicPreferences& preferences,
+                         const std::set<std::string>& retainedTopicIDs, const Descriptors& descriptors) {
+    ++membershipRebuilds;
+    initialized = true;
+    const bool groupingChanged = mode != preferences.groupBy;
+    std::vector<TopicDefinition> previousDefinitions;
+    if (groupingChanged) {
+        previousDefinitions = std::move(definitions);
+        definitions.clear();
+    }
+    identities = std::move(newIdentities);
+    mode = preferences.groupBy;
+    agentDescriptors = descriptors;
+    membership.clear();
+
+    DefinitionsByID collected = collectDefinitions(live, descriptors);
+    const auto& starting = preferences.startingDefinition;
+    if (starting && starting->grouping == mode && retainedTopicIDs.contains(starting->id) && !collected.contains(starting->id))
+        collected.emplace(starting->id, *starting);
+    mergeDefinitions(collected);
+
+    // Orders of topics that neither the previous nor the new grouping lists would stay forever.
+    if (groupingChanged) {
+        std::set<std::string> keep;
+        for (const auto& d : previousDefinitions) keep.insert(d.id);
+        for (const auto& d : definitions) keep.insert(d.id);
+        std::erase_if(orders, [&](const auto& e) { return !keep.contains(e.first); });
+    }
+}
+
+// The topic of every live session under the current grouping, noted in `membership`;
+// projects that share a name get distinct ones.
+TopicIndex::DefinitionsByID TopicIndex::collectDefinitions(const LiveSessions& live, const Descriptors& descriptors) {
+    AgentColours colours;
+    if (mode == TopicGrouping::agent) {
+        for (const SessionSnapshot* s : live.sessions)
+            if (!colours.contains(s->agent)) colours.emplace(s->agent, agentColor(s->agent, descriptors));
+    }
+
+    DefinitionsByID collected;
+    std::map<std::string, const SessionSnapshot*> representative;
+    if (mode != TopicGrouping::none) {
+        for (size_t i = 0; i < live.sessions.size(); ++i) {
+            TopicDefinition d = definition(*live.sessions[i], mode, descriptors, colours);
+            membership[live.uids[i]] = d.id;
+            representative[d.id] = live.sessions[i];
+            collected[d.id] = std::move(d);
+        }
+    }
+
+    if (mode == TopicGrouping::project) {
+        std::map<std::string, std::vector<std::string>> byName;
+        for (const auto& [id, d] : collected) byName[d.name].push_back(id);
+        for (const auto& [name, ids] : byName) {
+            if (ids.size() < 2) continue;
+            for (const auto& id : ids)
+                if (auto distinct = distinctName(*representative.at(id))) collected.at(id).name = *distinct;
+        }
+    }
+    return collected;
+}
+
+// Listed topics take their new definitions in place; the others follow, sorted.
+void TopicIndex::mergeDefinitions(const DefinitionsByID& collected) {
+    std::set<std::string> listed;
+    for (auto& d : definitions) {
+        listed.insert(d.id);
+        if (auto it = collected.find(d.id); it != collected.end()) d = it->second;
+    }
+    std::vector<TopicDefinition> fresh;
+    for (const auto& [id, d] : collected)
+        if (!listed.contains(id)) fresh.push_back(d);
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [&](const TopicDefinition& a, const TopicDefinition& b) { return definitionLess(a, b, mode); });
+    definitions.insert(definitions.end(), fresh.begin(), fresh.end());
+}
+
+// The "all" topic, then each listed topic with its members placed by its own grid order.
+std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, const OrderingInputs& ordering) {
+    std::vector<TopicSnapshot> topics;
+    topics.reserve(definitions.size() + 1);
+    topics.push_back(allTopic(live.sessions, live.uids));
+
+    std::unordered_map<std::string, std::vector<size_t>> membersByTopic;
+    for (size_t i = 0; i < live.sessions.size(); ++i) {
+        if (auto it = membership.find(live.uids[i]); it != membership.end()) membersByTopic[it->second].push_back(i);
+    }
+    for (size_t position = 0; position < definitions.size(); ++position) {
+        TopicSnapshot topic;
+        topic.definition = definitions[position];
+        topic.definition.rank = static_cast<int64_t>(position) + 1;
+        std::vector<SessionSnapshot> members;
+        std::vector<size_t> memberIndexes;
+        if (auto it = membersByTopic.find(topic.definition.id); it != membersByTopic.end()) memberIndexes = it->second;
+        members.reserve(memberIndexes.size());
+        for (size_t i : memberIndexes) members.push_back(*live.sessions[i]);
+        GridSessionOrder& order = orders[topic.definition.id];
+        const auto slots = order.order(members, ordering.now, ordering.lastPadInput, ordering.policy, ordering.doneTimes,
+                                       ordering.messageTimes, ordering.activityTimes, ordering.continuityKeys);
+        for (size_t m = 0; m < members.size(); ++m) {
+            const std::string& uid = live.uids[memberIndexes[m]];
+            topic.memberUIDs.insert(uid);
+            if (auto it = slots.find(GridSessionOrder::key(members[m])); it != slots.end())
+                topic.placement.slots[uid] = it->second;
+        }
+        for (const auto& k : order.userPins) topic.placement.pinnedUIDs.insert(keyUID(k));
+        topics.push_back(std::move(topic));
+    }
+    return topics;
+}
+
+// Stores the new catalog; each placement and the catalog count a revision when they changed.
+void TopicIndex::publish(std::vector<TopicSnapshot> topics) {
     for (auto& topic : topics) {
         if (auto previous = catalog.topic(topic.definition.id)) {
             const bool changed = topic.placement.slots != previous->placement.slots ||
@@ -328,8 +365,6 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
             topic.placement.revision = 1;
         }
     }
-
-    // 14. Catalog.
     TopicCatalog next;
     next.grouping = mode;
     next.topics = std::move(topics);

@@ -85,6 +85,19 @@ struct TopicIndex {
     static std::string sha256Hex(std::string_view text);
     // "/" + the non-empty pieces of the path joined by "/".
     static std::string normalizedPath(std::string_view path);
+
+private:
+    struct LiveSessions;  // the sessions `rebuild` places, first of each uid
+    using Identities = std::unordered_set<Identity, IdentityHash>;
+    using DefinitionsByID = std::map<std::string, TopicDefinition>;
+
+    void dropVanishedPins(const Identities& newIdentities, const LiveSessions& live);
+    void regroup(const LiveSessions& live, Identities newIdentities, const TopicPreferences& preferences,
+                 const std::set<std::string>& retainedTopicIDs, const Descriptors& descriptors);
+    DefinitionsByID collectDefinitions(const LiveSessions& live, const Descriptors& descriptors);
+    void mergeDefinitions(const DefinitionsByID& collected);
+    std::vector<TopicSnapshot> placeTopics(const LiveSessions& live, const OrderingInputs& ordering);
+    void publish(std::vector<TopicSnapshot> topics);
 };
 
 }  // namespace vazadar

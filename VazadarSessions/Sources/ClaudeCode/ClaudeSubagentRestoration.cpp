@@ -10,7 +10,6 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
 
 namespace vazadar {
@@ -67,11 +66,108 @@ TailScan scanTail(const std::vector<std::string>& lines) {
     return scan;
 }
 
+// Every transcript that may hold a live subagent: the files of the session's subagent
+// folder and of each workflow run's folder, and the agents a run's journal lists as running.
+struct Candidates {
+    std::vector<Candidate> list;
+    std::set<std::string> paths;
+    std::map<std::string, std::set<std::string>> runningByRun;
+    std::map<std::string, Date> journalDates;
+
+    void add(std::filesystem::path url, std::optional<std::string> run) {
+        paths.insert(url.native());
+        list.push_back(Candidate{std::move(url), std::move(run)});
+    }
+};
+
+Candidates gatherCandidates(const std::filesystem::path& sessionDirectory, const std::filesystem::path& subagents,
+                            ClaudeSubagentLifecycle& lifecycle) {
+    Candidates candidates;
+    for (const auto& name : directoryEntryNames(subagents)) candidates.add(subagents / name, std::nullopt);
+
+    auto workflows = subagents / "workflows";
+    if (!isDirectory(workflows)) return candidates;
+    for (const auto& run : directoryEntryNames(workflows)) {
+        if (!isSafePathComponent(run)) continue;
+        auto runFolder = workflows / run;
+        if (!isDirectory(runFolder)) continue;
+        for (const auto& name : directoryEntryNames(runFolder)) candidates.add(runFolder / name, run);
+        auto running = lifecycle.runningAgentIDs(run, sessionDirectory);
+        candidates.runningByRun[run] = std::set<std::string>(running.begin(), running.end());
+        if (auto journal = regularFileAttributes(runFolder / "journal.jsonl"))
+            candidates.journalDates[run] = journal->modificationDate;
+        else
+            candidates.journalDates.erase(run);
+        for (const auto& id : running) {
+            auto url = runFolder / ("agent-" + id + ".jsonl");
+            if (!candidates.paths.contains(url.native())) candidates.add(url, run);
+        }
+    }
+    return candidates;
+}
+
+// The subagent of one candidate, or nothing when it is not a subagent transcript, cannot be
+// read, completed, or has been quiet past `window` without running evidence.
+std::optional<RestoredSubagent> restoreCandidate(const Candidate& candidate, Candidates& candidates,
+                                                 const std::filesystem::path& sessionDirectory,
+                                                 ClaudeSubagentLifecycle& lifecycle, Date now, double window) {
+    auto id = subagentIDFromFileName(candidate.url.filename().string());
+    if (!id) return std::nullopt;
+    const bool journalListed = candidate.run && candidates.runningByRun[*candidate.run].contains(*id);
+
+    Date lastSeen;
+    if (auto attributes = regularFileAttributes(candidate.url)) {
+        lastSeen = attributes->modificationDate;
+    } else if (auto date = candidate.run ? candidates.journalDates.find(*candidate.run) : candidates.journalDates.end();
+               journalListed && date != candidates.journalDates.end()) {
+        lastSeen = date->second;
+    } else {
+        return std::nullopt;
+    }
+
+    auto lines = ClaudeTranscript::tailLines(candidate.url, ClaudeTranscript::restoreWindowBytes);
+    if (!lines) {
+        if (!journalListed) return std::nullopt;
+        lines.emplace();
+    }
+
+    auto metaURL = candidate.url;
+    metaURL.replace_extension("meta.json");
+    auto meta = ClaudeSubagentMeta::loadFile(metaURL, candidate.run);
+
+    RestoredSubagent restored;
+    restored.id = *id;
+    restored.agentType = meta ? meta->agentType : std::nullopt;
+    restored.workflowRunID = candidate.run;
+    restored.meta = meta;
+    restored.lastSeen = lastSeen;
+
+    bool workflow;
+    Evidence evidence;
+    if (candidate.run) {
+        workflow = true;
+        evidence = lifecycle.workflowEvidence(*id, *candidate.run, sessionDirectory, std::nullopt);
+    } else {
+        workflow = (meta && meta->workflowPhase) || restored.agentType == "workflow-subagent";
+        evidence = ClaudeTranscript::transcriptEvidence(candidate.url, *id, false);
+    }
+    if (evidence == Evidence::completed) return std::nullopt;
+
+    auto scan = scanTail(*lines);
+    restored.openTool = scan.openTool;
+    restored.openToolID = scan.openToolID;
+    restored.latestText = scan.latestText;
+
+    const bool recent = now.timeIntervalSince(lastSeen) < window;
+    if ((recent && (workflow || scan.active)) || (workflow && evidence == Evidence::running)) return restored;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<RestoredSubagent> ClaudeTranscriptReader::restoreSubagents(const std::string& sessionID,
-                                                                       const std::filesystem::path& configDirectory, Date now,
-                                                                       double window) {
+std::vector<RestoredSubagent> ClaudeTranscript::restoreSubagents(const std::string& sessionID,
+                                                                 const std::filesystem::path& configDirectory, Date now,
+                                                                 double window) {
     auto transcript = claudeTranscriptURL(sessionID, configDirectory);
     if (!transcript) return {};
     auto sessionDirectory = *transcript;
@@ -79,87 +175,12 @@ std::vector<RestoredSubagent> ClaudeTranscriptReader::restoreSubagents(const std
     auto subagents = sessionDirectory / "subagents";
     if (!isDirectory(sessionDirectory) || !isDirectory(subagents)) return {};
 
-    std::vector<Candidate> candidates;
-    std::set<std::string> candidatePaths;
-    auto addCandidate = [&](std::filesystem::path url, std::optional<std::string> run) {
-        candidatePaths.insert(url.native());
-        candidates.push_back(Candidate{std::move(url), std::move(run)});
-    };
-    for (const auto& name : directoryEntryNames(subagents)) addCandidate(subagents / name, std::nullopt);
-
     ClaudeSubagentLifecycle lifecycle;
-    std::map<std::string, std::set<std::string>> runningByRun;
-    std::map<std::string, Date> journalDates;
-    auto workflows = subagents / "workflows";
-    if (isDirectory(workflows)) {
-        for (const auto& run : directoryEntryNames(workflows)) {
-            if (!isSafePathComponent(run)) continue;
-            auto runFolder = workflows / run;
-            if (!isDirectory(runFolder)) continue;
-            for (const auto& name : directoryEntryNames(runFolder)) addCandidate(runFolder / name, run);
-            auto running = lifecycle.runningAgentIDs(run, sessionDirectory);
-            runningByRun[run] = std::set<std::string>(running.begin(), running.end());
-            if (auto journal = regularFileAttributes(runFolder / "journal.jsonl")) journalDates[run] = journal->modificationDate;
-            else journalDates.erase(run);
-            for (const auto& id : running) {
-                auto url = runFolder / ("agent-" + id + ".jsonl");
-                if (!candidatePaths.contains(url.native())) addCandidate(url, run);
-            }
-        }
-    }
-
+    Candidates candidates = gatherCandidates(sessionDirectory, subagents, lifecycle);
     std::vector<RestoredSubagent> kept;
-    for (const auto& candidate : candidates) {
-        auto id = subagentIDFromFileName(candidate.url.filename().string());
-        if (!id) continue;
-        const bool journalListed = candidate.run && runningByRun[*candidate.run].contains(*id);
-
-        Date lastSeen;
-        if (auto attributes = regularFileAttributes(candidate.url)) {
-            lastSeen = attributes->modificationDate;
-        } else if (auto date = candidate.run ? journalDates.find(*candidate.run) : journalDates.end();
-                   journalListed && date != journalDates.end()) {
-            lastSeen = date->second;
-        } else {
-            continue;
-        }
-
-        auto lines = ClaudeTranscript::tailLines(candidate.url, ClaudeTranscript::restoreWindowBytes);
-        if (!lines) {
-            if (!journalListed) continue;
-            lines.emplace();
-        }
-
-        auto metaURL = candidate.url;
-        metaURL.replace_extension("meta.json");
-        auto meta = ClaudeSubagentMeta::loadFile(metaURL, candidate.run);
-
-        RestoredSubagent restored;
-        restored.id = *id;
-        restored.agentType = meta ? meta->agentType : std::nullopt;
-        restored.workflowRunID = candidate.run;
-        restored.meta = meta;
-        restored.lastSeen = lastSeen;
-
-        bool workflow;
-        Evidence evidence;
-        if (candidate.run) {
-            workflow = true;
-            evidence = lifecycle.workflowEvidence(*id, *candidate.run, sessionDirectory, std::nullopt);
-        } else {
-            workflow = (meta && meta->workflowPhase) || restored.agentType == "workflow-subagent";
-            evidence = ClaudeTranscript::transcriptEvidence(candidate.url, *id, false);
-        }
-        if (evidence == Evidence::completed) continue;
-
-        auto scan = scanTail(*lines);
-        restored.openTool = scan.openTool;
-        restored.openToolID = scan.openToolID;
-        restored.latestText = scan.latestText;
-
-        const bool recent = now.timeIntervalSince(lastSeen) < window;
-        if ((recent && (workflow || scan.active)) || (workflow && evidence == Evidence::running)) kept.push_back(std::move(restored));
-    }
+    for (const auto& candidate : candidates.list)
+        if (auto restored = restoreCandidate(candidate, candidates, sessionDirectory, lifecycle, now, window))
+            kept.push_back(std::move(*restored));
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return claudestrings::canonicalLess(a.id, b.id); });
     return kept;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A session's live subagents rebuilt from Claude Code's files alone.
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
@@ -20,5 +22,9 @@ struct RestoredSubagent {
 
     bool operator==(const RestoredSubagent&) const = default;
 };
+
+// The live subagents of a session, rebuilt from disk alone, ordered by identifier.
+std::vector<RestoredSubagent> restoreSubagents(const std::string& sessionID, const std::filesystem::path& configDirectory,
+                                               Date now, double window);
 
 }  // namespace vazadar::ClaudeTranscript

@@ -37,4 +37,9 @@ std::optional<ClaudeTranscript::Snapshot> ClaudeTranscriptReader::snapshot(const
     return snapshot;
 }
 
+std::vector<ClaudeTranscript::RestoredSubagent> ClaudeTranscriptReader::restoreSubagents(
+    const std::string& sessionID, const std::filesystem::path& configDirectory, Date now, double window) {
+    return ClaudeTranscript::restoreSubagents(sessionID, configDirectory, now, window);
+}
+
 }  // namespace vazadar

@@ -5,7 +5,9 @@
 #include "VazadarContracts/Session/HookEvent.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarSessions/Records/CmuxLocation.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
+#include "VazadarSessions/Records/SessionPresentation.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
@@ -20,13 +22,6 @@ void capFront(std::vector<T>& list, size_t limit) {
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-std::optional<std::string> uuidMember(const JSONValue& object, std::string_view key) {
-    auto text = payload::string(object, key);
-    if (!text) return std::nullopt;
-    JSON json = *text;
-    return validUUIDString(&json);
 }
 
 }  // namespace
@@ -109,10 +104,9 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
     const JSONValue& p = event.payload;
     if (name == "PermissionRequest") return true;
 
-    if (const JSONValue* cmux = payload::object(p, "vazadar_cmux")) {
-        if (auto workspace = uuidMember(*cmux, "workspace")) cmuxWorkspaceID = std::move(workspace);
-        if (auto panel = uuidMember(*cmux, "panel")) cmuxPanelID = std::move(panel);
-    }
+    CmuxLocation cmux = CmuxLocation::fromHookPayload(p);
+    if (cmux.workspaceID) cmuxWorkspaceID = std::move(cmux.workspaceID);
+    if (cmux.panelID) cmuxPanelID = std::move(cmux.panelID);
     auto h = payload::nonEmptyString(p, "turn_id");
     lastHookAt = t;
 
@@ -126,12 +120,7 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
         if (h) closedHookTurn = h;
         else if (!turns.empty()) closedHookTurn = turns.back();
         else closedHookTurn.reset();
-        noteTurnActivity(t);
-        turnOpen = false;
-        openTools.clear();
-        hookPermission.reset();
-        hookPermissionToolID.reset();
-        hookCompacting = false;
+        endTurn(t);
     };
 
     if (name == "UserPromptSubmit") {
@@ -178,26 +167,29 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
     if (newTurn && turnOpen) return false;
     if (newTurn) beginTurn(h);
     auto u = payload::nonEmptyString(p, "tool_use_id");
+    if (name == "PreToolUse") return startHookTool(p, u);
+    finishHookTool(u);
+    return true;
+}
 
-    if (name == "PreToolUse") {
-        if (!u) return true;
-        if (auto it = std::find(finishedToolIDs.begin(), finishedToolIDs.end(), *u); it != finishedToolIDs.end()) {
-            finishedToolIDs.erase(it);
-            return false;
-        }
-        auto toolName = payload::string(p, "tool_name");
-        std::string label = payload::nonEmptyString(p, "tool_label").value_or(toolName.value_or("Tool"));
-        ToolKind kind = toolKindFor(toolName.value_or(""), std::nullopt);
-        std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == *u; });
-        openTools.push_back(CodexOpenTool{*u, label, std::nullopt, {}, std::nullopt, false, false, kind});
-        capFront(openTools, listLimit);
-        return true;
+bool CodexThreadState::startHookTool(const JSONValue& p, const std::optional<std::string>& u) {
+    if (!u) return true;
+    if (auto it = std::find(finishedToolIDs.begin(), finishedToolIDs.end(), *u); it != finishedToolIDs.end()) {
+        finishedToolIDs.erase(it);
+        return false;
     }
+    auto toolName = payload::string(p, "tool_name");
+    std::string label = payload::nonEmptyString(p, "tool_label").value_or(toolName.value_or("Tool"));
+    ToolKind kind = toolKindFor(toolName.value_or(""), std::nullopt);
+    openTool(CodexOpenTool{*u, label, std::nullopt, {}, std::nullopt, false, false, kind});
+    return true;
+}
 
+void CodexThreadState::finishHookTool(const std::optional<std::string>& u) {
     if (!hookPermissionToolID || !u || *hookPermissionToolID == *u) {
         hookPermission.reset();
         hookPermissionToolID.reset();
-        if (!u) return true;
+        if (!u) return;
     }
     auto before = openTools.size();
     std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == *u; });
@@ -205,7 +197,45 @@ bool CodexThreadState::applyHook(const HookEvent& event, Date t) {
         finishedToolIDs.push_back(*u);
         capFront(finishedToolIDs, listLimit);
     }
+}
+
+void CodexThreadState::openTool(CodexOpenTool tool) {
+    std::erase_if(openTools, [&](const CodexOpenTool& open) { return open.callID == tool.callID; });
+    openTools.push_back(std::move(tool));
+    capFront(openTools, listLimit);
+}
+
+void CodexThreadState::endTurn(Date at) {
+    noteTurnActivity(at);
+    turnOpen = false;
+    openTools.clear();
+    hookPermission.reset();
+    hookPermissionToolID.reset();
+    hookCompacting = false;
+}
+
+bool CodexThreadState::endRolloutTurn(const std::optional<std::string>& turn, Date at) {
+    everStarted = true;
+    bool lateEnd = turn && !turns.empty() && turns.back() != *turn && contains(turns, *turn);
+    if (lateEnd) return false;
+    endTurn(at);
+    recordTurn(turn);
     return true;
+}
+
+void CodexThreadState::startRolloutTurn(const std::optional<std::string>& turn, Date at, Date now) {
+    everStarted = true;
+    if (turn && closedHookTurn == turn) return;
+    bool alreadyOpen = turn && !turns.empty() && turns.back() == *turn && turnOpen;
+    if (!alreadyOpen) {
+        beginTurn(turn);
+        missedPromptHook = false;
+    }
+    noteTurnActivity(at);
+    if (at < firstSeenAt && metaRecordAt && firstSeenAt.timeIntervalSince(*metaRecordAt) > 10) return;
+    if (now.timeIntervalSince(at) > 10) return;
+    if (lastPromptHookAt && !(*lastPromptHookAt < at.addingTimeInterval(-3))) return;
+    hookCheckAt = at;
 }
 
 bool CodexThreadState::applyRolloutRecord(const CodexRolloutRecord& record, Date now) {
@@ -221,9 +251,6 @@ bool CodexThreadState::applyRolloutRecord(const CodexRolloutRecord& record, Date
         std::holds_alternative<CommandCompleted>(record.event) || std::holds_alternative<AgentMessage>(record.event))
         noteAnyActivity(t);
 
-    auto lateEnd = [&](const std::optional<std::string>& turn) {
-        return turn && !turns.empty() && turns.back() != *turn && contains(turns, *turn);
-    };
     auto finalMessageID = [&](const std::optional<std::string>& turn) {
         return "final:" + (turn ? *turn : turnID ? *turnID : secondsText(t));
     };
@@ -236,61 +263,22 @@ bool CodexThreadState::applyRolloutRecord(const CodexRolloutRecord& record, Date
         if (e->cwd) contextCwd = e->cwd;
         if (e->model) contextModel = e->model;
     } else if (const auto* e = std::get_if<TaskStarted>(&record.event)) {
-        const auto& turn = e->turnID;
-        if (turn && closedHookTurn == turn) {
-            everStarted = true;
-            return true;
-        }
-        bool alreadyOpen = turn && !turns.empty() && turns.back() == *turn && turnOpen;
-        if (!alreadyOpen) {
-            beginTurn(turn);
-            missedPromptHook = false;
-        }
-        noteTurnActivity(t);
-        everStarted = true;
-        if (t < firstSeenAt && metaRecordAt && firstSeenAt.timeIntervalSince(*metaRecordAt) > 10) return true;
-        if (now.timeIntervalSince(t) > 10) return true;
-        if (lastPromptHookAt && !(*lastPromptHookAt < t.addingTimeInterval(-3))) return true;
-        hookCheckAt = t;
+        startRolloutTurn(e->turnID, t, now);
     } else if (const auto* e = std::get_if<TaskComplete>(&record.event)) {
-        if (lateEnd(e->turnID)) {
-            everStarted = true;
-            return true;
-        }
-        noteTurnActivity(t);
-        recordTurn(e->turnID);
-        turnOpen = false;
-        everStarted = true;
-        openTools.clear();
+        if (!endRolloutTurn(e->turnID, t)) return true;
         interrupted = false;
-        hookPermission.reset();
-        hookPermissionToolID.reset();
-        hookCompacting = false;
         errorDetail = e->error;
         if (e->error) doneAt.reset();
         else doneAt = t;
         if (e->lastMessage) setMessage(*e->lastMessage, finalMessageID(e->turnID), t);
     } else if (const auto* e = std::get_if<TurnAborted>(&record.event)) {
-        if (lateEnd(e->turnID)) {
-            everStarted = true;
-            return true;
-        }
-        noteTurnActivity(t);
-        recordTurn(e->turnID);
-        turnOpen = false;
-        everStarted = true;
-        openTools.clear();
+        if (!endRolloutTurn(e->turnID, t)) return true;
         doneAt.reset();
         interrupted = true;
-        hookPermission.reset();
-        hookPermissionToolID.reset();
-        hookCompacting = false;
     } else if (const auto* e = std::get_if<ToolStarted>(&record.event)) {
         if (e->blocksOnUser) noteTurnActivity(t);
-        std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == e->callID; });
-        openTools.push_back(CodexOpenTool{e->callID, e->label, e->question, e->questions, record.requestText,
-                                          e->blocksOnUser, e->label == "Running", e->kind});
-        capFront(openTools, listLimit);
+        openTool(CodexOpenTool{e->callID, e->label, e->question, e->questions, record.requestText, e->blocksOnUser,
+                               e->label == "Running", e->kind});
         if (hookPermission && !hookPermissionToolID && !(t > hookPermission->since)) hookPermissionToolID = e->callID;
     } else if (const auto* e = std::get_if<ToolFinished>(&record.event)) {
         std::erase_if(openTools, [&](const CodexOpenTool& tool) { return tool.callID == e->callID; });
@@ -346,9 +334,7 @@ bool CodexThreadState::isCodexAppThread() const {
 }
 
 std::optional<std::string> CodexThreadState::subagentSummary() const {
-    if (subagentCount == 0) return std::nullopt;
-    if (subagentCount == 1) return std::string("1 agent");
-    return std::to_string(subagentCount) + " agents";
+    return SessionPresentation::agentCountText(subagentCount);
 }
 
 DerivedActivity CodexThreadState::presentedActivity(const CodexEngineStatus& engine, Date now,

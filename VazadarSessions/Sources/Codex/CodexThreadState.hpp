@@ -16,6 +16,7 @@
 namespace vazadar {
 
 struct HookEvent;
+class JSONValue;
 
 struct CodexOpenTool {
     std::string callID;
@@ -112,6 +113,20 @@ struct CodexThreadState {
     void noteAnyActivity(Date at);
     void recordTurn(const std::optional<std::string>& turn);
     void beginTurn(const std::optional<std::string>& turn);
+    // Closes the open turn: no open tools, hook permission or compaction.
+    void endTurn(Date at);
+    // A rollout's TaskStarted: opens the turn unless a hook closed it, and may schedule the
+    // check that its prompt hook arrived.
+    void startRolloutTurn(const std::optional<std::string>& turn, Date at, Date now);
+    // A rollout's TaskComplete or TurnAborted: closes the turn; false for the late end of an
+    // older turn, which changes nothing else.
+    bool endRolloutTurn(const std::optional<std::string>& turn, Date at);
+    // A PreToolUse hook; false when the tool already finished (its PostToolUse came first).
+    bool startHookTool(const JSONValue& payload, const std::optional<std::string>& toolUseID);
+    // A PostToolUse hook: closes the tool, or remembers its id when it has not started yet.
+    void finishHookTool(const std::optional<std::string>& toolUseID);
+    // Adds an open tool in place of any with its call id, keeping the newest `listLimit`.
+    void openTool(CodexOpenTool tool);
     void setMessage(const std::string& text, const std::string& id, Date at);
 };
 
