@@ -8,6 +8,8 @@
 #include "VazadarDevice/Transport/HIDDeviceSource.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarPlatform/Tasks/IntervalTimer.hpp"
+#include "VazadarPlatform/Tasks/WakeEvent.hpp"
 
 namespace vazadar {
 
@@ -22,7 +24,7 @@ public:
     void end() override;
     int monitorFd() override;
     std::vector<Event> readEvents() override;
-    std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) override;
+    std::expected<UniqueFD, TransportError> openDevice(const HIDInterfaceInfo& info) override;
 
     void plugIn();
     void unplug();
@@ -41,7 +43,7 @@ private:
     bool plugged_;
     uint16_t productID_;
     uint64_t plugCount_ = 0;
-    int eventFd_ = -1;
+    WakeEvent eventWake_;
     std::vector<Event> events_;
     std::optional<int> openError_;
     int opens_ = 0;
@@ -75,7 +77,7 @@ public:
     void end() override;
     int monitorFd() override;
     std::vector<Event> readEvents() override;
-    std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) override;
+    std::expected<UniqueFD, TransportError> openDevice(const HIDInterfaceInfo& info) override;
     // A hang-up while the socket stays: offer the keypad again at the next check.
     void noteRemoved(const std::string& id) override;
 
@@ -84,7 +86,7 @@ private:
     HIDInterfaceInfo info() const;
 
     std::filesystem::path path_;
-    int timerFd_ = -1;
+    std::optional<IntervalTimer> timer_;
     bool present_ = false;
     uint64_t inode_ = 0;
 };
@@ -101,8 +103,8 @@ public:
 private:
     std::shared_ptr<KeypadSim> sim_;
     std::filesystem::path path_;
-    int listenFd_ = -1;
-    int wakeFd_ = -1;
+    UniqueFD listenFD_;
+    WakeEvent wake_;
     std::thread thread_;
 };
 
