@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
 #include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarPlatform/Net/SeqPacketSocket.hpp"
@@ -514,8 +515,8 @@ bool KeypadSim::writePanelPNG(const std::array<Key, 9>& keys, const std::filesys
         const auto& image = keys[static_cast<size_t>(k)].image;
         if (!image) continue;
         auto frame = keyFrame(k);
-        for (int y = 0; y < image->height && y < 118; ++y) {
-            for (int x = 0; x < image->width && x < 118; ++x) {
+        for (int y = 0; y < image->height && y < KeypadGeometry::keySize; ++y) {
+            for (int x = 0; x < image->width && x < KeypadGeometry::keySize; ++x) {
                 const uint8_t* src = &image->rgb[(static_cast<size_t>(y) * image->width + x) * 3];
                 uint8_t* dst = data + static_cast<size_t>(frame.y + y) * stride + static_cast<size_t>(frame.x + x) * 4;
                 dst[0] = src[2];

@@ -9,8 +9,10 @@
 
 #include <fmt/format.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
+#include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
@@ -110,9 +112,10 @@ void HIDTrace::record(const std::string& direction, const std::vector<uint8_t>& 
                 ++image_;
                 int x = (bytes[9] << 8) | bytes[10];
                 int y = (bytes[11] << 8) | bytes[12];
-                key_ = ((y - 6) / 158) * 3 + (x - 23) / 158;
+                using G = KeypadGeometry;
+                key_ = static_cast<int>(((y - G::originY) / G::pitch) * G::columns + (x - G::originX) / G::pitch);
                 uint32_t length = (uint32_t(bytes[17]) << 16) | (uint32_t(bytes[18]) << 8) | bytes[19];
-                chunks_ = length < 4076 ? 1 : static_cast<int>((length + 14) / 4090 + 1);
+                chunks_ = static_cast<int>(imageReportCount(length));
             }
             chunk_ = bytes[4] & 0x0F;
         }

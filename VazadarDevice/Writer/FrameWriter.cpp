@@ -632,7 +632,8 @@ HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& imag
     }
     if (images.empty() || settling) return finish(HandoverWriteResult::notStarted);
     for (const auto& image : images) {
-        if (validateKeyImage(image, 4075) || image.jpeg.size() > 4075) return finish(HandoverWriteResult::notStarted);
+        if (validateKeyImage(image, KeypadGeometry::maxJPEGBytes) ||
+            image.jpeg.size() > static_cast<size_t>(KeypadGeometry::maxJPEGBytes)) return finish(HandoverWriteResult::notStarted);
     }
     std::vector<PendingAck> pending;
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/AckStatus.hpp"
 #include "VazadarDevice/Writer/AckTracker.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
@@ -46,7 +47,7 @@ class WriterThread;
 class FrameWriter {
 public:
     struct Config {
-        int maximumJPEGBytes = 4075;
+        int maximumJPEGBytes = static_cast<int>(KeypadGeometry::maxJPEGBytes);
         int maxReportsPerKeyPerSecond = 30;
         int maxReportsPerSecond = 270;
         uint64_t minCommitInterval = 32'000'000;

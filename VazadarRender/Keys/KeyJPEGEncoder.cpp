@@ -4,12 +4,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarPlatform/Image/JPEGCompressor.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 
 namespace {
+constexpr size_t maxJPEGBytes = KeypadGeometry::maxJPEGBytes;
 constexpr size_t outputAreaSize = 131072;
 constexpr int headroom = 512;
 }  // namespace
@@ -22,8 +24,8 @@ struct JPEGTableCache {
         JPEGHuffmanTables tables;
     };
 
-    JPEGCompressor compressor{{.width = static_cast<int>(keyJPEGSide),
-                               .height = static_cast<int>(keyJPEGSide),
+    JPEGCompressor compressor{{.width = static_cast<int>(KeypadGeometry::keySize),
+                               .height = static_cast<int>(KeypadGeometry::keySize),
                                .fullChroma = true,
                                .outputCapacity = outputAreaSize}};
     uint64_t hits = 0;
@@ -193,7 +195,7 @@ uint64_t KeyJPEGEncoder::threadCPU() {
 std::optional<size_t> KeyJPEGEncoder::attempt(const uint8_t* pixels, int32_t q) {
     attempts_ += 1;
     if (cachedTablesEnabled_ && cached_) {
-        CacheAnswer answer = cacheEncode(cached_, pixels, q, keyPacketBudget);
+        CacheAnswer answer = cacheEncode(cached_, pixels, q, maxJPEGBytes);
         if (answer.ok) {
             if (answer.bytes.size() > capacity) {
                 lastError_ = "JPEG output larger than the encoder buffer";
@@ -250,25 +252,25 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
             account();
             return {std::nullopt, 0};
         }
-        if (*size <= keyPacketBudget) {
+        if (*size <= maxJPEGBytes) {
             fitted = true;
             break;
         }
     }
-    if (!fitted && size && *size > keyPacketBudget && m <= 66) {
+    if (!fitted && size && *size > maxJPEGBytes && m <= 66) {
         for (int32_t q = 66; q >= m; q -= 4) {
             if (!step(q)) {
                 account();
                 return {std::nullopt, 0};
             }
-            if (*size <= keyPacketBudget) {
+            if (*size <= maxJPEGBytes) {
                 fitted = true;
                 break;
             }
             if (q - 4 < m) break;
         }
     }
-    if (!fitted && size && *size > keyPacketBudget && m >= 21 && m < lastQ) {
+    if (!fitted && size && *size > maxJPEGBytes && m >= 21 && m < lastQ) {
         if (!step(m)) {
             account();
             return {std::nullopt, 0};
@@ -292,7 +294,7 @@ std::optional<std::vector<uint8_t>> KeyJPEGEncoder::encodeAt(const uint8_t* pixe
     if (pixels && quality >= 1 && quality <= 100) {
         attempts_ += 1;
         if (cachedTablesEnabled_ && cached_) {
-            CacheAnswer answer = cacheEncode(cached_, pixels, quality, keyPacketBudget);
+            CacheAnswer answer = cacheEncode(cached_, pixels, quality, maxJPEGBytes);
             if (answer.ok) out = std::vector<uint8_t>(answer.bytes.begin(), answer.bytes.end());
         }
         if (!out && plain_) {
