@@ -445,8 +445,11 @@ void KeypadSim::handleImage(const std::vector<uint8_t>& r) {
             assembly_ = {};
             int x = (r[9] << 8) | r[10];
             int y = (r[11] << 8) | r[12];
-            assembly_.key = ((y - 6) / 158) * 3 + (x - 23) / 158;
-            if (x < 23 || y < 6 || (x - 23) % 158 || (y - 6) % 158 || assembly_.key > 8) assembly_.broken = true;
+            using G = KeypadGeometry;
+            assembly_.key = static_cast<int>(((y - G::originY) / G::pitch) * G::columns + (x - G::originX) / G::pitch);
+            if (x < G::originX || y < G::originY || (x - G::originX) % G::pitch || (y - G::originY) % G::pitch ||
+                !G::isValidKeyIndex(assembly_.key))
+                assembly_.broken = true;
             assembly_.hold = r[6] == 0x01;
             assembly_.length = (size_t(r[17]) << 16) | (size_t(r[18]) << 8) | r[19];
             size_t chunk = std::min(firstReportPayload, assembly_.length);
