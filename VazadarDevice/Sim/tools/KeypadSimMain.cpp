@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VazadarDevice/Sim/KeypadSim.hpp"
-#include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarDevice/Sim/KeypadSimServer.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 
 using namespace vazadar;
