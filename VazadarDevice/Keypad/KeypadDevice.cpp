@@ -12,6 +12,8 @@
 #include "VazadarDevice/Writer/HandoverImages.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 
 namespace vazadar {
 

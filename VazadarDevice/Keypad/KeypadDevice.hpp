@@ -15,6 +15,7 @@
 #include "VazadarDevice/Keypad/KeypadInputReport.hpp"
 #include "VazadarDevice/Keypad/KeypadRelease.hpp"
 #include "VazadarDevice/Transport/KeypadTransport.hpp"
+#include "VazadarDevice/Transport/DeviceRecoveryScheduling.hpp"
 #include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
 #include "VazadarDevice/Keypad/PressTracker.hpp"
 #include "VazadarDevice/Keypad/RepeatedLogThrottle.hpp"

@@ -2,6 +2,8 @@
 
 #include "VazadarDevice/Transport/HIDRawTransport.hpp"
 #include "VazadarDevice/Transport/UnixSocketHIDSource.hpp"
+#include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 #include "VazadarDevice/Transport/UdevHIDSource.hpp"
 
 namespace vazadar {

@@ -1,6 +1,6 @@
-#include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
+
 #include "VazadarPlatform/HID/USBDeviceReset.hpp"
-#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 
@@ -31,11 +31,6 @@ std::expected<void, TransportError> USBDevfsReenumerator::reenumerate(const Devi
     auto reset = USBDeviceReset::reset(*usbDevice, keypad().vendorID, keypad().productID);
     if (!reset) return std::unexpected(transportError(reset.error()));
     return {};
-}
-
-void SystemRecoveryScheduler::schedule(double after, std::function<void()> work) {
-    static SerialQueue queue("com.vazadar.app.keypad.recovery");
-    queue.asyncAfter(after, std::move(work));
 }
 
 }  // namespace vazadar

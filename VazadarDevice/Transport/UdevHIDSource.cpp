@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 #include "VazadarPlatform/HID/HIDRawDevice.hpp"
 
 namespace vazadar {
