@@ -1,7 +1,6 @@
 #include "VazadarPlatform/HID/HIDRawDevice.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Net/SeqPacketSocket.hpp"
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Tasks/FDPoll.hpp"
 #include "VazadarPlatform/Tasks/WakeEvent.hpp"
 
@@ -46,8 +46,7 @@ TEST(HIDRawDevice, CarriesOneReportPerMessageOverASocketAndSeesTheHangUp) {
 }
 
 TEST(HIDRawDevice, ExclusiveLockRefusesASecondHolderUntilUnlocked) {
-    auto path = std::filesystem::temp_directory_path() / ("hidraw-lock-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                         "-" + std::to_string(std::rand()));
+    auto path = std::filesystem::temp_directory_path() / ("vazadar-hidraw-lock-" + std::to_string(CurrentProcess::id()));
     std::ofstream(path).put('x');
     auto a = HIDRawDevice::open(path);
     auto b = HIDRawDevice::open(path);
