@@ -24,6 +24,8 @@ struct KeypadGeometry {
     static constexpr int64_t pitch = 158;  // 118-pixel key + 40-pixel gap
     static constexpr Rect panelRect{23, 6, 434, 434};
     static constexpr int64_t maxJPEGBytes = 4075;
+    // JPEG bytes the first image report carries: an image within maxJPEGBytes goes in one.
+    static constexpr int64_t firstReportPayload = maxJPEGBytes;
     static constexpr int64_t sessionKeysPerPage = 8;
     static constexpr int64_t hubKeyIndex = 8;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <future>
+#include <semaphore>
 
 #include <fmt/format.h>
 
@@ -10,6 +12,8 @@
 #include "VazadarDevice/Writer/HandoverImages.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 
 namespace vazadar {
 
@@ -33,7 +37,8 @@ KeypadDevice::KeypadDevice(Parts parts)
       defaults_(std::move(parts.defaults)),
       timing_(parts.timing),
       systemLog_(std::move(parts.systemLog)),
-      startWriter_(parts.startWriter) {
+      startWriter_(parts.startWriter),
+      release_(std::make_unique<KeypadRelease>(*this)) {
     lifecycle_ = std::make_unique<SerialQueue>("com.vazadar.app.keypad.lifecycle");
     keepAliveQueue_ = std::make_unique<SerialQueue>("com.vazadar.app.keypad.keepalive");
     (void)handoverFrameImages();
@@ -73,14 +78,14 @@ void KeypadDevice::wire() {
             self->writeErrorThrottle_->record(error.message, "frame write error: " + error.message);
     };
     writer_->onWriterStalled = [weak] {
-        if (auto self = weak.lock()) self->handleWriterStalled();
+        if (auto self = weak.lock()) self->release_->handleWriterStalled();
     };
     transport_->setOnArrival([weak](const DeviceIdentity& identity, bool initial) {
         if (auto self = weak.lock())
             self->runOnLifecycle([identity, initial](KeypadDevice& d) { d.handleArrival(identity, initial); });
     });
     transport_->setOnRemoval([weak] {
-        if (auto self = weak.lock()) self->handleRemoval();
+        if (auto self = weak.lock()) self->release_->handleRemoval();
     });
     transport_->setOnInputReport([weak](const std::vector<uint8_t>& report) {
         if (auto self = weak.lock()) self->handleInputReport(report);
@@ -199,6 +204,45 @@ KeypadDevice::BusyRecovery KeypadDevice::busyRecovery() {
     return busyRecovery_;
 }
 
+// ---- Hand-back ----
+
+void KeypadDevice::release() {
+    release_->abandonTakeover();
+    if (lifecycle_->isCurrent()) {
+        release_->releaseOnLifecycle();
+        return;
+    }
+    auto done = std::make_shared<std::binary_semaphore>(0);
+    std::weak_ptr<KeypadDevice> weak = weak_from_this();
+    lifecycle_->async([weak, done] {
+        if (auto self = weak.lock()) self->release_->releaseOnLifecycle();
+        done->release();
+    });
+    const double wait = timing_.releaseBudget + 0.6;
+    if (!done->try_acquire_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)))) {
+        log("release: lifecycle queue did not finish in time; emergency release");
+        emergencyRelease();
+    }
+}
+
+void KeypadDevice::stop() {
+    release();
+    transport_->stop();
+    if (lifecycle_->isCurrent()) setState(TakeoverState::disconnected());
+    else runOnLifecycle([](KeypadDevice& d) { d.setState(TakeoverState::disconnected()); });
+}
+
+void KeypadDevice::emergencyRelease() {
+    release_->abandonTakeover();
+    std::unique_lock release(releaseLock_, std::defer_lock);
+    auto until = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(timing_.emergencyLockWait)));
+    if (!release.try_lock_until(until)) {
+        log("emergency release: a takeover step or release still holds the keypad; no second teardown");
+        return;
+    }
+    release_->tearDown(1, satAdd(clock_->now(), 800'000'000), false, std::nullopt, timing_.emergencyRequestTimeout);
+}
+
 // ---- Arrival and takeover ----
 
 void KeypadDevice::handleArrival(const DeviceIdentity& identity, bool initial) {
@@ -235,16 +279,16 @@ bool KeypadDevice::step(const std::function<std::optional<std::string>()>& body)
         cancelled = cancelTakeover_;
     }
     if (cancelled) {
-        tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, std::nullopt,
+        release_->tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, std::nullopt,
                  timing_.releaseRequestTimeout);
         return false;
     }
     auto failure = body();
     if (!failure) return true;
-    tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, TakeoverState::error(*failure),
+    release_->tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, TakeoverState::error(*failure),
              timing_.releaseRequestTimeout);
     release.unlock();
-    scheduleRetry();
+    release_->scheduleRetry();
     return false;
 }
 
@@ -317,7 +361,7 @@ void KeypadDevice::takeOver() {
         pendingRollback = !reprogSnapshot_.empty() || brightnessChanged_;
     }
     if (pendingRollback) {
-        releaseOnLifecycle();
+        release_->releaseOnLifecycle();
         if (!state().is<TakeoverState::Released>()) return;
         std::lock_guard guard(lock_);
         cancelTakeover_ = false;

@@ -13,7 +13,9 @@
 #include "VazadarDevice/Keypad/KeypadDeviceDiagnostics.hpp"
 #include "VazadarDevice/Keypad/KeypadInputAvailability.hpp"
 #include "VazadarDevice/Keypad/KeypadInputReport.hpp"
+#include "VazadarDevice/Keypad/KeypadRelease.hpp"
 #include "VazadarDevice/Transport/KeypadTransport.hpp"
+#include "VazadarDevice/Transport/DeviceRecoveryScheduling.hpp"
 #include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
 #include "VazadarDevice/Keypad/PressTracker.hpp"
 #include "VazadarDevice/Keypad/RepeatedLogThrottle.hpp"
@@ -99,6 +101,8 @@ public:
     const std::shared_ptr<HIDPPClient>& hidpp() const { return hidpp_; }
 
 private:
+    friend class KeypadRelease;
+
     explicit KeypadDevice(Parts parts);
     void wire();
 
@@ -113,23 +117,6 @@ private:
     std::optional<std::string> lookUpFeature(uint16_t id, uint64_t generation, std::map<uint16_t, uint8_t>& features);
     std::optional<std::string> stepFailure(const std::string& label, const HIDPPError& error);
     std::optional<std::string> divertPageButton(uint16_t control, uint8_t index, uint64_t generation);
-
-    // Hand-back.
-    void releaseOnLifecycle();
-    void tearDown(int attempts, uint64_t deadline, bool drainKeepAlive, std::optional<TakeoverState> finalState,
-                  double requestTimeout);
-    bool restorePageButton(uint16_t control, const std::vector<uint8_t>& saved, uint8_t index, int attempts,
-                           uint64_t deadline, double requestTimeout);
-    void stopKeepAlive(bool drain);
-    void handleRemoval();
-    void closeTransport();
-
-    // Recovery.
-    void handleWriterStalled();
-    void recoverFromStall(bool busy, uint64_t token);
-    void usbArrivalCheck(uint64_t token);
-    void scheduleRetry();
-    void retryTakeover(uint64_t token);
 
     // Keep-alive, input and brightness.
     std::optional<std::string> storeIndicesAndStartKeepAlive(const std::map<uint16_t, uint8_t>& features, uint64_t generation);
@@ -160,6 +147,8 @@ private:
     std::unique_ptr<SerialQueue> keepAliveQueue_;
     TimedLock releaseLock_;
     std::unique_ptr<RepeatedLogThrottle> writeErrorThrottle_;
+    // Hand-back and recovery.
+    std::unique_ptr<KeypadRelease> release_;
 
     std::mutex lock_;
     TakeoverState state_ = TakeoverState::disconnected();

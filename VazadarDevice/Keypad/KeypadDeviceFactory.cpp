@@ -1,7 +1,9 @@
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 
 #include "VazadarDevice/Transport/HIDRawTransport.hpp"
-#include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarDevice/Transport/UnixSocketHIDSource.hpp"
+#include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 #include "VazadarDevice/Transport/UdevHIDSource.hpp"
 
 namespace vazadar {

@@ -1,18 +1,16 @@
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 
 #include <cairo.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
 #include "VazadarDevice/Writer/ImageReports.hpp"
+#include "VazadarPlatform/Net/SeqPacketSocket.hpp"
+#include "VazadarPlatform/Tasks/FDPoll.hpp"
 
 namespace vazadar {
 
@@ -34,13 +32,9 @@ KeypadSim::KeypadSim(Options options) : options_(options) {
     brightness_ = options.brightnessValue;
     reporting_[0x01A1] = initialReporting(0x01A1, options.pageButtonFlags);
     reporting_[0x01A2] = initialReporting(0x01A2, options.pageButtonFlags);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-KeypadSim::~KeypadSim() {
-    disconnect();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+KeypadSim::~KeypadSim() { disconnect(); }
 
 void KeypadSim::notifyChange() {
     {
@@ -50,12 +44,13 @@ void KeypadSim::notifyChange() {
     changed_.notify_all();
 }
 
-void KeypadSim::attach(int fd) {
+void KeypadSim::attach(UniqueFD connection) {
     disconnect();
     uint64_t session;
+    const int fd = connection.get();
     {
         std::lock_guard guard(lock_);
-        fd_ = fd;
+        fd_ = std::move(connection);
         session = ++session_;
         assembly_ = {};
         staged_ = {};
@@ -67,30 +62,27 @@ void KeypadSim::attach(int fd) {
 }
 
 void KeypadSim::disconnect() {
-    int fd;
+    UniqueFD fd;
     {
         std::lock_guard guard(lock_);
-        fd = fd_;
-        fd_ = -1;
+        fd = std::move(fd_);
         ++session_;
     }
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    (void)ignored;
+    wake_.signal();
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
         else thread_.join();
     }
-    if (fd >= 0) {
+    if (fd) {
         std::lock_guard send(sendLock_);
-        ::close(fd);
+        fd.reset();
     }
     notifyChange();
 }
 
 bool KeypadSim::connected() {
     std::lock_guard guard(lock_);
-    return fd_ >= 0;
+    return fd_.valid();
 }
 
 void KeypadSim::send(const std::vector<uint8_t>& report) {
@@ -98,13 +90,10 @@ void KeypadSim::send(const std::vector<uint8_t>& report) {
     int fd;
     {
         std::lock_guard guard(lock_);
-        fd = fd_;
+        fd = fd_.get();
     }
     if (fd < 0) return;
-    ssize_t n;
-    do {
-        n = ::send(fd, report.data(), report.size(), MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
+    (void)SeqPacketSocket::send(fd, report);
 }
 
 void KeypadSim::sendRaw(const std::vector<uint8_t>& report) { send(report); }
@@ -182,7 +171,7 @@ void KeypadSim::delayAcks(uint64_t nanoseconds, int reports) {
 }
 void KeypadSim::failWrites() {
     std::lock_guard guard(lock_);
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RD);
+    if (fd_) SeqPacketSocket::shutdownRead(fd_.get());
 }
 void KeypadSim::overrideReadback(uint16_t control, std::optional<std::array<uint8_t, 16>> bytes) {
     std::lock_guard guard(lock_);
@@ -295,22 +284,19 @@ void KeypadSim::serve(int fd, uint64_t session) {
         for (const auto& r : due) send(r);
         if (!due.empty()) notifyChange();
         if (expire) expireKeepAlive();
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd, static_cast<short>(readable ? POLLIN : 0), 0}};
-        int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR) return;
-        if (fds[0].revents & POLLIN) {
-            uint64_t value;
-            while (::read(wakeFd_, &value, sizeof value) > 0) {
-            }
+        PollItem items[2] = {{wake_.fd()}, {fd, readable}};
+        if (pollFDs(items, timeout) < 0) return;
+        if (items[0].readable) {
+            wake_.drain();
             std::lock_guard guard(lock_);
             if (session_ != session) return;
         }
-        if (readable && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (n > 0) {
-                handle(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n));
+        if (readable && items[1].ready()) {
+            PacketRead read = SeqPacketSocket::receive(fd, buffer);
+            if (read.size > 0) {
+                handle(std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<long>(read.size)));
                 notifyChange();
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            } else if (read.ended) {
                 // Our read side was shut down (write failures) or the peer closed.
                 readable = false;
                 notifyChange();
@@ -459,8 +445,11 @@ void KeypadSim::handleImage(const std::vector<uint8_t>& r) {
             assembly_ = {};
             int x = (r[9] << 8) | r[10];
             int y = (r[11] << 8) | r[12];
-            assembly_.key = ((y - 6) / 158) * 3 + (x - 23) / 158;
-            if (x < 23 || y < 6 || (x - 23) % 158 || (y - 6) % 158 || assembly_.key > 8) assembly_.broken = true;
+            using G = KeypadGeometry;
+            assembly_.key = static_cast<int>(((y - G::originY) / G::pitch) * G::columns + (x - G::originX) / G::pitch);
+            if (x < G::originX || y < G::originY || (x - G::originX) % G::pitch || (y - G::originY) % G::pitch ||
+                !G::isValidKeyIndex(assembly_.key))
+                assembly_.broken = true;
             assembly_.hold = r[6] == 0x01;
             assembly_.length = (size_t(r[17]) << 16) | (size_t(r[18]) << 8) | r[19];
             size_t chunk = std::min(firstReportPayload, assembly_.length);
@@ -529,8 +518,8 @@ bool KeypadSim::writePanelPNG(const std::array<Key, 9>& keys, const std::filesys
         const auto& image = keys[static_cast<size_t>(k)].image;
         if (!image) continue;
         auto frame = keyFrame(k);
-        for (int y = 0; y < image->height && y < 118; ++y) {
-            for (int x = 0; x < image->width && x < 118; ++x) {
+        for (int y = 0; y < image->height && y < KeypadGeometry::keySize; ++y) {
+            for (int x = 0; x < image->width && x < KeypadGeometry::keySize; ++x) {
                 const uint8_t* src = &image->rgb[(static_cast<size_t>(y) * image->width + x) * 3];
                 uint8_t* dst = data + static_cast<size_t>(frame.y + y) * stride + static_cast<size_t>(frame.x + x) * 4;
                 dst[0] = src[2];

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
+#include "VazadarPlatform/Tasks/WakeEvent.hpp"
 #include "VazadarContracts/Pad/PageButton.hpp"
 
 namespace vazadar {
@@ -53,8 +55,8 @@ public:
     KeypadSim(const KeypadSim&) = delete;
     KeypadSim& operator=(const KeypadSim&) = delete;
 
-    // Serves a new connection (the sim keeps `fd`); an earlier one is closed.
-    void attach(int fd);
+    // Serves a new connection; an earlier one is closed.
+    void attach(UniqueFD fd);
     // Closes the connection; the peer sees a hang-up.
     void disconnect();
     bool connected();
@@ -130,8 +132,8 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::mutex sendLock_;
-    int fd_ = -1;
-    int wakeFd_ = -1;
+    UniqueFD fd_;
+    WakeEvent wake_;
     uint64_t session_ = 0;
     std::thread thread_;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VazadarDevice/Transport/TransportError.hpp"
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 
 namespace vazadar {
 
@@ -50,7 +51,7 @@ public:
     virtual int monitorFd() = 0;
     virtual std::vector<Event> readEvents() = 0;
     // A read-write, close-on-exec descriptor that carries one report per read and write.
-    virtual std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) = 0;
+    virtual std::expected<UniqueFD, TransportError> openDevice(const HIDInterfaceInfo& info) = 0;
     // The transport dropped the interface because its descriptor hung up.
     virtual void noteRemoved(const std::string& /*id*/) {}
 };

@@ -1,29 +1,15 @@
 #include "VazadarDevice/Transport/HIDRawTransport.hpp"
 
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <future>
 
 #include <fmt/format.h>
 
 #include "VazadarPlatform/System/AppLogSink.hpp"
+#include "VazadarPlatform/Tasks/FDPoll.hpp"
 
 namespace vazadar {
-
-struct HIDRawTransport::OpenFd {
-    int fd = -1;
-    bool socket = false;
-    ~OpenFd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 HIDRawTransport::HIDRawTransport(std::shared_ptr<HIDDeviceSource> source, std::shared_ptr<HIDTrace> trace)
     : source_(std::move(source)), trace_(std::move(trace)) {}
@@ -40,7 +26,6 @@ HIDRawTransport::~HIDRawTransport() {
         if (onLoopThread()) thread_.detach();
         else thread_.join();
     }
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void HIDRawTransport::setOnArrival(ArrivalHandler handler) {
@@ -84,10 +69,7 @@ DeviceIdentity HIDRawTransport::identityFor(const HIDInterfaceInfo& info) {
 bool HIDRawTransport::onLoopThread() const { return std::this_thread::get_id() == threadID_; }
 
 void HIDRawTransport::wakeLoop() {
-    if (wakeFd_ < 0) return;
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    (void)ignored;
+    if (wake_) wake_->signal();
 }
 
 void HIDRawTransport::performAndWait(std::function<void()> work) {
@@ -113,7 +95,7 @@ void HIDRawTransport::start() {
     {
         std::lock_guard guard(lock_);
         if (!thread_.joinable()) {
-            wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            wake_ = std::make_unique<WakeEvent>();
             std::promise<void> ready;
             auto readyFuture = ready.get_future();
             thread_ = std::thread([this, &ready] {
@@ -165,7 +147,7 @@ void HIDRawTransport::handleArrival(const HIDInterfaceInfo& info, bool initial) 
 
 void HIDRawTransport::handleRemoval(const std::string& id) {
     RemovalHandler callback;
-    std::shared_ptr<OpenFd> fd;
+    std::shared_ptr<HIDRawDevice> fd;
     {
         std::lock_guard output(outputLock_);
         std::lock_guard guard(lock_);
@@ -207,12 +189,8 @@ std::expected<void, TransportError> HIDRawTransport::open(bool seize) {
     auto opened = source_->openDevice(*info);
     if (!opened)
         return std::unexpected(TransportError{opened.error().code, "hidraw open: " + TransportError::describe(opened.error().code)});
-    auto fd = std::make_shared<OpenFd>();
-    fd->fd = *opened;
-    struct stat st{};
-    fd->socket = ::fstat(fd->fd, &st) == 0 && S_ISSOCK(st.st_mode);
-    if (seize && ::flock(fd->fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
+    auto fd = std::make_shared<HIDRawDevice>(std::move(*opened));
+    if (int err = seize ? fd->lockExclusive() : 0; err != 0) {
         int32_t code = TransportError::codeForErrno(err);
         return std::unexpected(TransportError{code, "hidraw open: " + TransportError::describe(code)});
     }
@@ -230,7 +208,7 @@ std::expected<void, TransportError> HIDRawTransport::open(bool seize) {
 
 void HIDRawTransport::close() {
     trace("close", {}, std::nullopt);
-    std::shared_ptr<OpenFd> fd;
+    std::shared_ptr<HIDRawDevice> fd;
     bool seized = false;
     {
         std::lock_guard guard(lock_);
@@ -240,14 +218,14 @@ void HIDRawTransport::close() {
         openSeized_.reset();
     }
     if (!fd) return;
-    if (seized) ::flock(fd->fd, LOCK_UN);
+    if (seized) fd->unlock();
     wakeLoop();
 }
 
 std::expected<void, TransportError> HIDRawTransport::setReport(const std::vector<uint8_t>& report) {
     std::lock_guard output(outputLock_);
     trace("output", report, std::nullopt);
-    std::shared_ptr<OpenFd> fd;
+    std::shared_ptr<HIDRawDevice> fd;
     bool supported = false;
     {
         std::lock_guard guard(lock_);
@@ -266,14 +244,10 @@ std::expected<void, TransportError> HIDRawTransport::setReport(const std::vector
         return std::unexpected(TransportError{TransportError::unsupported,
                                               fmt::format("SetReport 0x{:02X}: {}", report[0], TransportError::describe(TransportError::unsupported))});
     }
-    ssize_t n;
-    do {
-        n = fd->socket ? ::send(fd->fd, report.data(), report.size(), MSG_NOSIGNAL)
-                       : ::write(fd->fd, report.data(), report.size());
-    } while (n < 0 && errno == EINTR);
+    auto written = fd->write(report);
     int32_t result = 0;
-    if (n < 0) result = TransportError::codeForErrno(errno);
-    else if (static_cast<size_t>(n) != report.size()) result = TransportError::ioError;
+    if (!written) result = TransportError::codeForErrno(written.error());
+    else if (*written != report.size()) result = TransportError::ioError;
     trace("output-result", report, result);
     if (result == 0) return {};
     return std::unexpected(TransportError{result, fmt::format("SetReport 0x{:02X}: {}", report[0], TransportError::describe(result))});
@@ -282,7 +256,7 @@ std::expected<void, TransportError> HIDRawTransport::setReport(const std::vector
 void HIDRawTransport::loop() {
     std::vector<uint8_t> buffer(1024);
     while (!quit_) {
-        std::shared_ptr<OpenFd> fd;
+        std::shared_ptr<HIDRawDevice> fd;
         std::string deviceID;
         {
             std::lock_guard guard(lock_);
@@ -290,28 +264,20 @@ void HIDRawTransport::loop() {
             if (device_) deviceID = device_->id;
         }
         const int monitor = started_ ? source_->monitorFd() : -1;
-        pollfd fds[3];
-        nfds_t count = 0;
-        fds[count++] = {wakeFd_, POLLIN, 0};
+        PollItem items[3];
+        size_t count = 0;
+        items[count++] = {wake_->fd()};
         int monitorSlot = -1, deviceSlot = -1;
         if (monitor >= 0) {
             monitorSlot = static_cast<int>(count);
-            fds[count++] = {monitor, POLLIN, 0};
+            items[count++] = {monitor};
         }
         if (fd) {
             deviceSlot = static_cast<int>(count);
-            fds[count++] = {fd->fd, POLLIN, 0};
+            items[count++] = {fd->fd()};
         }
-        int ready = ::poll(fds, count, -1);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[0].revents & POLLIN) {
-            uint64_t value;
-            while (::read(wakeFd_, &value, sizeof value) > 0) {
-            }
-        }
+        if (pollFDs(std::span(items, count), -1) < 0) break;
+        if (items[0].readable) wake_->drain();
         for (;;) {
             std::function<void()> task;
             {
@@ -323,26 +289,25 @@ void HIDRawTransport::loop() {
             task();
         }
         if (quit_) break;
-        if (monitorSlot >= 0 && (fds[monitorSlot].revents & POLLIN) && started_) {
+        if (monitorSlot >= 0 && items[monitorSlot].readable && started_) {
             for (auto& event : source_->readEvents()) {
                 if (event.kind == HIDDeviceSource::Event::Kind::added) handleArrival(event.info, false);
                 else handleRemoval(event.info.id);
             }
         }
-        if (deviceSlot >= 0 && fds[deviceSlot].revents) {
+        if (deviceSlot >= 0 && items[deviceSlot].ready()) {
             bool current;
             {
                 std::lock_guard guard(lock_);
                 current = fd_ == fd;
             }
             if (!current) continue;
-            const short revents = fds[deviceSlot].revents;
+            const PollItem& device = items[deviceSlot];
             bool removed = false;
-            if (revents & POLLIN) {
-                ssize_t n = fd->socket ? ::recv(fd->fd, buffer.data(), buffer.size(), MSG_DONTWAIT)
-                                       : ::read(fd->fd, buffer.data(), buffer.size());
-                if (n > 0) {
-                    std::vector<uint8_t> report(buffer.begin(), buffer.begin() + n);
+            if (device.readable) {
+                PacketRead read = fd->read(buffer);
+                if (read.size > 0) {
+                    std::vector<uint8_t> report(buffer.begin(), buffer.begin() + static_cast<long>(read.size));
                     trace("input", report, std::nullopt);
                     InputHandler callback;
                     {
@@ -350,10 +315,10 @@ void HIDRawTransport::loop() {
                         callback = onInputReport_;
                     }
                     if (callback) callback(report);
-                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                } else if (read.ended) {
                     removed = true;
                 }
-            } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            } else if (device.hungUp) {
                 removed = true;
             }
             if (removed) handleRemoval(deviceID);

@@ -10,6 +10,8 @@
 #include "VazadarDevice/Transport/HIDTrace.hpp"
 #include "VazadarDevice/Transport/HIDDeviceSource.hpp"
 #include "VazadarDevice/Transport/KeypadTransport.hpp"
+#include "VazadarPlatform/HID/HIDRawDevice.hpp"
+#include "VazadarPlatform/Tasks/WakeEvent.hpp"
 
 namespace vazadar {
 
@@ -37,7 +39,6 @@ public:
     static DeviceIdentity identityFor(const HIDInterfaceInfo& info);
 
 private:
-    struct OpenFd;
     void loop();
     void wakeLoop();
     void performAndWait(std::function<void()> work);
@@ -56,10 +57,10 @@ private:
     bool started_ = false;
     std::optional<HIDInterfaceInfo> device_;
     std::optional<DeviceIdentity> identity_;
-    std::shared_ptr<OpenFd> fd_;
+    std::shared_ptr<HIDRawDevice> fd_;
     std::optional<bool> openSeized_;
 
-    int wakeFd_ = -1;
+    std::unique_ptr<WakeEvent> wake_;
     std::thread thread_;
     std::thread::id threadID_;
     std::atomic<bool> quit_{false};

@@ -1,11 +1,6 @@
 #include "VazadarDevice/Transport/HIDTrace.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,8 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
+#include "VazadarDevice/Writer/ImageReports.hpp"
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -23,28 +21,6 @@ namespace vazadar {
 namespace fs = std::filesystem;
 
 namespace {
-
-// mkdir -p where every created component is 0700; refuses a final folder that is a link or
-// not ours, and takes group and other access away from ours.
-bool ensurePrivateFolder(const fs::path& dir) {
-    fs::path current;
-    for (const auto& part : dir) {
-        current /= part;
-        if (current.empty() || current == current.root_path()) continue;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st{};
-    if (::lstat(dir.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if (st.st_mode & 0077) {
-        if (::chmod(dir.c_str(), 0700) != 0) return false;
-    }
-    return true;
-}
-
-int openRingFile(const fs::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
 
 std::string newUUID() {
     std::random_device rd;
@@ -104,16 +80,15 @@ std::shared_ptr<HIDTrace> HIDTrace::fromEnvironment() {
 }
 
 std::shared_ptr<HIDTrace> HIDTrace::make(const fs::path& directory, size_t sizeCap) {
-    if (!ensurePrivateFolder(directory)) return nullptr;
+    if (!OwnerOnlyFile::makeFolder(directory)) return nullptr;
     std::shared_ptr<HIDTrace> trace(new HIDTrace());
     trace->self_ = trace;
     trace->sizeCap_ = std::max<size_t>(sizeCap, 16384);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string stem = fmt::format("{}-{}-{}", seconds, ::getpid(), newUUID());
+    std::string stem = fmt::format("{}-{}-{}", seconds, CurrentProcess::id(), newUUID());
     for (int n = 0; n < ringSize; ++n) trace->paths_.push_back(directory / fmt::format("hid-trace-{}-{}.log", stem, n));
-    trace->fd_ = openRingFile(trace->paths_[0]);
-    if (trace->fd_ < 0) return nullptr;
-    if (::ftruncate(trace->fd_, 0) != 0) return nullptr;
+    trace->file_ = OwnerOnlyFile::create(trace->paths_[0]);
+    if (!trace->file_) return nullptr;
     pruneOldRings(directory, stem, keptOldRings);
     trace->queue_ = std::make_unique<SerialQueue>("com.vazadar.app.hid-trace");
     return trace;
@@ -121,7 +96,6 @@ std::shared_ptr<HIDTrace> HIDTrace::make(const fs::path& directory, size_t sizeC
 
 HIDTrace::~HIDTrace() {
     if (queue_) queue_->stop();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void HIDTrace::record(const std::string& direction, const std::vector<uint8_t>& bytes, std::optional<int32_t> result) {
@@ -138,9 +112,10 @@ void HIDTrace::record(const std::string& direction, const std::vector<uint8_t>& 
                 ++image_;
                 int x = (bytes[9] << 8) | bytes[10];
                 int y = (bytes[11] << 8) | bytes[12];
-                key_ = ((y - 6) / 158) * 3 + (x - 23) / 158;
+                using G = KeypadGeometry;
+                key_ = static_cast<int>(((y - G::originY) / G::pitch) * G::columns + (x - G::originX) / G::pitch);
                 uint32_t length = (uint32_t(bytes[17]) << 16) | (uint32_t(bytes[18]) << 8) | bytes[19];
-                chunks_ = length < 4076 ? 1 : static_cast<int>((length + 14) / 4090 + 1);
+                chunks_ = static_cast<int>(imageReportCount(length));
             }
             chunk_ = bytes[4] & 0x0F;
         }
@@ -182,12 +157,10 @@ std::string HIDTrace::formatLine(const Record& r) {
 }
 
 bool HIDTrace::rotate() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     slot_ = (slot_ + 1) % ringSize;
-    fd_ = openRingFile(paths_[slot_]);
-    if (fd_ < 0) return false;
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) < 0) return false;
+    file_ = OwnerOnlyFile::create(paths_[slot_]);
+    if (!file_) return false;
     written_ = 0;
     return true;
 }
@@ -211,17 +184,9 @@ void HIDTrace::flush() {
         for (const auto& r : batch) lines.push_back(formatLine(r));
         for (auto& line : lines) {
             line.push_back('\n');
-            bool ok = fd_ >= 0;
+            bool ok = file_.has_value();
             if (ok && written_ + line.size() > sizeCap_) ok = rotate();
-            if (ok) {
-                size_t off = 0;
-                while (ok && off < line.size()) {
-                    ssize_t n = ::write(fd_, line.data() + off, line.size() - off);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) ok = false;
-                    else off += static_cast<size_t>(n);
-                }
-            }
+            if (ok) ok = file_->write(line);
             if (!ok) {
                 std::lock_guard guard(lock_);
                 scheduled_ = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "VazadarPlatform/Files/OwnerOnlyFile.hpp"
+
 namespace vazadar {
 
 class SerialQueue;
@@ -68,7 +70,7 @@ private:
     int chunks_ = 0;
     int chunk_ = 0;
     std::vector<std::filesystem::path> paths_;
-    int fd_ = -1;
+    std::optional<OwnerOnlyFile> file_;
     size_t written_ = 0;
     int slot_ = 0;
     size_t sizeCap_ = 16777216;

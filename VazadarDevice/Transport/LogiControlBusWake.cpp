@@ -1,15 +1,11 @@
 #include "VazadarDevice/Transport/LogiControlBusWake.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
+
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
+#include "VazadarPlatform/Process/ProcessRunner.hpp"
 
 namespace vazadar {
 
@@ -40,7 +36,7 @@ void LogiControlBusWake::wake(const std::function<void(const std::string&)>& log
         if (log) log(line);
     };
     const std::string path = resolveToolPath();
-    if (trimmed(path).empty() || ::access(path.c_str(), X_OK) != 0) {
+    if (trimmed(path).empty() || !CurrentProcess::canExecute(path)) {
         say("LOGI_HANDBACK controlbus skipped/failed: tool not found at '" + path + "'");
         return;
     }
@@ -69,33 +65,19 @@ void LogiControlBusWake::wake(const std::function<void(const std::string&)>& log
 
 LogiControlBusWake::Check LogiControlBusWake::defaultRunStep(const std::string& path, const std::string& verb, double timeout) {
     if (!allowedVerb(verb)) return {false, "disallowed verb '" + verb + "'"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    std::string arg0 = path, arg1 = verb;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    char* envp[] = {nullptr};
-    pid_t pid = 0;
-    int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return {false, std::string("process failed to start (") + std::strerror(err) + ")"};
+    // No environment, standard streams on /dev/null or dropped.
     const long waitMs = std::max(1L, std::lround(timeout * 1000));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    int status = 0;
-    for (;;) {
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGTERM);
-            auto grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-            while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < grace)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return {false, "timed out after " + std::to_string(waitMs) + " ms"};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, "ok"};
-    return {false, "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status))};
+    ProcessRunRequest request;
+    request.executable = path;
+    request.arguments = {verb};
+    request.environment.emplace();
+    request.timeout = static_cast<double>(waitMs) / 1000;
+    request.maxOutputBytes = 0;
+    auto ran = ProcessRunner::runBlocking(request);
+    if (!ran) return {false, "process failed to start (" + ran.error().reason + ")"};
+    if (ran->timedOut) return {false, "timed out after " + std::to_string(waitMs) + " ms"};
+    if (ran->status == 0) return {true, "ok"};
+    return {false, "exit code " + std::to_string(ran->status)};
 }
 
 }  // namespace vazadar

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -7,7 +6,7 @@
 
 #include "VazadarDevice/Transport/HIDDeviceSource.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
-#include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarPlatform/Tasks/WakeEvent.hpp"
 
 namespace vazadar {
 
@@ -22,7 +21,7 @@ public:
     void end() override;
     int monitorFd() override;
     std::vector<Event> readEvents() override;
-    std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) override;
+    std::expected<UniqueFD, TransportError> openDevice(const HIDInterfaceInfo& info) override;
 
     void plugIn();
     void unplug();
@@ -41,69 +40,10 @@ private:
     bool plugged_;
     uint16_t productID_;
     uint64_t plugCount_ = 0;
-    int eventFd_ = -1;
+    WakeEvent eventWake_;
     std::vector<Event> events_;
     std::optional<int> openError_;
     int opens_ = 0;
-};
-
-// Re-enumeration of a simulated keypad: it leaves and comes back after `gap` seconds.
-class SimUSBReenumerator final : public KeypadUSBReenumerating {
-public:
-    SimUSBReenumerator(std::shared_ptr<SimHIDSource> source, double gap = 0.05, bool comesBack = true)
-        : source_(std::move(source)), gap_(gap), comesBack_(comesBack) {}
-    std::expected<void, TransportError> reenumerate(const DeviceIdentity& identity,
-                                                    const std::optional<std::string>& usbDevice) override;
-    int calls();
-
-private:
-    std::weak_ptr<SimHIDSource> source_;
-    double gap_;
-    bool comesBack_;
-    std::mutex lock_;
-    int calls_ = 0;
-};
-
-// The client side of the `vazadar-keypad-sim` program: a keypad is present while its
-// socket exists; each open connects to it.
-class UnixSocketHIDSource final : public HIDDeviceSource {
-public:
-    explicit UnixSocketHIDSource(std::filesystem::path socketPath);
-    ~UnixSocketHIDSource() override;
-
-    std::vector<HIDInterfaceInfo> begin() override;
-    void end() override;
-    int monitorFd() override;
-    std::vector<Event> readEvents() override;
-    std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) override;
-    // A hang-up while the socket stays: offer the keypad again at the next check.
-    void noteRemoved(const std::string& id) override;
-
-private:
-    bool socketPresent();
-    HIDInterfaceInfo info() const;
-
-    std::filesystem::path path_;
-    int timerFd_ = -1;
-    bool present_ = false;
-    uint64_t inode_ = 0;
-};
-
-// Serves a KeypadSim on a listening SOCK_SEQPACKET Unix socket, one connection at a time.
-class KeypadSimServer {
-public:
-    KeypadSimServer(std::shared_ptr<KeypadSim> sim, std::filesystem::path socketPath);
-    ~KeypadSimServer();
-    // Binds (refusing a path that exists and is not a stale socket) and accepts until stop().
-    std::expected<void, std::string> start();
-    void stop();
-
-private:
-    std::shared_ptr<KeypadSim> sim_;
-    std::filesystem::path path_;
-    int listenFd_ = -1;
-    int wakeFd_ = -1;
-    std::thread thread_;
 };
 
 }  // namespace vazadar

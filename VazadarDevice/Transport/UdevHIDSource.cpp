@@ -1,16 +1,9 @@
 #include "VazadarDevice/Transport/UdevHIDSource.hpp"
 
-#include <fcntl.h>
-#include <libudev.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
+#include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
+#include "VazadarPlatform/HID/HIDRawDevice.hpp"
 
 namespace vazadar {
 
@@ -18,98 +11,53 @@ UdevHIDSource::UdevHIDSource() = default;
 
 UdevHIDSource::~UdevHIDSource() { end(); }
 
-std::optional<HIDInterfaceInfo> UdevHIDSource::describe(udev_device* dev) {
-    const char* syspath = udev_device_get_syspath(dev);
-    const char* node = udev_device_get_devnode(dev);
-    if (!syspath || !node) return std::nullopt;
+HIDInterfaceInfo UdevHIDSource::describe(const UdevHIDRawNode& node) {
     HIDInterfaceInfo info;
-    info.id = syspath;
-    info.devnode = node;
-    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
-    if (!hid) return info;
-    if (const char* hidID = udev_device_get_property_value(hid, "HID_ID")) {
+    info.id = node.syspath;
+    info.devnode = node.devnode;
+    if (!node.parent) return info;
+    const UdevHIDParent& hid = *node.parent;
+    if (hid.hidID) {
         unsigned bus = 0, vendor = 0, product = 0;
-        if (std::sscanf(hidID, "%x:%x:%x", &bus, &vendor, &product) == 3) {
+        if (std::sscanf(hid.hidID->c_str(), "%x:%x:%x", &bus, &vendor, &product) == 3) {
             info.vendorID = vendor;
             info.productID = product;
         }
     }
-    if (const char* name = udev_device_get_property_value(hid, "HID_NAME")) info.product = name;
-    if (const char* hidPath = udev_device_get_syspath(hid)) {
-        std::ifstream in(std::string(hidPath) + "/report_descriptor", std::ios::binary);
-        std::vector<uint8_t> descriptor((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (descriptor.size() > 65536) descriptor.resize(65536);
-        info.usagePairs = hidUsagePairs(descriptor);
-    }
-    info.usbDevice = USBDevfsReenumerator::keypadUSBDeviceAbove(syspath);
+    info.product = hid.hidName;
+    if (!hid.syspath.empty()) info.usagePairs = hidUsagePairs(hid.reportDescriptor);
+    info.usbDevice = USBDevfsReenumerator::keypadUSBDeviceAbove(node.syspath);
     return info;
 }
 
 std::vector<HIDInterfaceInfo> UdevHIDSource::begin() {
     std::vector<HIDInterfaceInfo> found;
-    if (!udev_) udev_ = udev_new();
-    if (!udev_) return found;
-    if (!monitor_) {
-        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-        if (monitor_) {
-            udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr);
-            if (udev_monitor_enable_receiving(monitor_) != 0) {
-                udev_monitor_unref(monitor_);
-                monitor_ = nullptr;
-            } else {
-                int fd = udev_monitor_get_fd(monitor_);
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            }
-        }
-    }
-    udev_enumerate* e = udev_enumerate_new(udev_);
-    if (!e) return found;
-    udev_enumerate_add_match_subsystem(e, "hidraw");
-    udev_enumerate_scan_devices(e);
-    udev_list_entry* entry;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e)) {
-        udev_device* dev = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
-        if (!dev) continue;
-        if (auto info = describe(dev)) found.push_back(std::move(*info));
-        udev_device_unref(dev);
-    }
-    udev_enumerate_unref(e);
+    for (const auto& node : monitor_.begin()) found.push_back(describe(node));
     return found;
 }
 
-void UdevHIDSource::end() {
-    if (monitor_) udev_monitor_unref(monitor_);
-    monitor_ = nullptr;
-    if (udev_) udev_unref(udev_);
-    udev_ = nullptr;
-}
+void UdevHIDSource::end() { monitor_.end(); }
 
-int UdevHIDSource::monitorFd() { return monitor_ ? udev_monitor_get_fd(monitor_) : -1; }
+int UdevHIDSource::monitorFd() { return monitor_.fd(); }
 
 std::vector<HIDDeviceSource::Event> UdevHIDSource::readEvents() {
     std::vector<Event> events;
-    if (!monitor_) return events;
-    while (udev_device* dev = udev_monitor_receive_device(monitor_)) {
-        const char* action = udev_device_get_action(dev);
-        const char* syspath = udev_device_get_syspath(dev);
-        if (action && syspath) {
-            if (std::strcmp(action, "add") == 0) {
-                if (auto info = describe(dev)) events.push_back({Event::Kind::added, std::move(*info)});
-            } else if (std::strcmp(action, "remove") == 0) {
-                Event ev{Event::Kind::removed, {}};
-                ev.info.id = syspath;
-                events.push_back(std::move(ev));
-            }
+    for (const auto& event : monitor_.readEvents()) {
+        if (event.kind == UdevHIDRawEvent::Kind::added) {
+            events.push_back({Event::Kind::added, describe(event.node)});
+        } else {
+            Event ev{Event::Kind::removed, {}};
+            ev.info.id = event.node.syspath;
+            events.push_back(std::move(ev));
         }
-        udev_device_unref(dev);
     }
     return events;
 }
 
-std::expected<int, TransportError> UdevHIDSource::openDevice(const HIDInterfaceInfo& info) {
-    int fd = ::open(info.devnode.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(TransportError::fromErrno(errno, "open " + info.devnode + ": "));
-    return fd;
+std::expected<UniqueFD, TransportError> UdevHIDSource::openDevice(const HIDInterfaceInfo& info) {
+    auto fd = HIDRawDevice::open(info.devnode);
+    if (!fd) return std::unexpected(TransportError::fromErrno(fd.error(), "open " + info.devnode + ": "));
+    return std::move(*fd);
 }
 
 }  // namespace vazadar

@@ -1,9 +1,6 @@
 #pragma once
 #include "VazadarDevice/Transport/HIDDeviceSource.hpp"
-
-struct udev;
-struct udev_monitor;
-struct udev_device;
+#include "VazadarPlatform/HID/UdevHIDRawMonitor.hpp"
 
 namespace vazadar {
 
@@ -18,13 +15,12 @@ public:
     void end() override;
     int monitorFd() override;
     std::vector<Event> readEvents() override;
-    std::expected<int, TransportError> openDevice(const HIDInterfaceInfo& info) override;
+    std::expected<UniqueFD, TransportError> openDevice(const HIDInterfaceInfo& info) override;
 
-    static std::optional<HIDInterfaceInfo> describe(udev_device* hidraw);
+    static HIDInterfaceInfo describe(const UdevHIDRawNode& node);
 
 private:
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
+    UdevHIDRawMonitor monitor_;
 };
 
 }  // namespace vazadar

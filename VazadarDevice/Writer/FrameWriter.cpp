@@ -395,29 +395,48 @@ bool FrameWriter::resolvePendingAck() {
 
 bool FrameWriter::runCycle() {
     std::lock_guard cycle(cycleLock_);
+    if (!hasCycleWork()) return false;
+    if (!settleDisplayOwnership()) return true;
+    waitForCycleSlot();
+    if (!resolvePendingAck()) return true;
     {
         std::lock_guard guard(lock_);
-        if (!enabled_) return false;
-        refreshIfDueLocked(clock_->now());
-        if (order_.empty() && pendingAcks_.empty() && !resyncAfter_) return false;
+        if (order_.empty()) return false;
     }
-    // Display ownership settle.
-    bool settled = false;
-    {
-        std::lock_guard guard(lock_);
-        if (resyncAfter_) {
-            if (clock_->now() < *resyncAfter_) return true;
-            if (!settleLocked(clock_->now())) return true;
-            settled = true;
+    if (!reconcileAckCount()) return true;
+    std::vector<KeyImage> batch = takeBatch();
+    for (size_t j = 0; j < batch.size(); ++j) {
+        {
+            std::lock_guard guard(lock_);
+            if (!enabled_) return true;
         }
+        if (!writeBatchImage(batch, j)) return true;
     }
-    if (settled) {
-        sentPackets_ = acks_.received();
-        consecutiveAckMisses_ = 0;
-        consecutiveBusy_ = {};
-        emitLog("display ownership settled: discarded old transfer expectations; redrawing all keys");
+    return true;
+}
+
+bool FrameWriter::hasCycleWork() {
+    std::lock_guard guard(lock_);
+    if (!enabled_) return false;
+    refreshIfDueLocked(clock_->now());
+    return !order_.empty() || !pendingAcks_.empty() || resyncAfter_;
+}
+
+bool FrameWriter::settleDisplayOwnership() {
+    {
+        std::lock_guard guard(lock_);
+        if (!resyncAfter_) return true;
+        if (clock_->now() < *resyncAfter_) return false;
+        if (!settleLocked(clock_->now())) return false;
     }
-    // Pacing.
+    sentPackets_ = acks_.received();
+    consecutiveAckMisses_ = 0;
+    consecutiveBusy_ = {};
+    emitLog("display ownership settled: discarded old transfer expectations; redrawing all keys");
+    return true;
+}
+
+void FrameWriter::waitForCycleSlot() {
     int fps;
     {
         std::lock_guard guard(lock_);
@@ -425,22 +444,17 @@ bool FrameWriter::runCycle() {
     }
     const uint64_t period = std::max<uint64_t>(1'000'000'000ull / static_cast<uint64_t>(fps), config_.minCommitInterval);
     if (clock_->now() < nextCycleAt_) clock_->sleep(nextCycleAt_);
-    {
-        const uint64_t t = clock_->now();
-        const uint64_t p = nextCycleAt_;
-        const uint64_t base = (p != 0 && satSub(t, p) < period) ? satAdd(p, period) : satAdd(t, period);
-        nextCycleAt_ = std::max(base, satAdd(t, config_.minCommitInterval));
-    }
-    if (!resolvePendingAck()) return true;
-    {
-        std::lock_guard guard(lock_);
-        if (order_.empty()) return false;
-    }
-    // Acknowledgement accounting.
+    const uint64_t t = clock_->now();
+    const uint64_t p = nextCycleAt_;
+    const uint64_t base = (p != 0 && satSub(t, p) < period) ? satAdd(p, period) : satAdd(t, period);
+    nextCycleAt_ = std::max(base, satAdd(t, config_.minCommitInterval));
+}
+
+bool FrameWriter::reconcileAckCount() {
     const uint64_t received = acks_.received();
     if (received < sentPackets_) {
         stopForRecovery("ACK deficit without a settled transfer");
-        return true;
+        return false;
     }
     if (received > sentPackets_) {
         emitLog(fmt::format("ack counter realigned: sent {} packets, received {} acks", sentPackets_, received));
@@ -450,163 +464,169 @@ bool FrameWriter::runCycle() {
         ++continuity_;
         sentPackets_ = received;
     }
-    std::vector<KeyImage> batch;
-    {
-        std::lock_guard guard(lock_);
-        for (int key : order_) batch.push_back(*mailbox_[static_cast<size_t>(key)]);
-        mailbox_ = {};
-        order_.clear();
-    }
-    if (batch.empty()) return true;
+    return true;
+}
 
-    auto requeueFrom = [&](size_t from) {
-        for (size_t i = from; i < batch.size(); ++i) requeue(batch[i]);
-    };
-    for (size_t j = 0; j < batch.size(); ++j) {
+std::vector<KeyImage> FrameWriter::takeBatch() {
+    std::vector<KeyImage> batch;
+    std::lock_guard guard(lock_);
+    for (int key : order_) batch.push_back(*mailbox_[static_cast<size_t>(key)]);
+    mailbox_ = {};
+    order_.clear();
+    return batch;
+}
+
+void FrameWriter::requeueFrom(const std::vector<KeyImage>& batch, size_t from) {
+    for (size_t i = from; i < batch.size(); ++i) requeue(batch[i]);
+}
+
+bool FrameWriter::writeBatchImage(std::vector<KeyImage>& batch, size_t j) {
+    const bool lastPosition = j + 1 == batch.size();
+    if (lastPosition && lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, config_.minCommitInterval));
+    int tries = 0;
+    uint64_t start = 0;
+    for (;;) {
+        start = clock_->now();
+        KeyImage& image = batch[j];
+        const int key = static_cast<int>(image.index);
+        uint64_t epoch;
         {
             std::lock_guard guard(lock_);
-            if (!enabled_) return true;
+            epoch = presentationEpoch_;
         }
-        const bool lastPosition = j + 1 == batch.size();
-        if (lastPosition && lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, config_.minCommitInterval));
-        int tries = 0;
-        uint64_t start = 0;
-        bool deferred = false;
-        for (;;) {
-            start = clock_->now();
-            KeyImage& image = batch[j];
-            const int key = static_cast<int>(image.index);
-            uint64_t epoch;
+        auto outcome = sendPaced(image, !lastPosition, std::nullopt);
+        if (outcome.kind == SendOutcome::Kind::ack) {
+            writeErrorThrottle_->flush();
+            ackTimeoutThrottle_->flush();
             {
                 std::lock_guard guard(lock_);
-                epoch = presentationEpoch_;
+                recordAckLatencyLocked(secondsFromNanos(satSub(outcome.time, start)));
             }
-            auto outcome = sendPaced(image, !lastPosition, std::nullopt);
-            if (outcome.kind == SendOutcome::Kind::ack) {
-                writeErrorThrottle_->flush();
-                ackTimeoutThrottle_->flush();
-                {
-                    std::lock_guard guard(lock_);
-                    recordAckLatencyLocked(secondsFromNanos(satSub(outcome.time, start)));
-                }
-                if (outcome.status.kind == AckStatus::Kind::busy) {
-                    if (!noteBusy(key)) return true;
-                    ++tries;
-                    bool disabled;
-                    {
-                        std::lock_guard guard(lock_);
-                        disabled = !enabled_;
-                    }
-                    if (tries > config_.maxRetriesPerImage || disabled) {
-                        requeue(image);
-                        busyDeferredThrottle_->record(
-                            fmt::format("key:{}", key),
-                            fmt::format("key {} still busy after {} tries; deferred to next cycle", key, tries));
-                        deferred = true;
-                        break;
-                    }
-                    clock_->sleep(satAdd(clock_->now(), config_.busyRetryDelay));
-                    {
-                        std::lock_guard guard(lock_);
-                        auto& slot = mailbox_[static_cast<size_t>(key)];
-                        if (slot) {
-                            image = *slot;
-                            slot.reset();
-                            std::erase(order_, key);
-                        }
-                        ++counters_.retries;
-                    }
-                    continue;
-                }
-                busyDeferredThrottle_->flush();
-                consecutiveBusy_[static_cast<size_t>(key)] = 0;
-                std::optional<std::string> unexpected;
-                {
-                    std::lock_guard guard(lock_);
-                    lastSent_[static_cast<size_t>(key)] = image;
-                    const auto kind = outcome.status.kind;
-                    if (kind == AckStatus::Kind::committed && lastPosition) {
-                        if (presentationEpoch_ == epoch) {
-                            stagedHashes_[static_cast<size_t>(key)] = image.contentHash;
-                            presentedHashes_ = stagedHashes_;
-                        }
-                        ++counters_.committedFrames;
-                        commitTimes_.push_back(start);
-                        if (commitTimes_.size() > 64) commitTimes_.erase(commitTimes_.begin());
-                    } else if (kind == AckStatus::Kind::held && !lastPosition) {
-                        if (presentationEpoch_ == epoch) stagedHashes_[static_cast<size_t>(key)] = image.contentHash;
-                    } else {
-                        presentationReliable_ = false;
-                        ++continuity_;
-                    }
-                }
-                if (outcome.status.kind == AckStatus::Kind::unknown) {
-                    unexpectedAckThrottle_->record(
-                        fmt::format("key:{}|{}:{}", key, outcome.status.status, outcome.status.detail),
-                        fmt::format("key {}: unexpected ack status {:02X} {:02X}", key, outcome.status.status,
-                                    outcome.status.detail));
-                } else {
-                    unexpectedAckThrottle_->flush();
-                }
-                break;
+            if (outcome.status.kind == AckStatus::Kind::busy) {
+                const BusyRetry retry = retryAfterBusy(image, tries);
+                if (retry == BusyRetry::stop) return false;
+                if (retry == BusyRetry::deferred) break;
+                continue;
             }
-            if (outcome.kind == SendOutcome::Kind::timeout) {
-                {
-                    std::lock_guard guard(lock_);
-                    ++counters_.ackTimeouts;
-                    presentationReliable_ = false;
-                    pendingAcks_ = {outcome.pending};
-                }
-                auto ms = static_cast<int64_t>(config_.ackTimeout * 1000);
-                ackTimeoutThrottle_->record(
-                    fmt::format("key:{}|{}", key, outcome.pending.packetCount),
-                    fmt::format("no complete ack for key {} within {} ms (JPEG {} B, {} packets)", key, ms,
-                                image.jpeg.size(), outcome.pending.packetCount));
-                consecutiveAckMisses_ = 1;
-                requeueFrom(j + 1);
-                if (lastPosition) lastCommitAt_ = start;
-                if (consecutiveAckMisses_ >= config_.maxConsecutiveAckMisses)
-                    stopForRecovery("image ACK recovery limit reached");
-                return true;
-            }
-            if (outcome.kind == SendOutcome::Kind::interrupted) {
-                requeueFrom(j);
-                return true;
-            }
-            // writeFailed
-            requeueFrom(j);
-            {
-                std::lock_guard guard(lock_);
-                ++counters_.writeErrors;
-                presentationReliable_ = false;
-                ++continuity_;
-            }
-            const int failures = ++consecutiveWriteFailures_;
-            writeErrorThrottle_->record(fmt::format("key:{}|{}", key, outcome.error.message),
-                                        fmt::format("image write failed on key {}: {}", key, outcome.error.message));
-            if (onWriteError) onWriteError(outcome.error);
-            if (failures >= config_.maxConsecutiveWriteFailures) {
-                bool disabledNow = false;
-                {
-                    std::lock_guard guard(lock_);
-                    if (enabled_) {
-                        enabled_ = false;
-                        mailbox_ = {};
-                        order_.clear();
-                        pendingAcks_.clear();
-                        disabledNow = true;
-                    }
-                }
-                emitLog(fmt::format("writer stopped: {} image writes in a row failed (last: {})", failures,
-                                    outcome.error.message));
-                if (disabledNow && onWriterStalled) onWriterStalled();
-            }
-            return true;
+            recordAck(image, outcome, epoch, start, lastPosition);
+            break;
         }
-        (void)deferred;
-        if (lastPosition) lastCommitAt_ = start;
+        if (outcome.kind == SendOutcome::Kind::timeout) {
+            handleAckTimeout(batch, j, outcome, start);
+            return false;
+        }
+        requeueFrom(batch, j);
+        if (outcome.kind == SendOutcome::Kind::writeFailed) handleWriteFailure(key, outcome.error);
+        return false;
     }
+    if (lastPosition) lastCommitAt_ = start;
     return true;
+}
+
+FrameWriter::BusyRetry FrameWriter::retryAfterBusy(KeyImage& image, int& tries) {
+    const int key = static_cast<int>(image.index);
+    if (!noteBusy(key)) return BusyRetry::stop;
+    ++tries;
+    bool disabled;
+    {
+        std::lock_guard guard(lock_);
+        disabled = !enabled_;
+    }
+    if (tries > config_.maxRetriesPerImage || disabled) {
+        requeue(image);
+        busyDeferredThrottle_->record(fmt::format("key:{}", key),
+                                      fmt::format("key {} still busy after {} tries; deferred to next cycle", key, tries));
+        return BusyRetry::deferred;
+    }
+    clock_->sleep(satAdd(clock_->now(), config_.busyRetryDelay));
+    std::lock_guard guard(lock_);
+    auto& slot = mailbox_[static_cast<size_t>(key)];
+    if (slot) {
+        image = *slot;
+        slot.reset();
+        std::erase(order_, key);
+    }
+    ++counters_.retries;
+    return BusyRetry::retry;
+}
+
+void FrameWriter::recordAck(const KeyImage& image, const SendOutcome& outcome, uint64_t epoch, uint64_t start,
+                            bool lastPosition) {
+    const int key = static_cast<int>(image.index);
+    busyDeferredThrottle_->flush();
+    consecutiveBusy_[static_cast<size_t>(key)] = 0;
+    {
+        std::lock_guard guard(lock_);
+        lastSent_[static_cast<size_t>(key)] = image;
+        const auto kind = outcome.status.kind;
+        if (kind == AckStatus::Kind::committed && lastPosition) {
+            if (presentationEpoch_ == epoch) {
+                stagedHashes_[static_cast<size_t>(key)] = image.contentHash;
+                presentedHashes_ = stagedHashes_;
+            }
+            ++counters_.committedFrames;
+            commitTimes_.push_back(start);
+            if (commitTimes_.size() > 64) commitTimes_.erase(commitTimes_.begin());
+        } else if (kind == AckStatus::Kind::held && !lastPosition) {
+            if (presentationEpoch_ == epoch) stagedHashes_[static_cast<size_t>(key)] = image.contentHash;
+        } else {
+            presentationReliable_ = false;
+            ++continuity_;
+        }
+    }
+    if (outcome.status.kind == AckStatus::Kind::unknown) {
+        unexpectedAckThrottle_->record(
+            fmt::format("key:{}|{}:{}", key, outcome.status.status, outcome.status.detail),
+            fmt::format("key {}: unexpected ack status {:02X} {:02X}", key, outcome.status.status, outcome.status.detail));
+    } else {
+        unexpectedAckThrottle_->flush();
+    }
+}
+
+void FrameWriter::handleAckTimeout(const std::vector<KeyImage>& batch, size_t j, const SendOutcome& outcome, uint64_t start) {
+    const KeyImage& image = batch[j];
+    const int key = static_cast<int>(image.index);
+    {
+        std::lock_guard guard(lock_);
+        ++counters_.ackTimeouts;
+        presentationReliable_ = false;
+        pendingAcks_ = {outcome.pending};
+    }
+    auto ms = static_cast<int64_t>(config_.ackTimeout * 1000);
+    ackTimeoutThrottle_->record(fmt::format("key:{}|{}", key, outcome.pending.packetCount),
+                                fmt::format("no complete ack for key {} within {} ms (JPEG {} B, {} packets)", key, ms,
+                                            image.jpeg.size(), outcome.pending.packetCount));
+    consecutiveAckMisses_ = 1;
+    requeueFrom(batch, j + 1);
+    if (j + 1 == batch.size()) lastCommitAt_ = start;
+    if (consecutiveAckMisses_ >= config_.maxConsecutiveAckMisses) stopForRecovery("image ACK recovery limit reached");
+}
+
+void FrameWriter::handleWriteFailure(int key, const TransportError& error) {
+    {
+        std::lock_guard guard(lock_);
+        ++counters_.writeErrors;
+        presentationReliable_ = false;
+        ++continuity_;
+    }
+    const int failures = ++consecutiveWriteFailures_;
+    writeErrorThrottle_->record(fmt::format("key:{}|{}", key, error.message),
+                                fmt::format("image write failed on key {}: {}", key, error.message));
+    if (onWriteError) onWriteError(error);
+    if (failures < config_.maxConsecutiveWriteFailures) return;
+    bool disabledNow = false;
+    {
+        std::lock_guard guard(lock_);
+        if (enabled_) {
+            enabled_ = false;
+            mailbox_ = {};
+            order_.clear();
+            pendingAcks_.clear();
+            disabledNow = true;
+        }
+    }
+    emitLog(fmt::format("writer stopped: {} image writes in a row failed (last: {})", failures, error.message));
+    if (disabledNow && onWriterStalled) onWriterStalled();
 }
 
 HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& images, uint64_t deadline) {
@@ -632,7 +652,8 @@ HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& imag
     }
     if (images.empty() || settling) return finish(HandoverWriteResult::notStarted);
     for (const auto& image : images) {
-        if (validateKeyImage(image, 4075) || image.jpeg.size() > 4075) return finish(HandoverWriteResult::notStarted);
+        if (validateKeyImage(image, KeypadGeometry::maxJPEGBytes) ||
+            image.jpeg.size() > static_cast<size_t>(KeypadGeometry::maxJPEGBytes)) return finish(HandoverWriteResult::notStarted);
     }
     std::vector<PendingAck> pending;
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/AckStatus.hpp"
 #include "VazadarDevice/Writer/AckTracker.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
@@ -46,7 +47,7 @@ class WriterThread;
 class FrameWriter {
 public:
     struct Config {
-        int maximumJPEGBytes = 4075;
+        int maximumJPEGBytes = static_cast<int>(KeypadGeometry::maxJPEGBytes);
         int maxReportsPerKeyPerSecond = 30;
         int maxReportsPerSecond = 270;
         uint64_t minCommitInterval = 32'000'000;
@@ -150,6 +151,25 @@ private:
     bool noteBusy(int key);
     void stopForRecovery(const std::string& reason);
     void recordAckLatencyLocked(double seconds);
+
+    // The steps of runCycle.
+    enum class BusyRetry { retry, deferred, stop };
+    // Enabled, with images, acknowledgements or a settle waiting.
+    bool hasCycleWork();
+    // False while a display ownership change has not settled yet.
+    bool settleDisplayOwnership();
+    // Sleeps until the next frame slot and books the one after it.
+    void waitForCycleSlot();
+    // Lines the sent packet count up with the acknowledgements; false when it stopped for recovery.
+    bool reconcileAckCount();
+    std::vector<KeyImage> takeBatch();
+    void requeueFrom(const std::vector<KeyImage>& batch, size_t from);
+    // Sends batch[j], retrying while the keypad is busy; false ends the cycle.
+    bool writeBatchImage(std::vector<KeyImage>& batch, size_t j);
+    BusyRetry retryAfterBusy(KeyImage& image, int& tries);
+    void recordAck(const KeyImage& image, const SendOutcome& outcome, uint64_t epoch, uint64_t start, bool lastPosition);
+    void handleAckTimeout(const std::vector<KeyImage>& batch, size_t j, const SendOutcome& outcome, uint64_t start);
+    void handleWriteFailure(int key, const TransportError& error);
 
     Write write_;
     std::shared_ptr<HIDOutputGate> gate_;

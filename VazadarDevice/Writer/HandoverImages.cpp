@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 #include "VazadarContracts/Palette/OrbPalette.hpp"
 
@@ -14,7 +15,7 @@ void setColour(cairo_t* cr, uint32_t rgb) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> makeHandoverKeyImage(const std::string& text) {
-    constexpr int size = 118;
+    constexpr int size = static_cast<int>(KeypadGeometry::keySize);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

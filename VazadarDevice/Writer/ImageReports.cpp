@@ -19,7 +19,10 @@ size_t imageReportCount(size_t length) {
 }
 
 ImageFrame keyFrame(int key) {
-    return {23.0 + 158.0 * (key % 3), 6.0 + 158.0 * (key / 3), 118, 118};
+    using G = KeypadGeometry;
+    return {static_cast<double>(G::originX + G::pitch * (key % G::columns)),
+            static_cast<double>(G::originY + G::pitch * (key / G::columns)), static_cast<double>(G::keySize),
+            static_cast<double>(G::keySize)};
 }
 
 std::vector<std::vector<uint8_t>> makeImageReports(std::span<const uint8_t> jpeg, bool hold, ImageFrame frame) {

@@ -3,10 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
+
 namespace vazadar {
 
 inline constexpr size_t imageReportSize = 4095;
-inline constexpr size_t firstReportPayload = 4075;
+inline constexpr size_t firstReportPayload = KeypadGeometry::firstReportPayload;
 inline constexpr size_t laterReportPayload = 4090;
 
 struct ImageFrame {

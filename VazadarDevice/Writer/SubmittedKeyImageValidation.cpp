@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 
 namespace vazadar {
+
+namespace {
+constexpr int64_t side = KeypadGeometry::keySize;
+}  // namespace
 
 std::optional<std::string> SubmittedKeyImageValidation::structureError(std::span<const uint8_t> b) {
     const size_t n = b.size();
@@ -22,7 +27,8 @@ std::optional<std::string> SubmittedKeyImageValidation::structureError(std::span
             if (marker != 0xC0 || length < 11 || b[pos + 4] != 8) return "JPEG is not 8-bit baseline";
             unsigned height = (unsigned(b[pos + 5]) << 8) | b[pos + 6];
             unsigned width = (unsigned(b[pos + 7]) << 8) | b[pos + 8];
-            if (width != 118 || height != 118) return fmt::format("JPEG dimensions {}x{}, expected 118x118", width, height);
+            if (width != side || height != side)
+                return fmt::format("JPEG dimensions {}x{}, expected {}x{}", width, height, side, side);
             frameSeen = true;
             uint8_t components = b[pos + 9];
             if (components != 1 && components != 3) return "unsupported JPEG components";
@@ -31,7 +37,7 @@ std::optional<std::string> SubmittedKeyImageValidation::structureError(std::span
     }
     if (!frameSeen) return "malformed JPEG";
     auto decoded = decodeJPEG(b);
-    if (!decoded || decoded->width != 118 || decoded->height != 118) return "malformed JPEG";
+    if (!decoded || decoded->width != side || decoded->height != side) return "malformed JPEG";
     return std::nullopt;
 }
 

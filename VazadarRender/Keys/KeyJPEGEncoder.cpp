@@ -1,155 +1,63 @@
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
+#include "VazadarPlatform/Image/JPEGCompressor.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 
 namespace {
+constexpr size_t maxJPEGBytes = KeypadGeometry::maxJPEGBytes;
 constexpr size_t outputAreaSize = 131072;
 constexpr int headroom = 512;
 }  // namespace
 
-// A libjpeg compressor with its own error exit, an in-record destination and, per quality,
-// the four Huffman tables of an earlier optimal encode.
+// A 4:4:4 compressor for key rasters with a fixed output area and, per quality, the four
+// Huffman tables of an earlier optimal encode.
 struct JPEGTableCache {
-    struct ErrorManager {
-        jpeg_error_mgr pub;
-        jmp_buf jump;
-        char message[JMSG_LENGTH_MAX];
-    };
     struct Slot {
-        bool valid;
-        JHUFF_TBL dc0, dc1, ac0, ac1;
+        bool valid = false;
+        JPEGHuffmanTables tables;
     };
 
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    jpeg_destination_mgr dest;
-    size_t length;
-    uint64_t hits;
-    uint64_t passes;
+    JPEGCompressor compressor{{.width = static_cast<int>(KeypadGeometry::keySize),
+                               .height = static_cast<int>(KeypadGeometry::keySize),
+                               .fullChroma = true,
+                               .outputCapacity = outputAreaSize}};
+    uint64_t hits = 0;
+    uint64_t passes = 0;
     Slot slots[101];
-    unsigned char output[outputAreaSize];
 };
-
-extern "C" {
-static void cacheErrorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JPEGTableCache::ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
-static void cacheOutputMessage(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JPEGTableCache::ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-}
-static void cacheInitDestination(j_compress_ptr cinfo) {
-    auto* cache = reinterpret_cast<JPEGTableCache*>(cinfo->client_data);
-    cache->dest.next_output_byte = cache->output;
-    cache->dest.free_in_buffer = outputAreaSize;
-}
-static boolean cacheEmptyOutput(j_compress_ptr cinfo) {
-    // A full output area is an error.
-    ERREXIT(cinfo, JERR_BUFFER_SIZE);
-    return FALSE;
-}
-static void cacheTermDestination(j_compress_ptr cinfo) {
-    auto* cache = reinterpret_cast<JPEGTableCache*>(cinfo->client_data);
-    cache->length = outputAreaSize - cache->dest.free_in_buffer;
-}
-}
 
 namespace {
 
-// Sets up the compressor inside an allocated record; 0 when the library failed.
-int initCache(JPEGTableCache* cache) {
-    cache->cinfo.err = jpeg_std_error(&cache->err.pub);
-    cache->err.pub.error_exit = cacheErrorExit;
-    cache->err.pub.output_message = cacheOutputMessage;
-    if (setjmp(cache->err.jump)) {
-        jpeg_destroy_compress(&cache->cinfo);
-        return 0;
-    }
-    jpeg_create_compress(&cache->cinfo);
-    cache->cinfo.client_data = cache;
-    cache->dest.init_destination = cacheInitDestination;
-    cache->dest.empty_output_buffer = cacheEmptyOutput;
-    cache->dest.term_destination = cacheTermDestination;
-    cache->cinfo.dest = &cache->dest;
-    cache->cinfo.image_width = keyJPEGSide;
-    cache->cinfo.image_height = keyJPEGSide;
-    cache->cinfo.input_components = 4;
-    cache->cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cache->cinfo);
-    for (int i = 0; i < cache->cinfo.num_components; ++i) {
-        cache->cinfo.comp_info[i].h_samp_factor = 1;
-        cache->cinfo.comp_info[i].v_samp_factor = 1;
-    }
-    cache->cinfo.dct_method = JDCT_ISLOW;
-    return 1;
-}
-
 JPEGTableCache* createCache() {
-    auto* cache = static_cast<JPEGTableCache*>(std::calloc(1, sizeof(JPEGTableCache)));
-    if (!cache) return nullptr;
-    if (!initCache(cache)) {
-        std::free(cache);
+    auto* cache = new JPEGTableCache();
+    if (!cache->compressor.valid()) {
+        delete cache;
         return nullptr;
     }
     return cache;
 }
 
-void destroyCache(JPEGTableCache* cache) {
-    if (!cache) return;
-    jpeg_destroy_compress(&cache->cinfo);
-    std::free(cache);
-}
+void destroyCache(JPEGTableCache* cache) { delete cache; }
 
-// One encode at q; plain C with no C++ object alive across the jump. Returns the length,
-// or -1 on a library error.
-long encodeOnce(JPEGTableCache* cache, const uint8_t* pixels, int q, int optimize, const JPEGTableCache::Slot* slot) {
-    j_compress_ptr cinfo = &cache->cinfo;
-    if (setjmp(cache->err.jump)) {
-        jpeg_abort_compress(cinfo);
-        return -1;
-    }
-    cache->err.message[0] = 0;
-    jpeg_set_quality(cinfo, q, TRUE);
-    cinfo->optimize_coding = optimize ? TRUE : FALSE;
-    if (slot) {
-        if (!cinfo->dc_huff_tbl_ptrs[0]) cinfo->dc_huff_tbl_ptrs[0] = jpeg_alloc_huff_table((j_common_ptr)cinfo);
-        if (!cinfo->dc_huff_tbl_ptrs[1]) cinfo->dc_huff_tbl_ptrs[1] = jpeg_alloc_huff_table((j_common_ptr)cinfo);
-        if (!cinfo->ac_huff_tbl_ptrs[0]) cinfo->ac_huff_tbl_ptrs[0] = jpeg_alloc_huff_table((j_common_ptr)cinfo);
-        if (!cinfo->ac_huff_tbl_ptrs[1]) cinfo->ac_huff_tbl_ptrs[1] = jpeg_alloc_huff_table((j_common_ptr)cinfo);
-        *cinfo->dc_huff_tbl_ptrs[0] = slot->dc0;
-        *cinfo->dc_huff_tbl_ptrs[1] = slot->dc1;
-        *cinfo->ac_huff_tbl_ptrs[0] = slot->ac0;
-        *cinfo->ac_huff_tbl_ptrs[1] = slot->ac1;
-    }
-    jpeg_start_compress(cinfo, TRUE);
-    for (JDIMENSION r = 0; r < (JDIMENSION)keyJPEGSide; ++r) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + (size_t)r * keyJPEGStride);
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-    return (long)cache->length;
+std::optional<std::span<const uint8_t>> encodeOnce(JPEGTableCache* cache, const uint8_t* pixels, int q, bool optimize,
+                                                   const JPEGHuffmanTables* tables) {
+    return cache->compressor.encode(pixels, keyJPEGStride, q, optimize, tables);
 }
 
 struct CacheAnswer {
     bool ok = false;
-    size_t length = 0;
+    std::span<const uint8_t> bytes;
 };
 
-bool completeTable(JHUFF_TBL& table, bool isDC) {
-    return jpegdetail::completeHuffmanTable(table.bits, table.huffval, isDC);
+bool completeTable(JPEGHuffmanTable& table, bool isDC) {
+    return jpegdetail::completeHuffmanTable(table.counts, table.symbols, isDC);
 }
 
 // Encode at q fitting `limit`, learning the tables when the slot is missing or too small.
@@ -157,31 +65,26 @@ CacheAnswer cacheEncode(JPEGTableCache* cache, const uint8_t* pixels, int q, siz
     if (!cache || !pixels || q < 1 || q > 100) return {};
     JPEGTableCache::Slot& slot = cache->slots[q];
     if (slot.valid) {
-        long n = encodeOnce(cache, pixels, q, 0, &slot);
-        if (n >= 0 && (size_t)n <= limit) {
+        auto encoded = encodeOnce(cache, pixels, q, false, &slot.tables);
+        if (encoded && encoded->size() <= limit) {
             cache->hits += 1;
-            return {true, (size_t)n};
+            return {true, *encoded};
         }
     }
     cache->passes += 1;
-    long n = encodeOnce(cache, pixels, q, 1, nullptr);
-    if (n < 0) return {};
-    j_compress_ptr cinfo = &cache->cinfo;
+    auto encoded = encodeOnce(cache, pixels, q, true, nullptr);
+    if (!encoded) return {};
     slot.valid = false;
-    if (cinfo->dc_huff_tbl_ptrs[0] && cinfo->dc_huff_tbl_ptrs[1] && cinfo->ac_huff_tbl_ptrs[0] &&
-        cinfo->ac_huff_tbl_ptrs[1]) {
-        slot.dc0 = *cinfo->dc_huff_tbl_ptrs[0];
-        slot.dc1 = *cinfo->dc_huff_tbl_ptrs[1];
-        slot.ac0 = *cinfo->ac_huff_tbl_ptrs[0];
-        slot.ac1 = *cinfo->ac_huff_tbl_ptrs[1];
-        bool keep = limit > (size_t)headroom && (size_t)n <= limit - headroom;
+    if (auto tables = cache->compressor.lastTables()) {
+        slot.tables = *tables;
+        bool keep = limit > (size_t)headroom && encoded->size() <= limit - headroom;
         if (keep) {
-            keep = completeTable(slot.dc0, true) && completeTable(slot.dc1, true) && completeTable(slot.ac0, false) &&
-                   completeTable(slot.ac1, false);
+            keep = completeTable(slot.tables.dc0, true) && completeTable(slot.tables.dc1, true) &&
+                   completeTable(slot.tables.ac0, false) && completeTable(slot.tables.ac1, false);
         }
         slot.valid = keep;
     }
-    return {true, (size_t)n};
+    return {true, *encoded};
 }
 
 }  // namespace
@@ -292,27 +195,27 @@ uint64_t KeyJPEGEncoder::threadCPU() {
 std::optional<size_t> KeyJPEGEncoder::attempt(const uint8_t* pixels, int32_t q) {
     attempts_ += 1;
     if (cachedTablesEnabled_ && cached_) {
-        CacheAnswer answer = cacheEncode(cached_, pixels, q, keyPacketBudget);
+        CacheAnswer answer = cacheEncode(cached_, pixels, q, maxJPEGBytes);
         if (answer.ok) {
-            if (answer.length > capacity) {
+            if (answer.bytes.size() > capacity) {
                 lastError_ = "JPEG output larger than the encoder buffer";
                 return std::nullopt;
             }
-            std::memcpy(buffer_.data(), cached_->output, answer.length);
-            return answer.length;
+            std::memcpy(buffer_.data(), answer.bytes.data(), answer.bytes.size());
+            return answer.bytes.size();
         }
     }
-    long n = encodeOnce(plain_, pixels, q, 1, nullptr);
-    if (n < 0) {
-        lastError_ = plain_->err.message;
+    auto encoded = encodeOnce(plain_, pixels, q, true, nullptr);
+    if (!encoded) {
+        lastError_ = plain_->compressor.lastError();
         return std::nullopt;
     }
-    if ((size_t)n > capacity) {
+    if (encoded->size() > capacity) {
         lastError_ = "JPEG output larger than the encoder buffer";
         return std::nullopt;
     }
-    std::memcpy(buffer_.data(), plain_->output, (size_t)n);
-    return (size_t)n;
+    std::memcpy(buffer_.data(), encoded->data(), encoded->size());
+    return encoded->size();
 }
 
 KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
@@ -349,25 +252,25 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
             account();
             return {std::nullopt, 0};
         }
-        if (*size <= keyPacketBudget) {
+        if (*size <= maxJPEGBytes) {
             fitted = true;
             break;
         }
     }
-    if (!fitted && size && *size > keyPacketBudget && m <= 66) {
+    if (!fitted && size && *size > maxJPEGBytes && m <= 66) {
         for (int32_t q = 66; q >= m; q -= 4) {
             if (!step(q)) {
                 account();
                 return {std::nullopt, 0};
             }
-            if (*size <= keyPacketBudget) {
+            if (*size <= maxJPEGBytes) {
                 fitted = true;
                 break;
             }
             if (q - 4 < m) break;
         }
     }
-    if (!fitted && size && *size > keyPacketBudget && m >= 21 && m < lastQ) {
+    if (!fitted && size && *size > maxJPEGBytes && m >= 21 && m < lastQ) {
         if (!step(m)) {
             account();
             return {std::nullopt, 0};
@@ -391,12 +294,12 @@ std::optional<std::vector<uint8_t>> KeyJPEGEncoder::encodeAt(const uint8_t* pixe
     if (pixels && quality >= 1 && quality <= 100) {
         attempts_ += 1;
         if (cachedTablesEnabled_ && cached_) {
-            CacheAnswer answer = cacheEncode(cached_, pixels, quality, keyPacketBudget);
-            if (answer.ok) out = std::vector<uint8_t>(cached_->output, cached_->output + answer.length);
+            CacheAnswer answer = cacheEncode(cached_, pixels, quality, maxJPEGBytes);
+            if (answer.ok) out = std::vector<uint8_t>(answer.bytes.begin(), answer.bytes.end());
         }
         if (!out && plain_) {
-            long n = encodeOnce(plain_, pixels, quality, 1, nullptr);
-            if (n >= 0 && (size_t)n <= capacity) out = std::vector<uint8_t>(plain_->output, plain_->output + n);
+            auto encoded = encodeOnce(plain_, pixels, quality, true, nullptr);
+            if (encoded && encoded->size() <= capacity) out = std::vector<uint8_t>(encoded->begin(), encoded->end());
         }
     }
     if (sampleCPU_) {

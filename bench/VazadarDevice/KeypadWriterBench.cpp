@@ -13,6 +13,7 @@
 #include "VazadarDevice/Keypad/KeypadDevice.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
 
 using namespace vazadar;
 

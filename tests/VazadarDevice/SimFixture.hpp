@@ -14,7 +14,10 @@
 #include "VazadarDevice/Keypad/KeypadDevice.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarDevice/Sim/KeypadSimServer.hpp"
 #include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
+#include "VazadarDevice/Transport/UnixSocketHIDSource.hpp"
 
 namespace vazadar::test {
 

@@ -1,9 +1,5 @@
 // vazadar-keypad-sim: a simulated keypad on a Unix socket; writes a PNG of the panel on
 // every committed frame.
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +7,8 @@
 #include <string>
 
 #include "VazadarDevice/Sim/KeypadSim.hpp"
-#include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarDevice/Sim/KeypadSimServer.hpp"
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
 
 using namespace vazadar;
 
@@ -38,12 +35,7 @@ int main(int argc, char** argv) {
     }
     if (pngPath.empty()) pngPath = socketPath + ".png";
 
-    sigset_t mask;
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGINT);
-    sigaddset(&mask, SIGTERM);
-    sigaddset(&mask, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    CurrentProcess::blockTerminationSignals();
 
     auto sim = std::make_shared<KeypadSim>();
     sim->onCommit = [pngPath](const std::array<KeypadSim::Key, 9>& keys) {
@@ -56,12 +48,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "vazadar-keypad-sim: listening on %s, panel at %s\n", socketPath.c_str(), pngPath.c_str());
 
-    sigdelset(&mask, SIGPIPE);
-    int fd = signalfd(-1, &mask, SFD_CLOEXEC);
-    signalfd_siginfo info;
-    while (fd >= 0 && ::read(fd, &info, sizeof info) < 0 && errno == EINTR) {
-    }
+    CurrentProcess::waitForTerminationSignal();
     server.stop();
-    if (fd >= 0) ::close(fd);
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace vazadar {
+
+std::expected<void, TransportError> SimUSBReenumerator::reenumerate(const DeviceIdentity& identity,
+                                                                    const std::optional<std::string>& usbDevice) {
+    {
+        std::lock_guard guard(lock_);
+        ++calls_;
+    }
+    if (identity.vendorID != 0x046D || identity.productID != 0xC354 || !usbDevice)
+        return std::unexpected(TransportError{TransportError::noDevice, "no keypad connected"});
+    auto source = source_.lock();
+    if (!source) return std::unexpected(TransportError{TransportError::noDevice, "no keypad connected"});
+    source->unplug();
+    if (comesBack_) {
+        std::weak_ptr<SimHIDSource> weak = source;
+        double gap = gap_;
+        std::thread([weak, gap] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+            if (auto s = weak.lock()) s->plugIn();
+        }).detach();
+    }
+    return {};
+}
+
+int SimUSBReenumerator::calls() {
+    std::lock_guard guard(lock_);
+    return calls_;
+}
+
+}  // namespace vazadar

@@ -1,0 +1,37 @@
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "VazadarPlatform/Base/UniqueFD.hpp"
+
+namespace vazadar::CurrentProcess {
+
+int32_t id() { return static_cast<int32_t>(::getpid()); }
+
+bool canExecute(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+void blockTerminationSignals() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+}
+
+void waitForTerminationSignal() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    UniqueFD fd(signalfd(-1, &mask, SFD_CLOEXEC));
+    signalfd_siginfo info;
+    while (fd && ::read(fd.get(), &info, sizeof info) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace vazadar::CurrentProcess

@@ -1,0 +1,18 @@
+#pragma once
+// Facts about the running process.
+#include <cstdint>
+#include <filesystem>
+
+namespace vazadar::CurrentProcess {
+
+int32_t id();
+// Whether this process may execute `path` (access(2) with X_OK).
+bool canExecute(const std::filesystem::path& path);
+
+// Blocks SIGINT, SIGTERM and SIGPIPE on the calling thread; threads started later inherit
+// the mask. Call before starting any.
+void blockTerminationSignals();
+// Waits until SIGINT or SIGTERM arrives (blocked by blockTerminationSignals).
+void waitForTerminationSignal();
+
+}  // namespace vazadar::CurrentProcess
