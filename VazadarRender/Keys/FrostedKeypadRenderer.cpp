@@ -123,8 +123,8 @@ KeyExportImage FrostedKeypadRenderer::exportPanel(const PadLayout& layout, int64
                                                   const std::optional<DemoLoopClock>& clock, double time) {
     auto keys = exportKeys(layout, scale, clock, std::nullopt, time);
     int64_t s = keys.empty() ? clampScale(scale) : keys.front().scale;
-    int64_t side = static_cast<int64_t>(KeypadGeometry::panelRect.width) * s;
-    int64_t keySide = KeypadGeometry::keySize * s;
+    int64_t side = FieldGrid::panelSide * s;
+    int64_t keySide = FieldGrid::keySide * s;
     std::vector<uint8_t> bytes(static_cast<size_t>(side * side * 4), 0);
     for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
     for (const auto& img : keys) {

@@ -11,8 +11,8 @@ namespace vazadar {
 
 namespace {
 
-constexpr int64_t keySide = KeypadGeometry::keySize;
-constexpr int64_t panelSide = static_cast<int64_t>(KeypadGeometry::panelRect.width);
+constexpr int64_t keySide = FieldGrid::keySide;
+constexpr int64_t panelSide = FieldGrid::panelSide;
 
 // At most this many high-resolution export scratches are kept (a scale-11 set is about 1 GB).
 constexpr size_t maxHighScaleScratches = 2;

@@ -7,6 +7,7 @@
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Drawing/ToolMotion.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -197,7 +198,8 @@ std::optional<AgentKind> KeyJob::agent() const {
 }
 
 std::array<float, 2> keyOrigin(int64_t key) {
-    return {static_cast<float>((key % 3) * 158), static_cast<float>((key / 3) * 158)};
+    return {static_cast<float>((key % KeypadGeometry::columns) * KeypadGeometry::pitch),
+            static_cast<float>((key / KeypadGeometry::columns) * KeypadGeometry::pitch)};
 }
 
 std::array<float, 2> Travel::position(double time) const {

@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "VazadarContracts/Session/SubagentSessionSnapshot.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
 namespace {
 
 constexpr double negInf = -std::numeric_limits<double>::infinity();
+constexpr float keySide = static_cast<float>(KeypadGeometry::keySize);
 
 double smooth(double x) {
     x = std::min(std::max(x, 0.0), 1.0);
@@ -319,7 +321,7 @@ std::optional<KeyLight> KeyJobResolver::travellerLight(int64_t key, const std::v
         double h = now + (static_cast<double>(i) + 0.5) / static_cast<double>(n) / 30.0;
         float p = static_cast<float>(std::min(std::max((h - travel.t0) / 0.8, 0.0), 1.0));
         auto pos = travel.position(h);
-        float du = (pos[0] - origin[0]) / 118.0f, dv = (pos[1] - origin[1]) / 118.0f;
+        float du = (pos[0] - origin[0]) / keySide, dv = (pos[1] - origin[1]) / keySide;
         float w = travel.weight(key, p);
         float cx = du + 0.5f, cy = dv + 0.84f;
         float ox = std::max({0.0f, -cx, cx - 1.0f}), oy = std::max({0.0f, -cy, cy - 1.0f});
@@ -341,8 +343,8 @@ std::optional<KeyLight> KeyJobResolver::travellerLight(int64_t key, const std::v
     }
     if (!any) return std::nullopt;
     auto span = [](float low, float high, int64_t& start, int64_t& end) {
-        start = std::max<int64_t>(0, static_cast<int64_t>(std::floor((low - 1.3f) * 118.0f)));
-        end = std::min<int64_t>(118, static_cast<int64_t>(std::ceil((high + 1.3f) * 118.0f)));
+        start = std::max<int64_t>(0, static_cast<int64_t>(std::floor((low - 1.3f) * keySide)));
+        end = std::min<int64_t>(KeypadGeometry::keySize, static_cast<int64_t>(std::ceil((high + 1.3f) * keySide)));
         if (end < start) end = start;
     };
     span(lowX, highX, light.colStart, light.colEnd);

@@ -13,8 +13,8 @@ namespace vazadar {
 
 namespace {
 
-constexpr int64_t keySide = KeypadGeometry::keySize;
-constexpr int64_t panelSide = static_cast<int64_t>(KeypadGeometry::panelRect.width);
+constexpr int64_t keySide = FieldGrid::keySide;
+constexpr int64_t panelSide = FieldGrid::panelSide;
 
 bool samplesSteady(const std::vector<FieldSample>& samples) {
     if (samples.empty()) return false;

@@ -10,6 +10,7 @@
 #include "VazadarRender/Text/KeyTextRects.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Text/SessionKeyText.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -84,7 +85,7 @@ std::optional<KeyWorker::CharacterFitStep> fromString<KeyWorker::CharacterFitSte
 
 KeyWorker::KeyWorker(int64_t scaleIn, std::shared_ptr<KeyJPEGEncoding> adapter)
     : scale(std::max<int64_t>(scaleIn, 1)),
-      side(118 * std::max<int64_t>(scaleIn, 1)),
+      side(FieldGrid::keySide * std::max<int64_t>(scaleIn, 1)),
       grid(FieldGrid::key(std::max<int64_t>(scaleIn, 1))),
       encoder(std::move(adapter)),
       profileStages(profileStagesFromEnvironment()),
@@ -527,13 +528,13 @@ std::optional<std::pair<std::vector<uint8_t>, int32_t>> KeyWorker::fitFocusKey(c
                                                                                std::optional<double> frozenAt) {
     if (!canvas_ || !panel) return std::nullopt;
     const int64_t row = job.index / 3, column = job.index % 3;
-    const int64_t panelSide = 434 * scale;
+    const int64_t panelSide = FieldGrid::panelSide * scale;
     const LinearRGB& bg = linearKeyBackground;
     auto* adapter = encoder.adapter();
     for (int64_t n = 1; n <= 50; ++n) {
         float f = static_cast<float>(50 - n) / 50.0f;
         for (int64_t i = 0; i < side; ++i) {
-            const Quad* src = panel + (row * 158 * scale + i) * panelSide + column * 158 * scale;
+            const Quad* src = panel + (row * KeypadGeometry::pitch * scale + i) * panelSide + column * KeypadGeometry::pitch * scale;
             for (int64_t j = 0; j < side; ++j) {
                 const Quad& P = src[j];
                 extra[i * side + j] = Quad{bg.r + (P.r - bg.r) * f, bg.g + (P.g - bg.g) * f, bg.b + (P.b - bg.b) * f, 0};
@@ -546,7 +547,7 @@ std::optional<std::pair<std::vector<uint8_t>, int32_t>> KeyWorker::fitFocusKey(c
             washAlpha = *wash == FocusTileText::Wash::strong ? 0.16 : 0.03;
         if (washAlpha) {
             canvas_->save();
-            canvas_->fillRect(RectF{0, 0, 118, 118},
+            canvas_->fillRect(RectF{0, 0, FieldGrid::keySide, FieldGrid::keySide},
                               RGBAColor{0.1803921568627451, 0.7215686274509804, 0.3607843137254902, *washAlpha});
             canvas_->restore();
         }

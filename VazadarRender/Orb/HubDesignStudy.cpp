@@ -5,10 +5,13 @@
 #include "VazadarRender/Text/KeyTextStamp.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarContracts/Topics/TopicHubWording.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
 namespace {
+
+constexpr double keySide = KeypadGeometry::keySize;
 
 constexpr uint32_t primaryInk = 0xF2E8DC;
 constexpr uint32_t secondaryInk = 0xA39482;
@@ -82,7 +85,7 @@ HubDesignStudy HubDesignStudy::fromSummary(const HubSummary& summary) {
 
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                             const PaletteSet& palette) {
-    render(canvas, text, study, fonts, palette, 118, 118);
+    render(canvas, text, study, fonts, palette, KeypadGeometry::keySize, KeypadGeometry::keySize);
 }
 
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
@@ -90,8 +93,8 @@ void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesign
     if (width <= 0 || height <= 0) return;
     const double W = static_cast<double>(width), H = static_cast<double>(height);
     const bool strip = W / H >= 2.6;
-    const double sx = strip ? W / 700 : W / 118;
-    const double sy = H / (strip ? 150.0 : 118.0);
+    const double sx = strip ? W / 700 : W / keySide;
+    const double sy = H / (strip ? 150.0 : keySide);
     const double fs = std::min(sx, sy);
     auto put = [&](const std::string& t, uint32_t colour, double size, double x, double y, double maxWidth) {
         drawText(canvas, fonts, t, colour, size * fs, x * sx, y * sy, maxWidth * sx);
@@ -250,7 +253,7 @@ std::vector<HubDesignStudy::Segment> HubDesignStudy::spectrumSegments(const HubT
 
 void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
                                    const PaletteSet& palette, const std::vector<float>& times) {
-    drawPulseLine(canvas, text, study, palette, times, 118, 118);
+    drawPulseLine(canvas, text, study, palette, times, KeypadGeometry::keySize, KeypadGeometry::keySize);
 }
 
 void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
@@ -259,7 +262,7 @@ void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const Hu
     if (study.direction != Direction::urgency || width <= 0 || height <= 0) return;
     const double W = static_cast<double>(width), H = static_cast<double>(height);
     const bool wide = 2 * H < W;
-    const double sx = wide ? W / 700 : W / 118, sy = wide ? H / 150 : H / 118;
+    const double sx = wide ? W / 700 : W / keySide, sy = wide ? H / 150 : H / keySide;
     const RectF line = wide ? RectF{24, 131, 652, 2} : RectF{8, 112, 102, 1};
     uint32_t colour = text.waiting >= 1  ? palette.accent(OrbState::permission)
                       : text.errors >= 1 ? palette.accent(OrbState::error)
