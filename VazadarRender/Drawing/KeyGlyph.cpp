@@ -231,7 +231,8 @@ void drawApproveTile(Canvas& canvas, bool allow, std::optional<ApprovalFeedback>
     const bool chosen = ApproveDecision::isChosen(allow, feedback);
     double f = 1;
     if (ApproveDecision::isOtherSide(allow, feedback)) {
-        canvas.fillRect(RectF{0, 0, KeypadGeometry::keySize, KeypadGeometry::keySize}, RGBAColor::fromRGB(ApproveInk::veil, ApproveInk::veilOpacity));
+        canvas.fillRect(RectF{0, 0, KeypadGeometry::keySize, KeypadGeometry::keySize},
+                        RGBAColor::fromRGB(ApproveInk::veil, ApproveInk::veilOpacity));
         f = ApproveInk::otherSideOpacity;
     }
     stampKeyTextLine(canvas, ApproveDecision::title(allow, feedback), 9, 20, 100, fonts.name,
