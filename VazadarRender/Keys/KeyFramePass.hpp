@@ -59,12 +59,11 @@ public:
     std::map<std::string, uint64_t> cacheCounters() const;
 
     bool encodes() const { return static_cast<bool>(encoderFactory_); }
-    KeyWorker& worker(int64_t index) { return *workers_.at(static_cast<size_t>(index)); }
-    const std::array<std::optional<int64_t>, 9>& lastHashes() const { return lastHash_; }
-    size_t exportScratchCount() const { return exportScratch_.size(); }
     void setHelperThreads(unsigned helpers) { pool_ = std::make_unique<ConcurrentPerform>(helpers); }
 
 private:
+    friend class FrostedKeypadRendererTestAccess;
+
     struct ExportScratch {
         ExportScratch(int64_t scale, const KeyEncoderFactory& factory);
         std::vector<std::unique_ptr<KeyWorker>> workers;
@@ -73,6 +72,7 @@ private:
         uint64_t lastUsed = 0;
     };
     ExportScratch& scratch(int64_t scale);
+    KeyWorker& worker(int64_t index) { return *workers_.at(static_cast<size_t>(index)); }
     void forEachWorker(const std::function<void(KeyWorker&)>& fn);
     void resetMotion();
     KeyRenderArgs baseArgs(const Quad* panel, const std::optional<DemoLoopClock>& clock,

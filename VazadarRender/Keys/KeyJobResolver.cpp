@@ -51,7 +51,7 @@ PaletteSetRef KeyJobResolver::paletteSet(const AgentKind& agent) {
 }
 
 float KeyJobResolver::seed(const SessionSnapshot& snapshot) const {
-    if (seedOverride) return seedOverride(snapshot);
+    if (seedOverride_) return seedOverride_(snapshot);
     uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : snapshot.id) {
         h ^= c;

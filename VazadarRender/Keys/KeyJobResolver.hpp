@@ -40,13 +40,13 @@ public:
     KeyMemory holdText(KeyMemory memory, const PhaseText& next, bool pageKey, double now, double textSpeed) const;
 
     float focusBand() const { return focusBand_; }
-    const std::vector<Travel>& travels() const { return travels_; }
 
-    std::function<float(const SessionSnapshot&)> seedOverride;
     // Design-study content for the hub key in place of the one built from the summary.
     std::optional<HubDesignStudy> hubDesignStudy;
 
 private:
+    friend class FrostedKeypadRendererTestAccess;
+
     // The page's contents padded to nine keys; subagent focus parts become session keys.
     struct PageContents {
         std::vector<KeyContent> keys;
@@ -92,6 +92,7 @@ private:
     void addTravellers(std::vector<KeyJob>& jobs, double now);
 
     const KeyRenderSettings& settings_;
+    std::function<float(const SessionSnapshot&)> seedOverride_;
     std::vector<std::pair<AdapterPaletteSpec, PaletteSetRef>> palettes_;
     std::array<std::optional<KeyMemory>, 9> memory_{};
     std::optional<KeyMemory> focusMemory_;

@@ -75,7 +75,7 @@ SessionSnapshot session(const std::string& id, SessionActivity activity) {
 
 std::vector<KeyExportImage> exportPage(std::vector<KeyContent> keys) {
     auto renderer = PhoneRendererFactory::make(Appearance::standard(), std::nullopt);
-    FrostedKeypadRendererTestAccess::resolver(*renderer).seedOverride = [](const SessionSnapshot&) { return 1.5f; };
+    FrostedKeypadRendererTestAccess::setSeedOverride(*renderer, [](const SessionSnapshot&) { return 1.5f; });
     return renderer->exportKeys(PadLayout(std::move(keys), PadMode::grid()), 1, frameTime);
 }
 
