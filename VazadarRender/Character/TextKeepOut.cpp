@@ -1,4 +1,5 @@
 #include "VazadarRender/Character/TextKeepOut.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ void tentBlur(const uint8_t* source, uint8_t* destination, uint8_t* scratch, int
 void quietBehindText(uint8_t* pixels, int stride, int pixelSide, const std::vector<RectF>& textRects,
                      const SceneRect& sceneBounds) {
     if (textRects.empty() || !pixels || pixelSide <= 0 || sceneBounds.null) return;
-    const int g = std::max(static_cast<int>(std::round(pixelSide / 118.0)), 1);
+    const int g = std::max(static_cast<int>(std::round(pixelSide / static_cast<double>(KeypadGeometry::keySize))), 1);
     // The union of the text, within the character's bounds grown by 4 units.
     double ux0 = INFINITY, uy0 = INFINITY, ux1 = -INFINITY, uy1 = -INFINITY;
     for (const auto& r : textRects) {

@@ -8,6 +8,7 @@
 #include "VazadarRender/Text/KeyTextStamp.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -27,7 +28,7 @@ bool Mark::operator==(const Mark& other) const {
 }
 
 double glyphMargin() {
-    static const double margin = 118 - glyphBox.maxX();
+    static const double margin = KeypadGeometry::keySize - glyphBox.maxX();
     return margin;
 }
 
@@ -230,7 +231,8 @@ void drawApproveTile(Canvas& canvas, bool allow, std::optional<ApprovalFeedback>
     const bool chosen = ApproveDecision::isChosen(allow, feedback);
     double f = 1;
     if (ApproveDecision::isOtherSide(allow, feedback)) {
-        canvas.fillRect(RectF{0, 0, 118, 118}, RGBAColor::fromRGB(ApproveInk::veil, ApproveInk::veilOpacity));
+        canvas.fillRect(RectF{0, 0, KeypadGeometry::keySize, KeypadGeometry::keySize},
+                        RGBAColor::fromRGB(ApproveInk::veil, ApproveInk::veilOpacity));
         f = ApproveInk::otherSideOpacity;
     }
     stampKeyTextLine(canvas, ApproveDecision::title(allow, feedback), 9, 20, 100, fonts.name,

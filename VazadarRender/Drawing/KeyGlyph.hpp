@@ -59,7 +59,7 @@ private:
 };
 
 inline constexpr RectF glyphBox{86, 86, 28, 28};
-double glyphMargin();       // 118 - maxX(glyphBox) = 4
+double glyphMargin();       // key side - maxX(glyphBox) = 4
 double glyphBadgeOffset();  // midY(glyphBox) - midY of (84, 96, 30, 20) = -6
 inline constexpr double glyphOpacity = 0.8;
 

@@ -78,132 +78,161 @@ ToolMotionDirection direction(uint32_t S, int64_t cycle) {
     return {rho * std::cos(theta), 0.8 * rho * std::sin(theta)};
 }
 
-ToolMotionSample sample(std::optional<ToolKind> kind, double time, float seed, bool demo) {
-    const int index = kindIndex(kind);
-    const int perMinute = demoCycles[index];
-    const double L = demo ? 60.0 / perMinute : liveCycles[index];
-    const uint32_t S = seedNumber(seed);
-    const double seedTerm = 0.37 * static_cast<double>(seed);
-    const Phase ph = phaseOf(time, L, seedTerm, demo, perMinute);
-    const double tau = ph.tau;
-    const uint32_t K = cycleKey(S, ph.cycle);
-    auto rand = [&](uint32_t v) { return unit(hash32(K ^ v)); };
-    ToolMotionSample out;
-    auto set = [&](double px, double py, double pi, double sx, double sy, double si, double flash, double dip) {
-        out = ToolMotionSample{static_cast<float>(px), static_cast<float>(py), static_cast<float>(pi),
-                               static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(si),
-                               static_cast<float>(flash), static_cast<float>(dip)};
-    };
-    switch (kind.value_or(ToolKind::other)) {
-        case ToolKind::shell: {
-            const int n = 4 + static_cast<int>(std::floor(2.99 * rand(A)));
-            double s[7];
-            uint32_t v = 0x70DE328Au;
-            for (int i = 0; i < n; ++i, v += seriesStep) {
-                double r = unit(hash32(K ^ v));
-                s[i] = 0.3 + (1.75 / n) * (i + 0.35 * (r - 0.5));
-            }
-            auto progress = [&](double t) {
-                double sum = 0;
-                for (int i = 0; i < n; ++i) sum += ss((t - s[i]) / 0.18);
-                return sum;
-            };
-            double taps = 0;
-            for (int i = 0; i < n; ++i) taps += pulse(tau - s[i] - 0.18);
-            double f = window((tau - 0.05) / 0.22, (tau - 2.05) / 0.3);
-            double j = (rand(C) - 0.5) * 0.16;
-            set(1.56 * progress(tau) / n - 0.78, j, f, 1.56 * progress(tau - 0.07) / n - 0.78, j, 0.45 * f, f * taps, 0);
-            break;
-        }
-        case ToolKind::edit: {
-            ToolMotionDirection P = direction(S, ph.previous), Q = direction(S, ph.cycle);
-            double w = ss(tau / 0.18);
-            const int n = 5 + static_cast<int>(std::floor(4.99 * rand(0x10855186u)));
-            double tick = 0;
-            uint32_t v = 0xE1BC6514u;
-            for (int i = 0; i < n; ++i, v += seriesStep) {
-                double r = unit(hash32(K ^ v));
-                double si = 0.26 + 0.13 * i + 0.05 * (r - 0.5);
-                tick += pulse(tau - si, 0.07);
-            }
-            tick = std::min(1.0, tick);
-            set(P.x + w * (Q.x - P.x), P.y + w * (Q.y - P.y), 0.45 + 0.55 * tick, P.x, P.y,
-                0.5 * ss(tau / 0.12) * (1 - ss(tau - 0.2)), 0.35 * tick, 0);
-            break;
-        }
-        case ToolKind::read: {
-            double start = 0.1 + 0.3 * rand(B);
-            double length = 0.95 + 0.35 * rand(A);
-            double b = (tau - start) / length;
-            double f = window(b / 0.14, (b - 0.84) / 0.16);
-            double j = (rand(C) - 0.5) * 0.18;
-            set(1.7 * b - 0.85, j, f, 1.7 * (b - 0.1) - 0.85, j, 0.4 * f, 0, 0);
-            break;
-        }
-        case ToolKind::web: {
-            double a = 1.05 + 0.35 * rand(B);
-            double aPrev = 1.05 + 0.35 * unit(hash32(cycleKey(S, ph.previous) ^ B));
-            double sigma = rand(A) < 0.5 ? -1.15 : 1.15;
-            double j = (rand(C) - 0.5) * 0.22;
-            double outward = clamp01((tau - 0.12) / 0.55);
-            double back = clamp01((tau - a) / 0.55);
-            double primaryI = (1 - ss((tau - 0.47) / 0.2)) * ss((tau - 0.12) / 0.08);
-            double secondaryI = ss((tau - a) / 0.2) * (1 - ss((tau - a - 0.52) / 0.06));
-            double flash = pulse(tau - a - 0.55) + pulse(tau + L - aPrev - 0.55);
-            set(sigma * outward * outward, outward * j, primaryI, sigma * (1 - back) * (1 - back),
-                j * (1 - back) * (1 - back), secondaryI, flash, 0);
-            break;
-        }
-        case ToolKind::delegate: {
-            struct Pass {
-                double x, y, env, dip;
-            };
-            auto pass = [&](double t, double term, bool second) {
-                Phase q = phaseOf(t, L, term, demo, perMinute);
-                uint32_t key = cycleKey(S, q.cycle);
-                auto r = [&](uint32_t v) { return unit(hash32(key ^ v)); };
-                double tt = q.tau;
-                double v0 = ss((tt - 0.1) / 0.7), v1 = ss((tt - 1.4) / 1.5);
-                double env = v0 * (1 - v1);
-                double l = ss((tt - 0.7) / 2.2);
-                double side = second ? (r(A) < 0.5 ? 1.0 : -1.0) : (r(A) < 0.5 ? -1.0 : 1.0);
-                double x = side * (0.3 + 0.22 * v0 + 0.8 * l);
-                double y = -0.45 * l + l * (r(C) - 0.5) * (-0.4);
-                return Pass{x, y, env, 0.1 * v0 * (1 - ss((tt - 0.8) / 0.8))};
-            };
-            Pass first = pass(time, seedTerm, false);
-            Pass second = pass(time + L / 2, 0.37 * (static_cast<double>(seed) + 0.21), true);
-            set(first.x, first.y, first.env, second.x, second.y, 0.8 * second.env, 0, first.dip + second.dip);
-            break;
-        }
-        case ToolKind::plan: {
-            double g = 0.42 + 0.08 * rand(A);
-            double steps = ss((tau - 0.25 - g) / 0.18) + ss((tau - 0.25 - 2 * g) / 0.18);
-            double ticks = pulse(tau - 0.25 - g - 0.18) + pulse(tau - 0.25 - 2 * g - 0.18) + pulse(tau - 0.28);
-            double f = window((tau - 0.15) / 0.12, (tau - (3 * g + 0.3)) / 0.3);
-            set(-0.66, 0.7 * steps - 0.95, f, -0.66, 0.7 * std::max(steps - 1, 0.0) - 0.95,
-                0.35 * f * std::min(steps, 1.0), f * ticks, 0);
-            break;
-        }
-        case ToolKind::integration: {
-            double delta = (rand(A) - 0.5) * 0.1;
-            double meet = 0.95 + std::fabs(delta);
-            double f = window((tau - 0.15) * 4, (tau - meet) / 0.35);
-            double y0 = clamp01((tau - 0.15 + delta) / 0.8), y1 = clamp01((tau - 0.15 - delta) / 0.8);
-            double r = rand(C) - 0.5;
-            set(0.86 * y1 - 1.1, 0.2 * r * (1 - y1), f, 1.1 - 0.86 * y0, -0.2 * r * (1 - y0), f, pulse(tau - meet), 0);
-            break;
-        }
-        case ToolKind::other: {
-            double quarter = static_cast<double>(positiveModulo(ph.cycle, 4));
-            double theta = static_cast<double>(seed) - (M_PI / 2) * (quarter + ss(tau / 0.18));
-            double o1 = demo ? 0.625 : 0.62, o2 = demo ? 1.25 : 1.24;
-            double flash = 0.7 * (pulse(tau - 0.18) + pulse(tau + o1 - 0.18) + pulse(tau + o2 - 0.18));
-            set(0.72 * std::cos(theta), 0.85 * std::sin(theta), 0.65, 0, 0, 0, flash, 0);
-            break;
-        }
+// One cycle of a tool's motion at a time: where in the cycle, and the cycle's random key.
+struct Cycle {
+    double time = 0;
+    float seed = 0;
+    bool demo = false;
+    int perMinute = 0;
+    double L = 0;
+    uint32_t S = 0;
+    double seedTerm = 0;
+    Phase ph;
+    double tau = 0;
+    uint32_t K = 0;
+
+    double rand(uint32_t v) const { return unit(hash32(K ^ v)); }
+};
+
+ToolMotionSample motion(double px, double py, double pi, double sx, double sy, double si, double flash, double dip) {
+    return ToolMotionSample{static_cast<float>(px), static_cast<float>(py), static_cast<float>(pi),
+                            static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(si),
+                            static_cast<float>(flash), static_cast<float>(dip)};
+}
+
+ToolMotionSample shellMotion(const Cycle& c) {
+    const int n = 4 + static_cast<int>(std::floor(2.99 * c.rand(A)));
+    double s[7];
+    uint32_t v = 0x70DE328Au;
+    for (int i = 0; i < n; ++i, v += seriesStep) {
+        double r = unit(hash32(c.K ^ v));
+        s[i] = 0.3 + (1.75 / n) * (i + 0.35 * (r - 0.5));
     }
-    return out;
+    auto progress = [&](double t) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += ss((t - s[i]) / 0.18);
+        return sum;
+    };
+    double taps = 0;
+    for (int i = 0; i < n; ++i) taps += pulse(c.tau - s[i] - 0.18);
+    double f = window((c.tau - 0.05) / 0.22, (c.tau - 2.05) / 0.3);
+    double j = (c.rand(C) - 0.5) * 0.16;
+    return motion(1.56 * progress(c.tau) / n - 0.78, j, f, 1.56 * progress(c.tau - 0.07) / n - 0.78, j, 0.45 * f,
+                  f * taps, 0);
+}
+
+ToolMotionSample editMotion(const Cycle& c) {
+    ToolMotionDirection P = direction(c.S, c.ph.previous), Q = direction(c.S, c.ph.cycle);
+    double w = ss(c.tau / 0.18);
+    const int n = 5 + static_cast<int>(std::floor(4.99 * c.rand(0x10855186u)));
+    double tick = 0;
+    uint32_t v = 0xE1BC6514u;
+    for (int i = 0; i < n; ++i, v += seriesStep) {
+        double r = unit(hash32(c.K ^ v));
+        double si = 0.26 + 0.13 * i + 0.05 * (r - 0.5);
+        tick += pulse(c.tau - si, 0.07);
+    }
+    tick = std::min(1.0, tick);
+    return motion(P.x + w * (Q.x - P.x), P.y + w * (Q.y - P.y), 0.45 + 0.55 * tick, P.x, P.y,
+                  0.5 * ss(c.tau / 0.12) * (1 - ss(c.tau - 0.2)), 0.35 * tick, 0);
+}
+
+ToolMotionSample readMotion(const Cycle& c) {
+    double start = 0.1 + 0.3 * c.rand(B);
+    double length = 0.95 + 0.35 * c.rand(A);
+    double b = (c.tau - start) / length;
+    double f = window(b / 0.14, (b - 0.84) / 0.16);
+    double j = (c.rand(C) - 0.5) * 0.18;
+    return motion(1.7 * b - 0.85, j, f, 1.7 * (b - 0.1) - 0.85, j, 0.4 * f, 0, 0);
+}
+
+ToolMotionSample webMotion(const Cycle& c) {
+    double a = 1.05 + 0.35 * c.rand(B);
+    double aPrev = 1.05 + 0.35 * unit(hash32(cycleKey(c.S, c.ph.previous) ^ B));
+    double sigma = c.rand(A) < 0.5 ? -1.15 : 1.15;
+    double j = (c.rand(C) - 0.5) * 0.22;
+    double outward = clamp01((c.tau - 0.12) / 0.55);
+    double back = clamp01((c.tau - a) / 0.55);
+    double primaryI = (1 - ss((c.tau - 0.47) / 0.2)) * ss((c.tau - 0.12) / 0.08);
+    double secondaryI = ss((c.tau - a) / 0.2) * (1 - ss((c.tau - a - 0.52) / 0.06));
+    double flash = pulse(c.tau - a - 0.55) + pulse(c.tau + c.L - aPrev - 0.55);
+    return motion(sigma * outward * outward, outward * j, primaryI, sigma * (1 - back) * (1 - back),
+                  j * (1 - back) * (1 - back), secondaryI, flash, 0);
+}
+
+ToolMotionSample delegateMotion(const Cycle& c) {
+    struct Pass {
+        double x, y, env, dip;
+    };
+    auto pass = [&](double t, double term, bool second) {
+        Phase q = phaseOf(t, c.L, term, c.demo, c.perMinute);
+        uint32_t key = cycleKey(c.S, q.cycle);
+        auto r = [&](uint32_t v) { return unit(hash32(key ^ v)); };
+        double tt = q.tau;
+        double v0 = ss((tt - 0.1) / 0.7), v1 = ss((tt - 1.4) / 1.5);
+        double env = v0 * (1 - v1);
+        double l = ss((tt - 0.7) / 2.2);
+        double side = second ? (r(A) < 0.5 ? 1.0 : -1.0) : (r(A) < 0.5 ? -1.0 : 1.0);
+        double x = side * (0.3 + 0.22 * v0 + 0.8 * l);
+        double y = -0.45 * l + l * (r(C) - 0.5) * (-0.4);
+        return Pass{x, y, env, 0.1 * v0 * (1 - ss((tt - 0.8) / 0.8))};
+    };
+    Pass first = pass(c.time, c.seedTerm, false);
+    Pass second = pass(c.time + c.L / 2, 0.37 * (static_cast<double>(c.seed) + 0.21), true);
+    return motion(first.x, first.y, first.env, second.x, second.y, 0.8 * second.env, 0, first.dip + second.dip);
+}
+
+ToolMotionSample planMotion(const Cycle& c) {
+    double g = 0.42 + 0.08 * c.rand(A);
+    double steps = ss((c.tau - 0.25 - g) / 0.18) + ss((c.tau - 0.25 - 2 * g) / 0.18);
+    double ticks = pulse(c.tau - 0.25 - g - 0.18) + pulse(c.tau - 0.25 - 2 * g - 0.18) + pulse(c.tau - 0.28);
+    double f = window((c.tau - 0.15) / 0.12, (c.tau - (3 * g + 0.3)) / 0.3);
+    return motion(-0.66, 0.7 * steps - 0.95, f, -0.66, 0.7 * std::max(steps - 1, 0.0) - 0.95,
+                  0.35 * f * std::min(steps, 1.0), f * ticks, 0);
+}
+
+ToolMotionSample integrationMotion(const Cycle& c) {
+    double delta = (c.rand(A) - 0.5) * 0.1;
+    double meet = 0.95 + std::fabs(delta);
+    double f = window((c.tau - 0.15) * 4, (c.tau - meet) / 0.35);
+    double y0 = clamp01((c.tau - 0.15 + delta) / 0.8), y1 = clamp01((c.tau - 0.15 - delta) / 0.8);
+    double r = c.rand(C) - 0.5;
+    return motion(0.86 * y1 - 1.1, 0.2 * r * (1 - y1), f, 1.1 - 0.86 * y0, -0.2 * r * (1 - y0), f,
+                  pulse(c.tau - meet), 0);
+}
+
+ToolMotionSample otherMotion(const Cycle& c) {
+    double quarter = static_cast<double>(positiveModulo(c.ph.cycle, 4));
+    double theta = static_cast<double>(c.seed) - (M_PI / 2) * (quarter + ss(c.tau / 0.18));
+    double o1 = c.demo ? 0.625 : 0.62, o2 = c.demo ? 1.25 : 1.24;
+    double flash = 0.7 * (pulse(c.tau - 0.18) + pulse(c.tau + o1 - 0.18) + pulse(c.tau + o2 - 0.18));
+    return motion(0.72 * std::cos(theta), 0.85 * std::sin(theta), 0.65, 0, 0, 0, flash, 0);
+}
+
+ToolMotionSample sample(std::optional<ToolKind> kind, double time, float seed, bool demo) {
+    Cycle c;
+    const int index = kindIndex(kind);
+    c.time = time;
+    c.seed = seed;
+    c.demo = demo;
+    c.perMinute = demoCycles[index];
+    c.L = demo ? 60.0 / c.perMinute : liveCycles[index];
+    c.S = seedNumber(seed);
+    c.seedTerm = 0.37 * static_cast<double>(seed);
+    c.ph = phaseOf(time, c.L, c.seedTerm, demo, c.perMinute);
+    c.tau = c.ph.tau;
+    c.K = cycleKey(c.S, c.ph.cycle);
+    switch (kind.value_or(ToolKind::other)) {
+    case ToolKind::shell: return shellMotion(c);
+    case ToolKind::edit: return editMotion(c);
+    case ToolKind::read: return readMotion(c);
+    case ToolKind::web: return webMotion(c);
+    case ToolKind::delegate: return delegateMotion(c);
+    case ToolKind::plan: return planMotion(c);
+    case ToolKind::integration: return integrationMotion(c);
+    case ToolKind::other: return otherMotion(c);
+    }
+    return ToolMotionSample{};
 }
 
 double wrapPhase(double phase) {

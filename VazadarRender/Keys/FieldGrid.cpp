@@ -56,12 +56,12 @@ NoisePlane::TimeCell loopCell(float tau, int period) {
 }  // namespace
 
 const FieldGrid& FieldGrid::standardKey() {
-    static const FieldGrid grid = makeGrid(118, false);
+    static const FieldGrid grid = makeGrid(keySide, false);
     return grid;
 }
 
 const FieldGrid& FieldGrid::standardPanel() {
-    static const FieldGrid grid = makeGrid(434, true);
+    static const FieldGrid grid = makeGrid(panelSide, true);
     return grid;
 }
 
@@ -71,7 +71,7 @@ FieldGrid FieldGrid::key(int64_t scale) {
         FieldGrid g;
         return g;
     }
-    return makeGrid(118 * scale, false);
+    return makeGrid(keySide * scale, false);
 }
 
 FieldGrid FieldGrid::panel(int64_t scale) {
@@ -82,7 +82,7 @@ FieldGrid FieldGrid::panel(int64_t scale) {
         g.floorS = 0.8f;
         return g;
     }
-    return makeGrid(434 * scale, true);
+    return makeGrid(panelSide * scale, true);
 }
 
 FieldGrid FieldGrid::taperingLastKeyRow(float strength) const {

@@ -4,9 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
+
 namespace vazadar {
 
 struct FieldGrid {
+    // Pixel sides of one key and of the key panel (three keys and two gaps) at scale 1.
+    static constexpr int64_t keySide = KeypadGeometry::keySize;
+    static constexpr int64_t panelSide = static_cast<int64_t>(KeypadGeometry::panelRect.width);
+
     int64_t n = 0;
     std::vector<float> coord;
     std::vector<float> tz;

@@ -7,6 +7,7 @@
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Drawing/ToolMotion.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -197,7 +198,8 @@ std::optional<AgentKind> KeyJob::agent() const {
 }
 
 std::array<float, 2> keyOrigin(int64_t key) {
-    return {static_cast<float>((key % 3) * 158), static_cast<float>((key / 3) * 158)};
+    return {static_cast<float>((key % KeypadGeometry::columns) * KeypadGeometry::pitch),
+            static_cast<float>((key / KeypadGeometry::columns) * KeypadGeometry::pitch)};
 }
 
 std::array<float, 2> Travel::position(double time) const {
@@ -308,16 +310,71 @@ bool agentPrecedes(const AgentKind& a, const AgentKind& b) {
     return a.rawValue < b.rawValue;
 }
 
-PhaseText buildPhaseText(const SessionSnapshot& snap, double now, bool pageKey, bool answerHere, bool answerOnKeypad,
-                         double anchor) {
-    PhaseText p;
-    p.state = orbState(snap.activity);
-    p.t0 = snap.activitySince.secondsSinceReferenceDate;
-    p.line3 = snap.statusDetail ? trimmed(*snap.statusDetail) : "";
-    const bool local = snap.host == localHost;
-    const Date nowDate{now};
-    auto answerElsewhereText = [&] { return std::string(local ? "On computer" : "Answer on host"); };
-    bool skipWaitingRest = false;
+namespace {
+
+std::string answerElsewhereText(const SessionSnapshot& snap) {
+    return snap.host == localHost ? "On computer" : "Answer on host";
+}
+
+// A Codex request answered in the Codex app while the keypad could answer.
+bool answeredInCodex(const SessionSnapshot& snap, const PhaseText& p, bool answerHere, bool pending) {
+    return answerHere && snap.agent == AgentKind::codex && !pending && p.line3 == "Answer in Codex";
+}
+
+void toolText(PhaseText& p, const SessionSnapshot& snap, bool pageKey) {
+    p.kind = snap.toolKind;
+    if (!snap.toolLabel || snap.toolLabel->empty()) {
+        p.line2 = "";
+        p.line3 = "";
+        return;
+    }
+    auto [head, tail] = splitDoubleSpace(*snap.toolLabel);
+    if (pageKey) {
+        p.line2 = "Tool";
+        p.line3 = joinNonEmpty(head, tail);
+    } else {
+        p.line2 = "Tool · " + head;
+        p.line3 = tail;
+    }
+}
+
+void permissionText(PhaseText& p, const SessionSnapshot& snap, bool pageKey, bool answerHere, Date now) {
+    if (answeredInCodex(snap, p, answerHere, snap.pendingApproval.has_value())) {
+        p.line2 = "Waiting";
+        p.line3 = answerElsewhereText(snap);
+        return;
+    }
+    if (snap.pendingApproval && !snap.pendingApproval->toolName.empty()) {
+        p.line3 = joinNonEmpty(snap.pendingApproval->toolName, snap.pendingApproval->commandSummary);
+    } else if (p.line3.empty()) {
+        if (!pageKey) {
+            p.line2 = "";
+            p.line3 = "";
+            return;
+        }
+    } else {
+        auto [head, tail] = splitDoubleSpace(p.line3);
+        p.line3 = tail.empty() ? head : head + " " + tail;
+    }
+    p.line2 = "Waiting";
+    if (pageKey && snap.pendingApproval && snap.pendingApproval->isWithinAnswerWindow(now))
+        p.line3 = "hold in focus to allow";
+}
+
+void questionText(PhaseText& p, const SessionSnapshot& snap, bool pageKey, bool answerHere, Date now) {
+    if (answeredInCodex(snap, p, answerHere, snap.pendingQuestion.has_value())) {
+        p.line2 = "Waiting";
+        p.line3 = answerElsewhereText(snap);
+        return;
+    }
+    p.line2 = "Question";
+    if (pageKey && snap.pendingQuestion && snap.pendingQuestion->isAnswerable() &&
+        snap.pendingQuestion->isWithinAnswerWindow(now) && !snap.pendingQuestion->questions.empty())
+        p.questionOptions = static_cast<long>(snap.pendingQuestion->questions.front().options.size());
+}
+
+// The state's own lines before qualifiers and answer hints.
+void stateText(PhaseText& p, const SessionSnapshot& snap, bool pageKey, bool answerHere, Date now, double anchor) {
     switch (p.state) {
     case OrbState::empty:
     case OrbState::offline:
@@ -325,103 +382,69 @@ PhaseText buildPhaseText(const SessionSnapshot& snap, double now, bool pageKey, 
     case OrbState::starting: p.line3 = modelDisplayName(snap.model).value_or(""); break;
     case OrbState::thinking:
     case OrbState::compacting: break;
-    case OrbState::tool:
-        p.kind = snap.toolKind;
-        if (snap.toolLabel && !snap.toolLabel->empty()) {
-            auto [head, tail] = splitDoubleSpace(*snap.toolLabel);
-            if (pageKey) {
-                p.line2 = "Tool";
-                p.line3 = joinNonEmpty(head, tail);
-            } else {
-                p.line2 = "Tool · " + head;
-                p.line3 = tail;
-            }
-        } else {
-            p.line2 = "";
-            p.line3 = "";
-        }
-        break;
+    case OrbState::tool: toolText(p, snap, pageKey); break;
     case OrbState::streaming:
         p.line3 = "";
         p.stream = snap.messageText ? collapseWhitespace(*snap.messageText) : "";
         p.streamT0 = anchor;
         break;
-    case OrbState::permission: {
-        if (answerHere && snap.agent == AgentKind::codex && !snap.pendingApproval && p.line3 == "Answer in Codex") {
-            p.line2 = "Waiting";
-            p.line3 = answerElsewhereText();
-            skipWaitingRest = true;
-            break;
-        }
-        bool blank = false;
-        if (snap.pendingApproval && !snap.pendingApproval->toolName.empty()) {
-            p.line3 = joinNonEmpty(snap.pendingApproval->toolName, snap.pendingApproval->commandSummary);
-        } else if (p.line3.empty()) {
-            if (!pageKey) blank = true;
-        } else {
-            auto [head, tail] = splitDoubleSpace(p.line3);
-            p.line3 = tail.empty() ? head : head + " " + tail;
-        }
-        if (blank) {
-            p.line2 = "";
-            p.line3 = "";
-            break;
-        }
-        p.line2 = "Waiting";
-        if (pageKey && snap.pendingApproval && snap.pendingApproval->isWithinAnswerWindow(nowDate))
-            p.line3 = "hold in focus to allow";
-        break;
-    }
-    case OrbState::question:
-        if (answerHere && snap.agent == AgentKind::codex && !snap.pendingQuestion && p.line3 == "Answer in Codex") {
-            p.line2 = "Waiting";
-            p.line3 = answerElsewhereText();
-            skipWaitingRest = true;
-            break;
-        }
-        p.line2 = "Question";
-        if (pageKey && snap.pendingQuestion && snap.pendingQuestion->isAnswerable() &&
-            snap.pendingQuestion->isWithinAnswerWindow(nowDate) && !snap.pendingQuestion->questions.empty())
-            p.questionOptions = static_cast<long>(snap.pendingQuestion->questions.front().options.size());
-        break;
+    case OrbState::permission: permissionText(p, snap, pageKey, answerHere, now); break;
+    case OrbState::question: questionText(p, snap, pageKey, answerHere, now); break;
     case OrbState::done:
         p.line2 = std::string(label(p.state));
         if (auto last = lastNonEmptyLine(snap.messageText)) p.line3 = *last;
         break;
     case OrbState::error: p.line2 = std::string(label(p.state)); break;
     }
-    (void)skipWaitingRest;
+}
+
+void qualifierText(PhaseText& p, const SessionSnapshot& snap, const std::optional<SessionQualifier>& qualifier,
+                   bool waiting) {
+    if (!qualifier || !(*qualifier == SessionQualifier::hostDisconnected ||
+                        (!waiting && snap.activity != SessionActivity::error)))
+        return;
+    switch (*qualifier) {
+    case SessionQualifier::hostDisconnected: p.line3 = "Host lost"; break;
+    case SessionQualifier::hooksNotReceived: p.line3 = "No hooks"; break;
+    case SessionQualifier::finalTextOnly: p.line3 = "Final only"; break;
+    case SessionQualifier::answerOnScreen: p.line3 = "On computer"; break;
+    }
+}
+
+// The waiting request can be answered from the keypad.
+bool answerableHere(const SessionSnapshot& snap, Date now) {
+    if (snap.activity == SessionActivity::waitingPermission)
+        return snap.canAnswerApproval() && snap.pendingApproval &&
+               isAnswerableOnKeypad(*snap.pendingApproval, now, snap);
+    const auto& q = snap.pendingQuestion;
+    if (!(snap.host == localHost && q && q->isAnswerable() && q->isWithinAnswerWindow(now))) return false;
+    std::string id = q->requestID.value_or("");
+    if (snap.agent == AgentKind::claudeCode || snap.agent.isExternal()) return true;
+    if (snap.agent == AgentKind::codex) return id.rfind("codex-desktop:", 0) == 0;
+    if (snap.agent.rawValue == "antigravity") return id.rfind("antigravity:", 0) == 0;
+    if (snap.agent.rawValue == "kimi-code") return id.rfind("kimi:", 0) == 0;
+    return false;
+}
+
+}  // namespace
+
+PhaseText buildPhaseText(const SessionSnapshot& snap, double now, bool pageKey, bool answerHere, bool answerOnKeypad,
+                         double anchor) {
+    PhaseText p;
+    p.state = orbState(snap.activity);
+    p.t0 = snap.activitySince.secondsSinceReferenceDate;
+    p.line3 = snap.statusDetail ? trimmed(*snap.statusDetail) : "";
+    const Date nowDate{now};
+    stateText(p, snap, pageKey, answerHere, nowDate, anchor);
     auto qualifier = snap.effectiveQualifier();
     if (snap.activity == SessionActivity::offline || qualifier == SessionQualifier::hostDisconnected)
         p.lastSeenAt = snap.lastEventAt.secondsSinceReferenceDate;
     const bool waiting =
         snap.activity == SessionActivity::waitingPermission || snap.activity == SessionActivity::waitingQuestion;
-    if (qualifier && (*qualifier == SessionQualifier::hostDisconnected || (!waiting && snap.activity != SessionActivity::error))) {
-        switch (*qualifier) {
-        case SessionQualifier::hostDisconnected: p.line3 = "Host lost"; break;
-        case SessionQualifier::hooksNotReceived: p.line3 = "No hooks"; break;
-        case SessionQualifier::finalTextOnly: p.line3 = "Final only"; break;
-        case SessionQualifier::answerOnScreen: p.line3 = "On computer"; break;
-        }
-    }
-    if (answerHere && waiting) {
-        bool answerable = false;
-        if (snap.activity == SessionActivity::waitingPermission) {
-            answerable = snap.canAnswerApproval() && snap.pendingApproval &&
-                         isAnswerableOnKeypad(*snap.pendingApproval, nowDate, snap);
-        } else {
-            const auto& q = snap.pendingQuestion;
-            if (local && q && q->isAnswerable() && q->isWithinAnswerWindow(nowDate)) {
-                std::string id = q->requestID.value_or("");
-                if (snap.agent == AgentKind::claudeCode || snap.agent.isExternal()) answerable = true;
-                else if (snap.agent == AgentKind::codex) answerable = id.rfind("codex-desktop:", 0) == 0;
-                else if (snap.agent.rawValue == "antigravity") answerable = id.rfind("antigravity:", 0) == 0;
-                else if (snap.agent.rawValue == "kimi-code") answerable = id.rfind("kimi:", 0) == 0;
-            }
-        }
-        if (!answerable && (answerOnKeypad || p.line3.empty()) && qualifier != SessionQualifier::hostDisconnected)
-            p.line3 = answerElsewhereText();
-    }
+    qualifierText(p, snap, qualifier, waiting);
+    if (answerHere && waiting && !answerableHere(snap, nowDate) && (answerOnKeypad || p.line3.empty()) &&
+        qualifier != SessionQualifier::hostDisconnected)
+        p.line3 = answerElsewhereText(snap);
     p.kindT0 = 0;
     return p;
 }

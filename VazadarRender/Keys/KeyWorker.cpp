@@ -10,6 +10,7 @@
 #include "VazadarRender/Text/KeyTextRects.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Text/SessionKeyText.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -84,7 +85,7 @@ std::optional<KeyWorker::CharacterFitStep> fromString<KeyWorker::CharacterFitSte
 
 KeyWorker::KeyWorker(int64_t scaleIn, std::shared_ptr<KeyJPEGEncoding> adapter)
     : scale(std::max<int64_t>(scaleIn, 1)),
-      side(118 * std::max<int64_t>(scaleIn, 1)),
+      side(FieldGrid::keySide * std::max<int64_t>(scaleIn, 1)),
       grid(FieldGrid::key(std::max<int64_t>(scaleIn, 1))),
       encoder(std::move(adapter)),
       profileStages(profileStagesFromEnvironment()),
@@ -404,84 +405,100 @@ std::optional<std::pair<std::vector<uint8_t>, int32_t>> KeyWorker::fitSessionKey
         governorHeldLevel = 0;
         loggedCharacterFitSteps.clear();
     }
-    const double now = pass.now;
+    if (drewCharacter) {
+        if (auto fitted = fitCharacterKey(job, pass, brightness, q, previous)) return fitted;
+    }
+    if (governorHeldLevel < 1) return fitFirstLevel(job, seed, pass, brightness, q, std::move(previous));
+    return fitAroundHeldLevel(job, seed, pass, brightness, q);
+}
+
+KeyWorker::Fitted KeyWorker::fitCharacterKey(const SessionJob& job, const TextPass& pass,
+                                             const BrightnessTable& brightness, int32_t q, Fitted previous) {
     const TextVariant full{};
     auto* adapter = encoder.adapter();
-    if (drewCharacter) {
-        governorHeldLevel = sessionGovernorLevel = sessionGovernorNeeded = 0;
-        if (previous) {
-            characterFitStep = CharacterFitStep::untrimmed;
-            characterFitQuality = previous->second;
-            return previous;
-        }
-        if (adapter && q - 4 >= 40) {
-            for (int32_t qq = q - 4; qq >= 40; qq -= 4) {
-                auto jpeg = adapter->encodeAt(rgbx.data(), qq);
-                if (!jpeg) break;
-                if (fits(jpeg)) {
-                    noteCharacterFit(CharacterFitStep::quality, qq, job);
-                    return std::pair{std::move(*jpeg), qq};
-                }
-                if (qq < 44) break;
-            }
-        }
-        if (auto quiet = fitQuietText(job, pass, brightness, 40)) {
-            noteCharacterFit(CharacterFitStep::quietText, quiet->quality, job);
-            return std::pair{std::move(quiet->jpeg), quiet->quality};
-        }
-        for (float z = 0.95f; z > 0.549f; z -= 0.05f) {
-            dimCharacter(std::max(z, 0.55f));
-            retainOrbPixels(brightness);
-            drawSessionTextLayer(job, false, pass, full.streamValue, full.alpha);
-            flush();
-            applyBrightness(brightness);
-            governorSteps += 1;
-            if (!adapter) break;
-            auto jpeg = adapter->encodeAt(rgbx.data(), 40);
+    governorHeldLevel = sessionGovernorLevel = sessionGovernorNeeded = 0;
+    if (previous) {
+        characterFitStep = CharacterFitStep::untrimmed;
+        characterFitQuality = previous->second;
+        return previous;
+    }
+    if (adapter && q - 4 >= 40) {
+        for (int32_t qq = q - 4; qq >= 40; qq -= 4) {
+            auto jpeg = adapter->encodeAt(rgbx.data(), qq);
+            if (!jpeg) break;
             if (fits(jpeg)) {
-                sessionGovernorLevel = static_cast<int64_t>(std::round((1.0f - z) * 50.0f));
-                noteCharacterFit(CharacterFitStep::dimmed, 40, job);
-                return std::pair{std::move(*jpeg), 40};
+                noteCharacterFit(CharacterFitStep::quality, qq, job);
+                return std::pair{std::move(*jpeg), qq};
             }
+            if (qq < 44) break;
         }
-        auto variants = textVariants(job);
-        TextVariant lastVariant = variants.empty() ? full : variants.back();
-        dimCharacter(0.55f);
+    }
+    if (auto quiet = fitQuietText(job, pass, brightness, 40)) {
+        noteCharacterFit(CharacterFitStep::quietText, quiet->quality, job);
+        return std::pair{std::move(quiet->jpeg), quiet->quality};
+    }
+    for (float z = 0.95f; z > 0.549f; z -= 0.05f) {
+        dimCharacter(std::max(z, 0.55f));
         retainOrbPixels(brightness);
-        drawSessionTextLayer(job, false, pass, lastVariant.streamValue, lastVariant.alpha);
+        drawSessionTextLayer(job, false, pass, full.streamValue, full.alpha);
         flush();
         applyBrightness(brightness);
         governorSteps += 1;
-        if (adapter) {
-            KeyJPEGResult r = adapter->encode(rgbx.data(), 20);
-            if (fits(r.jpeg)) {
-                sessionGovernorLevel = 23;
-                noteCharacterFit(CharacterFitStep::lastResort, r.quality, job);
-                return std::pair{std::move(*r.jpeg), r.quality};
-            }
+        if (!adapter) break;
+        auto jpeg = adapter->encodeAt(rgbx.data(), 40);
+        if (fits(jpeg)) {
+            sessionGovernorLevel = static_cast<int64_t>(std::round((1.0f - z) * 50.0f));
+            noteCharacterFit(CharacterFitStep::dimmed, 40, job);
+            return std::pair{std::move(*jpeg), 40};
         }
-        governorHeldLevel = 0;
     }
+    auto variants = textVariants(job);
+    TextVariant lastVariant = variants.empty() ? full : variants.back();
+    dimCharacter(0.55f);
+    retainOrbPixels(brightness);
+    drawSessionTextLayer(job, false, pass, lastVariant.streamValue, lastVariant.alpha);
+    flush();
+    applyBrightness(brightness);
+    governorSteps += 1;
+    if (adapter) {
+        KeyJPEGResult r = adapter->encode(rgbx.data(), 20);
+        if (fits(r.jpeg)) {
+            sessionGovernorLevel = 23;
+            noteCharacterFit(CharacterFitStep::lastResort, r.quality, job);
+            return std::pair{std::move(*r.jpeg), r.quality};
+        }
+    }
+    governorHeldLevel = 0;
+    return std::nullopt;
+}
+
+KeyWorker::Fitted KeyWorker::fitFirstLevel(const SessionJob& job, uint32_t seed, const TextPass& pass,
+                                           const BrightnessTable& brightness, int32_t q, Fitted previous) {
+    const TextVariant full{};
+    if (previous) {
+        sessionGovernorLevel = sessionGovernorNeeded = 0;
+        return previous;
+    }
+    for (int64_t n = 1; n <= 50; ++n) {
+        auto jpeg = renderLevel(job, seed, pass, brightness, n, full, q, false, nullptr);
+        if (fits(jpeg)) {
+            governorHeldLevel = n;
+            governorChangedT = governorLowerFailedT = pass.now;
+            sessionGovernorLevel = sessionGovernorNeeded = n;
+            return std::pair{std::move(*jpeg), q};
+        }
+    }
+    sessionGovernorLevel = 0;
+    sessionGovernorNeeded = 51;
+    if (auto quiet = fitQuietText(job, pass, brightness, q)) return std::pair{std::move(quiet->jpeg), quiet->quality};
+    return std::nullopt;
+}
+
+KeyWorker::Fitted KeyWorker::fitAroundHeldLevel(const SessionJob& job, uint32_t seed, const TextPass& pass,
+                                                const BrightnessTable& brightness, int32_t q) {
+    const TextVariant full{};
+    const double now = pass.now;
     const int64_t H = governorHeldLevel;
-    if (H < 1) {
-        if (previous) {
-            sessionGovernorLevel = sessionGovernorNeeded = 0;
-            return previous;
-        }
-        for (int64_t n = 1; n <= 50; ++n) {
-            auto jpeg = renderLevel(job, seed, pass, brightness, n, full, q, false, nullptr);
-            if (fits(jpeg)) {
-                governorHeldLevel = n;
-                governorChangedT = governorLowerFailedT = now;
-                sessionGovernorLevel = sessionGovernorNeeded = n;
-                return std::pair{std::move(*jpeg), q};
-            }
-        }
-        sessionGovernorLevel = 0;
-        sessionGovernorNeeded = 51;
-        if (auto quiet = fitQuietText(job, pass, brightness, q)) return std::pair{std::move(quiet->jpeg), quiet->quality};
-        return std::nullopt;
-    }
     bool lowerPossible = false;
     {
         auto jpeg = renderLevel(job, seed, pass, brightness, H - 1, full, q, false, nullptr);
@@ -527,13 +544,13 @@ std::optional<std::pair<std::vector<uint8_t>, int32_t>> KeyWorker::fitFocusKey(c
                                                                                std::optional<double> frozenAt) {
     if (!canvas_ || !panel) return std::nullopt;
     const int64_t row = job.index / 3, column = job.index % 3;
-    const int64_t panelSide = 434 * scale;
+    const int64_t panelSide = FieldGrid::panelSide * scale;
     const LinearRGB& bg = linearKeyBackground;
     auto* adapter = encoder.adapter();
     for (int64_t n = 1; n <= 50; ++n) {
         float f = static_cast<float>(50 - n) / 50.0f;
         for (int64_t i = 0; i < side; ++i) {
-            const Quad* src = panel + (row * 158 * scale + i) * panelSide + column * 158 * scale;
+            const Quad* src = panel + (row * KeypadGeometry::pitch * scale + i) * panelSide + column * KeypadGeometry::pitch * scale;
             for (int64_t j = 0; j < side; ++j) {
                 const Quad& P = src[j];
                 extra[i * side + j] = Quad{bg.r + (P.r - bg.r) * f, bg.g + (P.g - bg.g) * f, bg.b + (P.b - bg.b) * f, 0};
@@ -546,7 +563,7 @@ std::optional<std::pair<std::vector<uint8_t>, int32_t>> KeyWorker::fitFocusKey(c
             washAlpha = *wash == FocusTileText::Wash::strong ? 0.16 : 0.03;
         if (washAlpha) {
             canvas_->save();
-            canvas_->fillRect(RectF{0, 0, 118, 118},
+            canvas_->fillRect(RectF{0, 0, FieldGrid::keySide, FieldGrid::keySide},
                               RGBAColor{0.1803921568627451, 0.7215686274509804, 0.3607843137254902, *washAlpha});
             canvas_->restore();
         }

@@ -156,6 +156,18 @@ public:
     void forget();
 
 private:
+    using Fitted = std::optional<std::pair<std::vector<uint8_t>, int32_t>>;
+    // A character key: lower quality, quieter text, a dimmer character, then the last resort;
+    // nullopt when none fits and the governor levels are tried next.
+    Fitted fitCharacterKey(const SessionJob& job, const TextPass& pass, const BrightnessTable& brightness, int32_t q,
+                           Fitted previous);
+    // The governor levels from the first, with no level held yet.
+    Fitted fitFirstLevel(const SessionJob& job, uint32_t seed, const TextPass& pass, const BrightnessTable& brightness,
+                         int32_t q, Fitted previous);
+    // The governor levels around the held level: one lower when it has fitted for a while, else it or higher.
+    Fitted fitAroundHeldLevel(const SessionJob& job, uint32_t seed, const TextPass& pass,
+                              const BrightnessTable& brightness, int32_t q);
+
     // Light (or character) at governor level n, then the texts, brightness and one encode.
     std::optional<std::vector<uint8_t>> renderLevel(const SessionJob& job, uint32_t seed, const TextPass& pass,
                                                     const BrightnessTable& brightness, int64_t level,

@@ -1,4 +1,5 @@
 #include "VazadarRender/Keys/PreparedField.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -201,7 +202,7 @@ void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid,
     bool relative = !first.du.empty() || !first.dv.empty() || !first.w.empty();
     Quad start = relative ? Quad{c * bg.r, c * bg.g, c * bg.b, 0} : Quad{};
     for (int64_t i = 0; i < total; ++i) out[i] = start;
-    int64_t factor = n >= 236 ? n / 118 : 1;
+    int64_t factor = n >= 2 * FieldGrid::keySide ? n / FieldGrid::keySide : 1;
     for (size_t li = 0; li < lights.size(); ++li) {
         const KeyLight& light = lights[li];
         LinearRGB base = (li == 0 && !relative) ? LinearRGB{} : bg;
@@ -236,8 +237,10 @@ std::vector<std::unique_ptr<PreparedField>> preparedPanelFields(const std::vecto
 }
 
 int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields, int64_t key, int64_t scale, Quad* out) {
-    int64_t n = fields.empty() ? 434 * scale : fields.front()->n;
-    int64_t x = (key % 3) * 158 * scale, y = (key / 3) * 158 * scale, side = 118 * scale;
+    int64_t n = fields.empty() ? FieldGrid::panelSide * scale : fields.front()->n;
+    int64_t x = (key % KeypadGeometry::columns) * KeypadGeometry::pitch * scale;
+    int64_t y = (key / KeypadGeometry::columns) * KeypadGeometry::pitch * scale;
+    int64_t side = FieldGrid::keySide * scale;
     for (int64_t r = y; r < y + side; ++r)
         for (int64_t c = x; c < x + side; ++c) out[r * n + c] = Quad{};
     for (const auto& f : fields) f->accumulate(y, y + side, x, x + side, false, out, 0, 1.0f, LinearRGB{}, 0.0f);

@@ -10,6 +10,7 @@
 #include "VazadarRender/Keys/FieldGrid.hpp"
 #include "VazadarRender/Orb/OrbLight.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -72,8 +73,8 @@ struct KeyLight {
     std::vector<FieldSample> samples;
     float seed = 0;
     std::vector<float> du, dv, w;
-    int64_t rowStart = 0, rowEnd = 118;
-    int64_t colStart = 0, colEnd = 118;
+    int64_t rowStart = 0, rowEnd = KeypadGeometry::keySize;
+    int64_t colStart = 0, colEnd = KeypadGeometry::keySize;
     float tail = 0;
 };
 

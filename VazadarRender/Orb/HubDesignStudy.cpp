@@ -5,10 +5,13 @@
 #include "VazadarRender/Text/KeyTextStamp.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarContracts/Topics/TopicHubWording.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
 namespace {
+
+constexpr double keySide = KeypadGeometry::keySize;
 
 constexpr uint32_t primaryInk = 0xF2E8DC;
 constexpr uint32_t secondaryInk = 0xA39482;
@@ -82,134 +85,175 @@ HubDesignStudy HubDesignStudy::fromSummary(const HubSummary& summary) {
 
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                             const PaletteSet& palette) {
-    render(canvas, text, study, fonts, palette, 118, 118);
+    render(canvas, text, study, fonts, palette, KeypadGeometry::keySize, KeypadGeometry::keySize);
 }
+
+namespace {
+
+// Draws at design points scaled to the canvas: the key (118 x 118) or the strip (700 x 150).
+struct StudyPainter {
+    Canvas& canvas;
+    const FontSet& fonts;
+    bool strip = false;
+    double sx = 1, sy = 1, fs = 1;
+
+    void put(const std::string& t, uint32_t colour, double size, double x, double y, double maxWidth) const {
+        drawText(canvas, fonts, t, colour, size * fs, x * sx, y * sy, maxWidth * sx);
+    }
+    void fill(const RectF& r, RGBAColor colour) const {
+        canvas.fillRect(RectF{r.x * sx, r.y * sy, r.width * sx, r.height * sy}, colour);
+    }
+};
+
+// The first row: the most urgent count and its word, and the name under it.
+struct Headline {
+    std::string count, word, name;
+    uint32_t colour = primaryInk;
+    bool quiet = false;
+};
+
+Headline headlineOf(const HubText& text, const HubDesignStudy& study, const PaletteSet& palette) {
+    Headline h;
+    if (text.waiting >= 1) {
+        h.count = HubDesignStudy::countText(text.waiting);
+        h.word = "waiting";
+        h.colour = palette.accent(OrbState::permission);
+        h.name = study.targetName ? *study.targetName : text.firstWaitingName.value_or("");
+    } else if (text.errors >= 1) {
+        h.count = HubDesignStudy::countText(text.errors);
+        h.word = text.errors == 1 ? "error" : "errors";
+        h.colour = palette.accent(OrbState::error);
+        h.name = study.emptyName ? "" : "none waiting";
+    } else {
+        h.count = HubDesignStudy::countText(text.working);
+        h.word = "working";
+        h.name = study.emptyName ? "" : "none waiting";
+        h.quiet = text.working == 0;
+    }
+    return h;
+}
+
+// The other counts, at most two, joined by a dot.
+std::string detailOf(const HubText& text, const HubDesignStudy& study) {
+    std::vector<std::string> parts;
+    bool thirdRow = text.waiting < 1 && text.errors < 1;
+    if (text.working >= 1 && !(thirdRow && !study.emptyName))
+        parts.push_back(HubDesignStudy::countText(text.working) + " working");
+    if (text.errors >= 1 && (text.waiting >= 1 || study.emptyName))
+        parts.push_back(HubDesignStudy::countText(text.errors) + " error");
+    if (text.done >= 1) parts.push_back(HubDesignStudy::countText(text.done) + " done");
+    if (parts.size() > 2) parts.resize(2);
+    return parts.empty() ? "" : parts[0] + (parts.size() > 1 ? " · " + parts[1] : "");
+}
+
+// The headline at a design point with a count size: wide style on the strip, else narrow.
+void drawHeadline(const StudyPainter& p, const HubDesignStudy& study, const Headline& h, double hx, double hy,
+                  double countSize) {
+    const bool strip = p.strip;
+    if (study.emptyName) {
+        p.put(TopicCopy::localized(strip ? "topics.empty" : "topics.emptyShort", {{"topic", *study.emptyName}}),
+              h.colour, strip ? 26 : 14, hx, hy, strip ? 400 : 102);
+    } else if (h.quiet) {
+        p.put("Quiet", h.colour, countSize, hx, hy, strip ? 280 : 102);
+    } else {
+        p.put(h.count, h.colour, countSize, hx, hy, strip ? 122 : 64);
+        FontRef font = hubFace(p.fonts, countSize * p.fs);
+        double cw = font ? keyTextWidth(p.canvas, h.count, font, RGBAColor::fromRGB(h.colour)) : 0;
+        double wx = hx + (strip ? 12 : 5) + cw / p.sx;
+        double right = strip ? 320 : 110;
+        p.put(h.word, h.colour, strip ? 32 : 12, wx, hy - (strip ? 3 : 2), right - wx);
+    }
+}
+
+void drawUrgency(const StudyPainter& p, const HubDesignStudy& study, const Headline& h, const std::string& detail) {
+    const double sx = p.sx, sy = p.sy, fs = p.fs;
+    if (p.strip) {
+        drawHeadline(p, study, h, 24, 66, 58);
+        p.put(h.name, primaryInk, 29, study.remote ? 46 : 24, 108, study.remote ? 360 : 382);
+        if (study.remote) drawGlobe(p.canvas, 24 * sx, 89 * sy, 16 * fs, fs);
+        if (!detail.empty() || !study.destination.empty())
+            p.fill(RectF{426, 28, 1, 84}, RGBAColor::fromRGB(secondaryInk, 0.35));
+        p.put(detail, secondaryInk, 24, 451, 59, 225);
+        p.put(study.destination, secondaryInk, 22, 451, 103, 225);
+    } else {
+        const size_t digits = h.count.size();
+        drawHeadline(p, study, h, 8, 39, digits == 1 ? 34 : digits == 2 ? 29 : 24);
+        p.put(h.name, primaryInk, 13, study.remote ? 20 : 8, 61, study.remote ? 90 : 102);
+        if (study.remote) drawGlobe(p.canvas, 8 * sx, 52 * sy, 9 * fs, fs);
+        p.put(detail, secondaryInk, 11, 8, 83, 102);
+        p.put(study.destination, secondaryInk, 11, 8, 104, 102);
+    }
+}
+
+void drawSpectrum(const StudyPainter& p, const HubText& text, const HubDesignStudy& study, const Headline& h,
+                  const std::string& detail) {
+    if (p.strip) {
+        drawHeadline(p, study, h, 24, 48, 44);
+        p.put(h.name, primaryInk, 27, 310, 45, 366);
+        p.put(detail, secondaryInk, 23, 24, 82, 415);
+        p.put(study.destination, secondaryInk, 19, 492, 82, 184);
+    } else {
+        drawHeadline(p, study, h, 8, 34, 30);
+        p.put(h.name, primaryInk, 13, 8, 54, 102);
+        p.put(detail, secondaryInk, 11, 8, 74, 102);
+    }
+    for (const auto& segment : HubDesignStudy::spectrumSegments(text, p.strip)) {
+        p.fill(segment.bar, RGBAColor::fromRGB(segment.ink, 0.8));
+        if (p.strip) {
+            std::string label = segment.agent ? segment.agent->displayName() + " " + segment.label : segment.label;
+            p.put(label, segment.ink, 18, segment.slotX, 135, segment.slotWidth - 6);
+        } else {
+            p.fill(RectF{segment.slotX, 103, 3, 3}, RGBAColor::fromRGB(segment.ink));
+            p.put(segment.label, segment.ink, 11, segment.slotX + 5, 108, segment.slotWidth - 6);
+        }
+    }
+}
+
+void drawMap(const StudyPainter& p, const HubDesignStudy& study, const Headline& h, const PaletteSet& palette) {
+    const bool strip = p.strip;
+    if (strip) {
+        drawHeadline(p, study, h, 24, 43, 42);
+        p.put(h.name, primaryInk, 27, 310, 42, 366);
+    } else {
+        drawHeadline(p, study, h, 8, 29, 26);
+        p.put(h.name, primaryInk, 12, 8, 48, 102);
+    }
+    for (size_t i = 0; i < study.places.size() && i < 3; ++i) {
+        const HubDesignStudy::Place& place = study.places[i];
+        const double k = static_cast<double>(i);
+        RectF row = strip ? RectF{24 + 222 * k, 66, 208, 70} : RectF{8, 56 + 19 * k, 102, 17};
+        p.fill(row, RGBAColor::fromRGB(place.ink, place.selected ? 0.12 : 0.035));
+        if (place.selected)
+            p.fill(RectF{row.x, row.y, strip ? 3.0 : 2.0, row.height}, RGBAColor::fromRGB(secondaryInk, 0.8));
+        bool waits = place.waiting >= 1;
+        std::string placeCount = waits ? HubDesignStudy::countText(place.waiting) + " waiting"
+                                       : HubDesignStudy::countText(place.working) + " working";
+        uint32_t placeInk = waits ? palette.accent(OrbState::permission) : secondaryInk;
+        if (strip) {
+            p.put(place.name, primaryInk, 20, row.x + 12, 92, 184);
+            p.put(placeCount, placeInk, 22, row.x + 12, 122, 184);
+        } else {
+            p.put(place.name, secondaryInk, 10, 13, row.y + 12, 37);
+            p.put(placeCount, placeInk, 10, 53, row.y + 12, 57);
+        }
+    }
+}
+
+}  // namespace
 
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                             const PaletteSet& palette, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0) return;
     const double W = static_cast<double>(width), H = static_cast<double>(height);
     const bool strip = W / H >= 2.6;
-    const double sx = strip ? W / 700 : W / 118;
-    const double sy = H / (strip ? 150.0 : 118.0);
-    const double fs = std::min(sx, sy);
-    auto put = [&](const std::string& t, uint32_t colour, double size, double x, double y, double maxWidth) {
-        drawText(canvas, fonts, t, colour, size * fs, x * sx, y * sy, maxWidth * sx);
-    };
-    auto fill = [&](const RectF& r, RGBAColor colour) {
-        canvas.fillRect(RectF{r.x * sx, r.y * sy, r.width * sx, r.height * sy}, colour);
-    };
-    std::string count, word, name;
-    uint32_t headColour = primaryInk;
-    bool quiet = false;
-    if (text.waiting >= 1) {
-        count = countText(text.waiting);
-        word = "waiting";
-        headColour = palette.accent(OrbState::permission);
-        name = study.targetName ? *study.targetName : text.firstWaitingName.value_or("");
-    } else if (text.errors >= 1) {
-        count = countText(text.errors);
-        word = text.errors == 1 ? "error" : "errors";
-        headColour = palette.accent(OrbState::error);
-        name = study.emptyName ? "" : "none waiting";
-    } else {
-        count = countText(text.working);
-        word = "working";
-        name = study.emptyName ? "" : "none waiting";
-        quiet = text.working == 0;
-    }
-    std::vector<std::string> parts;
-    bool thirdRow = text.waiting < 1 && text.errors < 1;
-    if (text.working >= 1 && !(thirdRow && !study.emptyName)) parts.push_back(countText(text.working) + " working");
-    if (text.errors >= 1 && (text.waiting >= 1 || study.emptyName)) parts.push_back(countText(text.errors) + " error");
-    if (text.done >= 1) parts.push_back(countText(text.done) + " done");
-    if (parts.size() > 2) parts.resize(2);
-    std::string detail = parts.empty() ? "" : parts[0] + (parts.size() > 1 ? " · " + parts[1] : "");
-
-    // The headline at a design point with a count size: wide style on the strip, else narrow.
-    auto headline = [&](double hx, double hy, double countSize) {
-        if (study.emptyName) {
-            put(TopicCopy::localized(strip ? "topics.empty" : "topics.emptyShort", {{"topic", *study.emptyName}}),
-                headColour, strip ? 26 : 14, hx, hy, strip ? 400 : 102);
-        } else if (quiet) {
-            put("Quiet", headColour, countSize, hx, hy, strip ? 280 : 102);
-        } else {
-            put(count, headColour, countSize, hx, hy, strip ? 122 : 64);
-            FontRef font = hubFace(fonts, countSize * fs);
-            double cw = font ? keyTextWidth(canvas, count, font, RGBAColor::fromRGB(headColour)) : 0;
-            double wx = hx + (strip ? 12 : 5) + cw / sx;
-            double right = strip ? 320 : 110;
-            put(word, headColour, strip ? 32 : 12, wx, hy - (strip ? 3 : 2), right - wx);
-        }
-    };
-
+    const double sx = strip ? W / 700 : W / keySide;
+    const double sy = H / (strip ? 150.0 : keySide);
+    const StudyPainter painter{canvas, fonts, strip, sx, sy, std::min(sx, sy)};
+    const Headline headline = headlineOf(text, study, palette);
     switch (study.direction) {
-    case Direction::urgency:
-        if (strip) {
-            headline(24, 66, 58);
-            put(name, primaryInk, 29, study.remote ? 46 : 24, 108, study.remote ? 360 : 382);
-            if (study.remote) drawGlobe(canvas, 24 * sx, 89 * sy, 16 * fs, fs);
-            if (!detail.empty() || !study.destination.empty())
-                fill(RectF{426, 28, 1, 84}, RGBAColor::fromRGB(secondaryInk, 0.35));
-            put(detail, secondaryInk, 24, 451, 59, 225);
-            put(study.destination, secondaryInk, 22, 451, 103, 225);
-        } else {
-            headline(8, 39, count.size() == 1 ? 34 : count.size() == 2 ? 29 : 24);
-            put(name, primaryInk, 13, study.remote ? 20 : 8, 61, study.remote ? 90 : 102);
-            if (study.remote) drawGlobe(canvas, 8 * sx, 52 * sy, 9 * fs, fs);
-            put(detail, secondaryInk, 11, 8, 83, 102);
-            put(study.destination, secondaryInk, 11, 8, 104, 102);
-        }
-        break;
-    case Direction::spectrum: {
-        if (strip) {
-            headline(24, 48, 44);
-            put(name, primaryInk, 27, 310, 45, 366);
-            put(detail, secondaryInk, 23, 24, 82, 415);
-            put(study.destination, secondaryInk, 19, 492, 82, 184);
-        } else {
-            headline(8, 34, 30);
-            put(name, primaryInk, 13, 8, 54, 102);
-            put(detail, secondaryInk, 11, 8, 74, 102);
-        }
-        for (const auto& segment : spectrumSegments(text, strip)) {
-            fill(segment.bar, RGBAColor::fromRGB(segment.ink, 0.8));
-            if (strip) {
-                std::string label = segment.agent ? segment.agent->displayName() + " " + segment.label : segment.label;
-                put(label, segment.ink, 18, segment.slotX, 135, segment.slotWidth - 6);
-            } else {
-                fill(RectF{segment.slotX, 103, 3, 3}, RGBAColor::fromRGB(segment.ink));
-                put(segment.label, segment.ink, 11, segment.slotX + 5, 108, segment.slotWidth - 6);
-            }
-        }
-        break;
-    }
-    case Direction::map:
-        if (strip) {
-            headline(24, 43, 42);
-            put(name, primaryInk, 27, 310, 42, 366);
-        } else {
-            headline(8, 29, 26);
-            put(name, primaryInk, 12, 8, 48, 102);
-        }
-        for (size_t i = 0; i < study.places.size() && i < 3; ++i) {
-            const Place& place = study.places[i];
-            const double k = static_cast<double>(i);
-            RectF row = strip ? RectF{24 + 222 * k, 66, 208, 70} : RectF{8, 56 + 19 * k, 102, 17};
-            fill(row, RGBAColor::fromRGB(place.ink, place.selected ? 0.12 : 0.035));
-            if (place.selected) fill(RectF{row.x, row.y, strip ? 3.0 : 2.0, row.height}, RGBAColor::fromRGB(secondaryInk, 0.8));
-            bool waits = place.waiting >= 1;
-            std::string placeCount = waits ? countText(place.waiting) + " waiting" : countText(place.working) + " working";
-            uint32_t placeInk = waits ? palette.accent(OrbState::permission) : secondaryInk;
-            if (strip) {
-                put(place.name, primaryInk, 20, row.x + 12, 92, 184);
-                put(placeCount, placeInk, 22, row.x + 12, 122, 184);
-            } else {
-                put(place.name, secondaryInk, 10, 13, row.y + 12, 37);
-                put(placeCount, placeInk, 10, 53, row.y + 12, 57);
-            }
-        }
-        break;
+    case Direction::urgency: drawUrgency(painter, study, headline, detailOf(text, study)); break;
+    case Direction::spectrum: drawSpectrum(painter, text, study, headline, detailOf(text, study)); break;
+    case Direction::map: drawMap(painter, study, headline, palette); break;
     }
 }
 
@@ -250,7 +294,7 @@ std::vector<HubDesignStudy::Segment> HubDesignStudy::spectrumSegments(const HubT
 
 void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
                                    const PaletteSet& palette, const std::vector<float>& times) {
-    drawPulseLine(canvas, text, study, palette, times, 118, 118);
+    drawPulseLine(canvas, text, study, palette, times, KeypadGeometry::keySize, KeypadGeometry::keySize);
 }
 
 void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const HubDesignStudy& study,
@@ -259,7 +303,7 @@ void HubDesignStudy::drawPulseLine(Canvas& canvas, const HubText& text, const Hu
     if (study.direction != Direction::urgency || width <= 0 || height <= 0) return;
     const double W = static_cast<double>(width), H = static_cast<double>(height);
     const bool wide = 2 * H < W;
-    const double sx = wide ? W / 700 : W / 118, sy = wide ? H / 150 : H / 118;
+    const double sx = wide ? W / 700 : W / keySide, sy = wide ? H / 150 : H / keySide;
     const RectF line = wide ? RectF{24, 131, 652, 2} : RectF{8, 112, 102, 1};
     uint32_t colour = text.waiting >= 1  ? palette.accent(OrbState::permission)
                       : text.errors >= 1 ? palette.accent(OrbState::error)

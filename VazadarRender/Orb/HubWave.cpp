@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "VazadarRender/RenderEnvironment.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar::HubWave {
 
 namespace {
+
+constexpr double keySide = KeypadGeometry::keySize;
 constexpr double twoPi = 6.283185307179586;
 }
 
@@ -86,11 +89,11 @@ void stroke(Canvas& canvas, const Levels& l, double W, double H, bool still, boo
     if (inset) {
         x0 = 112;
         L = W - 320;
-        if (W / H < 2.6) Y = 137 * H / 118, s = std::min(H / 118, W / 696), factor = 1;
+        if (W / H < 2.6) Y = 137 * H / keySide, s = std::min(H / keySide, W / 696), factor = 1;
         else Y = 137 * H / 150, s = std::min(H / 150, W / 696), factor = 2.4;
     } else if (W / H < 2.6) {
-        double k = W / 118;
-        x0 = 8 * k, L = 102 * k, Y = 113 * H / 118, s = std::min(H / 118, k), factor = 1;
+        double k = W / keySide;
+        x0 = 8 * k, L = 102 * k, Y = 113 * H / keySide, s = std::min(H / keySide, k), factor = 1;
     } else {
         double k = W / 700;
         x0 = 24 * k, L = 652 * k, Y = 132 * H / 150, s = std::min(H / 150, k), factor = 2.4;
@@ -132,7 +135,7 @@ void stroke(Canvas& canvas, const Levels& l, double W, double H, bool still, boo
 }
 
 void drawStaticAccent(Canvas& canvas, const Levels& levels, Stroke& cache) {
-    stroke(canvas, levels, 118, 118, true, false, 0, false, cache);
+    stroke(canvas, levels, keySide, keySide, true, false, 0, false, cache);
 }
 
 }  // namespace vazadar::HubWave

@@ -73,6 +73,177 @@ NoisePair orbNoise(float x, float y, uint32_t saltA, uint32_t saltB, int period)
     return {channel(saltA), channel(saltB)};
 }
 
+namespace {
+
+void offlineLight(FP& p) {
+    p.rr = 0.13f;
+    p.rw = 0.032f;
+    p.ri = 0.55f;
+}
+
+void idleLight(FP& p, const std::optional<DemoLoopClock>& demo, float T, float s) {
+    const bool d = demo.has_value();
+    float w = 0.9f + 0.1f * C(T / 6.0f + 0.13f * s);
+    p.ci = 0.62f * w;
+    p.hi = 0.18f * w;
+    p.cs = 0.1f;
+    p.hs = 0.3f;
+    float x = d ? s + static_cast<float>(demo->phaseSeconds) * 3.0f / 60.0f : 0.05f * T + s;
+    NoisePair n = orbNoise(x, s, 0xCB1AB31Fu, 0, d ? 3 : 0);
+    p.cx = 0.5f + 0.015f * ((n.b + (n.a - n.b) * 0.16308002f) * 0.5f) / 0.75f;
+}
+
+void startingLight(FP& p, float T, float s, float age) {
+    float g = S(clamp01(age / 1.4f));
+    float o = (age - 0.4f) / 1.6f;
+    float k = o <= 0 ? 1.0f : 1.0f - std::min(o, 1.0f);
+    float w = 0.92f + 0.08f * C(s + 0.5f * T);
+    p.cs = 0.08f + 0.05f * g;
+    p.ci = 0.85f * g * w;
+    p.hi = 0.3f * g;
+    p.hs = 0.34f;
+    p.rr = 0.12f + 0.5f * (1.0f - k * k);
+    p.rw = 0.05f + 0.03f * o;
+    p.ri = 0.45f * envelope(o);
+}
+
+void thinkingLight(FP& p, bool d, float T, float s) {
+    float P = d ? 3.1578948f : 3.2f;
+    p.ci = 0.95f * (0.88f + 0.12f * C(T / P + 0.07f * s));
+    p.hi = 0.3f;
+    float t1 = s + twoPi * T / (d ? 5.4545455f : 5.3f);
+    float k = 0.15f + 0.03f * std::sin(s + twoPi * T / (d ? 12.0f : 11.0f));
+    p.l1x = 0.5f + k * std::cos(t1);
+    p.l1y = 0.84f + 0.6f * k * std::sin(t1);
+    p.l1i = 0.3f;
+    float t2 = 1.7f * s + 2.1f - twoPi * T / (d ? 7.5f : 7.9f);
+    p.l2x = 0.5f + 0.17f * std::cos(t2);
+    p.l2y = 0.84f + 0.102000006f * std::sin(t2);
+    p.l2s = 0.11f;
+    p.l2i = 0.26f;
+    p.hs = 0.36f;
+    p.grain = 0.1f;
+    p.grainRate = d ? 0.21666667f : 0.22f;
+}
+
+void toolLight(FP& p, std::optional<ToolKind> tool, const std::optional<DemoLoopClock>& demo, float time, float seed) {
+    const bool d = demo.has_value();
+    ToolMotionSample m = toolMotion(tool, static_cast<double>(time), d ? demo->phaseSeconds : 0.0, !d, seed);
+    p.l1x = 0.5f + 0.36f * m.primaryX;
+    p.l1y = 0.84f + 0.11f * m.primaryY;
+    p.l1s = 0.052f;
+    p.l1i = 0.95f * m.primaryIntensity;
+    p.l2x = 0.5f + 0.36f * m.secondaryX;
+    p.l2y = 0.84f + 0.11f * m.secondaryY;
+    p.l2s = 0.0624f;
+    p.l2i = 0.57f * m.secondaryIntensity;
+    p.ci = 0.64f * (1.0f + 0.2f * m.flash - m.dip);
+    p.hi = 0.22f * (1.0f + 0.12f * m.flash);
+    p.cs = 0.095f;
+    p.hs = 0.32f;
+}
+
+void streamingLight(FP& p) {
+    p.cs = 0.13f;
+    p.ci = 0.9f;
+    p.hs = 0.37f;
+    p.hi = 0.36f;
+    p.ripple = 0.2f;
+    p.grain = 0.05f;
+    p.grainRate = 0.15f;
+}
+
+void permissionLight(FP& p, bool d, float T, float age) {
+    float p0 = T / (d ? 1.5789474f : 1.6f);
+    float u = C(p0);
+    float st = S(clamp01((age - 30.0f) / 30.0f));
+    float sr = S(clamp01((age - 120.0f) / 60.0f));
+    float f = flash(age);
+    p.cs = 0.14f + 0.02f * u;
+    p.floor = 0.1f * st + 0.06f * sr;
+    p.ci = (0.72f + 0.45f * u) * (1.0f + 0.12f * sr) * (1.0f + 0.35f * f);
+    p.hi = (0.26f + 0.12f * st) * (1.0f + 0.3f * f);
+    p.hs = 0.33f + 0.05f * sr;
+    float q = fract(p0 + 0.5f);
+    p.rr = 0.16f + 0.5f * easeOut(q);
+    p.rw = 0.075f + 0.03f * q;
+    p.ri = envelope(q) * (0.5f + 0.25f * st);
+    float pp = fract(p0);
+    p.r2r = 0.16f + 0.5f * easeOut(pp);
+    p.r2w = 0.075f + 0.03f * pp;
+    p.r2i = 0.4f * sr * envelope(pp);
+}
+
+void questionLight(FP& p, float T, float age) {
+    float x = fract(0.5f * T);
+    float h = heart(x) + 0.65f * heart(x - 0.24f);
+    float st = S(clamp01((age - 30.0f) / 30.0f));
+    float sr = S(clamp01((age - 120.0f) / 60.0f));
+    float f = flash(age);
+    p.cs = 0.115f + 0.045f * h;
+    p.floor = 0.08f + 0.1f * st + 0.08f * sr;
+    p.ci = (0.5f + 0.6f * h * (1.0f + 0.2f * st)) * (1.0f + 0.35f * f);
+    p.hi = (0.24f + 0.1f * h + 0.12f * st) * (1.0f + 0.3f * f);
+    p.hs = 0.34f;
+    p.rr = 0.14f + 0.45f * easeOut(x);
+    p.rw = 0.05f + 0.03f * x;
+    p.ri = 0.35f * sr * envelope(x);
+}
+
+void doneLight(FP& p, bool d, float T, float s, float age) {
+    float ph;
+    if (d) {
+        ph = fract((3.0f * s + T) / 7.5f);
+        p.grainRate = 0.033333335f;
+    } else {
+        ph = fract((T + 3.0f * s) * 0.125f);
+        p.grainRate = 0.04f;
+    }
+    float A = ph / 0.32f, b = std::min(A, 1.0f);
+    p.rr = 0.12f + 0.45f * (1.0f - (1.0f - b) * (1.0f - b));
+    p.rw = 0.06f + 0.04f * b;
+    p.ri = 0.22f * envelope(A);
+    float v = age < 0 ? 1.0f : 1.0f + 0.3f * flash(age);
+    p.ci = 0.82f * v;
+    p.hi = 0.3f * v;
+    p.cs = 0.13f;
+    p.hs = 0.38f;
+    p.grain = 0.03f;
+}
+
+void errorLight(FP& p, const std::optional<DemoLoopClock>& demo, float T, float s, float age) {
+    const bool d = demo.has_value();
+    float x1 = d ? static_cast<float>(demo->phaseSeconds) * 78.0f / 60.0f : 1.3f * T;
+    NoisePair n = orbNoise(x1, s, 0x6150195Du, 0x2C6ACC7Cu, d ? 78 : 0);
+    float B = n.a + (n.b - n.a) * 0.008559977f;
+    float x2 = d ? static_cast<float>(demo->phaseSeconds) * 27.0f / 60.0f : 0.45f * T;
+    NoisePair g = orbNoise(x2, s + 7.0f, 0x9635663Eu, 0xCB1AB31Fu, d ? 27 : 0);
+    float c = S(clamp01((g.b + (g.a - g.b) * 0.16307993f - 0.55f) * 4.0f));
+    float dd = 0.88f + 0.12f * B;
+    float f = flash(age);
+    p.ci = 0.9f * dd * (1.0f - 0.25f * c) * (1.0f + 0.35f * f);
+    p.hi = 0.28f * dd * (1.0f + 0.3f * f);
+    p.cs = 0.12f;
+    p.floor = 0.18f;
+    p.hs = 0.34f;
+    p.grain = 0.06f;
+    p.grainRate = 0.5f;
+}
+
+void compactingLight(FP& p, float T, float s) {
+    float u = fract(0.1f * s + T / 2.4f);
+    p.rr = 0.52f - 0.42f * u * u;
+    p.rw = 0.06f - 0.02f * u;
+    p.ri = 0.45f * S(clamp01(u / 0.12f)) * (1.0f - S(clamp01((u - 0.8f) / 0.19999999f)));
+    float g1 = (u - 0.97f) / 0.07f, g2 = (u + 0.03f) / 0.07f;
+    p.ci = 0.6f + 0.35f * (std::exp(-0.5f * g1 * g1) + std::exp(-0.5f * g2 * g2));
+    p.hi = 0.26f;
+    p.hs = 0.36f - 0.08f * u;
+    p.cs = 0.11f;
+}
+
+}  // namespace
+
 FP rawLight(OrbState state, std::optional<ToolKind> tool, const std::optional<DemoLoopClock>& demo, float time,
             float seed, float age) {
     FP p;
@@ -80,170 +251,18 @@ FP rawLight(OrbState state, std::optional<ToolKind> tool, const std::optional<De
     const float T = d ? static_cast<float>(demo->phaseSeconds) : time;
     const float s = seed;
     switch (state) {
-    case OrbState::empty:
-        break;
-    case OrbState::offline:
-        p.rr = 0.13f;
-        p.rw = 0.032f;
-        p.ri = 0.55f;
-        break;
-    case OrbState::idle: {
-        float w = 0.9f + 0.1f * C(T / 6.0f + 0.13f * s);
-        p.ci = 0.62f * w;
-        p.hi = 0.18f * w;
-        p.cs = 0.1f;
-        p.hs = 0.3f;
-        float x = d ? s + static_cast<float>(demo->phaseSeconds) * 3.0f / 60.0f : 0.05f * T + s;
-        NoisePair n = orbNoise(x, s, 0xCB1AB31Fu, 0, d ? 3 : 0);
-        p.cx = 0.5f + 0.015f * ((n.b + (n.a - n.b) * 0.16308002f) * 0.5f) / 0.75f;
-        break;
-    }
-    case OrbState::starting: {
-        float g = S(clamp01(age / 1.4f));
-        float o = (age - 0.4f) / 1.6f;
-        float k = o <= 0 ? 1.0f : 1.0f - std::min(o, 1.0f);
-        float w = 0.92f + 0.08f * C(s + 0.5f * T);
-        p.cs = 0.08f + 0.05f * g;
-        p.ci = 0.85f * g * w;
-        p.hi = 0.3f * g;
-        p.hs = 0.34f;
-        p.rr = 0.12f + 0.5f * (1.0f - k * k);
-        p.rw = 0.05f + 0.03f * o;
-        p.ri = 0.45f * envelope(o);
-        break;
-    }
-    case OrbState::thinking: {
-        float P = d ? 3.1578948f : 3.2f;
-        p.ci = 0.95f * (0.88f + 0.12f * C(T / P + 0.07f * s));
-        p.hi = 0.3f;
-        float t1 = s + twoPi * T / (d ? 5.4545455f : 5.3f);
-        float k = 0.15f + 0.03f * std::sin(s + twoPi * T / (d ? 12.0f : 11.0f));
-        p.l1x = 0.5f + k * std::cos(t1);
-        p.l1y = 0.84f + 0.6f * k * std::sin(t1);
-        p.l1i = 0.3f;
-        float t2 = 1.7f * s + 2.1f - twoPi * T / (d ? 7.5f : 7.9f);
-        p.l2x = 0.5f + 0.17f * std::cos(t2);
-        p.l2y = 0.84f + 0.102000006f * std::sin(t2);
-        p.l2s = 0.11f;
-        p.l2i = 0.26f;
-        p.hs = 0.36f;
-        p.grain = 0.1f;
-        p.grainRate = d ? 0.21666667f : 0.22f;
-        break;
-    }
-    case OrbState::tool: {
-        ToolMotionSample m = toolMotion(tool, static_cast<double>(time), d ? demo->phaseSeconds : 0.0, !d, seed);
-        p.l1x = 0.5f + 0.36f * m.primaryX;
-        p.l1y = 0.84f + 0.11f * m.primaryY;
-        p.l1s = 0.052f;
-        p.l1i = 0.95f * m.primaryIntensity;
-        p.l2x = 0.5f + 0.36f * m.secondaryX;
-        p.l2y = 0.84f + 0.11f * m.secondaryY;
-        p.l2s = 0.0624f;
-        p.l2i = 0.57f * m.secondaryIntensity;
-        p.ci = 0.64f * (1.0f + 0.2f * m.flash - m.dip);
-        p.hi = 0.22f * (1.0f + 0.12f * m.flash);
-        p.cs = 0.095f;
-        p.hs = 0.32f;
-        break;
-    }
-    case OrbState::streaming:
-        p.cs = 0.13f;
-        p.ci = 0.9f;
-        p.hs = 0.37f;
-        p.hi = 0.36f;
-        p.ripple = 0.2f;
-        p.grain = 0.05f;
-        p.grainRate = 0.15f;
-        break;
-    case OrbState::permission: {
-        float p0 = T / (d ? 1.5789474f : 1.6f);
-        float u = C(p0);
-        float st = S(clamp01((age - 30.0f) / 30.0f));
-        float sr = S(clamp01((age - 120.0f) / 60.0f));
-        float f = flash(age);
-        p.cs = 0.14f + 0.02f * u;
-        p.floor = 0.1f * st + 0.06f * sr;
-        p.ci = (0.72f + 0.45f * u) * (1.0f + 0.12f * sr) * (1.0f + 0.35f * f);
-        p.hi = (0.26f + 0.12f * st) * (1.0f + 0.3f * f);
-        p.hs = 0.33f + 0.05f * sr;
-        float q = fract(p0 + 0.5f);
-        p.rr = 0.16f + 0.5f * easeOut(q);
-        p.rw = 0.075f + 0.03f * q;
-        p.ri = envelope(q) * (0.5f + 0.25f * st);
-        float pp = fract(p0);
-        p.r2r = 0.16f + 0.5f * easeOut(pp);
-        p.r2w = 0.075f + 0.03f * pp;
-        p.r2i = 0.4f * sr * envelope(pp);
-        break;
-    }
-    case OrbState::question: {
-        float x = fract(0.5f * T);
-        float h = heart(x) + 0.65f * heart(x - 0.24f);
-        float st = S(clamp01((age - 30.0f) / 30.0f));
-        float sr = S(clamp01((age - 120.0f) / 60.0f));
-        float f = flash(age);
-        p.cs = 0.115f + 0.045f * h;
-        p.floor = 0.08f + 0.1f * st + 0.08f * sr;
-        p.ci = (0.5f + 0.6f * h * (1.0f + 0.2f * st)) * (1.0f + 0.35f * f);
-        p.hi = (0.24f + 0.1f * h + 0.12f * st) * (1.0f + 0.3f * f);
-        p.hs = 0.34f;
-        p.rr = 0.14f + 0.45f * easeOut(x);
-        p.rw = 0.05f + 0.03f * x;
-        p.ri = 0.35f * sr * envelope(x);
-        break;
-    }
-    case OrbState::done: {
-        float ph;
-        if (d) {
-            ph = fract((3.0f * s + T) / 7.5f);
-            p.grainRate = 0.033333335f;
-        } else {
-            ph = fract((T + 3.0f * s) * 0.125f);
-            p.grainRate = 0.04f;
-        }
-        float A = ph / 0.32f, b = std::min(A, 1.0f);
-        p.rr = 0.12f + 0.45f * (1.0f - (1.0f - b) * (1.0f - b));
-        p.rw = 0.06f + 0.04f * b;
-        p.ri = 0.22f * envelope(A);
-        float v = age < 0 ? 1.0f : 1.0f + 0.3f * flash(age);
-        p.ci = 0.82f * v;
-        p.hi = 0.3f * v;
-        p.cs = 0.13f;
-        p.hs = 0.38f;
-        p.grain = 0.03f;
-        break;
-    }
-    case OrbState::error: {
-        float x1 = d ? static_cast<float>(demo->phaseSeconds) * 78.0f / 60.0f : 1.3f * T;
-        NoisePair n = orbNoise(x1, s, 0x6150195Du, 0x2C6ACC7Cu, d ? 78 : 0);
-        float B = n.a + (n.b - n.a) * 0.008559977f;
-        float x2 = d ? static_cast<float>(demo->phaseSeconds) * 27.0f / 60.0f : 0.45f * T;
-        NoisePair g = orbNoise(x2, s + 7.0f, 0x9635663Eu, 0xCB1AB31Fu, d ? 27 : 0);
-        float c = S(clamp01((g.b + (g.a - g.b) * 0.16307993f - 0.55f) * 4.0f));
-        float dd = 0.88f + 0.12f * B;
-        float f = flash(age);
-        p.ci = 0.9f * dd * (1.0f - 0.25f * c) * (1.0f + 0.35f * f);
-        p.hi = 0.28f * dd * (1.0f + 0.3f * f);
-        p.cs = 0.12f;
-        p.floor = 0.18f;
-        p.hs = 0.34f;
-        p.grain = 0.06f;
-        p.grainRate = 0.5f;
-        break;
-    }
-    case OrbState::compacting: {
-        float u = fract(0.1f * s + T / 2.4f);
-        p.rr = 0.52f - 0.42f * u * u;
-        p.rw = 0.06f - 0.02f * u;
-        p.ri = 0.45f * S(clamp01(u / 0.12f)) * (1.0f - S(clamp01((u - 0.8f) / 0.19999999f)));
-        float g1 = (u - 0.97f) / 0.07f, g2 = (u + 0.03f) / 0.07f;
-        p.ci = 0.6f + 0.35f * (std::exp(-0.5f * g1 * g1) + std::exp(-0.5f * g2 * g2));
-        p.hi = 0.26f;
-        p.hs = 0.36f - 0.08f * u;
-        p.cs = 0.11f;
-        break;
-    }
+    case OrbState::empty: break;
+    case OrbState::offline: offlineLight(p); break;
+    case OrbState::idle: idleLight(p, demo, T, s); break;
+    case OrbState::starting: startingLight(p, T, s, age); break;
+    case OrbState::thinking: thinkingLight(p, d, T, s); break;
+    case OrbState::tool: toolLight(p, tool, demo, time, seed); break;
+    case OrbState::streaming: streamingLight(p); break;
+    case OrbState::permission: permissionLight(p, d, T, age); break;
+    case OrbState::question: questionLight(p, T, age); break;
+    case OrbState::done: doneLight(p, d, T, s, age); break;
+    case OrbState::error: errorLight(p, demo, T, s, age); break;
+    case OrbState::compacting: compactingLight(p, T, s); break;
     }
     return p;
 }

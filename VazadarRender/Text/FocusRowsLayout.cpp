@@ -8,6 +8,7 @@
 #include "VazadarRender/Keys/KeyJob.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -116,7 +117,7 @@ FocusRowsLayout FocusRowsLayout::build(const std::vector<GridLine>& pieces, bool
         long m = characterCount(pieces.back().text);
         if (alpha > 0.001) {
             double x = std::round(c * static_cast<double>(m) + 9 + 1);
-            if (x + 8 <= 118 && tileIndex >= 0 && tileIndex < 6) {
+            if (x + 8 <= KeypadGeometry::keySize && tileIndex >= 0 && tileIndex < 6) {
                 Tile& tile = out.tiles[static_cast<size_t>(tileIndex)];
                 tile.caretX = x;
                 tile.caretY = std::round(y - 12);

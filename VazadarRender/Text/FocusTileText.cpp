@@ -10,6 +10,7 @@
 #include "VazadarRender/Text/QuestionFaces.hpp"
 #include "VazadarRender/Drawing/RemoteGlyph.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -127,7 +128,7 @@ void drawFocusTileText(const FocusTileText& text, Canvas& canvas, const FontSet&
             } else if constexpr (std::is_same_v<T, FocusTileText::Transcript>) {
                 const FocusRowsLayout::Tile& t = v.tile;
                 canvas.save();
-                if (t.bottomRow) canvas.clip(RectF{0, 0, 118, 47});
+                if (t.bottomRow) canvas.clip(RectF{0, 0, KeypadGeometry::keySize, 47});
                 for (const auto& line : t.lines) {
                     double a = line.alpha;
                     if (t.dimOlder && !line.newest) a *= 0.85;

@@ -11,6 +11,7 @@
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -20,7 +21,7 @@ RGBAColor ink(uint32_t rgb, double alpha) { return RGBAColor::fromRGB(rgb, alpha
 
 double applyDimming(Canvas& canvas, bool dimmed) {
     if (!dimmed) return 1;
-    canvas.fillRect(RectF{0, 0, 118, 118}, ink(ApproveInk::veil, 0.6));
+    canvas.fillRect(RectF{0, 0, KeypadGeometry::keySize, KeypadGeometry::keySize}, ink(ApproveInk::veil, 0.6));
     return 0.35;
 }
 
@@ -144,7 +145,7 @@ void drawQuestionStrip(Canvas& canvas, int64_t tile, const QuestionStrip& strip,
     }
     QuestionStripLayout layout = questionStripLayout(strip.text, strip.singleTile, now - strip.since);
     canvas.save();
-    canvas.clip(RectF{0, 25, 118, 93});
+    canvas.clip(RectF{0, 25, KeypadGeometry::keySize, KeypadGeometry::keySize - 25});
     for (size_t i = 0; i < layout.rows.size(); ++i) {
         const auto& row = layout.rows[i];
         if (tile < 0 || static_cast<size_t>(tile) >= row.size()) continue;

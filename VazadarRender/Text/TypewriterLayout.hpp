@@ -9,6 +9,7 @@
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 #include "VazadarRender/Text/PhaseText.hpp"
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
 
@@ -22,7 +23,7 @@ struct TypewriterLayout {
     };
     std::vector<Row> rows;
     std::optional<RectF> caret;
-    RectF clip{0, 24, 118, 94};
+    RectF clip{0, 24, KeypadGeometry::keySize, KeypadGeometry::keySize - 24};
 
     static TypewriterLayout make(const PhaseText& phase, const FontSet& fonts, bool markShown,
                                  std::optional<double> quietAlpha, double now, double speed);

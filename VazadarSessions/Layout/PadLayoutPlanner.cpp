@@ -9,27 +9,6 @@
 
 namespace vazadar {
 
-SessionSnapshot sessionSnapshot(const SubagentSnapshot& subagent, const SessionSnapshot& parent) {
-    SessionSnapshot s;
-    s.id = subagent.uid();
-    s.agent = parent.agent;
-    s.host = parent.host;
-    s.title = subagent.name;
-    s.model = subagent.detail ? subagent.detail : subagent.agentType;
-    s.activity = subagent.activity;
-    s.activitySince = subagent.activitySince;
-    s.toolLabel = subagent.toolLabel;
-    s.toolKind = subagent.toolKind;
-    s.messageText = subagent.messageText;
-    s.statusDetail = subagent.statusDetail;
-    s.subagentCount = 0;
-    s.slot = subagent.slot;
-    s.isBackground = subagent.isBackground;
-    s.receivesHooks = false;
-    s.lastEventAt = subagent.lastActivityAt;
-    return s;
-}
-
 int64_t subagentPageCount(const SessionSnapshot& session) {
     if (session.subagents.empty()) return 1;
     int64_t largest = std::numeric_limits<int64_t>::min();

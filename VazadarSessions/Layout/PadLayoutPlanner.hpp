@@ -20,12 +20,11 @@
 #include "VazadarContracts/Pad/PadMode.hpp"
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SubagentSessionSnapshot.hpp"
 #include "VazadarContracts/Topics/TopicPresentation.hpp"
 
 namespace vazadar {
 
-// The session a subagent is shown as on focus keys and in the subagent press maps.
-SessionSnapshot sessionSnapshot(const SubagentSnapshot& subagent, const SessionSnapshot& parent);
 // Pages of a session's subagents: max(largest slot, 0) / 8 + 1; 1 without subagents.
 int64_t subagentPageCount(const SessionSnapshot& session);
 

@@ -3,7 +3,7 @@
 #include "VazadarRender/Text/FocusRowsLayout.hpp"
 #include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
 #include "VazadarRender/Text/KeyTextLines.hpp"
-#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "tests/VazadarRender/Keys/FrostedKeypadRendererTestAccess.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;
@@ -75,7 +75,7 @@ TEST(FocusRowsLayout, StreamingFocusViewRendersTranscriptKeys) {
             ASSERT_TRUE(decodeJPEG(img.jpeg));
         }
     }
-    auto jobs = renderer->resolveJobs(layout, std::nullopt, 1006.5);
+    auto jobs = FrostedKeypadRendererTestAccess::resolveJobs(*renderer, layout, std::nullopt, 1006.5);
     auto f = jobs[0].as<FocusJob>();
     ASSERT_TRUE(f);
     EXPECT_TRUE(std::holds_alternative<FocusTileText::Transcript>(f->tile.value));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "tests/VazadarRender/Keys/FrostedKeypadRendererTestAccess.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -75,7 +75,7 @@ SessionSnapshot session(const std::string& id, SessionActivity activity) {
 
 std::vector<KeyExportImage> exportPage(std::vector<KeyContent> keys) {
     auto renderer = PhoneRendererFactory::make(Appearance::standard(), std::nullopt);
-    renderer->seedOverride = [](const SessionSnapshot&) { return 1.5f; };
+    FrostedKeypadRendererTestAccess::setSeedOverride(*renderer, [](const SessionSnapshot&) { return 1.5f; });
     return renderer->exportKeys(PadLayout(std::move(keys), PadMode::grid()), 1, frameTime);
 }
 

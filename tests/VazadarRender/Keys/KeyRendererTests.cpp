@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "tests/VazadarRender/Keys/FrostedKeypadRendererTestAccess.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
 
@@ -122,10 +122,10 @@ TEST(FrostedKeypadRenderer, UnchangedKeysAreNotReencoded) {
     auto layout = gridOf(keys);
     auto first = renderer->render(layout, baseTime);
     ASSERT_EQ(first.size(), 9u);
-    auto hashes = renderer->lastHashes();
+    auto hashes = FrostedKeypadRendererTestAccess::lastHashes(*renderer);
     auto second = renderer->render(layout, baseTime);
     EXPECT_TRUE(second.empty());
-    EXPECT_EQ(renderer->lastHashes(), hashes);
+    EXPECT_EQ(FrostedKeypadRendererTestAccess::lastHashes(*renderer), hashes);
     // Only the invalidated key comes back; out-of-range indices are ignored.
     renderer->invalidateKeys({-1, 9});
     EXPECT_TRUE(renderer->render(layout, baseTime).empty());
@@ -197,7 +197,7 @@ TEST(FrostedKeypadRenderer, ExportScratchesAreBounded) {
     auto renderer = PhoneRendererFactory::make(Appearance::standard(), std::nullopt);
     auto layout = gridOf({KeyContent::session(snapshot("a", SessionActivity::idle))});
     for (int64_t scale : {2, 3, 4}) renderer->exportKeys(layout, scale, baseTime);
-    EXPECT_LE(renderer->exportScratchCount(), 2u);
+    EXPECT_LE(FrostedKeypadRendererTestAccess::exportScratchCount(*renderer), 2u);
 }
 
 TEST(FrostedKeypadRenderer, FocusViewWithApprovalAndQuestionParts) {
@@ -236,11 +236,11 @@ TEST(FrostedKeypadRenderer, FocusViewWithApprovalAndQuestionParts) {
         KeyContent::focus(q, FocusPart::orb()), KeyContent::focus(q, FocusPart::orb()), KeyContent::hub(hubSummary())};
     auto layout = PadLayout(qkeys, PadMode::focus(q.uid()));
     expectValidImages(renderer->render(layout, baseTime + 1));
-    EXPECT_FLOAT_EQ(renderer->focusBand(), 0.0f);
+    EXPECT_FLOAT_EQ(FrostedKeypadRendererTestAccess::focusBand(*renderer), 0.0f);
     renderer->render(layout, baseTime + 1.25);
-    EXPECT_NEAR(renderer->focusBand(), 0.5f, 1e-4);
+    EXPECT_NEAR(FrostedKeypadRendererTestAccess::focusBand(*renderer), 0.5f, 1e-4);
     renderer->render(layout, baseTime + 1.6);
-    EXPECT_FLOAT_EQ(renderer->focusBand(), 1.0f);
+    EXPECT_FLOAT_EQ(FrostedKeypadRendererTestAccess::focusBand(*renderer), 1.0f);
 }
 
 TEST(FrostedKeypadRenderer, SubagentsSummaryAndTopicsRender) {
@@ -254,7 +254,8 @@ TEST(FrostedKeypadRenderer, SubagentsSummaryAndTopicsRender) {
                                     KeyContent::session(snapshot("c2", SessionActivity::error))};
     while (keys.size() < 8) keys.push_back(KeyContent::empty());
     keys.push_back(KeyContent::focus(parent, FocusPart::subagentsSummary(summary)));
-    auto jobs = renderer->resolveJobs(PadLayout(keys, PadMode::subagents(parent.uid(), 0)), std::nullopt, baseTime);
+    auto jobs = FrostedKeypadRendererTestAccess::resolveJobs(
+        *renderer, PadLayout(keys, PadMode::subagents(parent.uid(), 0)), std::nullopt, baseTime);
     auto sum = jobs[8].as<SummaryJob>();
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->urgent, OrbState::permission);
@@ -272,8 +273,8 @@ TEST(FrostedKeypadRenderer, TravelMovesOrbAcrossKeys) {
     keys[0] = KeyContent::empty();
     keys[2] = KeyContent::session(s);
     auto images = renderer->render(gridOf(keys), baseTime + 0.1);
-    ASSERT_EQ(renderer->travels().size(), 1u);
-    const Travel& travel = renderer->travels()[0];
+    ASSERT_EQ(FrostedKeypadRendererTestAccess::travels(*renderer).size(), 1u);
+    const Travel& travel = FrostedKeypadRendererTestAccess::travels(*renderer)[0];
     EXPECT_EQ(travel.kind, TravelKind::move);
     EXPECT_EQ(travel.fromKey, 0);
     EXPECT_EQ(travel.toKey, 2);
@@ -281,7 +282,7 @@ TEST(FrostedKeypadRenderer, TravelMovesOrbAcrossKeys) {
     expectValidImages(images);
     // A frame more than half a second later breaks the travel context.
     renderer->render(gridOf(keys), baseTime + 0.7);
-    EXPECT_TRUE(renderer->travels().empty());
+    EXPECT_TRUE(FrostedKeypadRendererTestAccess::travels(*renderer).empty());
 }
 
 TEST(FrostedKeypadRenderer, OfflineSessionWithNonFiniteStartDoesNotCrash) {
@@ -309,7 +310,7 @@ TEST(FrostedKeypadRenderer, PropertyChangesInvalidate) {
     EXPECT_EQ(renderer->render(layout, baseTime).size(), 9u);
     renderer->setLegacyHubLayout(true);
     EXPECT_TRUE(renderer->deviceJPEGCompatible());
-    EXPECT_FALSE(renderer->worker(0).encoder.adapter()->cachedTablesEnabled());
+    EXPECT_FALSE(FrostedKeypadRendererTestAccess::worker(*renderer, 0).encoder.adapter()->cachedTablesEnabled());
     EXPECT_EQ(renderer->render(layout, baseTime).size(), 9u);
     renderer->setLegacyHubLayout(true);
     EXPECT_TRUE(renderer->render(layout, baseTime).empty());
@@ -318,9 +319,9 @@ TEST(FrostedKeypadRenderer, PropertyChangesInvalidate) {
 TEST(FrostedKeypadRenderer, SeedOfEmptyIdAndOverride) {
     auto renderer = makeRenderer();
     SessionSnapshot s;
-    EXPECT_NEAR(renderer->seed(s), 3.072f, 1e-6);
-    renderer->seedOverride = [](const SessionSnapshot&) { return 1.25f; };
-    EXPECT_EQ(renderer->seed(s), 1.25f);
+    EXPECT_NEAR(FrostedKeypadRendererTestAccess::resolver(*renderer).seed(s), 3.072f, 1e-6);
+    FrostedKeypadRendererTestAccess::setSeedOverride(*renderer, [](const SessionSnapshot&) { return 1.25f; });
+    EXPECT_EQ(FrostedKeypadRendererTestAccess::resolver(*renderer).seed(s), 1.25f);
 }
 
 TEST(FrostedKeypadRenderer, PerformanceSamplesAndCounters) {
