@@ -113,24 +113,45 @@ std::expected<std::shared_ptr<UnixSocketListener>, UnixSocketListener::Error> Un
     return listener;
 }
 
+void UnixSocketListener::setOnAcceptError(std::function<void(const std::string&)> onAcceptError) {
+    queue_.sync([&] { onAcceptError_ = std::move(onAcceptError); });
+}
+
+void UnixSocketListener::setAcceptRetryDelay(double seconds) {
+    queue_.sync([&] { acceptRetryDelay_ = seconds; });
+}
+
 void UnixSocketListener::arm() {
     if (cancelled_ || !source_) return;
     std::weak_ptr<UnixSocketListener> weak = weak_from_this();
     source_->async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak](const boost::system::error_code& ec) {
         auto self = weak.lock();
         if (!self || self->cancelled_ || ec) return;
-        self->acceptPending();
-        self->arm();
+        if (self->acceptPending()) {
+            self->arm();
+            return;
+        }
+        self->queue_.asyncAfter(self->acceptRetryDelay_, [weak] {
+            if (auto later = weak.lock()) later->arm();
+        });
     });
 }
 
-void UnixSocketListener::acceptPending() {
+bool UnixSocketListener::acceptPending() {
     while (!cancelled_) {
         UniqueFD client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!client) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;
+            int error = errno;
+            if (error == EINTR || error == ECONNABORTED) continue;
+            if (error == EAGAIN || error == EWOULDBLOCK) return true;
+            ++failedAccepts_;
+            if (!acceptFailing_) {
+                acceptFailing_ = true;
+                if (onAcceptError_) onAcceptError_("accept on " + path_ + ": " + errorText(error));
+            }
+            return false;
         }
+        acceptFailing_ = false;
         ucred credentials{};
         socklen_t size = sizeof credentials;
         if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::getuid()) {
@@ -140,6 +161,7 @@ void UnixSocketListener::acceptPending() {
         }
         if (onAccept_) onAccept_(std::move(client));
     }
+    return true;
 }
 
 void UnixSocketListener::stop() {

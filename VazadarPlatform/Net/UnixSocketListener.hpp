@@ -7,6 +7,7 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -26,7 +27,11 @@ std::optional<sockaddr_un> unixSocketAddress(const std::string& path);
 
 class UnixSocketListener : public std::enable_shared_from_this<UnixSocketListener> {
 public:
-    static constexpr int backlog = 64;
+    // Hook clients arrive in bursts; the kernel caps this at net.core.somaxconn.
+    static constexpr int backlog = 4096;
+    // After a failed accept (descriptor table full and the like) the listener waits this long
+    // before it tries again instead of spinning on a socket that stays readable.
+    static constexpr double defaultAcceptRetryDelay = 0.1;
 
     // Why listening did not start: what was found at the path, or the failing call and its
     // error text.
@@ -48,12 +53,20 @@ public:
     // Stops accepting and removes the socket file if it is still this listener's. Idempotent.
     void stop();
 
+    // Called on the queue once per episode of failed accepts (until one succeeds again), with
+    // the error text.
+    void setOnAcceptError(std::function<void(const std::string&)> onAcceptError);
+    void setAcceptRetryDelay(double seconds);
+    // Accept calls that failed for another reason than an interrupted or aborted peer.
+    uint64_t failedAccepts() const { return failedAccepts_.load(); }
+
     const std::string& path() const { return path_; }
 
 private:
     UnixSocketListener(std::string path, UniqueFD fd, ino_t inode, SerialQueue& queue);
     void arm();
-    void acceptPending();
+    // False when accepting failed and should be tried again only after the retry delay.
+    bool acceptPending();
 
     std::string path_;
     UniqueFD fd_;
@@ -63,6 +76,10 @@ private:
     std::unique_ptr<boost::asio::posix::stream_descriptor> source_;
     std::function<void(UniqueFD)> onAccept_;
     std::function<void()> onRejected_;
+    std::function<void(const std::string&)> onAcceptError_;
+    double acceptRetryDelay_ = defaultAcceptRetryDelay;
+    bool acceptFailing_ = false;
+    std::atomic<uint64_t> failedAccepts_{0};
     std::atomic<bool> cancelled_{false};
 };
 

@@ -1,5 +1,7 @@
 #include "VazadarSessions/HookServer/HookServer.hpp"
 
+#include "VazadarContracts/Settings/AppLog.hpp"
+
 #include <thread>
 
 #include <boost/asio/ip/address_v4.hpp>
@@ -85,7 +87,7 @@ std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, d
         if (ec) return failed(ec);
         acceptor->bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port), ec);
         if (ec) return failed(ec);
-        acceptor->listen(64, ec);
+        acceptor->listen(UnixSocketListener::backlog, ec);
         if (ec) return failed(ec);
         uint16_t bound = acceptor->local_endpoint(ec).port();
         if (ec || bound == 0) bound = port;
@@ -106,13 +108,19 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
         if (!self || !acceptor || self->listener_ != acceptor || ec == boost::asio::error::operation_aborted) return;
         if (ec) {
             // Out of descriptors and the like: try again shortly rather than spin.
-            self->queue_->asyncAfter(0.1, [weak, weakAcceptor] {
+            if (!self->tcpAcceptFailing_) {
+                self->tcpAcceptFailing_ = true;
+                AppLog::log("The hook server could not accept a connection (" + ec.message() +
+                            "); it tries again every 0.1 seconds.");
+            }
+            self->queue_->asyncAfter(UnixSocketListener::defaultAcceptRetryDelay, [weak, weakAcceptor] {
                 auto s = weak.lock();
                 auto a = weakAcceptor.lock();
                 if (s && a && s->listener_ == a) s->startAccepting(a);
             });
             return;
         }
+        self->tcpAcceptFailing_ = false;
         self->accept(std::make_shared<FDTransport>(UniqueFD(socket.release()), false));
         self->startAccepting(acceptor);
     });
@@ -133,6 +141,9 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
             if (auto self = weak.lock()) self->rejected();
         });
     if (!listener) return std::unexpected(SessionTrackerError::listenerFailed(listener.error().message));
+    (*listener)->setOnAcceptError([](const std::string& message) {
+        AppLog::log("The hook server could not accept a connection (" + message + "); it tries again every 0.1 seconds.");
+    });
     queue_->sync([&] {
         unixListener_ = *listener;
         startSweepTimer();

@@ -98,6 +98,7 @@ private:
     std::shared_ptr<HeldRequestStore> held_;
     std::shared_ptr<boost::asio::ip::tcp::acceptor> listener_;
     std::shared_ptr<UnixSocketListener> unixListener_;
+    bool tcpAcceptFailing_ = false;  // logged once per episode of failed accepts
     std::map<HTTPConnection*, std::shared_ptr<HTTPConnection>> connections_;
     size_t adapterConnections_ = 0;
     uint64_t nextSerial_ = 0;

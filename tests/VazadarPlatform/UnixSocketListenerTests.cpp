@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -233,4 +234,66 @@ TEST(UnixSocketListener, ClosesPeersOfAnotherUser) {
     std::lock_guard lock(accepted.mutex);
     EXPECT_TRUE(accepted.fds.empty());
     EXPECT_EQ(accepted.rejected, 1);
+}
+
+// With the descriptor table full, accept fails while the socket stays readable: the listener
+// reports the episode once and waits before it tries again instead of spinning; once
+// descriptors are free it accepts the waiting client.
+TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
+    SerialQueue queue("test.listener");
+    Accepted accepted;
+    ShortTempDir dir;
+    std::string path = dir.path + "/hooks.sock";
+    auto listener = listenOn(path, queue, accepted);
+    ASSERT_TRUE(listener);
+    std::mutex errorsMutex;
+    std::vector<std::string> errors;
+    (*listener)->setOnAcceptError([&](const std::string& message) {
+        std::lock_guard lock(errorsMutex);
+        errors.push_back(message);
+    });
+    (*listener)->setAcceptRetryDelay(0.5);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Fill the table up to a limit just above the highest descriptor in use.
+    std::vector<UniqueFD> fillers;
+    UniqueFD client(connectTo(path));
+    ASSERT_TRUE(client);
+    int highest = ::fcntl(client.get(), F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(highest, 0);
+    ::close(highest);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(highest) + 4;
+    // The queue may already have accepted before the limit: then there is nothing to test.
+    queue.sync([&] { ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0); });
+    for (;;) {
+        UniqueFD filler(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!filler) break;
+        fillers.push_back(std::move(filler));
+    }
+    UniqueFD second(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_FALSE(second);  // the table is full
+    ASSERT_FALSE(fillers.empty());
+    fillers.pop_back();  // room for the client socket only
+    UniqueFD waiting(connectTo(path));
+    ASSERT_TRUE(waiting);
+
+    auto failed = [&] { return (*listener)->failedAccepts(); };
+    for (int i = 0; i < 2000 && failed() == 0; ++i) queue.sync([] {});
+    ASSERT_GE(failed(), 1u);
+    uint64_t afterFirst = failed();
+    for (int i = 0; i < 20; ++i) queue.sync([] {});  // a spinning listener would fail again meanwhile
+    EXPECT_EQ(failed(), afterFirst);
+    {
+        std::lock_guard lock(errorsMutex);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("accept on " + path), std::string::npos);
+    }
+
+    fillers.clear();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(accepted.waitFor(1, 0));
+    std::lock_guard lock(errorsMutex);
+    EXPECT_EQ(errors.size(), 1u);
 }
