@@ -88,6 +88,7 @@ std::expected<std::optional<std::string>, FileSecretStoreError> FileSecretStore:
     if (dst->owner != effectiveUserID()) return std::unexpected(FileSecretStoreError::insecure(folder + " is not owned by this user"));
     if (dst->permissions != 0700)
         return std::unexpected(FileSecretStoreError::insecure(folder + " has mode " + modeText(dst->permissions) + ", expected 0700"));
+    sweepOnce(dir->get());
 
     // The file: never through a link, never blocking on a FIFO.
     auto file = RegularFile::openAt(dir->get(), fileName);
@@ -150,7 +151,14 @@ std::expected<UniqueFD, FileSecretStoreError> FileSecretStore::openEnsuredDirect
     if (st->permissions != 0700)
         if (auto changed = changeMode(dir->get(), 0700); !changed)
             return std::unexpected(FileSecretStoreError::io("chmod " + folder + ": " + errorText(changed.error())));
+    sweepOnce(dir->get());
     return std::move(*dir);
+}
+
+// Temp files of writes that were killed midway each hold a full copy of a secret: the first
+// time the store opens its folder they go (only ours, of writers that are gone).
+void FileSecretStore::sweepOnce(int folder) const {
+    if (!swept_.exchange(true)) removeStaleTemporaryFiles(folder);
 }
 
 std::expected<void, FileSecretStoreError> FileSecretStore::ensureDirectory() const {

@@ -1,5 +1,6 @@
 #pragma once
 // Small secrets as owner-only files, one per name, in a folder only the user can enter.
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <mutex>
@@ -55,10 +56,12 @@ public:
     static bool isValidName(std::string_view name);
 
 private:
+    void sweepOnce(int folder) const;
     std::expected<UniqueFD, FileSecretStoreError> openEnsuredDirectory() const;
 
     std::filesystem::path directory_;
     mutable std::mutex mutex_;
+    mutable std::atomic<bool> swept_{false};
 };
 
 }  // namespace vazadar

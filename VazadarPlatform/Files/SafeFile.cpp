@@ -1,5 +1,6 @@
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Files/FolderAccess.hpp"
 #include "VazadarPlatform/Files/PathStatus.hpp"
 #include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Process/ProcessSignal.hpp"
 
 namespace vazadar {
 
@@ -95,6 +99,51 @@ std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const st
         if (self) syncFolder(self.get());
     }
     return {};
+}
+
+namespace {
+
+// The writer's pid of a temp name ".<name>.<pid>.<number>.tmp", or nothing.
+std::optional<int32_t> temporaryWriter(std::string_view entry, const std::string& name) {
+    if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return std::nullopt;
+    std::string_view middle = entry.substr(1, entry.size() - 5);  // "<name>.<pid>.<number>"
+    size_t numberDot = middle.rfind('.');
+    if (numberDot == std::string_view::npos || numberDot == 0) return std::nullopt;
+    size_t pidDot = middle.rfind('.', numberDot - 1);
+    if (pidDot == std::string_view::npos || pidDot == 0) return std::nullopt;
+    std::string_view target = middle.substr(0, pidDot);
+    std::string_view pidText = middle.substr(pidDot + 1, numberDot - pidDot - 1);
+    std::string_view numberText = middle.substr(numberDot + 1);
+    auto allDigits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(pidText) || !allDigits(numberText) || pidText.size() > 9) return std::nullopt;
+    if (!name.empty() && target != name) return std::nullopt;
+    return static_cast<int32_t>(std::stol(std::string(pidText)));
+}
+
+}  // namespace
+
+size_t removeStaleTemporaryFiles(int folder, const std::string& name) {
+    UniqueFD listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) return 0;
+    DIR* stream = ::fdopendir(listing.get());
+    if (!stream) return 0;
+    listing.release();  // the stream owns it now
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(stream)) {
+        auto writer = temporaryWriter(entry->d_name, name);
+        if (!writer || processExists(*writer)) continue;
+        struct stat info {};
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        stale.emplace_back(entry->d_name);
+    }
+    ::closedir(stream);
+    size_t removed = 0;
+    for (const auto& entry : stale)
+        if (::unlinkat(folder, entry.c_str(), 0) == 0) ++removed;
+    return removed;
 }
 
 std::expected<void, FileError> writeFileAtomically(const fs::path& path, std::string_view bytes, WriteOptions options) {

@@ -46,4 +46,9 @@ struct AtomicWriteError {
 std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes,
                                                             WriteOptions options = {});
 
+// Removes what interrupted atomic writes of `name` (of any name when empty) left in the open
+// folder `folder`: only temp names of the form above whose writer process is gone, and only
+// regular files owned by us. Returns how many were removed.
+size_t removeStaleTemporaryFiles(int folder, const std::string& name = {});
+
 }  // namespace vazadar

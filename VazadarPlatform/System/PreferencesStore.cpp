@@ -8,6 +8,7 @@
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 #include "VazadarPlatform/Files/PathStatus.hpp"
+#include "VazadarPlatform/Files/FolderAccess.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
@@ -120,6 +121,9 @@ std::shared_ptr<PreferencesStore> PreferencesStore::standard() {
 }
 
 void PreferencesStore::load() {
+    // Temp files of writes that were killed midway each hold a full copy (the hook token too).
+    if (auto folder = openFolder(file_->parent_path(), false))
+        removeStaleTemporaryFiles(folder->get(), file_->filename().string());
     auto bytes = readRegularFile(*file_, ReadOptions{kMaximumFileBytes, true});
     if (!bytes) {
         if (bytes.error().kind != FileError::Kind::notFound) {

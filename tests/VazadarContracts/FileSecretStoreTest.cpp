@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
@@ -216,5 +217,13 @@ TEST_F(FileSecretStoreTest, ConcurrentWritersNeverShowAPartialFile) {
     b.join();
     c.join();
     EXPECT_FALSE(failed);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(FileSecretStoreTest, FirstOpenRemovesLeftoversOfKilledWrites) {
+    ASSERT_TRUE(FileSecretStore().write("first", "account"));
+    std::ofstream(folder / ".account.json.999999999.3.tmp") << "old secret";
+    FileSecretStore reopened;
+    EXPECT_EQ(reopened.read("account").value_or(std::nullopt), std::optional<std::string>("first"));
     EXPECT_TRUE(leftovers().empty());
 }

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
@@ -243,4 +247,20 @@ TEST_F(PreferencesStoreTest, ConcurrentWritersAllLand) {
     PreferencesStore reopened(file());
     EXPECT_EQ(reopened.storedValues().size(), 100u);
     EXPECT_EQ(reopened.integer("k3-24"), 24);
+}
+
+// A write killed between create and rename leaves a full copy of the preferences: the store
+// removes such leftovers when it opens, and its own temp names say which file they replace.
+TEST_F(PreferencesStoreTest, OpeningRemovesLeftoversOfKilledWrites) {
+    {
+        PreferencesStore store(file());
+        ASSERT_TRUE(store.set("hookToken", "abc"));
+    }
+    const auto folder = file().parent_path();
+    const auto leftover = folder / ("." + file().filename().string() + ".999999999.7.tmp");
+    std::ofstream(leftover) << R"({"hookToken":"old"})";
+    ::chmod(leftover.c_str(), 0600);
+    PreferencesStore reopened(file());
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(reopened.string("hookToken"), std::optional<std::string>("abc"));
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/FolderAccess.hpp"
@@ -136,4 +138,35 @@ TEST(AppPaths, FollowsXdgVariables) {
     EXPECT_EQ(AppPaths::runtimeDirectory(), "/tmp/vazadar-" + std::to_string(getuid()));
     setenv("XDG_RUNTIME_DIR", "/run/user/1", 1);
     EXPECT_EQ(AppPaths::runtimeDirectory(), "/run/user/1/vazadar");
+}
+
+// Leftovers of killed writers go; anything else in the folder stays.
+TEST_F(SafeFileTest, RemovesOnlyStaleTemporaryFilesOfOurWrites) {
+    const std::string gone = "999999999";  // above any pid_max: a writer that is gone
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".prefs.json." + gone + ".17.tmp", ".prefs.json." + gone + ".0.tmp"};
+    const std::vector<std::string> kept = {
+        "prefs.json",
+        ".prefs.json." + alive + ".3.tmp",       // a write under way
+        ".other.json." + gone + ".1.tmp",        // another file's write
+        ".prefs.json.x1.2.tmp",                  // not our pattern
+        ".prefs.json." + gone + ".2.tmp.keep",   // not our pattern
+    };
+    for (const auto& name : stale) std::ofstream(dir / name) << "secret";
+    for (const auto& name : kept) std::ofstream(dir / name) << "keep";
+    fs::create_symlink(dir / "prefs.json", dir / (".prefs.json." + gone + ".4.tmp"));
+    fs::create_directory(dir / (".prefs.json." + gone + ".5.tmp"));
+
+    auto folder = openFolder(dir, false);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(removeStaleTemporaryFiles(folder->get(), "prefs.json"), stale.size());
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(dir / (".prefs.json." + gone + ".4.tmp")));
+    EXPECT_TRUE(fs::is_directory(dir / (".prefs.json." + gone + ".5.tmp")));
+
+    // Without a name, stale temp files of any file in the folder go.
+    EXPECT_EQ(removeStaleTemporaryFiles(folder->get()), 1u);
+    EXPECT_FALSE(fs::exists(dir / (".other.json." + gone + ".1.tmp")));
+    EXPECT_TRUE(fs::exists(dir / (".prefs.json." + alive + ".3.tmp")));
 }
