@@ -81,7 +81,7 @@ TEST_F(HeldApprovals, HeldUntilDecided) {
     EXPECT_EQ(held.inputDigest, hookInputDigest(bashBody("s1")));
     // The hook event itself was reported too.
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
-    EXPECT_EQ(recorder.hooks[0].event, "PermissionRequest");
+    EXPECT_EQ(recorder.hookList()[0].event, "PermissionRequest");
 
     EXPECT_EQ(server->decideApproval(held.requestID, true), ApprovalDecisionOutcome::delivered);
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(allowReply));

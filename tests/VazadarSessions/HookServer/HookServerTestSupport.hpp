@@ -190,6 +190,11 @@ struct Recorder {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return pred(); });
     }
+    // A copy taken under the lock: the server appends from its own queue.
+    std::vector<Hook> hookList() {
+        std::lock_guard lock(mutex);
+        return hooks;
+    }
     int rejected() {
         std::lock_guard lock(mutex);
         return rejections;

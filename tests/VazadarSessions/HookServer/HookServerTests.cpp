@@ -46,21 +46,21 @@ TEST_F(HookServerTCP, HookIsAnsweredAndReported) {
     }
     EXPECT_EQ(roundTrip(post(hookPath + "/SessionStart", "{\"session_id\":\"s1\"}")), okEmpty());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
-    EXPECT_EQ(recorder.hooks[0].agent, "claude-code");
-    EXPECT_EQ(recorder.hooks[0].event, "SessionStart");
-    EXPECT_EQ(recorder.hooks[0].body, "{\"session_id\":\"s1\"}");
+    EXPECT_EQ(recorder.hookList()[0].agent, "claude-code");
+    EXPECT_EQ(recorder.hookList()[0].event, "SessionStart");
+    EXPECT_EQ(recorder.hookList()[0].body, "{\"session_id\":\"s1\"}");
 
     EXPECT_EQ(roundTrip(post(hookPath + "/kimi-code/Stop", "{}")), okEmpty());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
-    EXPECT_EQ(recorder.hooks[1].agent, "kimi-code");
+    EXPECT_EQ(recorder.hookList()[1].agent, "kimi-code");
 
     // curl, as the hook scripts post.
     std::string out = runCommand("curl -s -m 20 -X POST -H 'Content-Type: application/json' --data '{\"a\":1}' http://127.0.0.1:" +
                                  std::to_string(port) + hookPath + "/codex/Stop");
     EXPECT_EQ(out, "{}");
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 3; }));
-    EXPECT_EQ(recorder.hooks[2].agent, "codex");
-    EXPECT_EQ(recorder.hooks[2].body, "{\"a\":1}");
+    EXPECT_EQ(recorder.hookList()[2].agent, "codex");
+    EXPECT_EQ(recorder.hookList()[2].body, "{\"a\":1}");
     EXPECT_EQ(recorder.rejected(), 0);
 }
 
@@ -112,8 +112,8 @@ TEST_F(HookServerTCP, DroppedHooksAreAnsweredButNotReported) {
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard lock(recorder.mutex);
-    EXPECT_EQ(recorder.hooks.size(), 1u);
-    EXPECT_EQ(recorder.hooks[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
+    EXPECT_EQ(recorder.hookList().size(), 1u);
+    EXPECT_EQ(recorder.hookList()[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
 }
 
 TEST_F(HookServerTCP, PortInUseAndRestartWhileConnectionsLinger) {
@@ -209,8 +209,8 @@ TEST_F(HookServerTCP, PipelinedHooksAreServedInOrder) {
     client.write(post(hookPath + "/SessionStart", "{\"n\":1}") + post(hookPath + "/Stop", "{\"n\":2}"));
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty() + okEmpty()));
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
-    EXPECT_EQ(recorder.hooks[0].event, "SessionStart");
-    EXPECT_EQ(recorder.hooks[1].event, "Stop");
+    EXPECT_EQ(recorder.hookList()[0].event, "SessionStart");
+    EXPECT_EQ(recorder.hookList()[1].event, "Stop");
 }
 
 TEST_F(HookServerTCP, UntrustedConnectionsAreEvictedOldestFirst) {
@@ -260,7 +260,7 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
                                  hookPath + "/zcode/UserPromptSubmit");
     EXPECT_EQ(out, "{}");
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
-    EXPECT_EQ(recorder.hooks[0].agent, "zcode");
+    EXPECT_EQ(recorder.hookList()[0].agent, "zcode");
 
     auto client = RawClient::unixSocket(path);
     client.write(get("/control/" + std::string(kControlToken) + "/state"));
