@@ -111,9 +111,9 @@ TEST_F(HookServerTCP, DroppedHooksAreAnsweredButNotReported) {
     EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{\"transcript_path\":\"x/.codex/y\"}")), okEmpty());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::lock_guard lock(recorder.mutex);
-    EXPECT_EQ(recorder.hookList().size(), 1u);
-    EXPECT_EQ(recorder.hookList()[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
+    auto hooks = recorder.hookList();
+    EXPECT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
 }
 
 TEST_F(HookServerTCP, PortInUseAndRestartWhileConnectionsLinger) {
