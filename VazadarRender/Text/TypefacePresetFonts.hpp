@@ -41,8 +41,4 @@ std::optional<FontRef> presetFont(TypefacePreset preset, double size, double wei
 // The preset's font, else the system font with the weight trait.
 FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, double weight);
 
-// JSON: the raw value string; any other string is data corrupted.
-DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>);
-JSON toJSON(TypefacePreset preset);
-
 }  // namespace vazadar

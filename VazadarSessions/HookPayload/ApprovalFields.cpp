@@ -6,6 +6,7 @@
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
@@ -17,11 +18,6 @@ std::optional<JSON> parseObject(std::string_view body) {
     auto parsed = parseJSON(body);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     return std::move(*parsed);
-}
-
-const JSON* member(const JSON& object, std::string_view key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
 }
 
 bool isTrue(const JSON* value) { return value && value->is_boolean() && value->get<bool>(); }
@@ -42,19 +38,19 @@ std::string hex(const unsigned char* bytes, size_t count) {
 std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
     auto object = parseObject(body);
     if (!object) return std::nullopt;
-    auto sessionID = nonEmptyString("session_id", &*object);
+    auto sessionID = nonEmptyString(*object, "session_id");
     if (!sessionID) return std::nullopt;
 
     ApprovalFields fields;
     fields.sessionID = *sessionID;
-    fields.toolName = nonEmptyString("tool_name", &*object).value_or("Tool");
+    fields.toolName = nonEmptyString(*object, "tool_name").value_or("Tool");
     const JSON* input = member(*object, "tool_input");
     if (!input) input = member(*object, "toolInput");
 
     std::optional<std::string> rawCommand;
     if (input && input->is_object()) {
         for (std::string_view key : {"command", "cmd", "file_path", "url"}) {
-            if ((rawCommand = nonEmptyString(key, input))) break;
+            if ((rawCommand = nonEmptyString(input, key))) break;
         }
     }
     if (rawCommand) {
@@ -66,9 +62,9 @@ std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
         else if (label == fields.toolName) fields.command.clear();
         else fields.command = label;
     }
-    fields.agentID = nonEmptyString("agent_id", &*object);
-    fields.toolUseID = nonEmptyString("tool_use_id", &*object);
-    fields.turnID = nonEmptyString("turn_id", &*object);
+    fields.agentID = nonEmptyString(*object, "agent_id");
+    fields.toolUseID = nonEmptyString(*object, "tool_use_id");
+    fields.turnID = nonEmptyString(*object, "turn_id");
     if (input) {
         auto value = decodeValue<JSONValue>(JSONIn(*input));
         fields.requestText = value ? jsonPlainText(*value) : std::string();
@@ -107,7 +103,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
     const JSON* toolName = member(*object, "tool_name");
     if (!toolName || !toolName->is_string() || toolName->get_ref<const std::string&>() != "AskUserQuestion") return std::nullopt;
     if (member(*object, "agent_id")) return std::nullopt;
-    if (!nonEmptyString("session_id", &*object)) return std::nullopt;
+    if (!nonEmptyString(*object, "session_id")) return std::nullopt;
     const JSON* input = member(*object, "tool_input");
     if (!input || !input->is_object() || member(*input, "answers")) return std::nullopt;
     const JSON* questions = member(*input, "questions");
@@ -117,7 +113,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
     std::set<std::string> texts;
     for (const JSON& q : *questions) {
         if (!q.is_object() || q.empty()) return std::nullopt;
-        auto text = nonEmptyString("question", &q);
+        auto text = nonEmptyString(q, "question");
         if (!text) return std::nullopt;
         const JSON* options = member(q, "options");
         if (!options || !options->is_array() || options->size() < 2 || options->size() > 4) return std::nullopt;
@@ -125,7 +121,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
         spec.text = *text;
         for (const JSON& o : *options) {
             if (!o.is_object() || o.empty()) return std::nullopt;
-            auto label = nonEmptyString("label", &o);
+            auto label = nonEmptyString(o, "label");
             if (!label) return std::nullopt;
             const JSON* description = member(o, "description");
             spec.options.push_back(

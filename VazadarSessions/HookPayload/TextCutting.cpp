@@ -77,13 +77,4 @@ std::optional<std::string> validUUIDString(const JSON* value) {
     return s;
 }
 
-std::optional<std::string> nonEmptyString(std::string_view key, const JSON* object) {
-    if (!object || !object->is_object()) return std::nullopt;
-    auto it = object->find(key);
-    if (it == object->end() || !it->is_string()) return std::nullopt;
-    const auto& s = it->get_ref<const std::string&>();
-    if (s.empty()) return std::nullopt;
-    return s;
-}
-
 }  // namespace vazadar

@@ -19,7 +19,7 @@ bool isDroppedControl(char32_t c) {
 }
 
 std::optional<std::string> labelMember(const JSON& object, std::string_view key) {
-    const JSON* m = claudejson::member(object, key);
+    const JSON* m = member(object, key);
     return m ? sanitizedLabel(*m) : std::nullopt;
 }
 
