@@ -4,7 +4,6 @@
 
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -7,7 +7,6 @@
 #include "VazadarContracts/Pad/ApprovalKeyState.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

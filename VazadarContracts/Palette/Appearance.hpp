@@ -9,7 +9,7 @@
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarContracts/Palette/Palette.hpp"
 

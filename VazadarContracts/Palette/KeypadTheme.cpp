@@ -1,5 +1,7 @@
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 #include <array>
 
 namespace vazadar {

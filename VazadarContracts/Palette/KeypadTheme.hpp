@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/RawValueNames.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 

@@ -9,7 +9,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {

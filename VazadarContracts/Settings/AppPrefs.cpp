@@ -9,6 +9,7 @@
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarContracts/Settings/SettingsCategory.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/RawValueNames.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -1,5 +1,6 @@
 #include "VazadarContracts/Settings/MigratingSecret.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
 namespace vazadar {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -73,5 +74,7 @@ std::string ManagedPreferences::lastError() const {
     std::lock_guard lock(errorMutex);
     return lastError_;
 }
+
+bool ManagedPreferences::isForced(std::string_view key) const { return value(key).has_value(); }
 
 }  // namespace vazadar

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "VazadarRender/Text/Font.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
 
 namespace vazadar {

@@ -6,6 +6,7 @@
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONMember.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"

@@ -8,6 +8,7 @@
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar {

@@ -1,6 +1,7 @@
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar {

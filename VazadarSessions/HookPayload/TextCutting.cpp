@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 

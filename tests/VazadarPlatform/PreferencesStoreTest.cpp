@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 

@@ -7,6 +7,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeStrings.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

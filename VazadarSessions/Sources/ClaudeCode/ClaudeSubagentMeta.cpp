@@ -7,6 +7,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -16,6 +16,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

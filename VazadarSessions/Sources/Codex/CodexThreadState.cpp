@@ -8,6 +8,7 @@
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
