@@ -1,6 +1,5 @@
 #include "VazadarContracts/Settings/MigratingSecret.hpp"
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
 namespace vazadar {

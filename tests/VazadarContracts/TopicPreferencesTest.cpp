@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "VazadarContracts/Topics/TopicPreferences.hpp"
 #include "tests/VazadarPlatform/PreferencesTestSupport.hpp"

@@ -7,7 +7,6 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeStrings.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

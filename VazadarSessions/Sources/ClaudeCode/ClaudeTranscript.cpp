@@ -4,7 +4,6 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar::ClaudeTranscript {
 
