@@ -1,27 +1,26 @@
 #pragma once
 // What the deny and allow keys of a pending permission request show.
-#include <array>
 #include <optional>
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class ApprovalFeedback { sent, allowed, denied };
 
-inline constexpr std::array<ApprovalFeedback, 3> approvalFeedbackAllCases{ApprovalFeedback::sent, ApprovalFeedback::allowed,
-                                                                          ApprovalFeedback::denied};
-std::string_view toString(ApprovalFeedback feedback);
 template <>
-std::optional<ApprovalFeedback> fromString<ApprovalFeedback>(std::string_view raw);
-JSON toJSON(ApprovalFeedback feedback);
-DecodeResult<ApprovalFeedback> fromJSON(const JSONIn& in, JSONTag<ApprovalFeedback>);
+struct RawValueNames<ApprovalFeedback> {
+    static constexpr std::string_view typeName = "ApprovalFeedback";
+    static constexpr RawValueTable<ApprovalFeedback, 3> table{{
+        {ApprovalFeedback::sent, "sent"},
+        {ApprovalFeedback::allowed, "allowed"},
+        {ApprovalFeedback::denied, "denied"},
+    }};
+};
 
+inline constexpr auto approvalFeedbackAllCases = allCases<ApprovalFeedback>;
 // The two durations of the approval gesture, in seconds.
 struct ApprovalTiming {
     static constexpr double holdSeconds = 0.6;

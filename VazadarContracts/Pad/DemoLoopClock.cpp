@@ -7,28 +7,6 @@
 
 namespace vazadar {
 
-std::string_view toString(DemoLoopProfile profile) {
-    switch (profile) {
-        case DemoLoopProfile::hero60_v1: return "hero60_v1";
-    }
-    return "hero60_v1";
-}
-
-template <>
-std::optional<DemoLoopProfile> fromString<DemoLoopProfile>(std::string_view raw) {
-    if (raw == "hero60_v1") return DemoLoopProfile::hero60_v1;
-    return std::nullopt;
-}
-
-JSON toJSON(DemoLoopProfile profile) { return JSON(std::string(toString(profile))); }
-
-DecodeResult<DemoLoopProfile> fromJSON(const JSONIn& in, JSONTag<DemoLoopProfile>) {
-    auto text = in.string();
-    if (!text) return std::unexpected(text.error());
-    if (auto profile = fromString<DemoLoopProfile>(*text)) return *profile;
-    return std::unexpected(in.corrupted("Cannot initialize DemoLoopProfile from invalid String value " + *text));
-}
-
 namespace {
 
 double normalizedPhase(double seconds) {

@@ -1,24 +1,20 @@
 #pragma once
 // The clock of the 60-second demo loop.
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class DemoLoopProfile { hero60_v1 };
 
-std::string_view toString(DemoLoopProfile profile);
 template <>
-std::optional<DemoLoopProfile> fromString<DemoLoopProfile>(std::string_view raw);
-JSON toJSON(DemoLoopProfile profile);
-DecodeResult<DemoLoopProfile> fromJSON(const JSONIn& in, JSONTag<DemoLoopProfile>);
+struct RawValueNames<DemoLoopProfile> {
+    static constexpr std::string_view typeName = "DemoLoopProfile";
+    static constexpr RawValueTable<DemoLoopProfile, 1> table{{{DemoLoopProfile::hero60_v1, "hero60_v1"}}};
+};
 
 struct DemoLoopClock {
     static constexpr double loopSeconds = 60.0;

@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
-
-template <class E>
-std::optional<E> fromString(std::string_view raw);
 
 struct Notice {
     enum class Tone { neutral, attention, error };
@@ -22,11 +19,15 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-std::string_view toString(Notice::Tone tone);
 template <>
-std::optional<Notice::Tone> fromString<Notice::Tone>(std::string_view raw);
-JSON toJSON(Notice::Tone tone);
-DecodeResult<Notice::Tone> fromJSON(const JSONIn& in, JSONTag<Notice::Tone>);
+struct RawValueNames<Notice::Tone> {
+    static constexpr std::string_view typeName = "Tone";
+    static constexpr RawValueTable<Notice::Tone, 3> table{{
+        {Notice::Tone::neutral, "neutral"},
+        {Notice::Tone::attention, "attention"},
+        {Notice::Tone::error, "error"},
+    }};
+};
 
 inline void hashInto(Hasher& h, const Notice& notice) {
     h.combineAll(notice.title, notice.detail, toString(notice.tone));

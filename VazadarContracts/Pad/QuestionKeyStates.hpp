@@ -1,14 +1,12 @@
 #pragma once
 // The keys of a pending question: option tiles, the question strip and the send key.
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "VazadarContracts/Pad/ApprovalKeyState.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
@@ -56,15 +54,22 @@ inline void hashInto(Hasher& h, const QuestionStrip& s) {
 
 enum class QuestionSendMode { send, next, sent, answered, closed, notSent, answerOnMac, hidden };
 
-inline constexpr std::array<QuestionSendMode, 8> questionSendModeAllCases{
-    QuestionSendMode::send,    QuestionSendMode::next,        QuestionSendMode::sent,  QuestionSendMode::answered,
-    QuestionSendMode::closed,  QuestionSendMode::notSent,     QuestionSendMode::answerOnMac, QuestionSendMode::hidden};
-
-std::string_view toString(QuestionSendMode mode);
 template <>
-std::optional<QuestionSendMode> fromString<QuestionSendMode>(std::string_view raw);
-JSON toJSON(QuestionSendMode mode);
-DecodeResult<QuestionSendMode> fromJSON(const JSONIn& in, JSONTag<QuestionSendMode>);
+struct RawValueNames<QuestionSendMode> {
+    static constexpr std::string_view typeName = "QuestionSendMode";
+    static constexpr RawValueTable<QuestionSendMode, 8> table{{
+        {QuestionSendMode::send, "send"},
+        {QuestionSendMode::next, "next"},
+        {QuestionSendMode::sent, "sent"},
+        {QuestionSendMode::answered, "answered"},
+        {QuestionSendMode::closed, "closed"},
+        {QuestionSendMode::notSent, "notSent"},
+        {QuestionSendMode::answerOnMac, "answerOnMac"},
+        {QuestionSendMode::hidden, "hidden"},
+    }};
+};
+
+inline constexpr auto questionSendModeAllCases = allCases<QuestionSendMode>;
 
 // sent, answered, closed and notSent.
 constexpr bool isOutcome(QuestionSendMode mode) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "VazadarContracts/Palette/OKLab.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -7,7 +7,7 @@
 
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/SessionActivity.hpp"
 #include "VazadarContracts/Palette/StateColours.hpp"
 
@@ -38,7 +38,7 @@ struct AdapterPaletteSpec {
     // The activities whose colour `states` may override (all but empty and error).
     static const std::set<SessionActivity>& overridableStates();
 
-    // The built-in spec of a kind; every kind without its own spec gets claudeCode.
+    // The built-in palette spec of a kind; every kind without its own palette spec gets claudeCode.
     static AdapterPaletteSpec defaults(const AgentKind& kind);
     // The palette every agent gets while keys are coloured by state instead of by agent.
     static AdapterPaletteSpec fromStateColours(const StateColours& colours);

@@ -1,5 +1,7 @@
 #include "VazadarContracts/Palette/Appearance.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 const Appearance& Appearance::standard() {

@@ -9,7 +9,7 @@
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarContracts/Palette/Palette.hpp"
 
@@ -39,7 +39,7 @@ struct Appearance {
                                    bool keyGlyphs, bool providerAppIcons, KeypadTheme keypadTheme,
                                    std::unordered_map<AgentKind, KeypadTheme> agentKeypadThemes);
 
-    // The agent's entry in agentPalettes, else its built-in spec.
+    // The agent's entry in agentPalettes, else its built-in palette spec.
     AdapterPaletteSpec paletteSpec(const AgentKind& kind) const;
     // The agent's own theme when it has one, else keypadTheme.
     KeypadTheme keypadThemeFor(const std::optional<AgentKind>& kind) const;

@@ -1,31 +1,10 @@
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 #include <array>
 
 namespace vazadar {
-
-std::string_view toString(KeypadTheme theme) {
-    switch (theme) {
-        case KeypadTheme::frosted: return "frosted";
-        case KeypadTheme::bit: return "bit";
-        case KeypadTheme::dew: return "dew";
-        case KeypadTheme::ember: return "ember";
-        case KeypadTheme::neko: return "neko";
-        case KeypadTheme::puff: return "puff";
-    }
-    return "frosted";
-}
-
-template <>
-std::optional<KeypadTheme> fromString<KeypadTheme>(std::string_view raw) {
-    if (raw == "frosted") return KeypadTheme::frosted;
-    if (raw == "bit") return KeypadTheme::bit;
-    if (raw == "dew") return KeypadTheme::dew;
-    if (raw == "ember") return KeypadTheme::ember;
-    if (raw == "neko") return KeypadTheme::neko;
-    if (raw == "puff") return KeypadTheme::puff;
-    return std::nullopt;
-}
 
 std::optional<KeypadTheme> keypadThemeFromStoredValue(std::string_view stored) {
     if (stored == "mochi") return KeypadTheme::neko;
@@ -54,8 +33,6 @@ std::span<const KeypadTheme> characterThemes() {
                                                        KeypadTheme::neko, KeypadTheme::puff};
     return themes;
 }
-
-JSON toJSON(KeypadTheme theme) { return JSON(std::string(toString(theme))); }
 
 DecodeResult<KeypadTheme> fromJSON(const JSONIn& in, JSONTag<KeypadTheme>) {
     if (!in.json().is_string()) return KeypadTheme::frosted;

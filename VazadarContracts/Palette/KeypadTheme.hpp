@@ -4,19 +4,25 @@
 #include <span>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class KeypadTheme { frosted, bit, dew, ember, neko, puff };
 
-std::string_view toString(KeypadTheme theme);
-// Exact, case-sensitive raw value match.
 template <>
-std::optional<KeypadTheme> fromString<KeypadTheme>(std::string_view raw);
+struct RawValueNames<KeypadTheme> {
+    static constexpr std::string_view typeName = "KeypadTheme";
+    static constexpr RawValueTable<KeypadTheme, 6> table{{
+        {KeypadTheme::frosted, "frosted"},
+        {KeypadTheme::bit, "bit"},
+        {KeypadTheme::dew, "dew"},
+        {KeypadTheme::ember, "ember"},
+        {KeypadTheme::neko, "neko"},
+        {KeypadTheme::puff, "puff"},
+    }};
+};
 
 // A theme as stored by older versions: the retired name "mochi" reads as neko.
 std::optional<KeypadTheme> keypadThemeFromStoredValue(std::string_view stored);
@@ -30,7 +36,6 @@ std::span<const KeypadTheme> characterThemes();
 
 // JSON: the raw value string. Decoding never fails on content: "mochi" gives neko, any other
 // unknown string or a value that is not a string gives frosted.
-JSON toJSON(KeypadTheme theme);
 DecodeResult<KeypadTheme> fromJSON(const JSONIn& in, JSONTag<KeypadTheme>);
 
 }  // namespace vazadar

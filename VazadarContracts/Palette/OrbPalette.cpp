@@ -1,8 +1,10 @@
 #include "VazadarContracts/Palette/OrbPalette.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -21,7 +23,20 @@ constexpr double kLightSurfaceLuminance = 0.9835011255503824;
 constexpr double kMinimumContrast = 4.5;
 constexpr double kReferenceBaseHue = 79.85;
 
-ChipShape chip(A source, double L, double C) { return ChipShape{source, PaletteShape{L, C, std::nullopt}}; }
+// One row of a chip table: the slot's activity, the activity whose hue family and treatment
+// it takes, and the target lightness and chroma.
+struct ChipRow {
+    A slot;
+    A source;
+    double L;
+    double C;
+};
+
+ChipShapeTable chipTable(std::initializer_list<ChipRow> rows) {
+    ChipShapeTable table;
+    for (const ChipRow& row : rows) table.emplace(row.slot, ChipShape{row.source, PaletteShape{row.L, row.C, std::nullopt}});
+    return table;
+}
 
 double clampTo(double v, double lo, double hi) {
     if (v < lo) return lo;
@@ -227,24 +242,25 @@ void Derivation::salienceGuard() {
 }
 
 void Derivation::deriveChips(OrbPalette& p) {
-    auto walk = [&](OrbPalette::ColourMap& target, const std::map<A, ChipShape>& table, const char* prefix,
-                    auto&& make) {
-        for (const auto& [slot, entry] : table) {
-            target[slot] = make(fmt::format("{}.{}", prefix, toString(slot)), entry.source, slot, entry.shape);
+    for (ChipSlot chipSlot : allCases<ChipSlot>) {
+        for (const auto& [slot, entry] : OrbPalette::chipShapes(chipSlot)) {
+            const std::string name = fmt::format("{}.{}", toString(chipSlot), toString(slot));
+            uint32_t colour = 0;
+            switch (chipSlot) {
+                case ChipSlot::glow:
+                case ChipSlot::glowHi:
+                    colour = slotColour(name, entry.source, slot, entry.shape);
+                    break;
+                case ChipSlot::tagDark:
+                    colour = contrastFitted(name, entry.source, slot, entry.shape, {kDarkSurface}, 0.005);
+                    break;
+                case ChipSlot::tagLight:
+                    colour = contrastFitted(name, entry.source, slot, entry.shape, {kLightSurface}, -0.005);
+                    break;
+            }
+            p.chips(chipSlot)[slot] = colour;
         }
-    };
-    walk(p.chipGlow, OrbPalette::chipGlowShapes(), "chipGlow",
-         [&](const std::string& n, A a, A b, const PaletteShape& s) { return slotColour(n, a, b, s); });
-    walk(p.chipGlowHi, OrbPalette::chipGlowHiShapes(), "chipGlowHi",
-         [&](const std::string& n, A a, A b, const PaletteShape& s) { return slotColour(n, a, b, s); });
-    walk(p.chipTagDark, OrbPalette::chipTagDarkShapes(), "chipTagDark",
-         [&](const std::string& n, A a, A b, const PaletteShape& s) {
-             return contrastFitted(n, a, b, s, {kDarkSurface}, 0.005);
-         });
-    walk(p.chipTagLight, OrbPalette::chipTagLightShapes(), "chipTagLight",
-         [&](const std::string& n, A a, A b, const PaletteShape& s) {
-             return contrastFitted(n, a, b, s, {kLightSurface}, -0.005);
-         });
+    }
     if (spec_.stateColour(A::done)) {
         p.chipTagLight[A::done] =
             contrastFitted("chipTagLight.done", A::done, A::done, OrbPalette::accentShapes().at(A::done), {kLightSurface}, -0.005);
@@ -392,63 +408,60 @@ const std::map<SessionActivity, PaletteShape>& OrbPalette::accentShapes() {
     return table;
 }
 
-const std::map<SessionActivity, ChipShape>& OrbPalette::chipGlowShapes() {
-    static const std::map<A, ChipShape> table{
-        {A::thinking, chip(A::thinking, 0.7507, 0.1295)},
-        {A::tool, chip(A::thinking, 0.7507, 0.1295)},
-        {A::streaming, chip(A::thinking, 0.7507, 0.1295)},
-        {A::starting, chip(A::starting, 0.7301, 0.0925)},
-        {A::compacting, chip(A::compacting, 0.7543, 0.0845)},
-        {A::waitingPermission, chip(A::waitingPermission, 0.6677, 0.1534)},
-        {A::done, chip(A::done, 0.9201, 0.0297)},
-        {A::error, chip(A::error, 0.5533, 0.1855)},
-        {A::idle, chip(A::idle, 0.5456, 0.0768)},
-        {A::offline, chip(A::offline, 0.3879, 0.0138)},
+const ChipShapeTable& OrbPalette::chipShapes(ChipSlot slot) {
+    // Thinking, tool and streaming (and in most sets starting) share the thinking shape.
+    static const std::array<ChipShapeTable, 4> tables{
+        chipTable({{A::thinking, A::thinking, 0.7507, 0.1295},
+                   {A::tool, A::thinking, 0.7507, 0.1295},
+                   {A::streaming, A::thinking, 0.7507, 0.1295},
+                   {A::starting, A::starting, 0.7301, 0.0925},
+                   {A::compacting, A::compacting, 0.7543, 0.0845},
+                   {A::waitingPermission, A::waitingPermission, 0.6677, 0.1534},
+                   {A::done, A::done, 0.9201, 0.0297},
+                   {A::error, A::error, 0.5533, 0.1855},
+                   {A::idle, A::idle, 0.5456, 0.0768},
+                   {A::offline, A::offline, 0.3879, 0.0138}}),
+        chipTable({{A::thinking, A::thinking, 0.841, 0.1196},
+                   {A::tool, A::thinking, 0.841, 0.1196},
+                   {A::streaming, A::thinking, 0.841, 0.1196},
+                   {A::starting, A::thinking, 0.841, 0.1196},
+                   {A::compacting, A::thinking, 0.841, 0.1196},
+                   {A::waitingPermission, A::waitingPermission, 0.7834, 0.1065},
+                   {A::done, A::done, 0.9759, 0.0232},
+                   {A::error, A::error, 0.6622, 0.1511},
+                   {A::idle, A::idle, 0.6572, 0.0869},
+                   {A::offline, A::offline, 0.4962, 0.0222}}),
+        chipTable({{A::thinking, A::thinking, 0.7872, 0.1248},
+                   {A::tool, A::thinking, 0.7872, 0.1248},
+                   {A::streaming, A::thinking, 0.7872, 0.1248},
+                   {A::starting, A::thinking, 0.7872, 0.1248},
+                   {A::compacting, A::compacting, 0.7543, 0.0845},
+                   {A::waitingPermission, A::waitingPermission, 0.7181, 0.1419},
+                   {A::done, A::done, 0.9201, 0.0297},
+                   {A::error, A::error, 0.5862, 0.1762}}),
+        chipTable({{A::thinking, A::thinking, 0.5414, 0.1078},
+                   {A::tool, A::thinking, 0.5414, 0.1078},
+                   {A::streaming, A::thinking, 0.5414, 0.1078},
+                   {A::starting, A::thinking, 0.5414, 0.1078},
+                   {A::compacting, A::compacting, 0.5456, 0.0768},
+                   {A::waitingPermission, A::waitingPermission, 0.5519, 0.1433},
+                   {A::error, A::error, 0.5155, 0.1652}}),
     };
-    return table;
+    return tables[static_cast<size_t>(slot)];
 }
 
-const std::map<SessionActivity, ChipShape>& OrbPalette::chipGlowHiShapes() {
-    static const std::map<A, ChipShape> table{
-        {A::thinking, chip(A::thinking, 0.841, 0.1196)},
-        {A::tool, chip(A::thinking, 0.841, 0.1196)},
-        {A::streaming, chip(A::thinking, 0.841, 0.1196)},
-        {A::starting, chip(A::thinking, 0.841, 0.1196)},
-        {A::compacting, chip(A::thinking, 0.841, 0.1196)},
-        {A::waitingPermission, chip(A::waitingPermission, 0.7834, 0.1065)},
-        {A::done, chip(A::done, 0.9759, 0.0232)},
-        {A::error, chip(A::error, 0.6622, 0.1511)},
-        {A::idle, chip(A::idle, 0.6572, 0.0869)},
-        {A::offline, chip(A::offline, 0.4962, 0.0222)},
-    };
-    return table;
+OrbPalette::ColourMap& OrbPalette::chips(ChipSlot slot) {
+    return const_cast<ColourMap&>(std::as_const(*this).chips(slot));
 }
 
-const std::map<SessionActivity, ChipShape>& OrbPalette::chipTagDarkShapes() {
-    static const std::map<A, ChipShape> table{
-        {A::thinking, chip(A::thinking, 0.7872, 0.1248)},
-        {A::tool, chip(A::thinking, 0.7872, 0.1248)},
-        {A::streaming, chip(A::thinking, 0.7872, 0.1248)},
-        {A::starting, chip(A::thinking, 0.7872, 0.1248)},
-        {A::compacting, chip(A::compacting, 0.7543, 0.0845)},
-        {A::waitingPermission, chip(A::waitingPermission, 0.7181, 0.1419)},
-        {A::done, chip(A::done, 0.9201, 0.0297)},
-        {A::error, chip(A::error, 0.5862, 0.1762)},
-    };
-    return table;
-}
-
-const std::map<SessionActivity, ChipShape>& OrbPalette::chipTagLightShapes() {
-    static const std::map<A, ChipShape> table{
-        {A::thinking, chip(A::thinking, 0.5414, 0.1078)},
-        {A::tool, chip(A::thinking, 0.5414, 0.1078)},
-        {A::streaming, chip(A::thinking, 0.5414, 0.1078)},
-        {A::starting, chip(A::thinking, 0.5414, 0.1078)},
-        {A::compacting, chip(A::compacting, 0.5456, 0.0768)},
-        {A::waitingPermission, chip(A::waitingPermission, 0.5519, 0.1433)},
-        {A::error, chip(A::error, 0.5155, 0.1652)},
-    };
-    return table;
+const OrbPalette::ColourMap& OrbPalette::chips(ChipSlot slot) const {
+    switch (slot) {
+        case ChipSlot::glow: return chipGlow;
+        case ChipSlot::glowHi: return chipGlowHi;
+        case ChipSlot::tagDark: return chipTagDark;
+        case ChipSlot::tagLight: return chipTagLight;
+    }
+    return chipGlow;
 }
 
 double OrbPalette::attentionRotation() {

@@ -8,6 +8,7 @@
 
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarContracts/Session/SessionActivity.hpp"
 
 namespace vazadar {
@@ -27,10 +28,27 @@ struct ChipShape {
     bool operator==(const ChipShape&) const = default;
 };
 
+// The chip shape of each activity that one chip colour set derives.
+using ChipShapeTable = std::map<SessionActivity, ChipShape>;
+
+// The four chip colour sets of a palette; the raw values are the members' names.
+enum class ChipSlot { glow, glowHi, tagDark, tagLight };
+
+template <>
+struct RawValueNames<ChipSlot> {
+    static constexpr std::string_view typeName = "ChipSlot";
+    static constexpr RawValueTable<ChipSlot, 4> table{{
+        {ChipSlot::glow, "chipGlow"},
+        {ChipSlot::glowHi, "chipGlowHi"},
+        {ChipSlot::tagDark, "chipTagDark"},
+        {ChipSlot::tagLight, "chipTagLight"},
+    }};
+};
+
 struct OrbPalette {
     using ColourMap = std::map<SessionActivity, uint32_t>;
 
-    double requestedHue = 0;  // spec baseHue in 0...360, before the error band
+    double requestedHue = 0;  // the palette spec's baseHue in 0...360, before the error band
     double baseHue = 0;       // resolved base hue
     double direction = 1;     // +1 or -1: sense of ordinary activities' hue rotations
     std::map<SessionActivity, std::vector<uint32_t>> ramps;  // darkest first
@@ -48,26 +66,27 @@ struct OrbPalette {
     uint32_t pipEmpty = 0x2A2420;
     std::vector<std::string> notes;
 
-    // The derivation from a spec; pure and deterministic, never fails.
+    // The derivation from a palette spec; pure and deterministic, never fails.
     static OrbPalette derive(const AdapterPaletteSpec& spec);
-    // The palette every surface draws for a spec: the reference for the default spec,
+    // The palette every surface draws for a palette spec: the reference for the default palette spec,
     // otherwise the derivation with the reference's error and neutral colours and the
     // proximity check of its attention colours.
     static OrbPalette forSpec(const AdapterPaletteSpec& spec);
-    // The hand-tuned palette of the default spec.
+    // The hand-tuned palette of the default palette spec.
     static const OrbPalette& reference();
 
     // Fills the four chip colours of waitingQuestion from its ramp and accent.
     void fillQuestionChips();
 
+    // One chip colour set: chipGlow, chipGlowHi, chipTagDark or chipTagLight.
+    ColourMap& chips(ChipSlot slot);
+    const ColourMap& chips(ChipSlot slot) const;
+
     // Shared tables, built once.
     static const std::map<SessionActivity, double>& hueOffsets();
     static const std::map<SessionActivity, std::vector<PaletteShape>>& rampShapes();
     static const std::map<SessionActivity, PaletteShape>& accentShapes();
-    static const std::map<SessionActivity, ChipShape>& chipGlowShapes();
-    static const std::map<SessionActivity, ChipShape>& chipGlowHiShapes();
-    static const std::map<SessionActivity, ChipShape>& chipTagDarkShapes();
-    static const std::map<SessionActivity, ChipShape>& chipTagLightShapes();
+    static const ChipShapeTable& chipShapes(ChipSlot slot);
     // Rotation of the waitingPermission hi step: 33 + (0.6471 - 0.75) x -32.
     static double attentionRotation();
 

@@ -1,5 +1,6 @@
-// The reference palette of the default spec and the resolution of any spec to a palette.
+// The reference palette of the default palette spec and the resolution of any palette spec to a palette.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -33,29 +34,28 @@ OrbPalette buildReference() {
         {A::compacting, {0x18140F, 0x4A4030, 0xA8966E, 0xDCCAA0, 0xF4ECD8}},
         {A::offline, {0x14110F, 0x2C2723, 0x4E463D, 0x6A6157}},
     };
+    // Accent, then the chips in ChipSlot order: glow, glow hi, tag on dark, tag on light.
     struct Row {
         A activity;
-        uint32_t accent, glow, glowHi, tagDark, tagLight;
+        uint32_t accent;
+        std::array<uint32_t, 4> chips;
     };
     const Row rows[] = {
-        {A::empty, 0x6B5F52, 0x2A2420, 0x3A322B, 0x6B6055, 0x9A8E81},
-        {A::starting, 0xE8CF98, 0xC9A063, 0xF0C46A, 0xE2B153, 0x946414},
-        {A::idle, 0xA39482, 0x8A6A3A, 0xB08A52, 0x6B6055, 0x9A8E81},
-        {A::thinking, 0xE6B45A, 0xD9A441, 0xF0C46A, 0xE2B153, 0x946414},
-        {A::tool, 0xF0C46A, 0xD9A441, 0xF0C46A, 0xE2B153, 0x946414},
-        {A::streaming, 0xF0C46A, 0xD9A441, 0xF0C46A, 0xE2B153, 0x946414},
-        {A::waitingPermission, 0xF08A5A, 0xE0703F, 0xF0A47A, 0xEC8455, 0xB4501F},
-        {A::done, 0xEFE3CF, 0xEFE3CF, 0xFFF6E6, 0xEFE3CF, 0x1F1913},
-        {A::error, 0xE5695A, 0xC8352B, 0xE06A58, 0xD94F3B, 0xB3342A},
-        {A::compacting, 0xCBBD9F, 0xC9AB70, 0xF0C46A, 0xC9AB70, 0x8A6A3A},
-        {A::offline, 0x6B5F52, 0x4A433D, 0x6B6055, 0x6B6055, 0x9A8E81},
+        {A::empty, 0x6B5F52, {0x2A2420, 0x3A322B, 0x6B6055, 0x9A8E81}},
+        {A::starting, 0xE8CF98, {0xC9A063, 0xF0C46A, 0xE2B153, 0x946414}},
+        {A::idle, 0xA39482, {0x8A6A3A, 0xB08A52, 0x6B6055, 0x9A8E81}},
+        {A::thinking, 0xE6B45A, {0xD9A441, 0xF0C46A, 0xE2B153, 0x946414}},
+        {A::tool, 0xF0C46A, {0xD9A441, 0xF0C46A, 0xE2B153, 0x946414}},
+        {A::streaming, 0xF0C46A, {0xD9A441, 0xF0C46A, 0xE2B153, 0x946414}},
+        {A::waitingPermission, 0xF08A5A, {0xE0703F, 0xF0A47A, 0xEC8455, 0xB4501F}},
+        {A::done, 0xEFE3CF, {0xEFE3CF, 0xFFF6E6, 0xEFE3CF, 0x1F1913}},
+        {A::error, 0xE5695A, {0xC8352B, 0xE06A58, 0xD94F3B, 0xB3342A}},
+        {A::compacting, 0xCBBD9F, {0xC9AB70, 0xF0C46A, 0xC9AB70, 0x8A6A3A}},
+        {A::offline, 0x6B5F52, {0x4A433D, 0x6B6055, 0x6B6055, 0x9A8E81}},
     };
     for (const Row& row : rows) {
         p.accent[row.activity] = row.accent;
-        p.chipGlow[row.activity] = row.glow;
-        p.chipGlowHi[row.activity] = row.glowHi;
-        p.chipTagDark[row.activity] = row.tagDark;
-        p.chipTagLight[row.activity] = row.tagLight;
+        for (ChipSlot slot : allCases<ChipSlot>) p.chips(slot)[row.activity] = row.chips[static_cast<size_t>(slot)];
     }
     p.accent[A::waitingQuestion] = 0xF29A5E;
     p.bg = 0x0B0908;
@@ -122,12 +122,8 @@ OrbPalette OrbPalette::forSpec(const AdapterPaletteSpec& original) {
     OrbPalette palette = derive(spec);
     const OrbPalette& ref = reference();
     palette.ramps[A::error] = ref.ramps.at(A::error);
-    for (auto [target, source] : {std::pair{&palette.accent, &ref.accent}, std::pair{&palette.chipGlow, &ref.chipGlow},
-                                  std::pair{&palette.chipGlowHi, &ref.chipGlowHi},
-                                  std::pair{&palette.chipTagDark, &ref.chipTagDark},
-                                  std::pair{&palette.chipTagLight, &ref.chipTagLight}}) {
-        (*target)[A::error] = source->at(A::error);
-    }
+    palette.accent[A::error] = ref.accent.at(A::error);
+    for (ChipSlot slot : allCases<ChipSlot>) palette.chips(slot)[A::error] = ref.chips(slot).at(A::error);
     palette.bg = ref.bg;
     palette.text = ref.text;
     palette.textDim = ref.textDim;

@@ -1,5 +1,7 @@
 #include "VazadarContracts/Palette/Palette.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 const Palette& Palette::standard() {

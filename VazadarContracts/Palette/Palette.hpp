@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Palette/VazadarColor.hpp"
 
 namespace vazadar {

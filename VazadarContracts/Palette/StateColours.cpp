@@ -1,5 +1,7 @@
 #include "VazadarContracts/Palette/StateColours.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 const std::array<std::string_view, 4>& StateColours::stateNames() {
@@ -68,6 +70,10 @@ JSON StateColours::dictionaryRepresentation() const {
 
 void hashInto(Hasher& h, const StateColours& c) {
     h.combineAll(c.done, c.working, c.waiting, c.idle);
+}
+
+StateColours StateColours::fromDictionary(const std::optional<JSON>& dictionary) {
+    return fromDictionary(dictionary ? &*dictionary : nullptr);
 }
 
 }  // namespace vazadar

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -26,9 +26,7 @@ struct StateColours {
     // the defaults; otherwise each state takes its entry when it is a string that parses,
     // else its own built-in colour.
     static StateColours fromDictionary(const JSON* dictionary);
-    static StateColours fromDictionary(const std::optional<JSON>& dictionary) {
-        return fromDictionary(dictionary ? &*dictionary : nullptr);
-    }
+    static StateColours fromDictionary(const std::optional<JSON>& dictionary);
     // {"done": "#22c55e", ...}: a JSON object of strings.
     JSON dictionaryRepresentation() const;
 

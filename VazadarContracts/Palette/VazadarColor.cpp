@@ -1,5 +1,7 @@
 #include "VazadarContracts/Palette/VazadarColor.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 JSON toJSON(const VazadarColor& colour) {

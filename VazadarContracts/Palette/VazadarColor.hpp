@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 

@@ -1,18 +1,9 @@
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
-#include "VazadarPlatform/JSON/RawValueEnumCoding.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
-
-std::string_view toString(AgentOrigin origin) { return origin == AgentOrigin::builtIn ? "builtIn" : "external"; }
-
-template <>
-std::optional<AgentOrigin> fromString<AgentOrigin>(std::string_view raw) {
-    if (raw == "builtIn") return AgentOrigin::builtIn;
-    if (raw == "external") return AgentOrigin::external;
-    return std::nullopt;
-}
 
 AgentCapabilities AgentCapabilities::forExternalAdapter(bool declaresURLSchemes, std::span<const std::string> names,
                                                         bool tapEventOnly) {
@@ -111,8 +102,6 @@ void hashInto(Hasher& h, const AgentDescriptor& d) {
                  d.homepage);
 }
 
-JSON toJSON(AgentOrigin origin) { return JSON(std::string(toString(origin))); }
-
 JSON toJSON(const AgentGlyph& g) {
     return JSONObjectOut().putIfPresent("symbol", g.symbol).put("monogram", g.monogram).take();
 }
@@ -131,10 +120,6 @@ JSON toJSON(const AgentDescriptor& d) {
         .put("capabilities", d.capabilities)
         .putIfPresent("homepage", d.homepage)
         .take();
-}
-
-DecodeResult<AgentOrigin> fromJSON(const JSONIn& in, JSONTag<AgentOrigin>) {
-    return detail::decodeRawValueEnum<AgentOrigin>(in, "AgentOrigin", fromString<AgentOrigin>);
 }
 
 DecodeResult<AgentGlyph> fromJSON(const JSONIn& in, JSONTag<AgentGlyph>) {

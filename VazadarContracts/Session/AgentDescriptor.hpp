@@ -8,7 +8,8 @@
 #include "VazadarContracts/Session/AgentCapabilities.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {
@@ -23,11 +24,11 @@ struct AgentGlyph {
 
 enum class AgentOrigin { builtIn, external };
 
-std::string_view toString(AgentOrigin origin);
-template <class E>
-std::optional<E> fromString(std::string_view raw);
 template <>
-std::optional<AgentOrigin> fromString<AgentOrigin>(std::string_view raw);
+struct RawValueNames<AgentOrigin> {
+    static constexpr std::string_view typeName = "AgentOrigin";
+    static constexpr RawValueTable<AgentOrigin, 2> table{{{AgentOrigin::builtIn, "builtIn"}, {AgentOrigin::external, "external"}}};
+};
 
 // The static description of one agent kind.
 struct AgentDescriptor {
@@ -61,11 +62,9 @@ struct AgentDescriptor {
 void hashInto(Hasher& h, const AgentGlyph& g);
 void hashInto(Hasher& h, const AgentDescriptor& d);
 
-JSON toJSON(AgentOrigin origin);
 JSON toJSON(const AgentGlyph& g);
 JSON toJSON(const AgentCapabilities& c);
 JSON toJSON(const AgentDescriptor& d);
-DecodeResult<AgentOrigin> fromJSON(const JSONIn& in, JSONTag<AgentOrigin>);
 DecodeResult<AgentGlyph> fromJSON(const JSONIn& in, JSONTag<AgentGlyph>);
 DecodeResult<AgentCapabilities> fromJSON(const JSONIn& in, JSONTag<AgentCapabilities>);
 DecodeResult<AgentDescriptor> fromJSON(const JSONIn& in, JSONTag<AgentDescriptor>);

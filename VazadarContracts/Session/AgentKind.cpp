@@ -1,5 +1,6 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -63,5 +64,7 @@ DecodeResult<AgentKind> fromJSON(const JSONIn& in, JSONTag<AgentKind>) {
     if (!s) return std::unexpected(s.error());
     return AgentKind(std::move(*s));
 }
+
+JSON toJSON(const AgentKind& kind) { return JSON(kind.rawValue); }
 
 }  // namespace vazadar

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -47,7 +47,7 @@ struct AgentKind {
 };
 
 DecodeResult<AgentKind> fromJSON(const JSONIn& in, JSONTag<AgentKind>);
-inline JSON toJSON(const AgentKind& kind) { return JSON(kind.rawValue); }
+JSON toJSON(const AgentKind& kind);
 
 }  // namespace vazadar
 

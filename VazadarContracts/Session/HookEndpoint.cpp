@@ -1,5 +1,7 @@
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 JSON toJSON(const HookEndpoint& e) {

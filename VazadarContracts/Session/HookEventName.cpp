@@ -1,5 +1,7 @@
 #include "VazadarContracts/Session/HookEventName.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 namespace vazadar {
 
 const HookEventName HookEventName::sessionStart{"SessionStart"};
@@ -45,5 +47,7 @@ DecodeResult<HookEventName> fromJSON(const JSONIn& in, JSONTag<HookEventName>) {
     if (!s) return std::unexpected(s.error());
     return HookEventName(std::move(*s));
 }
+
+JSON toJSON(const HookEventName& name) { return JSON(name.rawValue); }
 
 }  // namespace vazadar

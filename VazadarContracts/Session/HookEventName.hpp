@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -52,7 +52,7 @@ struct HookEventName {
 };
 
 DecodeResult<HookEventName> fromJSON(const JSONIn& in, JSONTag<HookEventName>);
-inline JSON toJSON(const HookEventName& name) { return JSON(name.rawValue); }
+JSON toJSON(const HookEventName& name);
 
 }  // namespace vazadar
 

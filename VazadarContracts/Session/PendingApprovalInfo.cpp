@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -1,6 +1,7 @@
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -6,7 +6,7 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 

@@ -1,9 +1,7 @@
 #pragma once
-#include <array>
-#include <optional>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
@@ -23,19 +21,26 @@ enum class SessionActivity {
     offline,
 };
 
-inline constexpr std::array<SessionActivity, 12> sessionActivityAllCases{
-    SessionActivity::empty,     SessionActivity::starting,          SessionActivity::idle,
-    SessionActivity::thinking,  SessionActivity::tool,              SessionActivity::streaming,
-    SessionActivity::waitingPermission, SessionActivity::waitingQuestion, SessionActivity::done,
-    SessionActivity::error,     SessionActivity::compacting,        SessionActivity::offline,
+template <>
+struct RawValueNames<SessionActivity> {
+    static constexpr std::string_view typeName = "SessionActivity";
+    static constexpr RawValueTable<SessionActivity, 12> table{{
+        {SessionActivity::empty, "empty"},
+        {SessionActivity::starting, "starting"},
+        {SessionActivity::idle, "idle"},
+        {SessionActivity::thinking, "thinking"},
+        {SessionActivity::tool, "tool"},
+        {SessionActivity::streaming, "streaming"},
+        {SessionActivity::waitingPermission, "waitingPermission"},
+        {SessionActivity::waitingQuestion, "waitingQuestion"},
+        {SessionActivity::done, "done"},
+        {SessionActivity::error, "error"},
+        {SessionActivity::compacting, "compacting"},
+        {SessionActivity::offline, "offline"},
+    }};
 };
 
-std::string_view toString(SessionActivity activity);
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-// Exact, case-sensitive raw value match.
-template <>
-std::optional<SessionActivity> fromString<SessionActivity>(std::string_view raw);
+inline constexpr auto sessionActivityAllCases = allCases<SessionActivity>;
 
 // waitingPermission and waitingQuestion.
 constexpr bool isWaiting(SessionActivity a) {
@@ -46,8 +51,5 @@ constexpr bool isWorking(SessionActivity a) {
     return a == SessionActivity::thinking || a == SessionActivity::tool || a == SessionActivity::streaming ||
            a == SessionActivity::compacting;
 }
-
-DecodeResult<SessionActivity> fromJSON(const JSONIn& in, JSONTag<SessionActivity>);
-JSON toJSON(SessionActivity activity);
 
 }  // namespace vazadar

@@ -7,7 +7,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 #include "VazadarPlatform/Base/RequiredArgument.hpp"

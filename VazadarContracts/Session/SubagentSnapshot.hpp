@@ -5,7 +5,7 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/SessionActivity.hpp"
 #include "VazadarContracts/Session/ToolKind.hpp"
 

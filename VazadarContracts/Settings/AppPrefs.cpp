@@ -7,6 +7,7 @@
 #include "VazadarContracts/Settings/SettingsCategory.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -12,7 +12,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarContracts/Settings/ColourKeysBy.hpp"
 #include "VazadarContracts/Settings/EmptyKeyURLValidator.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarContracts/Settings/LockedMode.hpp"
 #include "VazadarContracts/Settings/PopoverLayoutPreference.hpp"

@@ -8,24 +8,6 @@
 
 namespace vazadar {
 
-std::string_view toString(EmptyKeyURLError error) {
-    switch (error) {
-        case EmptyKeyURLError::tooLong: return "tooLong";
-        case EmptyKeyURLError::malformed: return "malformed";
-        case EmptyKeyURLError::forbiddenScheme: return "forbiddenScheme";
-        case EmptyKeyURLError::insecureHTTP: return "insecureHTTP";
-    }
-    return "malformed";
-}
-
-template <>
-std::optional<EmptyKeyURLError> fromString<EmptyKeyURLError>(std::string_view raw) {
-    for (auto e : {EmptyKeyURLError::tooLong, EmptyKeyURLError::malformed, EmptyKeyURLError::forbiddenScheme,
-                   EmptyKeyURLError::insecureHTTP})
-        if (toString(e) == raw) return e;
-    return std::nullopt;
-}
-
 std::string_view userMessage(EmptyKeyURLError error) {
     switch (error) {
         case EmptyKeyURLError::tooLong: return "This link is too long. Use 512 characters or fewer.";

@@ -6,18 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class EmptyKeyURLError { tooLong, malformed, forbiddenScheme, insecureHTTP };
 
-std::string_view toString(EmptyKeyURLError error);
 template <>
-std::optional<EmptyKeyURLError> fromString<EmptyKeyURLError>(std::string_view raw);
+struct RawValueNames<EmptyKeyURLError> {
+    static constexpr std::string_view typeName = "EmptyKeyURLError";
+    static constexpr RawValueTable<EmptyKeyURLError, 4> table{{
+        {EmptyKeyURLError::tooLong, "tooLong"},
+        {EmptyKeyURLError::malformed, "malformed"},
+        {EmptyKeyURLError::forbiddenScheme, "forbiddenScheme"},
+        {EmptyKeyURLError::insecureHTTP, "insecureHTTP"},
+    }};
+};
+
 // The sentence the settings page shows.
 std::string_view userMessage(EmptyKeyURLError error);
 

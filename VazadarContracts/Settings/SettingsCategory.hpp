@@ -1,36 +1,23 @@
 #pragma once
 // A category of synced settings; stored by its raw value.
-#include <array>
-#include <optional>
 #include <string_view>
+
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class SettingsCategory { look, keys, menubar };
 
-inline constexpr std::array<SettingsCategory, 3> settingsCategoryAllCases{
-    SettingsCategory::look,
-    SettingsCategory::keys,
-    SettingsCategory::menubar,
+template <>
+struct RawValueNames<SettingsCategory> {
+    static constexpr std::string_view typeName = "SettingsCategory";
+    static constexpr RawValueTable<SettingsCategory, 3> table{{
+        {SettingsCategory::look, "look"},
+        {SettingsCategory::keys, "keys"},
+        {SettingsCategory::menubar, "menubar"},
+    }};
 };
 
-constexpr std::string_view toString(SettingsCategory value) {
-    switch (value) {
-        case SettingsCategory::look: return "look";
-        case SettingsCategory::keys: return "keys";
-        case SettingsCategory::menubar: return "menubar";
-    }
-    return "look";
-}
-
-template <>
-inline std::optional<SettingsCategory> fromString<SettingsCategory>(std::string_view raw) {
-    for (SettingsCategory v : settingsCategoryAllCases)
-        if (toString(v) == raw) return v;
-    return std::nullopt;
-}
+inline constexpr auto settingsCategoryAllCases = allCases<SettingsCategory>;
 
 }  // namespace vazadar

@@ -1,46 +1,28 @@
 #pragma once
 // A typeface choice of the tiles and keys; stored by its raw value.
-#include <array>
-#include <optional>
 #include <string_view>
+
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-
 enum class TypefacePreset { googleSansFlex, googleSansFlexRounded, googleSansFlexCondensed, googleSansCode, inter, plusJakartaSans, ibmPlexSans, atkinsonHyperlegibleNext };
 
-inline constexpr std::array<TypefacePreset, 8> typefacePresetAllCases{
-    TypefacePreset::googleSansFlex,
-    TypefacePreset::googleSansFlexRounded,
-    TypefacePreset::googleSansFlexCondensed,
-    TypefacePreset::googleSansCode,
-    TypefacePreset::inter,
-    TypefacePreset::plusJakartaSans,
-    TypefacePreset::ibmPlexSans,
-    TypefacePreset::atkinsonHyperlegibleNext,
+template <>
+struct RawValueNames<TypefacePreset> {
+    static constexpr std::string_view typeName = "TypefacePreset";
+    static constexpr RawValueTable<TypefacePreset, 8> table{{
+        {TypefacePreset::googleSansFlex, "google-sans-flex"},
+        {TypefacePreset::googleSansFlexRounded, "google-sans-flex-rounded"},
+        {TypefacePreset::googleSansFlexCondensed, "google-sans-flex-condensed"},
+        {TypefacePreset::googleSansCode, "google-sans-code"},
+        {TypefacePreset::inter, "inter"},
+        {TypefacePreset::plusJakartaSans, "plus-jakarta-sans"},
+        {TypefacePreset::ibmPlexSans, "ibm-plex-sans"},
+        {TypefacePreset::atkinsonHyperlegibleNext, "atkinson-hyperlegible-next"},
+    }};
 };
 
-constexpr std::string_view toString(TypefacePreset value) {
-    switch (value) {
-        case TypefacePreset::googleSansFlex: return "google-sans-flex";
-        case TypefacePreset::googleSansFlexRounded: return "google-sans-flex-rounded";
-        case TypefacePreset::googleSansFlexCondensed: return "google-sans-flex-condensed";
-        case TypefacePreset::googleSansCode: return "google-sans-code";
-        case TypefacePreset::inter: return "inter";
-        case TypefacePreset::plusJakartaSans: return "plus-jakarta-sans";
-        case TypefacePreset::ibmPlexSans: return "ibm-plex-sans";
-        case TypefacePreset::atkinsonHyperlegibleNext: return "atkinson-hyperlegible-next";
-    }
-    return "google-sans-flex";
-}
-
-template <>
-inline std::optional<TypefacePreset> fromString<TypefacePreset>(std::string_view raw) {
-    for (TypefacePreset v : typefacePresetAllCases)
-        if (toString(v) == raw) return v;
-    return std::nullopt;
-}
+inline constexpr auto typefacePresetAllCases = allCases<TypefacePreset>;
 
 }  // namespace vazadar

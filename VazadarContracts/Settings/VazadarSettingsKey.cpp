@@ -1,6 +1,7 @@
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 
 #include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
 namespace vazadar {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "VazadarContracts/Settings/ColourKeysBy.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarContracts/Settings/LockedMode.hpp"
 #include "VazadarContracts/Settings/ReorderOn.hpp"

@@ -1,6 +1,7 @@
 #include "VazadarContracts/Topics/TopicDefinition.hpp"
 
 #include "VazadarContracts/Topics/TopicCopy.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

@@ -1,5 +1,6 @@
 #include "VazadarContracts/Topics/TopicPreferences.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
 namespace vazadar {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Topics/TopicDefinition.hpp"
 #include "VazadarContracts/Topics/TopicGrouping.hpp"
 

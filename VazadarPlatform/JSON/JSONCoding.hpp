@@ -17,59 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
-
-using JSON = nlohmann::json;  // objects are std::map: keys come out sorted
-
-// One step of a coding path: an object key or an array index.
-struct CodingKey {
-    std::string stringValue;
-    std::optional<int64_t> intValue;
-
-    static CodingKey key(std::string_view k) { return CodingKey{std::string(k), std::nullopt}; }
-    static CodingKey index(int64_t i) { return CodingKey{"Index " + std::to_string(i), i}; }
-    bool operator==(const CodingKey&) const = default;
-};
-using CodingPath = std::vector<CodingKey>;
-
-// "a.b[0].c"; empty for the root.
-std::string codingPathString(const CodingPath& path);
-
-struct DecodeError {
-    enum class Kind { dataCorrupted, typeMismatch, keyNotFound, valueNotFound };
-    Kind kind = Kind::dataCorrupted;
-    CodingPath codingPath;
-    std::string description;
-    std::optional<std::string> underlyingError;
-
-    static DecodeError corrupted(CodingPath path, std::string description) {
-        return DecodeError{Kind::dataCorrupted, std::move(path), std::move(description), std::nullopt};
-    }
-    // Kind, path and description in one line, for logs and messages.
-    std::string message() const;
-    bool operator==(const DecodeError&) const = default;
-};
-const char* toString(DecodeError::Kind kind);
-
-template <class T>
-using DecodeResult = std::expected<T, DecodeError>;
-
-struct EncodeError {
-    CodingPath codingPath;
-    std::string description;
-    bool operator==(const EncodeError&) const = default;
-};
-
-template <class T>
-using EncodeResult = std::expected<T, EncodeError>;
-
-// Tag type so fromJSON overloads are found by ADL per target type:
-//   DecodeResult<Foo> fromJSON(const JSONIn&, JSONTag<Foo>);
-template <class T>
-struct JSONTag {};
-
-class JSONIn;
 
 template <class T>
 DecodeResult<T> decodeValue(const JSONIn& in);
@@ -260,6 +211,21 @@ JSON toJSON(const std::map<std::string, V, C, A>& values) {
 template <class T>
 JSON toJSON(const std::optional<T>& value) {
     return value ? toJSON(*value) : JSON(nullptr);
+}
+
+// An enumeration with raw text values is its raw value string; any other string is data
+// corrupted, another JSON type a type mismatch.
+template <RawValueEnum E>
+JSON toJSON(E value) {
+    return JSON(std::string(toString(value)));
+}
+template <RawValueEnum E>
+DecodeResult<E> fromJSON(const JSONIn& in, JSONTag<E>) {
+    auto s = in.string();
+    if (!s) return std::unexpected(s.error());
+    if (auto value = fromString<E>(*s)) return *value;
+    return std::unexpected(
+        in.corrupted("Cannot initialize " + std::string(RawValueNames<E>::typeName) + " from invalid String value " + *s));
 }
 
 // Builds a JSON object; optional members are left out when absent, never written as null.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

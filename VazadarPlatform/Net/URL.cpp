@@ -1,5 +1,7 @@
 #include "VazadarPlatform/Net/URL.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 #include <boost/url/parse.hpp>
 
 namespace vazadar {
@@ -18,5 +20,7 @@ DecodeResult<URL> fromJSON(const JSONIn& in, JSONTag<URL>) {
     if (!url) return std::unexpected(in.corrupted("Invalid URL string."));
     return *url;
 }
+
+JSON toJSON(const URL& url) { return JSON(url.absoluteString); }
 
 }  // namespace vazadar

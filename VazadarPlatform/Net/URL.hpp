@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -23,7 +23,7 @@ struct URL {
 inline void hashInto(Hasher& h, const URL& url) { h.combine(url.absoluteString); }
 
 // JSON: a string holding the URL; a string that is no URL is data corrupted.
-inline JSON toJSON(const URL& url) { return JSON(url.absoluteString); }
+JSON toJSON(const URL& url);
 DecodeResult<URL> fromJSON(const JSONIn& in, JSONTag<URL>);
 
 }  // namespace vazadar

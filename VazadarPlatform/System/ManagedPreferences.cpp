@@ -6,6 +6,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/RegularFile.hpp"
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -62,5 +63,7 @@ std::string ManagedPreferences::lastError() const {
     std::lock_guard lock(errorMutex);
     return lastError_;
 }
+
+bool ManagedPreferences::isForced(std::string_view key) const { return value(key).has_value(); }
 
 }  // namespace vazadar

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -18,7 +18,7 @@ public:
 
     // The forced value of a key; read from the file on each call.
     std::optional<JSON> value(std::string_view key) const;
-    bool isForced(std::string_view key) const { return value(key).has_value(); }
+    bool isForced(std::string_view key) const;
 
     // Why the file was ignored on the last read (a whole sentence), empty when it was not.
     std::string lastError() const;

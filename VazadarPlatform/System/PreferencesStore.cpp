@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/AppLogSink.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Base/Base64.hpp"

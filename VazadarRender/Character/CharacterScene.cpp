@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace vazadar {
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 
-using JSON = nlohmann::json;
+namespace vazadar {
 
 namespace {
 
@@ -19,14 +19,14 @@ struct Refused {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& why) { throw Refused{where + ": " + why}; }
 
-const JSON* member(const JSON& obj, const char* key) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return nullptr;
-    return &*it;
+// A member that is there and not null.
+const JSON* presentMember(const JSON& obj, const char* key) {
+    const JSON* v = member(obj, key);
+    return v && !v->is_null() ? v : nullptr;
 }
 
 const JSON& required(const JSON& obj, const char* key, const std::string& where) {
-    const JSON* v = member(obj, key);
+    const JSON* v = presentMember(obj, key);
     if (!v) refuse(where, std::string("missing \"") + key + "\"");
     return *v;
 }
@@ -58,13 +58,13 @@ std::vector<double> numbers(const JSON& v, const std::string& where) {
 }
 
 std::optional<double> optionalNumber(const JSON& obj, const char* key, const std::string& where) {
-    const JSON* v = member(obj, key);
+    const JSON* v = presentMember(obj, key);
     if (!v) return std::nullopt;
     return number(*v, where + "." + key);
 }
 
 std::optional<std::string> optionalString(const JSON& obj, const char* key, const std::string& where) {
-    const JSON* v = member(obj, key);
+    const JSON* v = presentMember(obj, key);
     if (!v) return std::nullopt;
     return string(*v, where + "." + key);
 }
@@ -108,7 +108,7 @@ std::optional<ScenePaint> decodePaint(const JSON& v, const std::string& where, b
     for (int i = 0; i < 8; ++i) c[i] = optionalNumber(v, coords[i], where).value_or(0.0);
     std::vector<ScenePaint::Stop> stops;
     bool stopsValid = true;
-    const JSON* stopsJSON = member(v, "stops");
+    const JSON* stopsJSON = presentMember(v, "stops");
     if (stopsJSON) {
         array(*stopsJSON, where + ".stops");
         for (size_t i = 0; i < stopsJSON->size(); ++i) {
@@ -167,7 +167,7 @@ SceneAnimation decodeAnimation(const JSON& v, const std::string& where) {
     auto x1 = optionalNumber(easing, "x1", ew), y1 = optionalNumber(easing, "y1", ew);
     auto x2 = optionalNumber(easing, "x2", ew), y2 = optionalNumber(easing, "y2", ew);
     std::optional<int64_t> count;
-    if (const JSON* c = member(easing, "count")) {
+    if (const JSON* c = presentMember(easing, "count")) {
         if (!c->is_number_integer()) refuse(ew + ".count", "expected an integer");
         count = c->get<int64_t>();
     }
@@ -229,17 +229,17 @@ SceneNodeRef decodeNode(const JSON& v, const std::string& where) {
     object(v, where);
     auto node = std::make_shared<SceneNode>();
     std::string type = string(required(v, "type", where), where + ".type");
-    auto matrix = member(v, "matrix") ? std::optional(numbers(*member(v, "matrix"), where + ".matrix")) : std::nullopt;
+    auto matrix = presentMember(v, "matrix") ? std::optional(numbers(*presentMember(v, "matrix"), where + ".matrix")) : std::nullopt;
     node->opacity = optionalNumber(v, "opacity", where).value_or(1.0);
     std::vector<std::string> clips;
-    if (const JSON* c = member(v, "clip")) {
+    if (const JSON* c = presentMember(v, "clip")) {
         array(*c, where + ".clip");
         for (size_t i = 0; i < c->size(); ++i) clips.push_back(string((*c)[i], where + ".clip[" + std::to_string(i) + "]"));
     }
     auto path = optionalString(v, "path", where);
-    const JSON* fill = member(v, "fill");
-    const JSON* stroke = member(v, "stroke");
-    if (const JSON* a = member(v, "animation")) node->animation = decodeAnimation(*a, where + ".animation");
+    const JSON* fill = presentMember(v, "fill");
+    const JSON* stroke = presentMember(v, "stroke");
+    if (const JSON* a = presentMember(v, "animation")) node->animation = decodeAnimation(*a, where + ".animation");
     if (type == "group") {
         node->group = true;
         if (matrix) {
@@ -252,7 +252,7 @@ SceneNodeRef decodeNode(const JSON& v, const std::string& where) {
             if (!p) refuse(where + ".clip[" + std::to_string(i) + "]", "not a valid outline");
             node->clip.push_back(std::move(*p));
         }
-        const JSON* nodes = member(v, "nodes");
+        const JSON* nodes = presentMember(v, "nodes");
         if (!nodes) refuse(where, "a group needs \"nodes\"");
         array(*nodes, where + ".nodes");
         for (size_t i = 0; i < nodes->size(); ++i)
@@ -286,7 +286,7 @@ SceneNodeRef decodeNode(const JSON& v, const std::string& where) {
             s.width = number(required(*stroke, "width", sw), sw + ".width");
             std::string cap = string(required(*stroke, "cap", sw), sw + ".cap");
             std::string join = string(required(*stroke, "join", sw), sw + ".join");
-            if (const JSON* d = member(*stroke, "dash")) s.dash = numbers(*d, sw + ".dash");
+            if (const JSON* d = presentMember(*stroke, "dash")) s.dash = numbers(*d, sw + ".dash");
             s.cap = cap == "round" ? CAIRO_LINE_CAP_ROUND : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
             s.join = join == "round" ? CAIRO_LINE_JOIN_ROUND : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
             if (paint) {

@@ -64,25 +64,6 @@ int32_t sessionStartQuality(const SessionJob& job, bool textHidden) {
     return 78;
 }
 
-std::string_view toString(KeyWorker::CharacterFitStep step) {
-    switch (step) {
-    case KeyWorker::CharacterFitStep::untrimmed: return "untrimmed";
-    case KeyWorker::CharacterFitStep::quality: return "quality";
-    case KeyWorker::CharacterFitStep::quietText: return "quiet text";
-    case KeyWorker::CharacterFitStep::dimmed: return "dimmed";
-    case KeyWorker::CharacterFitStep::lastResort: return "last resort";
-    }
-    return "";
-}
-
-template <>
-std::optional<KeyWorker::CharacterFitStep> fromString<KeyWorker::CharacterFitStep>(std::string_view raw) {
-    using S = KeyWorker::CharacterFitStep;
-    for (S s : {S::untrimmed, S::quality, S::quietText, S::dimmed, S::lastResort})
-        if (toString(s) == raw) return s;
-    return std::nullopt;
-}
-
 KeyWorker::KeyWorker(int64_t scaleIn, std::shared_ptr<KeyJPEGEncoding> adapter)
     : scale(std::max<int64_t>(scaleIn, 1)),
       side(FieldGrid::keySide * std::max<int64_t>(scaleIn, 1)),

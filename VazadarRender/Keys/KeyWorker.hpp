@@ -18,6 +18,7 @@
 #include "VazadarRender/Keys/KeyJob.hpp"
 #include "VazadarRender/Keys/PreparedField.hpp"
 #include "VazadarRender/Orb/HubWave.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
@@ -184,10 +185,17 @@ private:
     uint64_t clockFallbackLogged_ = 0;
 };
 
-std::string_view toString(KeyWorker::CharacterFitStep step);
-template <class E>
-std::optional<E> fromString(std::string_view raw);
 template <>
-std::optional<KeyWorker::CharacterFitStep> fromString<KeyWorker::CharacterFitStep>(std::string_view raw);
+struct RawValueNames<KeyWorker::CharacterFitStep> {
+    using S = KeyWorker::CharacterFitStep;
+    static constexpr std::string_view typeName = "CharacterFitStep";
+    static constexpr RawValueTable<S, 5> table{{
+        {S::untrimmed, "untrimmed"},
+        {S::quality, "quality"},
+        {S::quietText, "quiet text"},
+        {S::dimmed, "dimmed"},
+        {S::lastResort, "last resort"},
+    }};
+};
 
 }  // namespace vazadar

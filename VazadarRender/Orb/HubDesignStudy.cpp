@@ -42,23 +42,6 @@ void drawGlobe(Canvas& canvas, double x, double top, double side, double fs = 1.
 
 }  // namespace
 
-std::string_view toString(HubDesignStudy::Direction d) {
-    switch (d) {
-    case HubDesignStudy::Direction::urgency: return "urgency";
-    case HubDesignStudy::Direction::spectrum: return "spectrum";
-    case HubDesignStudy::Direction::map: return "map";
-    }
-    return "urgency";
-}
-
-template <>
-std::optional<HubDesignStudy::Direction> fromString<HubDesignStudy::Direction>(std::string_view raw) {
-    using D = HubDesignStudy::Direction;
-    for (D d : {D::urgency, D::spectrum, D::map})
-        if (toString(d) == raw) return d;
-    return std::nullopt;
-}
-
 void hashInto(Hasher& h, const HubDesignStudy::Place& p) { h.combineAll(p.name, p.waiting, p.working, p.ink, p.selected); }
 
 void hashInto(Hasher& h, const HubDesignStudy& s) {

@@ -9,6 +9,7 @@
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarContracts/Pad/HubSummary.hpp"
 #include "VazadarRender/Text/HubText.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
@@ -70,11 +71,12 @@ struct HubDesignStudy {
     static std::string countText(int64_t count);
 };
 
-std::string_view toString(HubDesignStudy::Direction direction);
-template <class E>
-std::optional<E> fromString(std::string_view raw);
 template <>
-std::optional<HubDesignStudy::Direction> fromString<HubDesignStudy::Direction>(std::string_view raw);
+struct RawValueNames<HubDesignStudy::Direction> {
+    using D = HubDesignStudy::Direction;
+    static constexpr std::string_view typeName = "Direction";
+    static constexpr RawValueTable<D, 3> table{{{D::urgency, "urgency"}, {D::spectrum, "spectrum"}, {D::map, "map"}}};
+};
 
 void hashInto(Hasher& h, const HubDesignStudy::Place& place);
 void hashInto(Hasher& h, const HubDesignStudy& study);

@@ -2,32 +2,6 @@
 
 namespace vazadar {
 
-std::string_view toString(OrbState state) {
-    switch (state) {
-        case OrbState::empty: return "empty";
-        case OrbState::offline: return "offline";
-        case OrbState::idle: return "idle";
-        case OrbState::starting: return "starting";
-        case OrbState::thinking: return "thinking";
-        case OrbState::tool: return "tool";
-        case OrbState::streaming: return "streaming";
-        case OrbState::permission: return "permission";
-        case OrbState::question: return "question";
-        case OrbState::done: return "done";
-        case OrbState::error: return "error";
-        case OrbState::compacting: return "compacting";
-    }
-    return "empty";
-}
-
-template <>
-std::optional<OrbState> fromString<OrbState>(std::string_view raw) {
-    for (OrbState s : orbStateAllCases) {
-        if (toString(s) == raw) return s;
-    }
-    return std::nullopt;
-}
-
 OrbState orbState(SessionActivity activity) {
     switch (activity) {
         case SessionActivity::empty: return OrbState::empty;

@@ -1,26 +1,34 @@
 #pragma once
 // The twelve looks of a session orb.
-#include <array>
-#include <optional>
 #include <string_view>
 
 #include "VazadarContracts/Session/SessionActivity.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
 enum class OrbState { empty, offline, idle, starting, thinking, tool, streaming, permission, question, done, error, compacting };
 
-inline constexpr std::array<OrbState, 12> orbStateAllCases{
-    OrbState::empty,     OrbState::offline,   OrbState::idle,       OrbState::starting,
-    OrbState::thinking,  OrbState::tool,      OrbState::streaming,  OrbState::permission,
-    OrbState::question,  OrbState::done,      OrbState::error,      OrbState::compacting,
+template <>
+struct RawValueNames<OrbState> {
+    static constexpr std::string_view typeName = "OrbState";
+    static constexpr RawValueTable<OrbState, 12> table{{
+        {OrbState::empty, "empty"},
+        {OrbState::offline, "offline"},
+        {OrbState::idle, "idle"},
+        {OrbState::starting, "starting"},
+        {OrbState::thinking, "thinking"},
+        {OrbState::tool, "tool"},
+        {OrbState::streaming, "streaming"},
+        {OrbState::permission, "permission"},
+        {OrbState::question, "question"},
+        {OrbState::done, "done"},
+        {OrbState::error, "error"},
+        {OrbState::compacting, "compacting"},
+    }};
 };
 
-std::string_view toString(OrbState state);  // the case name
-template <class E>
-std::optional<E> fromString(std::string_view raw);
-template <>
-std::optional<OrbState> fromString<OrbState>(std::string_view raw);
+inline constexpr auto orbStateAllCases = allCases<OrbState>;
 
 OrbState orbState(SessionActivity activity);
 SessionActivity sessionActivity(OrbState state);

@@ -5,7 +5,6 @@
 
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
-#include "VazadarPlatform/JSON/RawValueEnumCoding.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
@@ -83,11 +82,5 @@ FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, 
     if (auto font = presetFont(preset, size, weight)) return *font;
     return FontSet::systemFont(fixedPitch, size, weight);
 }
-
-DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>) {
-    return detail::decodeRawValueEnum<TypefacePreset>(in, "TypefacePreset", fromString<TypefacePreset>);
-}
-
-JSON toJSON(TypefacePreset preset) { return JSON(std::string(toString(preset))); }
 
 }  // namespace vazadar

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "VazadarRender/Text/Font.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
 
 namespace vazadar {
@@ -40,9 +39,5 @@ std::optional<FontRef> presetFont(TypefacePreset preset, double size, double wei
 
 // The preset's font, else the system font with the weight trait.
 FontRef presetOrSystemFont(TypefacePreset preset, bool fixedPitch, double size, double weight);
-
-// JSON: the raw value string; any other string is data corrupted.
-DecodeResult<TypefacePreset> fromJSON(const JSONIn& in, JSONTag<TypefacePreset>);
-JSON toJSON(TypefacePreset preset);
 
 }  // namespace vazadar

@@ -5,6 +5,8 @@
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
 
@@ -18,11 +20,6 @@ std::optional<JSON> parseObject(std::string_view body) {
     return std::move(*parsed);
 }
 
-const JSON* member(const JSON& object, std::string_view key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 bool isTrue(const JSON* value) { return value && value->is_boolean() && value->get<bool>(); }
 
 }  // namespace
@@ -30,19 +27,19 @@ bool isTrue(const JSON* value) { return value && value->is_boolean() && value->g
 std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
     auto object = parseObject(body);
     if (!object) return std::nullopt;
-    auto sessionID = nonEmptyString("session_id", &*object);
+    auto sessionID = nonEmptyString(*object, "session_id");
     if (!sessionID) return std::nullopt;
 
     ApprovalFields fields;
     fields.sessionID = *sessionID;
-    fields.toolName = nonEmptyString("tool_name", &*object).value_or("Tool");
+    fields.toolName = nonEmptyString(*object, "tool_name").value_or("Tool");
     const JSON* input = member(*object, "tool_input");
     if (!input) input = member(*object, "toolInput");
 
     std::optional<std::string> rawCommand;
     if (input && input->is_object()) {
         for (std::string_view key : {"command", "cmd", "file_path", "url"}) {
-            if ((rawCommand = nonEmptyString(key, input))) break;
+            if ((rawCommand = nonEmptyString(input, key))) break;
         }
     }
     if (rawCommand) {
@@ -54,9 +51,9 @@ std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
         else if (label == fields.toolName) fields.command.clear();
         else fields.command = label;
     }
-    fields.agentID = nonEmptyString("agent_id", &*object);
-    fields.toolUseID = nonEmptyString("tool_use_id", &*object);
-    fields.turnID = nonEmptyString("turn_id", &*object);
+    fields.agentID = nonEmptyString(*object, "agent_id");
+    fields.toolUseID = nonEmptyString(*object, "tool_use_id");
+    fields.turnID = nonEmptyString(*object, "turn_id");
     if (input) {
         auto value = decodeValue<JSONValue>(JSONIn(*input));
         fields.requestText = value ? jsonPlainText(*value) : std::string();
@@ -92,7 +89,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
     const JSON* toolName = member(*object, "tool_name");
     if (!toolName || !toolName->is_string() || toolName->get_ref<const std::string&>() != "AskUserQuestion") return std::nullopt;
     if (member(*object, "agent_id")) return std::nullopt;
-    if (!nonEmptyString("session_id", &*object)) return std::nullopt;
+    if (!nonEmptyString(*object, "session_id")) return std::nullopt;
     const JSON* input = member(*object, "tool_input");
     if (!input || !input->is_object() || member(*input, "answers")) return std::nullopt;
     const JSON* questions = member(*input, "questions");
@@ -102,7 +99,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
     std::set<std::string> texts;
     for (const JSON& q : *questions) {
         if (!q.is_object() || q.empty()) return std::nullopt;
-        auto text = nonEmptyString("question", &q);
+        auto text = nonEmptyString(q, "question");
         if (!text) return std::nullopt;
         const JSON* options = member(q, "options");
         if (!options || !options->is_array() || options->size() < 2 || options->size() > 4) return std::nullopt;
@@ -110,7 +107,7 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
         spec.text = *text;
         for (const JSON& o : *options) {
             if (!o.is_object() || o.empty()) return std::nullopt;
-            auto label = nonEmptyString("label", &o);
+            auto label = nonEmptyString(o, "label");
             if (!label) return std::nullopt;
             const JSON* description = member(o, "description");
             spec.options.push_back(

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {

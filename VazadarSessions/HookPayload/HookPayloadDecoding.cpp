@@ -8,6 +8,8 @@
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar {
 
@@ -17,11 +19,6 @@ namespace {
 // than this once written are dropped.
 constexpr size_t copiedValueBudget = 1024;
 constexpr size_t toolQuestionBudget = 400;
-
-const JSON* member(const JSON& object, std::string_view key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
 
 void head(const JSON& body, JSON& out, std::string_view key, size_t limit) {
     const JSON* value = member(body, key);

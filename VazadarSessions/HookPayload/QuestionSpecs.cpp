@@ -1,15 +1,12 @@
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar {
 
 namespace {
-const JSON* member(const JSON* object, std::string_view key) {
-    if (!object || !object->is_object()) return nullptr;
-    auto it = object->find(key);
-    return it == object->end() ? nullptr : &*it;
-}
 std::string stringOrEmpty(const JSON* value) {
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
@@ -20,10 +17,10 @@ std::optional<std::string> askUserQuestionText(std::string_view toolName, const 
     const JSON* questions = member(input, "questions");
     if (questions && questions->is_array() && !questions->empty()) {
         const JSON& first = (*questions)[0];
-        if (auto q = nonEmptyString("question", &first)) return q;
-        if (auto h = nonEmptyString("header", &first)) return h;
+        if (auto q = nonEmptyString(first, "question")) return q;
+        if (auto h = nonEmptyString(first, "header")) return h;
     }
-    return nonEmptyString("question", input);
+    return nonEmptyString(input, "question");
 }
 
 std::optional<JSON> sanitizedQuestionsJSON(const JSON* value) {
@@ -31,25 +28,25 @@ std::optional<JSON> sanitizedQuestionsJSON(const JSON* value) {
     JSON out = JSON::array();
     for (const JSON& element : *value) {
         if (out.size() >= 4) break;
-        auto text = nonEmptyString("question", &element);
+        auto text = nonEmptyString(element, "question");
         if (!text) continue;
         JSON options = JSON::array();
-        const JSON* rawOptions = member(&element, "options");
+        const JSON* rawOptions = member(element, "options");
         if (rawOptions && rawOptions->is_array()) {
             for (const JSON& option : *rawOptions) {
                 if (options.size() >= 4) break;
-                auto label = nonEmptyString("label", &option);
+                auto label = nonEmptyString(option, "label");
                 if (!label) continue;
                 JSON kept = JSON::object();
                 kept["label"] = truncatedToUTF8Bytes(*label, 80);
-                kept["description"] = truncatedToUTF8Bytes(stringOrEmpty(member(&option, "description")), 200);
+                kept["description"] = truncatedToUTF8Bytes(stringOrEmpty(member(option, "description")), 200);
                 options.push_back(std::move(kept));
             }
         }
-        const JSON* multi = member(&element, "multiSelect");
+        const JSON* multi = member(element, "multiSelect");
         JSON question = JSON::object();
         question["question"] = truncatedToUTF8Bytes(*text, 400);
-        question["header"] = truncatedToUTF8Bytes(stringOrEmpty(member(&element, "header")), 40);
+        question["header"] = truncatedToUTF8Bytes(stringOrEmpty(member(element, "header")), 40);
         question["multiSelect"] = multi && multi->is_boolean() ? multi->get<bool>() : false;
         question["options"] = std::move(options);
         out.push_back(std::move(question));
@@ -60,14 +57,14 @@ std::optional<JSON> sanitizedQuestionsJSON(const JSON* value) {
 
 QuestionSpec questionSpecFromJSON(const JSON& json) {
     QuestionSpec spec;
-    spec.text = stringOrEmpty(member(&json, "question"));
-    spec.header = stringOrEmpty(member(&json, "header"));
-    const JSON* multi = member(&json, "multiSelect");
+    spec.text = stringOrEmpty(member(json, "question"));
+    spec.header = stringOrEmpty(member(json, "header"));
+    const JSON* multi = member(json, "multiSelect");
     spec.multiSelect = multi && multi->is_boolean() && multi->get<bool>();
-    const JSON* options = member(&json, "options");
+    const JSON* options = member(json, "options");
     if (options && options->is_array()) {
         for (const JSON& option : *options)
-            spec.options.push_back(QuestionOption{stringOrEmpty(member(&option, "label")), stringOrEmpty(member(&option, "description"))});
+            spec.options.push_back(QuestionOption{stringOrEmpty(member(option, "label")), stringOrEmpty(member(option, "description"))});
     }
     return spec;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 
 namespace vazadar {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -74,15 +75,6 @@ std::optional<std::string> validUUIDString(const JSON* value) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         if (dash ? s[i] != '-' : !isHex(s[i])) return std::nullopt;
     }
-    return s;
-}
-
-std::optional<std::string> nonEmptyString(std::string_view key, const JSON* object) {
-    if (!object || !object->is_object()) return std::nullopt;
-    auto it = object->find(key);
-    if (it == object->end() || !it->is_string()) return std::nullopt;
-    const auto& s = it->get_ref<const std::string&>();
-    if (s.empty()) return std::nullopt;
     return s;
 }
 

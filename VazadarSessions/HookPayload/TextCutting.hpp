@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 
@@ -23,7 +23,5 @@ std::string singleLine(std::string_view text, size_t limit);
 std::string firstLine(std::string_view text);
 // The string of a JSON string value of 36 characters that is a UUID, unchanged.
 std::optional<std::string> validUUIDString(const JSON* value);
-// A member of a JSON object that is a non-empty string.
-std::optional<std::string> nonEmptyString(std::string_view key, const JSON* object);
 
 }  // namespace vazadar

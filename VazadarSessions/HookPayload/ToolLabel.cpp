@@ -13,6 +13,8 @@
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar {
 
@@ -133,7 +135,7 @@ std::string toolLabel(std::string_view toolName, const JSON* input, std::optiona
         return singleLine(label, 40);
     }
 
-    auto s = [&](std::string_view key) { return nonEmptyString(key, input); };
+    auto s = [&](std::string_view key) { return nonEmptyString(input, key); };
     std::optional<std::string> detail;
     if (toolName == "Bash" || toolName == "BashOutput" || toolName == "PowerShell") {
         detail = preferCommand ? (s("command") ? s("command") : s("description")) : (s("description") ? s("description") : s("command"));

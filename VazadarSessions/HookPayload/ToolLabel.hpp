@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/ToolKind.hpp"
 
 namespace vazadar {

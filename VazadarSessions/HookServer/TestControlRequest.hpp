@@ -1,26 +1,27 @@
 #pragma once
-#include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {
 
 // Actions of the test-control route.
 enum class TestControlAction { press, page, chord, snapshot, state };
 
-inline constexpr std::array<TestControlAction, 5> testControlActionAllCases{
-    TestControlAction::press, TestControlAction::page, TestControlAction::chord, TestControlAction::snapshot,
-    TestControlAction::state};
-
-std::string_view toString(TestControlAction action);
-// Exact, case-sensitive match of the raw value.
-template <class E>
-std::optional<E> fromString(std::string_view raw);
 template <>
-std::optional<TestControlAction> fromString<TestControlAction>(std::string_view raw);
+struct RawValueNames<TestControlAction> {
+    static constexpr std::string_view typeName = "TestControlAction";
+    static constexpr RawValueTable<TestControlAction, 5> table{{
+        {TestControlAction::press, "press"},
+        {TestControlAction::page, "page"},
+        {TestControlAction::chord, "chord"},
+        {TestControlAction::snapshot, "snapshot"},
+        {TestControlAction::state, "state"},
+    }};
+};
+
 // "GET" for state, "POST" for every other action.
 std::string_view httpMethod(TestControlAction action);
 

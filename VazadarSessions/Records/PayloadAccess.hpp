@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar::payload {
@@ -18,11 +19,7 @@ inline std::optional<std::string> string(const JSONValue& object, std::string_vi
 }
 
 // The member when it is a JSON string with at least one character.
-inline std::optional<std::string> nonEmptyString(const JSONValue& object, std::string_view key) {
-    auto s = string(object, key);
-    if (!s || s->empty()) return std::nullopt;
-    return s;
-}
+using vazadar::nonEmptyString;
 
 inline std::optional<double> number(const JSONValue& object, std::string_view key) {
     const JSONValue* m = object.member(key);

@@ -5,6 +5,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"

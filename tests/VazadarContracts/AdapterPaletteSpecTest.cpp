@@ -2,6 +2,7 @@
 
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
 #include "VazadarContracts/Palette/OKLab.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

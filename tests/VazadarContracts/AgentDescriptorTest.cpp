@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

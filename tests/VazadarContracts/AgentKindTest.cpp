@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 #include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"

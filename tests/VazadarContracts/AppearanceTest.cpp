@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "VazadarContracts/Palette/Appearance.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

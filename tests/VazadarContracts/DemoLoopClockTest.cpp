@@ -5,6 +5,7 @@
 
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarContracts/Pad/DemoLoopPeriodTable.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

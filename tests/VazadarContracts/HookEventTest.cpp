@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

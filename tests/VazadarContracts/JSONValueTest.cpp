@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar {

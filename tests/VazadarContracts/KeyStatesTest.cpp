@@ -7,6 +7,7 @@
 #include "VazadarContracts/Pad/Notice.hpp"
 #include "VazadarContracts/Pad/QuestionKeyStates.hpp"
 #include "VazadarContracts/Session/SubagentsSummary.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

@@ -12,6 +12,7 @@
 #include "VazadarContracts/Pad/PageButton.hpp"
 #include "VazadarContracts/Device/SubmitResult.hpp"
 #include "VazadarContracts/Device/TakeoverState.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

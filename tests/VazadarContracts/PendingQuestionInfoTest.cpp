@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

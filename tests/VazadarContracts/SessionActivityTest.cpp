@@ -3,6 +3,7 @@
 #include "VazadarContracts/Session/SessionActivity.hpp"
 #include "VazadarContracts/Session/SessionQualifier.hpp"
 #include "VazadarContracts/Session/ToolKind.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

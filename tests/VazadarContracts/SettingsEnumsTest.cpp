@@ -7,6 +7,7 @@
 #include "VazadarContracts/Settings/ReorderOn.hpp"
 #include "VazadarContracts/Topics/TopicGrouping.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 

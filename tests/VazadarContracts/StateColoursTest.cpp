@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarContracts/Palette/StateColours.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 

@@ -2,6 +2,7 @@
 #include <clocale>
 
 #include "VazadarContracts/Session/StatusCopy.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarContracts/Session/SubagentSnapshot.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

@@ -6,6 +6,7 @@
 #include "VazadarContracts/Topics/TopicPinContext.hpp"
 #include "VazadarContracts/Topics/TopicPlacement.hpp"
 #include "VazadarContracts/Topics/TopicSnapshot.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 

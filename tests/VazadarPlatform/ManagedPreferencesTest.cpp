@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/ManagedPreferences.hpp"
 #include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 

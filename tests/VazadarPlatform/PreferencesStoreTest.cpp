@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
 

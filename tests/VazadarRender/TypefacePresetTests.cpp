@@ -3,6 +3,7 @@
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/Text/TypefacePresetFonts.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

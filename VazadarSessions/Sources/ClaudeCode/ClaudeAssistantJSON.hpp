@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscript.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar::ClaudeTranscript {
 

@@ -7,6 +7,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeStrings.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -48,8 +49,8 @@ constexpr std::string_view interruptedForToolMarker = "[Request interrupted by u
 
 // The deciding answer of a user record.
 Evidence userRecordEvidence(const JSON& line, bool interruptionsOnly) {
-    const JSON* message = claudejson::member(line, "message");
-    const JSON* content = message ? claudejson::member(*message, "content") : nullptr;
+    const JSON* message = member(line, "message");
+    const JSON* content = message ? member(*message, "content") : nullptr;
     std::optional<std::string> text;
     if (content && content->is_array()) {
         std::string joined;
@@ -71,7 +72,7 @@ Evidence userRecordEvidence(const JSON& line, bool interruptionsOnly) {
         bool hasToolResult = false;
         for (const JSON& block : *content)
             if (claudejson::stringMemberEquals(block, "type", "tool_result")) hasToolResult = true;
-        const JSON* endsTurn = claudejson::member(line, "toolEndsTurn");
+        const JSON* endsTurn = member(line, "toolEndsTurn");
         if (hasToolResult && endsTurn && endsTurn->is_boolean() && endsTurn->get<bool>()) return Evidence::completed;
     }
     return Evidence::running;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONMember.hpp"
 
 namespace vazadar::claudejson {
 
@@ -15,13 +16,6 @@ inline std::optional<JSON> decode(std::string_view bytes) {
     auto tree = parseJSON(bytes);
     if (!tree) return std::nullopt;
     return std::move(*tree);
-}
-
-inline const JSON* member(const JSON& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    auto it = value.find(key);
-    if (it == value.end()) return nullptr;
-    return &*it;
 }
 
 inline const std::string* stringMember(const JSON& value, std::string_view key) {

@@ -7,6 +7,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -19,7 +20,7 @@ bool isDroppedControl(char32_t c) {
 }
 
 std::optional<std::string> labelMember(const JSON& object, std::string_view key) {
-    const JSON* m = claudejson::member(object, key);
+    const JSON* m = member(object, key);
     return m ? sanitizedLabel(*m) : std::nullopt;
 }
 

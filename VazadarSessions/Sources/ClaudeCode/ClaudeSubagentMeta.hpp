@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar {

@@ -37,7 +37,7 @@ bool passesAssistantPreTest(std::string_view line) { return claudejson::contains
 
 std::optional<AssistantRecord> assistantRecordFromJSON(const JSON& json) {
     if (!claudejson::stringMemberEquals(json, "type", "assistant")) return std::nullopt;
-    const JSON* message = claudejson::member(json, "message");
+    const JSON* message = member(json, "message");
     if (!message) return std::nullopt;
     const JSON* content = claudejson::arrayMember(*message, "content");
     if (!content) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeJSON.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -134,7 +135,7 @@ std::optional<ReadHandle> openScript(const std::filesystem::path& script, const 
 }
 
 std::optional<std::string> toolResultText(const JSON& block) {
-    const JSON* content = claudejson::member(block, "content");
+    const JSON* content = member(block, "content");
     if (!content) return std::nullopt;
     if (content->is_string()) return content->get<std::string>();
     if (!content->is_array()) return std::nullopt;
@@ -184,7 +185,7 @@ std::optional<std::string> workflowNameFromRunFile(std::string_view runID, const
     if (!data) return std::nullopt;
     auto json = claudejson::decode(*data);
     if (!json) return std::nullopt;
-    if (const JSON* name = claudejson::member(*json, "workflowName"))
+    if (const JSON* name = member(*json, "workflowName"))
         if (auto label = sanitizedLabel(*name)) return label;
     if (const std::string* script = claudejson::stringMember(*json, "script")) return scriptMetaName(*script);
     return std::nullopt;
@@ -284,7 +285,7 @@ std::optional<JSON> nextRecord(ChunkedFileSearch& transcript, std::string_view p
 }
 
 const JSON* messageContent(const JSON& record) {
-    const JSON* message = claudejson::member(record, "message");
+    const JSON* message = member(record, "message");
     return message ? claudejson::arrayMember(*message, "content") : nullptr;
 }
 
@@ -298,7 +299,7 @@ std::optional<JSON> toolUseInput(std::string_view id, ChunkedFileSearch& transcr
         if (!content) continue;
         for (const JSON& block : *content) {
             if (!claudejson::stringMemberEquals(block, "type", "tool_use") || !claudejson::stringMemberEquals(block, "id", id)) continue;
-            const JSON* input = claudejson::member(block, "input");
+            const JSON* input = member(block, "input");
             if (!input) return std::nullopt;
             return *input;
         }
@@ -323,7 +324,7 @@ std::optional<std::string> workflowNameFromTranscript(std::string_view runID, co
     while (auto json = nextRecord(transcript, pattern, "user", from)) {
         const JSON* content = messageContent(*json);
         if (!content) continue;
-        const JSON* toolUseResult = claudejson::member(*json, "toolUseResult");
+        const JSON* toolUseResult = member(*json, "toolUseResult");
 
         std::vector<std::filesystem::path> roots;
         if (workingDirectory) roots.push_back(*workingDirectory);
@@ -336,7 +337,7 @@ std::optional<std::string> workflowNameFromTranscript(std::string_view runID, co
             if (!text || !holdsRunIDLine(*text, runID)) continue;
 
             if (toolUseResult)
-                if (const JSON* name = claudejson::member(*toolUseResult, "workflowName"))
+                if (const JSON* name = member(*toolUseResult, "workflowName"))
                     if (auto label = sanitizedLabel(*name)) return label;
 
             std::optional<JSON> input;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/JSON/JSONForward.hpp"
 
 namespace vazadar {
 

@@ -10,6 +10,7 @@
 #include "VazadarSessions/Records/SessionPresentation.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 

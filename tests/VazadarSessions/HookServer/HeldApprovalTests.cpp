@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/HookPayload/ApprovalFields.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;

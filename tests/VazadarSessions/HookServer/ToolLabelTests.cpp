@@ -5,6 +5,7 @@
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 

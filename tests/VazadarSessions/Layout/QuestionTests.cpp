@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/Layout/QuestionPicker.hpp"
 #include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
 using namespace vazadar::layouttest;

@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/Sources/Codex/CodexRolloutRecord.hpp"
 #include "VazadarContracts/Session/HookEvent.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {

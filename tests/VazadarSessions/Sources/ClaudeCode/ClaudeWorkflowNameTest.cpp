@@ -4,6 +4,7 @@
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 namespace {
