@@ -4,6 +4,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -91,23 +92,25 @@ bool SerialQueue::async(std::function<void()> work) {
     return false;
 }
 
-std::shared_ptr<QueueTimer> SerialQueue::asyncAfter(double seconds, std::function<void()> work) {
+std::shared_ptr<QueueTimer> SerialQueue::newTimer() {
     auto handle = std::make_shared<QueueTimer>();
     handle->state_ = state_;
-    if (state_->stopped.load()) {
-        handle->cancelled_->store(true);
-        return handle;
-    }
-    auto timer = std::make_shared<boost::asio::steady_timer>(state_->io);
-    handle->timer_ = timer;
+    handle->timer_ = std::make_shared<boost::asio::steady_timer>(state_->io);
+    return handle;
+}
+
+std::shared_ptr<QueueTimer> SerialQueue::asyncAfter(double seconds, std::function<void()> work) {
+    auto handle = newTimer();
+    auto timer = handle->timer_;
     auto cancelled = handle->cancelled_;
-    boost::asio::post(state_->io, [timer, cancelled, seconds, work = std::move(work)]() mutable {
+    bool queued = async([timer, cancelled, seconds, work = std::move(work)]() mutable {
         timer->expires_after(toDuration(seconds));
         timer->async_wait([timer, cancelled, work = std::move(work)](const boost::system::error_code& ec) {
             if (ec || cancelled->load()) return;
             work();
         });
     });
+    if (!queued) cancelled->store(true);
     return handle;
 }
 
@@ -124,19 +127,12 @@ void arm(const std::shared_ptr<boost::asio::steady_timer>& timer, std::shared_pt
 }  // namespace
 
 std::shared_ptr<QueueTimer> SerialQueue::repeating(double seconds, std::function<void()> work) {
-    auto handle = std::make_shared<QueueTimer>();
-    handle->state_ = state_;
-    if (state_->stopped.load()) {
-        handle->cancelled_->store(true);
-        return handle;
-    }
-    auto timer = std::make_shared<boost::asio::steady_timer>(state_->io);
-    handle->timer_ = timer;
-    auto interval = toDuration(seconds);
-    if (interval < std::chrono::milliseconds(1)) interval = std::chrono::milliseconds(1);
+    auto handle = newTimer();
+    auto timer = handle->timer_;
     auto cancelled = handle->cancelled_;
+    auto interval = std::max<std::chrono::nanoseconds>(toDuration(seconds), std::chrono::milliseconds(1));
     auto shared = std::make_shared<std::function<void()>>(std::move(work));
-    boost::asio::post(state_->io, [timer, cancelled, interval, shared] { arm(timer, cancelled, interval, shared); });
+    if (!async([timer, cancelled, interval, shared] { arm(timer, cancelled, interval, shared); })) cancelled->store(true);
     return handle;
 }
 

@@ -74,6 +74,7 @@ public:
 
 private:
     void runSync(const std::function<void()>& work);
+    std::shared_ptr<QueueTimer> newTimer();
 
     std::string label_;
     std::shared_ptr<State> state_;

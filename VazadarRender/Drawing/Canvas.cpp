@@ -138,6 +138,15 @@ void convolveSmall(uint8_t* data, int width, int height, int stride, int radius)
     }
 }
 
+// The ellipse inscribed in `rect` as the current path (the scale does not reach the stroke).
+void ellipsePath(cairo_t* c, const RectF& rect) {
+    cairo_save(c);
+    cairo_translate(c, rect.midX(), rect.midY());
+    cairo_scale(c, rect.width / 2, rect.height / 2);
+    cairo_arc(c, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(c);
+}
+
 }  // namespace
 
 void blurAlphaSurface(cairo_surface_t* surface, double sigma) {
@@ -284,11 +293,7 @@ void Canvas::fillRect(const RectF& rect, RGBAColor color) {
 void Canvas::fillEllipse(const RectF& rect, RGBAColor color) {
     drawShadowed(rect, [&](cairo_t* c) {
         if (rect.width <= 0 || rect.height <= 0) return;
-        cairo_save(c);
-        cairo_translate(c, rect.midX(), rect.midY());
-        cairo_scale(c, rect.width / 2, rect.height / 2);
-        cairo_arc(c, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(c);
+        ellipsePath(c, rect);
         setSource(c, color);
         cairo_fill(c);
     }, false);
@@ -340,11 +345,7 @@ void Canvas::strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth)
     RectF bounds{rect.x - lineWidth, rect.y - lineWidth, rect.width + 2 * lineWidth, rect.height + 2 * lineWidth};
     drawShadowed(bounds, [&](cairo_t* c) {
         if (rect.width <= 0 || rect.height <= 0) return;
-        cairo_save(c);
-        cairo_translate(c, rect.midX(), rect.midY());
-        cairo_scale(c, rect.width / 2, rect.height / 2);
-        cairo_arc(c, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(c);
+        ellipsePath(c, rect);
         setSource(c, color);
         cairo_set_line_width(c, lineWidth);
         cairo_stroke(c);

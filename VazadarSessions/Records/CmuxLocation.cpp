@@ -1,5 +1,7 @@
 #include "VazadarSessions/Records/CmuxLocation.hpp"
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 
