@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Base/UniqueFD.hpp"
@@ -63,16 +65,9 @@ int32_t statusOf(int waitStatus) {
     return waitStatus;
 }
 
-}  // namespace
-
-std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunRequest& req) {
-    if (req.shouldCancel && req.shouldCancel()) return ProcessOutput{15, "", "", true};
-
-    Pipe out, err, in;
-    if (!out.open() || !err.open() || (req.input && !in.open())) {
-        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(errno)});
-    }
-
+// Starts the child in its own process group with default signal handling, the pipes on its
+// standard streams (/dev/null as input when there is none). The pid, or posix_spawn's error.
+std::expected<pid_t, int> spawnChild(const ProcessRunRequest& req, Pipe& out, Pipe& err, Pipe& in) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (req.input) posix_spawn_file_actions_adddup2(&actions, in.readEnd.get(), 0);
@@ -112,49 +107,45 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
     int rc = posix_spawn(&pid, argStore[0].c_str(), &actions, &attr, argv.data(), envArg);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(rc)});
-    }
-    out.closeWrite();
-    err.closeWrite();
-    in.closeRead();
+    if (rc != 0) return std::unexpected(rc);
+    return pid;
+}
 
-    Stream streams[2];
-    streams[0].fd = out.readEnd.get();
-    streams[1].fd = err.readEnd.get();
-    for (auto& s : streams) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) | O_NONBLOCK);
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-    std::string_view pendingInput;
-    int inputFd = -1;
-    if (req.input) {
-        pendingInput = *req.input;
-        inputFd = in.writeEnd.get();
-        ::fcntl(inputFd, F_SETFL, ::fcntl(inputFd, F_GETFL) | O_NONBLOCK);
-        if (pendingInput.empty()) {
-            in.closeWrite();
-            inputFd = -1;
+// Our ends of the child's pipes: collects its output up to a limit and feeds its input.
+class ChildStreams {
+public:
+    ChildStreams(const ProcessRunRequest& req, Pipe& out, Pipe& err, Pipe& in) : in_(in), maxBytes_(req.maxOutputBytes) {
+        streams_[0].fd = out.readEnd.get();
+        streams_[1].fd = err.readEnd.get();
+        for (auto& s : streams_) setNonBlocking(s.fd);
+        if (req.input) {
+            pendingInput_ = *req.input;
+            inputFD_ = in.writeEnd.get();
+            setNonBlocking(inputFD_);
+            if (pendingInput_.empty()) closeInput();
         }
     }
 
-    const double start = monotonicSeconds();
-    const double deadline = start + (req.timeout > 0 ? req.timeout : 0);
-    bool exited = false;
-    int waitStatus = 0;
-    bool timedOut = false;
-    double killAt = -1;      // when SIGKILL goes after SIGTERM
-    double readersUntil = -1;  // drain deadline after exit
+    bool outputDone() const { return streams_[0].eof && streams_[1].eof; }
+    void closeInput() {
+        in_.closeWrite();
+        inputFD_ = -1;
+    }
 
-    auto pump = [&](double waitSeconds) {
+    // Waits up to `waitSeconds` for any stream, then moves what is ready.
+    void pump(double waitSeconds) {
         pollfd pfds[3];
         int n = 0;
         int map[3];
         for (int i = 0; i < 2; ++i) {
-            if (streams[i].eof) continue;
-            pfds[n] = {streams[i].fd, POLLIN, 0};
+            if (streams_[i].eof) continue;
+            pfds[n] = {streams_[i].fd, POLLIN, 0};
             map[n++] = i;
         }
-        if (inputFd >= 0) {
-            pfds[n] = {inputFd, POLLOUT, 0};
+        if (inputFD_ >= 0) {
+            pfds[n] = {inputFD_, POLLOUT, 0};
             map[n++] = 2;
         }
         if (n == 0) {
@@ -166,79 +157,129 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
         if (r <= 0) return;
         for (int k = 0; k < n; ++k) {
             if (!pfds[k].revents) continue;
-            if (map[k] == 2) {
-                ssize_t w = ::write(inputFd, pendingInput.data(), pendingInput.size());
-                if (w > 0) pendingInput.remove_prefix(static_cast<size_t>(w));
-                if ((w < 0 && errno != EAGAIN && errno != EINTR) || pendingInput.empty() || (pfds[k].revents & (POLLERR | POLLHUP))) {
-                    in.closeWrite();
-                    inputFd = -1;
-                }
+            if (map[k] == 2) writeInput(pfds[k].revents);
+            else readStream(streams_[map[k]]);
+        }
+    }
+
+    // A stream whose reader did not reach end of file in time is left empty.
+    std::string text(int index) const {
+        return streams_[index].eof ? unicode::sanitizeUTF8(streams_[index].bytes) : std::string();
+    }
+
+private:
+    void writeInput(short revents) {
+        ssize_t w = ::write(inputFD_, pendingInput_.data(), pendingInput_.size());
+        if (w > 0) pendingInput_.remove_prefix(static_cast<size_t>(w));
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || pendingInput_.empty() || (revents & (POLLERR | POLLHUP)))
+            closeInput();
+    }
+
+    void readStream(Stream& s) {
+        char buf[65536];
+        for (;;) {
+            ssize_t got = ::read(s.fd, buf, sizeof buf);
+            if (got > 0) {
+                size_t room = maxBytes_ > s.bytes.size() ? maxBytes_ - s.bytes.size() : 0;
+                s.bytes.append(buf, std::min(room, static_cast<size_t>(got)));
                 continue;
             }
-            Stream& s = streams[map[k]];
-            char buf[65536];
-            for (;;) {
-                ssize_t got = ::read(s.fd, buf, sizeof buf);
-                if (got > 0) {
-                    size_t room = req.maxOutputBytes > s.bytes.size() ? req.maxOutputBytes - s.bytes.size() : 0;
-                    s.bytes.append(buf, std::min(room, static_cast<size_t>(got)));
-                    continue;
-                }
-                if (got == 0 || (errno != EAGAIN && errno != EINTR)) s.eof = true;
-                break;
-            }
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) s.eof = true;
+            break;
         }
-    };
+    }
 
-    // Writing to a pipe whose reader left must not raise SIGPIPE in this process.
-    sigset_t pipeSet, oldSet;
-    sigemptyset(&pipeSet);
-    sigaddset(&pipeSet, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+    Stream streams_[2];
+    Pipe& in_;
+    size_t maxBytes_;
+    std::string_view pendingInput_;
+    int inputFD_ = -1;
+};
 
-    for (;;) {
-        if (!exited) {
-            pid_t w = ::waitpid(pid, &waitStatus, WNOHANG);
-            if (w == pid) {
+// Writing to a pipe whose reader left must not raise SIGPIPE in this process: blocked for the
+// run, and any SIGPIPE our writes raised is dropped before the mask is restored.
+class SIGPIPEBlock {
+public:
+    SIGPIPEBlock() {
+        sigemptyset(&pipeSet_);
+        sigaddset(&pipeSet_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSet_, &oldSet_);
+    }
+    ~SIGPIPEBlock() {
+        timespec zero{0, 0};
+        while (sigtimedwait(&pipeSet_, nullptr, &zero) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &oldSet_, nullptr);
+    }
+    SIGPIPEBlock(const SIGPIPEBlock&) = delete;
+    SIGPIPEBlock& operator=(const SIGPIPEBlock&) = delete;
+
+private:
+    sigset_t pipeSet_;
+    sigset_t oldSet_;
+};
+
+}  // namespace
+
+std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunRequest& req) {
+    if (req.shouldCancel && req.shouldCancel()) return ProcessOutput{15, "", "", true};
+
+    Pipe out, err, in;
+    if (!out.open() || !err.open() || (req.input && !in.open())) {
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(errno)});
+    }
+    auto spawned = spawnChild(req, out, err, in);
+    if (!spawned) {
+        return std::unexpected(
+            ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, req.executable.string(), std::strerror(spawned.error())});
+    }
+    const pid_t pid = *spawned;
+    out.closeWrite();
+    err.closeWrite();
+    in.closeRead();
+    ChildStreams streams(req, out, err, in);
+
+    const double deadline = monotonicSeconds() + (req.timeout > 0 ? req.timeout : 0);
+    bool exited = false;
+    int waitStatus = 0;
+    bool timedOut = false;
+    double killAt = -1;        // when SIGKILL goes after SIGTERM
+    double readersUntil = -1;  // drain deadline after exit
+    {
+        SIGPIPEBlock noSIGPIPE;
+        for (;;) {
+            if (!exited && ::waitpid(pid, &waitStatus, WNOHANG) == pid) {
                 exited = true;
                 readersUntil = monotonicSeconds() + kReaderGrace;
             }
-        }
-        double now = monotonicSeconds();
-        if (exited) {
-            if ((streams[0].eof && streams[1].eof) || now >= readersUntil) break;
-            pump(std::min(kPollInterval, readersUntil - now));
-            continue;
-        }
-        if (killAt < 0) {
-            bool cancel = req.shouldCancel && req.shouldCancel();
-            if (cancel || now >= deadline) {
-                timedOut = true;
-                ::kill(-pid, SIGTERM);
-                killAt = now + kTerminateGrace;
+            double now = monotonicSeconds();
+            if (exited) {
+                if (streams.outputDone() || now >= readersUntil) break;
+                streams.pump(std::min(kPollInterval, readersUntil - now));
+                continue;
             }
-        } else if (now >= killAt) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &waitStatus, 0);
-            exited = true;
-            readersUntil = monotonicSeconds() + kReaderGrace;
-            continue;
+            if (killAt < 0) {
+                if ((req.shouldCancel && req.shouldCancel()) || now >= deadline) {
+                    timedOut = true;
+                    ::kill(-pid, SIGTERM);
+                    killAt = now + kTerminateGrace;
+                }
+            } else if (now >= killAt) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &waitStatus, 0);
+                exited = true;
+                readersUntil = monotonicSeconds() + kReaderGrace;
+                continue;
+            }
+            streams.pump(kPollInterval);
         }
-        pump(kPollInterval);
+        streams.closeInput();
     }
-    if (inputFd >= 0) in.closeWrite();
-
-    // Drop any SIGPIPE raised by our writes before restoring the mask.
-    timespec zero{0, 0};
-    while (sigtimedwait(&pipeSet, nullptr, &zero) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
 
     ProcessOutput result;
     result.status = statusOf(waitStatus);
-    // A stream whose reader did not reach end of file in time is left empty.
-    result.stdout = streams[0].eof ? unicode::sanitizeUTF8(streams[0].bytes) : std::string();
-    result.stderr = streams[1].eof ? unicode::sanitizeUTF8(streams[1].bytes) : std::string();
+    result.stdout = streams.text(0);
+    result.stderr = streams.text(1);
     result.timedOut = timedOut;
     return result;
 }
