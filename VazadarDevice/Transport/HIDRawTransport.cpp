@@ -1,13 +1,12 @@
 #include "VazadarDevice/Transport/HIDRawTransport.hpp"
 
-#include <pthread.h>
-
 #include <future>
 
 #include <fmt/format.h>
 
 #include "VazadarPlatform/System/AppLogSink.hpp"
 #include "VazadarPlatform/Tasks/FDPoll.hpp"
+#include "VazadarPlatform/Tasks/ThreadName.hpp"
 
 namespace vazadar {
 
@@ -99,7 +98,7 @@ void HIDRawTransport::start() {
             std::promise<void> ready;
             auto readyFuture = ready.get_future();
             thread_ = std::thread([this, &ready] {
-                pthread_setname_np(pthread_self(), "KeypadHID");
+                setCurrentThreadName("KeypadHID");
                 threadID_ = std::this_thread::get_id();
                 ready.set_value();
                 loop();

@@ -1,8 +1,8 @@
 #include "VazadarDevice/Writer/WriterThread.hpp"
 
-#include <pthread.h>
-
 #include <chrono>
+
+#include "VazadarPlatform/Tasks/ThreadName.hpp"
 
 namespace vazadar {
 
@@ -22,7 +22,7 @@ void WriterThread::start() {
     if (started_ || stopped_) return;
     started_ = true;
     thread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "KeypadWriter");
+        setCurrentThreadName("KeypadWriter");
         run();
     });
 }

@@ -1,7 +1,5 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
-#include <pthread.h>
-
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+
+#include "VazadarPlatform/Tasks/ThreadName.hpp"
 
 namespace vazadar {
 
@@ -44,8 +44,7 @@ SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(s
     auto state = state_;
     thread_ = std::thread([this, state, name = label_]() mutable {
         currentQueue = this;
-        if (name.size() > 15) name = name.substr(name.size() - 15);  // keep the most specific end
-        pthread_setname_np(pthread_self(), name.c_str());
+        setCurrentThreadName(name);
         state->io.run();
         currentQueue = nullptr;
     });

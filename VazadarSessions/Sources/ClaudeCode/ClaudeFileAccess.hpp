@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "VazadarPlatform/Base/Date.hpp"
@@ -25,7 +24,7 @@ struct RegularFileAttributes {
     uint64_t device = 0;
     uint64_t fileNumber = 0;  // inode
     uint64_t size = 0;
-    mode_t mode = 0;
+    uint32_t mode = 0;  // st_mode: type and permission bits
     Date modificationDate = Date::distantPast();
     Date changeDate = Date::distantPast();
 
