@@ -1,23 +1,10 @@
 #pragma once
+#include "VazadarDevice/Transport/LogiControlBusWaking.hpp"
 #include <functional>
 #include <string>
 #include <utility>
 
 namespace vazadar {
-
-// The last step of a hand-back on systems with Logitech's helper tool: put the keypad's
-// control bus to sleep and wake it. Linux has no such tool; the application uses the
-// no-op form and the takeover never waits for it.
-class LogiControlBusWaking {
-public:
-    virtual ~LogiControlBusWaking() = default;
-    virtual void wake(const std::function<void(const std::string&)>& log) = 0;
-};
-
-class NoOpLogiControlBusWake final : public LogiControlBusWaking {
-public:
-    void wake(const std::function<void(const std::string&)>&) override {}
-};
 
 // Runs the tool's "gotosleep" then "wakeup" after checking its signature; every outcome
 // is one log line. The seams are replaceable for tests.

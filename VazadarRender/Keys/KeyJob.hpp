@@ -1,5 +1,5 @@
 #pragma once
-// What one key draws in one frame, and what a key remembers between frames.
+// What one key draws in one frame.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "VazadarRender/Text/HubText.hpp"
 #include "VazadarRender/Drawing/KeyGlyph.hpp"
 #include "VazadarRender/Keys/HubLight.hpp"
+#include "VazadarRender/Keys/SessionJob.hpp"
 #include "VazadarRender/Orb/HubDesignStudy.hpp"
 #include "VazadarContracts/Pad/PadMode.hpp"
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
@@ -21,73 +22,6 @@
 #include "VazadarContracts/Topics/TopicKey.hpp"
 
 namespace vazadar {
-
-struct OutgoingText {
-    std::string name;
-    PhaseText cur;
-    float alpha = 1;
-    PaletteSetRef pal;
-    std::optional<KeyGlyph::Mark> glyph;
-    bool isRemote = false;
-    bool isPinned = false;
-};
-
-struct KeyMemory {
-    std::optional<std::string> uid;
-    std::string name;
-    float seed = 0;
-    PhaseText cur;
-    std::optional<PhaseText> prev;
-    std::optional<std::string> messageKey;
-    double streamT0 = 0;
-    double observedAt = 0;
-    std::optional<PhaseText> focusHeldText;
-    std::optional<double> focusStoppedAt;
-    bool focusRow3Available = true;
-    std::optional<bool> focusRow3AtStop;
-    PaletteSetRef pal;
-    std::optional<AgentKind> agent;
-    std::optional<KeyGlyph::Mark> glyph;
-    bool isRemote = false;
-    bool isPinned = false;
-    std::optional<PhaseText> heldText;
-    double holdUntil = 0;
-    double shownAt = 0;
-    bool heldBack = false;
-
-    bool belongs(const SessionSnapshot& snapshot) const { return uid && *uid == snapshot.uid(); }
-};
-
-struct SessionJob {
-    std::string name;
-    float seed = 0;
-    PhaseText cur;
-    std::optional<PhaseText> prev;
-    PaletteSetRef pal;
-    std::optional<KeyGlyph::Mark> glyph;
-    bool isRemote = false;
-    bool isPinned = false;
-    std::optional<PhaseText> textHold;
-    double holdUntil = 0;
-    bool resident = true;
-    std::vector<KeyLight> travellers;
-    float textAlpha = 1;
-    std::vector<OutgoingText> outgoing;
-    std::optional<std::string> uid;
-    std::optional<AgentKind> agent;
-    std::optional<DemoLoopClock> clock;
-
-    static SessionJob make(const KeyMemory& memory, double now, const std::optional<DemoLoopClock>& clock);
-
-    bool hasStreamingText() const;
-    bool isStatic() const;
-    bool isStill() const;
-    float textFade(double t) const;
-    SessionActivity displayedActivity(double t) const;
-    // Four light samples of the orb spread over one frame at T.
-    std::vector<FieldSample> fieldSamples(double T) const;
-    const PaletteSet& palette() const { return pal ? *pal : PaletteSet::standard(); }
-};
 
 struct FocusJob {
     SessionJob session;
@@ -133,21 +67,6 @@ struct KeyJob {
     bool showsSessionState() const;
     // The session's agent for a session job.
     std::optional<AgentKind> agent() const;
-};
-
-enum class TravelKind { move, arrive, depart };
-
-struct Travel {
-    std::string uid;
-    TravelKind kind = TravelKind::move;
-    std::array<float, 2> from{0, 0};
-    int64_t fromKey = 0;
-    int64_t toKey = 0;
-    double t0 = 0;
-    std::optional<KeyMemory> snapshot;
-
-    std::array<float, 2> position(double time) const;
-    float weight(int64_t key, float progress) const;
 };
 
 // Origin of key k on the 3 x 3 panel, in pixels.

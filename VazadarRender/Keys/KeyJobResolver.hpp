@@ -15,6 +15,7 @@
 #include "VazadarContracts/Pad/PadLayout.hpp"
 #include "VazadarRender/Keys/KeyJob.hpp"
 #include "VazadarRender/Keys/KeyRenderSettings.hpp"
+#include "VazadarRender/Keys/Travel.hpp"
 #include "VazadarRender/Text/FocusRowsLayout.hpp"
 
 namespace vazadar {

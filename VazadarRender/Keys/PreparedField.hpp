@@ -8,6 +8,7 @@
 
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/NoisePlane.hpp"
 #include "VazadarRender/Orb/OrbLight.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 #include "VazadarContracts/Device/KeypadGeometry.hpp"

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "VazadarRender/Keys/FocusWash.hpp"
+#include "VazadarRender/Keys/FocusWashRenderer.hpp"
 
 using namespace vazadar;
 

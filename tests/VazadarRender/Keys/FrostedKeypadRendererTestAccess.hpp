@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/Travel.hpp"
 
 namespace vazadar {
 

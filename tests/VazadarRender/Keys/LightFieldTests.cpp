@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/NoisePlane.hpp"
 #include "VazadarRender/Keys/HubLight.hpp"
 #include "VazadarRender/Keys/KeyJob.hpp"
 #include "VazadarRender/Keys/KeyWorker.hpp"
