@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "VazadarRender/Text/KeyTextRects.hpp"
+#include "VazadarRender/Text/KeyTextTrace.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
 
 namespace vazadar {
 
 bool usesLineCache(const Canvas& canvas) { return canvas.scaleA() == 1.0; }
-
-namespace {
-thread_local KeyTextTrace* installedTrace = nullptr;
-}
-
-KeyTextTrace* KeyTextTrace::current() { return installedTrace; }
-KeyTextTrace::Installation::Installation(KeyTextTrace& trace) : previous_(installedTrace) { installedTrace = &trace; }
-KeyTextTrace::Installation::~Installation() { installedTrace = previous_; }
 
 double keyTextWidth(Canvas& canvas, std::string_view text, const FontRef& font, RGBAColor color) {
     return TextLines::line(text, font, color, usesLineCache(canvas))->width();

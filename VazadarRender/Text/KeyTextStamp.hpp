@@ -1,8 +1,6 @@
 #pragma once
 // The line stamp: how every key text drawer puts one line on a key.
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Text/Font.hpp"
@@ -25,30 +23,5 @@ double keyTextWidth(Canvas& canvas, std::string_view text, const FontRef& font, 
 
 // Whether drawers on this canvas use the line cache (native keypad scale).
 bool usesLineCache(const Canvas& canvas);
-
-// A record of every line stamped on the calling thread while installed (for inspection).
-class KeyTextTrace {
-public:
-    struct Stamp {
-        std::string text;
-        double x = 0, baseline = 0, maxWidth = 0, width = 0;
-        FontRef font;
-        RGBAColor color;
-        bool shadowed = true;
-    };
-    std::vector<Stamp> stamps;
-
-    static KeyTextTrace* current();
-    class Installation {
-    public:
-        explicit Installation(KeyTextTrace& trace);
-        ~Installation();
-        Installation(const Installation&) = delete;
-        Installation& operator=(const Installation&) = delete;
-
-    private:
-        KeyTextTrace* previous_;
-    };
-};
 
 }  // namespace vazadar

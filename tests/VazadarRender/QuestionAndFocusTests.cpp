@@ -6,6 +6,7 @@
 #include "VazadarRender/Text/KeyTextLines.hpp"
 #include "VazadarRender/Text/KeyTextRects.hpp"
 #include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/Text/KeyTextTrace.hpp"
 #include "VazadarRender/Text/QuestionFaces.hpp"
 #include "tests/VazadarRender/RenderTestSupport.hpp"
 #include "VazadarRender/Text/TextLines.hpp"

@@ -8,6 +8,7 @@
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/Text/KeyTextTrace.hpp"
 
 namespace vazadar::test {
 

@@ -4,6 +4,7 @@
 
 #include "VazadarRender/Text/KeyTextRects.hpp"
 #include "VazadarRender/Text/KeyTextStamp.hpp"
+#include "VazadarRender/Text/KeyTextTrace.hpp"
 #include "tests/VazadarRender/RenderTestSupport.hpp"
 #include "VazadarRender/Text/SessionKeyText.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
