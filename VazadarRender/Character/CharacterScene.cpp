@@ -3,9 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <numbers>
 
 #include "VazadarPlatform/JSON/JSONMember.hpp"
 
@@ -69,7 +67,6 @@ std::optional<std::string> optionalString(const JSON& obj, const char* key, cons
     return string(*v, where + "." + key);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<uint32_t> hexColour(const std::string& text) {
@@ -328,179 +325,6 @@ bool finiteMatrix(const cairo_matrix_t& m) {
 }
 
 }  // namespace
-
-SceneRect SceneRect::united(const SceneRect& o) const {
-    if (null) return o;
-    if (o.null) return *this;
-    double x0 = std::min(x, o.x), y0 = std::min(y, o.y);
-    double x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
-    return SceneRect{x0, y0, x1 - x0, y1 - y0, false};
-}
-
-void ScenePath::addTo(cairo_t* cr) const {
-    for (const auto& s : steps) {
-        switch (s.op) {
-        case Op::move: cairo_move_to(cr, s.v[0], s.v[1]); break;
-        case Op::line: cairo_line_to(cr, s.v[0], s.v[1]); break;
-        case Op::curve: cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
-        case Op::close: cairo_close_path(cr); break;
-        }
-    }
-}
-
-SceneRect ScenePath::bounds() const {
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    auto add = [&](double x, double y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    };
-    double cx = 0, cy = 0;
-    for (const auto& s : steps) {
-        if (s.op == Op::move || s.op == Op::line) {
-            cx = s.v[0], cy = s.v[1];
-            add(cx, cy);
-        } else if (s.op == Op::curve) {
-            // The curve itself, not its control points: sampled finely.
-            for (int i = 1; i <= 32; ++i) {
-                double t = i / 32.0, u = 1 - t;
-                add(u * u * u * cx + 3 * u * u * t * s.v[0] + 3 * u * t * t * s.v[2] + t * t * t * s.v[4],
-                    u * u * u * cy + 3 * u * u * t * s.v[1] + 3 * u * t * t * s.v[3] + t * t * t * s.v[5]);
-            }
-            cx = s.v[4], cy = s.v[5];
-        }
-    }
-    if (!(x0 <= x1) || !(y0 <= y1)) return SceneRect{};
-    return SceneRect{x0, y0, x1 - x0, y1 - y0, false};
-}
-
-std::optional<ScenePath> parseScenePath(std::string_view text) {
-    ScenePath path;
-    size_t i = 0;
-    bool moved = false, drew = false;
-    auto skip = [&] {
-        while (i < text.size() && isSpace(text[i])) ++i;
-    };
-    auto readNumber = [&](double& out) -> bool {
-        skip();
-        size_t start = i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t digits = 0;
-        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-        if (i < text.size() && text[i] == '.') {
-            size_t j = i + 1, frac = 0;
-            while (j < text.size() && isDigit(text[j])) ++j, ++frac;
-            if (digits + frac > 0) i = j, digits += frac;
-        }
-        if (digits == 0) return false;
-        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-            size_t j = i + 1;
-            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-            size_t exp = 0;
-            while (j < text.size() && isDigit(text[j])) ++j, ++exp;
-            if (exp == 0) return false;
-            i = j;
-        }
-        std::string_view lit = text.substr(start, i - start);
-        if (!lit.empty() && lit[0] == '+') lit.remove_prefix(1);
-        auto r = std::from_chars(lit.data(), lit.data() + lit.size(), out);
-        return r.ec == std::errc() && r.ptr == lit.data() + lit.size();
-    };
-    skip();
-    while (i < text.size()) {
-        char c = text[i++];
-        ScenePath::Step step;
-        int count = 0;
-        if (c == 'M') step.op = ScenePath::Op::move, count = 2, moved = true;
-        else if (c == 'L' && moved) step.op = ScenePath::Op::line, count = 2;
-        else if (c == 'C' && moved) step.op = ScenePath::Op::curve, count = 6;
-        else if (c == 'Z') step.op = ScenePath::Op::close;
-        else return std::nullopt;
-        for (int k = 0; k < count; ++k)
-            if (!readNumber(step.v[k])) return std::nullopt;
-        if (count > 0) drew = true;
-        path.steps.push_back(step);
-        skip();
-        if (i < text.size() && text[i] != 'C' && text[i] != 'L' && text[i] != 'M' && text[i] != 'Z') return std::nullopt;
-    }
-    if (!drew) return std::nullopt;
-    return path;
-}
-
-double SceneEasing::value(double x) const {
-    if (std::isnan(x)) x = 0;
-    x = std::clamp(x, 0.0, 1.0);
-    if (steps) {
-        if (x >= 1) return 1;
-        return std::floor(x * static_cast<double>(count)) / static_cast<double>(count);
-    }
-    if (x <= 0) return 0;
-    if (x >= 1) return 1;
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 20; ++i) {
-        double m = (lo + hi) / 2;
-        double X = 3 * m * (1 - m) * (1 - m) * x1 + 3 * m * m * (1 - m) * x2 + m * m * m;
-        if (X < x) lo = m;
-        else hi = m;
-    }
-    double s = (lo + hi) / 2;
-    return 3 * s * (1 - s) * (1 - s) * y1 + 3 * s * s * (1 - s) * y2 + s * s * s;
-}
-
-double SceneAnimation::progress(double time, double phase, std::optional<double> clockPhaseSeconds) const {
-    if (clockPhaseSeconds) {
-        double cycles = std::max(std::round(60.0 / duration), 1.0);
-        double x = cycles * phase / 60.0 + cycles * *clockPhaseSeconds / 60.0;
-        double p = x - std::floor(x);
-        return std::isfinite(p) ? p : 0.0;
-    }
-    if (!std::isfinite(time)) return 0;
-    double p = std::fmod(time, duration) / duration;
-    if (p < 0) p += 1;
-    return p >= 1 ? 0 : p;
-}
-
-std::optional<double> SceneAnimation::apply(cairo_t* cr, double time, double phase,
-                                            std::optional<double> clockPhaseSeconds) const {
-    double p = progress(time, phase, clockPhaseSeconds);
-    size_t n = keyframes.size();
-    size_t i = n - 2;
-    if (p < keyframes.back().t) {
-        for (size_t j = 0; j + 1 < n; ++j)
-            if (keyframes[j + 1].t > p) {
-                i = j;
-                break;
-            }
-    }
-    const auto& k0 = keyframes[i];
-    const auto& k1 = keyframes[i + 1];
-    double u0 = k1.t > k0.t ? (p - k0.t) / (k1.t - k0.t) : 0;
-    double u = easing.value(u0);
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, originX, originY);
-    for (size_t j = 0; j < k0.transform.size() && j < k1.transform.size(); ++j) {
-        const auto& a = k0.transform[j].values;
-        const auto& b = k1.transform[j].values;
-        cairo_matrix_t step;
-        switch (k0.transform[j].kind) {
-        case SceneTransformOp::Kind::translate:
-            cairo_matrix_init_translate(&step, a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1]));
-            break;
-        case SceneTransformOp::Kind::scale:
-            cairo_matrix_init_scale(&step, a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1]));
-            break;
-        case SceneTransformOp::Kind::rotate:
-            cairo_matrix_init_rotate(&step, (a[0] + u * (b[0] - a[0])) * std::numbers::pi / 180.0);
-            break;
-        }
-        cairo_matrix_multiply(&m, &step, &m);
-    }
-    cairo_matrix_t back;
-    cairo_matrix_init_translate(&back, -originX, -originY);
-    cairo_matrix_multiply(&m, &back, &m);
-    if (!finiteMatrix(m)) return std::nullopt;  // a degenerate transform draws nothing
-    cairo_transform(cr, &m);
-    double o = k0.opacity + (k1.opacity - k0.opacity) * u;
-    return std::isnan(o) ? 0.0 : std::clamp(o, 0.0, 1.0);
-}
 
 const CharacterSceneState* CharacterScene::state(std::string_view name) const {
     auto it = states.find(std::string(name));

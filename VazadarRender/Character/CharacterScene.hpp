@@ -13,30 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "VazadarRender/Character/SceneAnimation.hpp"
+#include "VazadarRender/Character/ScenePath.hpp"
+#include "VazadarRender/Character/SceneRect.hpp"
 #include "VazadarRender/Orb/Ramp.hpp"
 
 namespace vazadar {
-
-struct SceneRect {
-    double x = 0, y = 0, width = 0, height = 0;
-    bool null = true;
-    bool operator==(const SceneRect&) const = default;
-    SceneRect united(const SceneRect& other) const;
-};
-
-struct ScenePath {
-    enum class Op { move, line, curve, close };
-    struct Step {
-        Op op = Op::move;
-        double v[6] = {0, 0, 0, 0, 0, 0};
-    };
-    std::vector<Step> steps;
-    void addTo(cairo_t* cr) const;
-    SceneRect bounds() const;
-};
-
-// Reads the outline syntax: absolute M, L, C, Z; whitespace separates; no commas.
-std::optional<ScenePath> parseScenePath(std::string_view text);
 
 struct ScenePaint {
     enum class Kind { slot, literal, gradient };
@@ -62,37 +44,6 @@ struct SceneStroke {
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
     std::vector<double> dash;
-};
-
-struct SceneEasing {
-    bool steps = false;
-    int64_t count = 1;
-    double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
-    double value(double x) const;
-};
-
-struct SceneTransformOp {
-    enum class Kind { translate, scale, rotate };
-    Kind kind = Kind::translate;
-    std::vector<double> values;
-};
-
-struct SceneKeyframe {
-    double t = 0;
-    double opacity = 1;
-    std::vector<SceneTransformOp> transform;
-};
-
-struct SceneAnimation {
-    double duration = 1;
-    SceneEasing easing;
-    double originX = 0, originY = 0;
-    std::vector<SceneKeyframe> keyframes;
-    // Progress in [0, 1) at a time (phase already added), or on the demo loop clock.
-    double progress(double time, double phase, std::optional<double> clockPhaseSeconds) const;
-    // Concatenates the transform onto the context; the opacity factor, or none when the
-    // transform is degenerate and nothing should be drawn.
-    std::optional<double> apply(cairo_t* cr, double time, double phase, std::optional<double> clockPhaseSeconds) const;
 };
 
 struct SceneNode {
