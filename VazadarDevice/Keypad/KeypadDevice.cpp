@@ -14,6 +14,7 @@
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
 #include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
 #include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 namespace vazadar {
 

@@ -5,6 +5,7 @@
 #include "VazadarDevice/Transport/SystemRecoveryScheduler.hpp"
 #include "VazadarDevice/Transport/USBDevfsReenumerator.hpp"
 #include "VazadarDevice/Transport/UdevHIDSource.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 namespace vazadar {
 

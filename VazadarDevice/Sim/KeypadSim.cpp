@@ -7,7 +7,7 @@
 #include <cairo.h>
 
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
-#include "VazadarDevice/Writer/DeviceClock.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 #include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarPlatform/Net/SeqPacketSocket.hpp"
 #include "VazadarPlatform/Tasks/FDPoll.hpp"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "VazadarDevice/Writer/DeviceClock.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 namespace vazadar {
 

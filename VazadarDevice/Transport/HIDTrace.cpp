@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
-#include "VazadarDevice/Writer/DeviceClock.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
 #include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"

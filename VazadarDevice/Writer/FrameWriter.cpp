@@ -7,6 +7,7 @@
 
 #include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarDevice/Writer/SubmittedKeyImageValidation.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 namespace vazadar {
 

@@ -14,6 +14,7 @@
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarDevice/Transport/SimHIDSource.hpp"
 #include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 using namespace vazadar;
 

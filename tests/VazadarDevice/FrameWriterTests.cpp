@@ -3,6 +3,7 @@
 #include <random>
 
 #include "VazadarDevice/Writer/FrameWriter.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
 
 namespace vazadar::test {

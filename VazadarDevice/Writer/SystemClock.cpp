@@ -1,7 +1,8 @@
-#include "VazadarDevice/Writer/DeviceClock.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 
 namespace vazadar {
 
