@@ -26,13 +26,6 @@ const SessionSnapshot* firstWithUID(std::span<const SessionSnapshot> sessions, c
     return nullptr;
 }
 
-std::vector<SessionSnapshot> subagentSessions(const SessionSnapshot& parent) {
-    std::vector<SessionSnapshot> out;
-    out.reserve(parent.subagents.size());
-    for (const auto& sub : parent.subagents) out.push_back(sessionSnapshot(sub, parent));
-    return out;
-}
-
 }  // namespace
 
 const KeyPressMap::Handover* KeyPressMap::liveHandover(int64_t slot, Date at) const {
@@ -96,31 +89,6 @@ std::optional<SessionSnapshot> KeyPressMap::session(int64_t key, int64_t page, s
     }
     for (const auto& s : sessions)
         if (s.slot == *slot) return s;
-    return std::nullopt;
-}
-
-void SubagentPressMap::update(std::span<const SessionSnapshot> sessions, Date at) {
-    std::set<std::string> live;
-    for (const auto& s : sessions) live.insert(s.uid());
-    std::erase_if(parents, [&](const auto& entry) { return !live.contains(entry.first); });
-    for (const auto& s : sessions) {
-        const std::string uid = s.uid();
-        KeyPressMap& map = parents[uid];
-        const std::vector<SessionSnapshot> subs = subagentSessions(s);
-        map.update(subs, at);
-    }
-}
-
-std::optional<SubagentSnapshot> SubagentPressMap::subagentID(int64_t key, int64_t page, const SessionSnapshot& parent,
-                                                            Date at) const {
-    auto it = parents.find(parent.uid());
-    if (it == parents.end()) return std::nullopt;
-    const std::vector<SessionSnapshot> subs = subagentSessions(parent);
-    auto found = it->second.session(key, page, subs, at);
-    if (!found) return std::nullopt;
-    const std::string uid = found->uid();
-    for (size_t i = 0; i < subs.size(); ++i)
-        if (subs[i].uid() == uid) return parent.subagents[i];
     return std::nullopt;
 }
 

@@ -36,14 +36,4 @@ struct KeyPressMap {
     const Handover* liveHandover(int64_t slot, Date at) const;
 };
 
-// One key press map per parent session, over its subagents.
-struct SubagentPressMap {
-    std::map<std::string, KeyPressMap> parents;
-
-    SubagentPressMap() = default;
-
-    void update(std::span<const SessionSnapshot> sessions, Date at);
-    std::optional<SubagentSnapshot> subagentID(int64_t key, int64_t page, const SessionSnapshot& parent, Date at) const;
-};
-
 }  // namespace vazadar

@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/Layout/KeyPressMap.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "VazadarSessions/Layout/SubagentPressMap.hpp"
 #include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
