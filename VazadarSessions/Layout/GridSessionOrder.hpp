@@ -96,11 +96,4 @@ private:
     KeyMap<int64_t> store(const Pass& pass, Slots result, Date now);
 };
 
-// Slots for surfaces that only need them for a list of sessions.
-struct SessionRenderOrder {
-    GridSessionOrder order;
-
-    std::vector<SessionSnapshot> apply(std::span<const SessionSnapshot> sessions, Date now);
-};
-
 }  // namespace vazadar

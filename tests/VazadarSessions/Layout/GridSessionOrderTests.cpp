@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Layout/SessionRenderOrder.hpp"
 #include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
 using namespace vazadar;
