@@ -319,11 +319,6 @@ uint32_t rampColour(const CharacterRamp& r, int slot) {
     }
 }
 
-bool finiteMatrix(const cairo_matrix_t& m) {
-    double det = m.xx * m.yy - m.yx * m.xy;
-    return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
-}
-
 }  // namespace
 
 const CharacterSceneState* CharacterScene::state(std::string_view name) const {

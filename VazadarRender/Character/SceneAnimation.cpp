@@ -6,14 +6,10 @@
 
 namespace vazadar {
 
-namespace {
-
 bool finiteMatrix(const cairo_matrix_t& m) {
     double det = m.xx * m.yy - m.yx * m.xy;
     return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
 }
-
-}  // namespace
 
 double SceneAnimation::progress(double time, double phase, std::optional<double> clockPhaseSeconds) const {
     if (clockPhaseSeconds) {

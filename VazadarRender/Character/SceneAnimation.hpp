@@ -8,6 +8,9 @@
 
 namespace vazadar {
 
+// An invertible transform with finite entries: the only kind worth applying.
+bool finiteMatrix(const cairo_matrix_t& m);
+
 struct SceneTransformOp {
     enum class Kind { translate, scale, rotate };
     Kind kind = Kind::translate;

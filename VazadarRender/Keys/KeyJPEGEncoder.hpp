@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "VazadarContracts/Device/KeypadGeometry.hpp"
+
 namespace vazadar {
 
-inline constexpr int64_t keyJPEGSide = 118;
-inline constexpr int64_t keyJPEGStride = 472;       // bytes per row of the raster
-inline constexpr size_t keyPacketBudget = 4075;     // largest image one device packet carries
+inline constexpr int64_t keyJPEGSide = KeypadGeometry::keySize;
+inline constexpr int64_t keyJPEGStride = keyJPEGSide * 4;  // bytes per row of the raster
+// Largest image one device packet carries.
+inline constexpr size_t keyPacketBudget = static_cast<size_t>(KeypadGeometry::maxJPEGBytes);
 
 struct KeyJPEGResult {
     std::optional<std::vector<uint8_t>> jpeg;  // nothing on failure

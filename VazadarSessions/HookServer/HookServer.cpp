@@ -18,6 +18,11 @@ namespace vazadar {
 
 namespace {
 
+// Once per episode of failed accepts, on either listener.
+void logAcceptFailure(const std::string& reason) {
+    AppLog::log("The hook server could not accept a connection (" + reason + "); it tries again every 0.1 seconds.");
+}
+
 bool isAdapterPath(std::string_view path) { return path == "/a" || path.starts_with("/a/"); }
 
 }  // namespace
@@ -110,8 +115,7 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
             // Out of descriptors and the like: try again shortly rather than spin.
             if (!self->tcpAcceptFailing_) {
                 self->tcpAcceptFailing_ = true;
-                AppLog::log("The hook server could not accept a connection (" + ec.message() +
-                            "); it tries again every 0.1 seconds.");
+                logAcceptFailure(ec.message());
             }
             self->queue_->asyncAfter(UnixSocketListener::defaultAcceptRetryDelay, [weak, weakAcceptor] {
                 auto s = weak.lock();
@@ -127,9 +131,6 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
 }
 
 std::expected<void, SessionTrackerError> HookServer::listen(const std::string& unixSocketPath) {
-    if (unixSocketPath.empty()) return std::unexpected(SessionTrackerError::listenerFailed("empty socket path"));
-    if (!unixSocketAddress(unixSocketPath))
-        return std::unexpected(SessionTrackerError::listenerFailed("socket path longer than 103 bytes"));
     std::weak_ptr<HookServer> weak = weak_from_this();
     auto listener = UnixSocketListener::listen(
         unixSocketPath, *queue_,
@@ -141,9 +142,7 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
             if (auto self = weak.lock()) self->rejected();
         });
     if (!listener) return std::unexpected(SessionTrackerError::listenerFailed(listener.error().message));
-    (*listener)->setOnAcceptError([](const std::string& message) {
-        AppLog::log("The hook server could not accept a connection (" + message + "); it tries again every 0.1 seconds.");
-    });
+    (*listener)->setOnAcceptError(logAcceptFailure);
     queue_->sync([&] {
         unixListener_ = *listener;
         startSweepTimer();
