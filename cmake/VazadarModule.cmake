@@ -54,7 +54,7 @@ function(vazadar_module_tests module)
   set(target ${module}Tests)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPS} VazadarTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     VAZADAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VAZADAR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

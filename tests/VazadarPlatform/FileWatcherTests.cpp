@@ -9,28 +9,14 @@
 #include <thread>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "fw-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-}
+using testing::TempFolder;
+using testing::appendFile;
 
 // Collects batches from the watcher and waits for conditions on them.
 class Collector {
@@ -91,31 +77,31 @@ protected:
 
 TEST_F(FileWatcherTest, FolderReportsEntryChanges) {
     make();
-    auto id = watcher->watch(temp.path);
+    auto id = watcher->watch(temp.path());
     ASSERT_TRUE(id.has_value());
     EXPECT_TRUE(watcher->isArmed(*id));
 
-    writeFile(temp.path / "a.json", "x");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "a.json", FileEventFlag::created));
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "a.json", FileEventFlag::modified));
+    appendFile(temp.path() / "a.json", "x");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "a.json", FileEventFlag::created));
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "a.json", FileEventFlag::modified));
 
-    fs::rename(temp.path / "a.json", temp.path / "b.json");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "a.json", FileEventFlag::removed | FileEventFlag::renamed));
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "b.json", FileEventFlag::created | FileEventFlag::renamed));
+    fs::rename(temp.path() / "a.json", temp.path() / "b.json");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "a.json", FileEventFlag::removed | FileEventFlag::renamed));
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "b.json", FileEventFlag::created | FileEventFlag::renamed));
 
-    fs::remove(temp.path / "b.json");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "b.json", FileEventFlag::removed));
+    fs::remove(temp.path() / "b.json");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "b.json", FileEventFlag::removed));
     for (const auto& e : collector.all()) EXPECT_EQ(e.watch, *id);
 }
 
 TEST_F(FileWatcherTest, FileWatchIsRearmedAfterDeleteAndMove) {
     make({.latency = 0, .retryInterval = 0.05});
-    fs::path file = temp.path / "4242.json";
-    writeFile(file, "{}");
+    fs::path file = temp.path() / "4242.json";
+    appendFile(file, "{}");
     auto id = watcher->watch(file);
     ASSERT_TRUE(id.has_value());
 
-    writeFile(file, "more");
+    appendFile(file, "more");
     EXPECT_TRUE(collector.waitForEvent(file, FileEventFlag::modified));
 
     fs::remove(file);
@@ -123,32 +109,32 @@ TEST_F(FileWatcherTest, FileWatchIsRearmedAfterDeleteAndMove) {
     EXPECT_FALSE(watcher->isArmed(*id));
 
     collector.clear();
-    writeFile(file, "{}");
+    appendFile(file, "{}");
     EXPECT_TRUE(collector.waitForEvent(file, FileEventFlag::armed));
     EXPECT_TRUE(watcher->isArmed(*id));
-    writeFile(file, "again");
+    appendFile(file, "again");
     EXPECT_TRUE(collector.waitForEvent(file, FileEventFlag::modified));
 
     // Moved away: the watch leaves the moved file and waits for the path again.
     collector.clear();
-    fs::rename(file, temp.path / "moved.json");
+    fs::rename(file, temp.path() / "moved.json");
     EXPECT_TRUE(collector.waitForEvent(file, FileEventFlag::selfMoved));
-    writeFile(temp.path / "moved.json", "not reported");
-    writeFile(file, "{}");
+    appendFile(temp.path() / "moved.json", "not reported");
+    appendFile(file, "{}");
     EXPECT_TRUE(collector.waitForEvent(file, FileEventFlag::armed));
-    for (const auto& e : collector.all()) EXPECT_NE(e.path, temp.path / "moved.json");
+    for (const auto& e : collector.all()) EXPECT_NE(e.path, temp.path() / "moved.json");
 }
 
 TEST_F(FileWatcherTest, MissingFolderIsRetriedUntilItExists) {
     make({.latency = 0, .retryInterval = 0.05});
-    fs::path folder = temp.path / "sessions";
+    fs::path folder = temp.path() / "sessions";
     auto id = watcher->watch(folder);
     ASSERT_TRUE(id.has_value());
     EXPECT_FALSE(watcher->isArmed(*id));
 
     fs::create_directory(folder);
     EXPECT_TRUE(collector.waitForEvent(folder, FileEventFlag::armed));
-    writeFile(folder / "1.json", "{}");
+    appendFile(folder / "1.json", "{}");
     EXPECT_TRUE(collector.waitForEvent(folder / "1.json", FileEventFlag::created));
 
     // Deleting the folder reports it; recreating it re-arms the same watch.
@@ -157,18 +143,18 @@ TEST_F(FileWatcherTest, MissingFolderIsRetriedUntilItExists) {
     collector.clear();
     fs::create_directory(folder);
     EXPECT_TRUE(collector.waitForEvent(folder, FileEventFlag::armed));
-    writeFile(folder / "2.json", "{}");
+    appendFile(folder / "2.json", "{}");
     EXPECT_TRUE(collector.waitForEvent(folder / "2.json", FileEventFlag::created));
 }
 
 TEST_F(FileWatcherTest, WithoutRearmingAMissingPathFailsAndADeletedOneIsDropped) {
     make();
-    auto missing = watcher->watch(temp.path / "nope", {.rearm = false});
+    auto missing = watcher->watch(temp.path() / "nope", {.rearm = false});
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), ENOENT);
 
-    fs::path file = temp.path / "f";
-    writeFile(file, "x");
+    fs::path file = temp.path() / "f";
+    appendFile(file, "x");
     auto id = watcher->watch(file, {.rearm = false});
     ASSERT_TRUE(id.has_value());
     fs::remove(file);
@@ -178,27 +164,27 @@ TEST_F(FileWatcherTest, WithoutRearmingAMissingPathFailsAndADeletedOneIsDropped)
 
 TEST_F(FileWatcherTest, RecursiveWatchFollowsNewSubfolders) {
     make();
-    fs::create_directories(temp.path / "2026" / "12");
-    auto id = watcher->watch(temp.path, {.recursive = true});
+    fs::create_directories(temp.path() / "2026" / "12");
+    auto id = watcher->watch(temp.path(), {.recursive = true});
     ASSERT_TRUE(id.has_value());
 
-    writeFile(temp.path / "2026" / "12" / "old.jsonl", "x");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "2026" / "12" / "old.jsonl", FileEventFlag::created));
+    appendFile(temp.path() / "2026" / "12" / "old.jsonl", "x");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "2026" / "12" / "old.jsonl", FileEventFlag::created));
 
-    fs::create_directory(temp.path / "2027");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "2027", FileEventFlag::created | FileEventFlag::isDirectory));
+    fs::create_directory(temp.path() / "2027");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "2027", FileEventFlag::created | FileEventFlag::isDirectory));
     // Give the watcher its turn on the queue so the new folder is watched before writing.
     queue.sync([] {});
-    writeFile(temp.path / "2027" / "new.jsonl", "y");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "2027" / "new.jsonl", FileEventFlag::modified));
+    appendFile(temp.path() / "2027" / "new.jsonl", "y");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "2027" / "new.jsonl", FileEventFlag::modified));
 }
 
 TEST_F(FileWatcherTest, LatencyGathersABurstIntoOneBatch) {
     make({.latency = 1.5, .retryInterval = 1});
-    auto id = watcher->watch(temp.path);
+    auto id = watcher->watch(temp.path());
     ASSERT_TRUE(id.has_value());
-    for (int i = 0; i < 5; ++i) writeFile(temp.path / ("f" + std::to_string(i)), "x");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "f4", FileEventFlag::created));
+    for (int i = 0; i < 5; ++i) appendFile(temp.path() / ("f" + std::to_string(i)), "x");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "f4", FileEventFlag::created));
     auto batches = collector.batches();
     ASSERT_FALSE(batches.empty());
     EXPECT_GE(batches.front().size(), 5u);
@@ -210,23 +196,23 @@ TEST_F(FileWatcherTest, EventsAreDeliveredOnTheOwnersQueueAndStopAfterUnwatch) {
         if (!queue.isCurrent()) onQueue = false;
         collector.add(std::move(e));
     });
-    auto a = watcher->watch(temp.path / "a", {});
-    fs::create_directory(temp.path / "b");
-    auto b = watcher->watch(temp.path / "b");
+    auto a = watcher->watch(temp.path() / "a", {});
+    fs::create_directory(temp.path() / "b");
+    auto b = watcher->watch(temp.path() / "b");
     ASSERT_TRUE(a && b);
     watcher->unwatch(*a);
-    writeFile(temp.path / "b" / "x", "1");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "b" / "x", FileEventFlag::created));
+    appendFile(temp.path() / "b" / "x", "1");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "b" / "x", FileEventFlag::created));
     EXPECT_TRUE(onQueue);
 
     watcher->unwatch(*b);
     collector.clear();
-    writeFile(temp.path / "b" / "y", "1");
+    appendFile(temp.path() / "b" / "y", "1");
     // A later watch proves the queue processed the write without reporting it.
-    fs::create_directory(temp.path / "c");
-    auto c = watcher->watch(temp.path / "c");
-    writeFile(temp.path / "c" / "z", "1");
-    EXPECT_TRUE(collector.waitForEvent(temp.path / "c" / "z", FileEventFlag::created));
+    fs::create_directory(temp.path() / "c");
+    auto c = watcher->watch(temp.path() / "c");
+    appendFile(temp.path() / "c" / "z", "1");
+    EXPECT_TRUE(collector.waitForEvent(temp.path() / "c" / "z", FileEventFlag::created));
     for (const auto& e : collector.all()) EXPECT_EQ(e.watch, *c);
 }
 
@@ -234,7 +220,7 @@ TEST_F(FileWatcherTest, StopIsIdempotentAndRefusesNewWatches) {
     make();
     watcher->stop();
     watcher->stop();
-    EXPECT_FALSE(watcher->watch(temp.path).has_value());
+    EXPECT_FALSE(watcher->watch(temp.path()).has_value());
 }
 
 }  // namespace
@@ -254,8 +240,8 @@ TEST(FileWatcherLifetimeTest, HandlerMayDestroyTheWatcher) {
             destroyed = true;
         });
     });
-    ASSERT_TRUE(watcher->watch(temp.path).has_value());
-    writeFile(temp.path / "x", "1");
+    ASSERT_TRUE(watcher->watch(temp.path()).has_value());
+    appendFile(temp.path() / "x", "1");
     for (int i = 0; i < 1000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(destroyed);
     queue.sync([&] { EXPECT_FALSE(watcher); });

@@ -20,6 +20,7 @@
 
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 using namespace vazadar;
@@ -27,18 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ShortTempDir {
-    std::string path;
-    ShortTempDir() {
-        char tmpl[] = "/tmp/vzl-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~ShortTempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using vazadar::testing::TempFolder;
 
 int connectTo(const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -95,13 +85,13 @@ TEST(UnixSocketAddress, LengthRule) {
 TEST(UnixSocketListener, RefusesBadPaths) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    auto tooLong = listenOn(dir.path + "/" + std::string(104 - dir.path.size() - 1, 's'), queue, accepted);
+    TempFolder dir;
+    auto tooLong = listenOn(dir.string() + "/" + std::string(104 - dir.string().size() - 1, 's'), queue, accepted);
     ASSERT_FALSE(tooLong);
     EXPECT_EQ(tooLong.error().message, "socket path longer than 103 bytes");
     EXPECT_EQ(listenOn("", queue, accepted).error().message, "empty socket path");
 
-    std::string regular = dir.path + "/file.sock";
+    std::string regular = dir.string() + "/file.sock";
     std::ofstream(regular) << "x";
     auto notSocket = listenOn(regular, queue, accepted);
     ASSERT_FALSE(notSocket);
@@ -109,18 +99,18 @@ TEST(UnixSocketListener, RefusesBadPaths) {
     EXPECT_TRUE(fs::exists(regular));
 
     // A symbolic link to a folder is not accepted as the socket's folder.
-    fs::create_directory(dir.path + "/real");
-    fs::create_directory_symlink(dir.path + "/real", dir.path + "/link");
-    auto linked = listenOn(dir.path + "/link/s.sock", queue, accepted);
+    fs::create_directory(dir.string() + "/real");
+    fs::create_directory_symlink(dir.string() + "/real", dir.string() + "/link");
+    auto linked = listenOn(dir.string() + "/link/s.sock", queue, accepted);
     ASSERT_FALSE(linked);
-    EXPECT_EQ(linked.error().message, dir.path + "/link is not a directory owned by this user");
+    EXPECT_EQ(linked.error().message, dir.string() + "/link is not a directory owned by this user");
 }
 
 TEST(UnixSocketListener, PreparesFolderAndSocketModes) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string folder = dir.path + "/run";
+    TempFolder dir;
+    std::string folder = dir.string() + "/run";
     fs::create_directory(folder);
     ::chmod(folder.c_str(), 0755);
     auto listener = listenOn(folder + "/hooks.sock", queue, accepted);
@@ -133,17 +123,17 @@ TEST(UnixSocketListener, PreparesFolderAndSocketModes) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // Nested folders are created.
-    auto nested = listenOn(dir.path + "/a/b/c.sock", queue, accepted);
+    auto nested = listenOn(dir.string() + "/a/b/c.sock", queue, accepted);
     ASSERT_TRUE(nested) << nested.error().message;
     (*nested)->stop();
-    EXPECT_FALSE(fs::exists(dir.path + "/a/b/c.sock"));
+    EXPECT_FALSE(fs::exists(dir.string() + "/a/b/c.sock"));
 }
 
 TEST(UnixSocketListener, StaleAndLiveSockets) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
 
     // A socket file nobody listens on (bound, then closed) is stale and replaced.
     {
@@ -172,8 +162,8 @@ TEST(UnixSocketListener, StaleAndLiveSockets) {
 TEST(UnixSocketListener, StopLeavesAReplacedSocketAlone) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
     auto first = listenOn(path, queue, accepted);
     ASSERT_TRUE(first);
     // Another listener takes the path over: the file now has another inode.
@@ -194,8 +184,8 @@ TEST(UnixSocketListener, StopLeavesAReplacedSocketAlone) {
 TEST(UnixSocketListener, AcceptsABurst) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
     auto listener = listenOn(path, queue, accepted);
     ASSERT_TRUE(listener);
     std::vector<int> clients;
@@ -209,12 +199,12 @@ TEST(UnixSocketListener, ClosesPeersOfAnotherUser) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
     auto listener = listenOn(path, queue, accepted);
     ASSERT_TRUE(listener);
     // Open the way for the other user after the listener checked its folder.
-    ::chmod(dir.path.c_str(), 0711);
+    ::chmod(dir.string().c_str(), 0711);
     ::chmod(path.c_str(), 0666);
     pid_t child = ::fork();
     if (child == 0) {
@@ -242,8 +232,8 @@ TEST(UnixSocketListener, ClosesPeersOfAnotherUser) {
 TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
     SerialQueue queue("test.listener");
     Accepted accepted;
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
     auto listener = listenOn(path, queue, accepted);
     ASSERT_TRUE(listener);
     std::mutex errorsMutex;

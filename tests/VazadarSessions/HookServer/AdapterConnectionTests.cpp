@@ -54,8 +54,8 @@ protected:
 }  // namespace
 
 TEST_F(AdapterConnections, KeepAlivePipelineIsServedInOrder) {
-    auto client = RawClient::tcp(port);
-    client.write(post("/a/v1/one", "abc") + get("/a/v1/two"));
+    auto client = HookSocketClient::tcp(port);
+    client.write(postRequest("/a/v1/one", "abc") + getRequest("/a/v1/two"));
     auto first = client.readResponse();
     auto second = client.readResponse();
     ASSERT_TRUE(first && second);
@@ -63,7 +63,7 @@ TEST_F(AdapterConnections, KeepAlivePipelineIsServedInOrder) {
     EXPECT_EQ(first->find("Connection: close"), std::string::npos);
     EXPECT_EQ(bodyOf(*second), "{\"path\":\"/a/v1/two\",\"bytes\":0}");
     // Every request on an adapter connection goes to the adapter, whatever its path.
-    client.write(post(std::string("/h/") + kToken + "/Stop", "{}", "Connection: close\r\n"));
+    client.write(postRequest(std::string("/h/") + kToken + "/Stop", "{}", "Connection: close\r\n"));
     auto third = client.readToEnd();
     ASSERT_TRUE(third);
     EXPECT_EQ(bodyOf(*third), "{\"path\":\"/h/" + std::string(kToken) + "/Stop\",\"bytes\":2}");
@@ -71,14 +71,14 @@ TEST_F(AdapterConnections, KeepAlivePipelineIsServedInOrder) {
 }
 
 TEST_F(AdapterConnections, NinthConnectionIsRefusedUntilOneCloses) {
-    std::vector<RawClient> clients;
+    std::vector<HookSocketClient> clients;
     for (int i = 0; i < 8; ++i) {
-        clients.push_back(RawClient::tcp(port));
-        clients.back().write(get("/a/v1/x"));
+        clients.push_back(HookSocketClient::tcp(port));
+        clients.back().write(getRequest("/a/v1/x"));
         ASSERT_TRUE(clients.back().readResponse());
     }
-    auto ninth = RawClient::tcp(port);
-    ninth.write(get("/a/v1/x"));
+    auto ninth = HookSocketClient::tcp(port);
+    ninth.write(getRequest("/a/v1/x"));
     auto refused = ninth.readToEnd();
     ASSERT_TRUE(refused);
     EXPECT_EQ(statusOf(*refused), 503);
@@ -86,16 +86,16 @@ TEST_F(AdapterConnections, NinthConnectionIsRefusedUntilOneCloses) {
     EXPECT_EQ(recorder.rejected(), 1);
 
     clients[0].closeNow();
-    ASSERT_TRUE(eventually([&] { return server->connectionCount() == 7; }));
-    auto again = RawClient::tcp(port);
-    again.write(get("/a/v1/x"));
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 7; }));
+    auto again = HookSocketClient::tcp(port);
+    again.write(getRequest("/a/v1/x"));
     auto ok = again.readResponse();
     ASSERT_TRUE(ok);
     EXPECT_EQ(statusOf(*ok), 200);
 }
 
 TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
-    auto client = RawClient::tcp(port);
+    auto client = HookSocketClient::tcp(port);
     client.write("POST /a/v1/x HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + std::string(200, 'b'));
     auto refusal = client.readResponse();
     ASSERT_TRUE(refusal);
@@ -107,7 +107,7 @@ TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(""));
     EXPECT_EQ(recorder.rejected(), 1);
 
-    auto big = RawClient::tcp(port);
+    auto big = HookSocketClient::tcp(port);
     big.write("POST /a/v1/x HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
     auto closed = big.readToEnd(5);
     ASSERT_TRUE(closed);
@@ -116,16 +116,16 @@ TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
 
 TEST_F(AdapterConnections, BusyAndSilentAdapter) {
     adapter->busy = true;
-    auto busy = RawClient::tcp(port);
-    busy.write(get("/a/v1/x"));
+    auto busy = HookSocketClient::tcp(port);
+    busy.write(getRequest("/a/v1/x"));
     auto response = busy.readResponse();
     ASSERT_TRUE(response);
     EXPECT_EQ(statusOf(*response), 503);
     EXPECT_NE(response->find("Retry-After: 1\r\n"), std::string::npos);
     adapter->busy = false;
 
-    auto silent = RawClient::tcp(port);
-    silent.write(get("/a/silent"));
+    auto silent = HookSocketClient::tcp(port);
+    silent.write(getRequest("/a/silent"));
     auto start = std::chrono::steady_clock::now();
     auto late = silent.readResponse();
     ASSERT_TRUE(late);

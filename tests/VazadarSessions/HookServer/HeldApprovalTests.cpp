@@ -33,9 +33,9 @@ protected:
     void TearDown() override {
         if (server) server->stop();
     }
-    RawClient send(const std::string& path, const std::string& body) {
-        auto client = RawClient::tcp(port);
-        client.write(post(path, body));
+    HookSocketClient send(const std::string& path, const std::string& body) {
+        auto client = HookSocketClient::tcp(port);
+        client.write(postRequest(path, body));
         return client;
     }
     // Waits for the n-th held event and returns it.
@@ -107,7 +107,7 @@ TEST_F(HeldApprovals, NewerRequestOfASessionSupersedesTheOlder) {
     // A subagent's request of the same session shares its session uid.
     auto second = send(holdPath, "{\"session_id\":\"s1\",\"agent_id\":\"sub\",\"tool_name\":\"Write\",\"tool_input\":{\"file_path\":\"/a/b.txt\"}}");
     HeldApproval two = heldNumber(2);
-    EXPECT_EQ(first.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(first.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     auto events = recorder.approvalEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1], ApprovalServerEvent::released(one.requestID, one.sessionUID));
@@ -127,16 +127,16 @@ TEST_F(HeldApprovals, TimeOutAndExtension) {
     start([](HookServer::Options& o) { o.approvalHold = 0.5; });
     auto client = send(holdPath, bashBody("s1"));
     HeldApproval held = heldNumber(1);
-    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     EXPECT_GE(Date::now().timeIntervalSince(held.receivedAt), 0.45);
-    EXPECT_TRUE(eventually([&] { return releasedCount() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return releasedCount() == 1; }));
     EXPECT_EQ(server->decideApproval(held.requestID, true), ApprovalDecisionOutcome::unknownRequest);
 
     auto extended = send(holdPath, bashBody("s2"));
     HeldApproval second = heldNumber(2);
     server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(2.0));
     server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(0.1));  // never earlier
-    EXPECT_EQ(extended.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(extended.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     EXPECT_GE(Date::now().timeIntervalSince(second.receivedAt), 1.9);
 }
 
@@ -155,10 +155,10 @@ TEST_F(HeldApprovals, KeypadAndPhoneWindows) {
     clock.offset = 130;
     // Past the keypad's 120 s: answered without a decision.
     EXPECT_EQ(server->decideApproval(first.requestID, true), ApprovalDecisionOutcome::expired);
-    EXPECT_EQ(a.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(a.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     // The phone follows the deadline: 25 s without extension has passed ...
     EXPECT_EQ(server->decideAwayApproval(second.requestID, true), ApprovalDecisionOutcome::expired);
-    EXPECT_EQ(b.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(b.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     // ... the capped extension has not until 600 s.
     clock.offset = 599;
     EXPECT_EQ(server->decideAwayApproval(third.requestID, true), ApprovalDecisionOutcome::delivered);
@@ -180,7 +180,7 @@ TEST_F(HeldApprovals, DisabledAgentKeepsTheRequestHeld) {
     EXPECT_EQ(server->decideApproval(held.requestID, true), ApprovalDecisionOutcome::disabled);
     EXPECT_EQ(server->heldApprovals().size(), 1u);
     server->releaseHeld(held.requestID);
-    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse()));
 }
 
 TEST_F(HeldApprovals, ClosedConnectionAndStopSendNothing) {
@@ -189,7 +189,7 @@ TEST_F(HeldApprovals, ClosedConnectionAndStopSendNothing) {
         auto client = send(holdPath, bashBody("gone"));
         heldNumber(1);
     }  // the agent's hook script goes away
-    EXPECT_TRUE(eventually([&] { return releasedCount() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return releasedCount() == 1; }));
     EXPECT_TRUE(server->heldApprovals().empty());
 
     auto waiting = send(holdPath, bashBody("s2"));
@@ -218,7 +218,7 @@ TEST_F(HeldApprovals, RequestsThatAreNotHeld) {
     };
     for (const auto& [path, body] : cases) {
         auto client = send(path, body);
-        EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty())) << body;
+        EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse())) << body;
     }
     auto granted = send(holdPath, bashBody("granted"));
     EXPECT_EQ(granted.readToEnd(), std::optional<std::string>(allowReply));
@@ -227,16 +227,16 @@ TEST_F(HeldApprovals, RequestsThatAreNotHeld) {
 
     // "?wait=true" is not a hold: answered at once as a plain hook.
     auto plain = send(std::string("/h/") + kToken + "/PermissionRequest?wait=true", bashBody("p"));
-    EXPECT_EQ(plain.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(plain.readToEnd(), std::optional<std::string>(okEmptyResponse()));
 }
 
 TEST_F(HeldApprovals, AtMostSixteenHeld) {
     start();
-    std::vector<RawClient> clients;
+    std::vector<HookSocketClient> clients;
     for (int i = 0; i < 16; ++i) clients.push_back(send(holdPath, bashBody("s" + std::to_string(i))));
     heldNumber(16);
     auto extra = send(holdPath, bashBody("extra"));
-    EXPECT_EQ(extra.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(extra.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     EXPECT_EQ(server->heldApprovals().size(), 16u);
 }
 

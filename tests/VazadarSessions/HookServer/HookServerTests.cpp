@@ -24,7 +24,7 @@ protected:
         if (server) server->stop();
     }
     std::string roundTrip(const std::string& request) {
-        auto client = RawClient::tcp(port);
+        auto client = HookSocketClient::tcp(port);
         client.write(request);
         return client.readToEnd().value_or("<timeout>");
     }
@@ -44,13 +44,13 @@ TEST_F(HookServerTCP, HookIsAnsweredAndReported) {
         ASSERT_FALSE(recorder.states.empty());
         EXPECT_EQ(recorder.states.back(), HookServerState::listening(port));
     }
-    EXPECT_EQ(roundTrip(post(hookPath + "/SessionStart", "{\"session_id\":\"s1\"}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/SessionStart", "{\"session_id\":\"s1\"}")), okEmptyResponse());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
     EXPECT_EQ(recorder.hookList()[0].agent, "claude-code");
     EXPECT_EQ(recorder.hookList()[0].event, "SessionStart");
     EXPECT_EQ(recorder.hookList()[0].body, "{\"session_id\":\"s1\"}");
 
-    EXPECT_EQ(roundTrip(post(hookPath + "/kimi-code/Stop", "{}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/kimi-code/Stop", "{}")), okEmptyResponse());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
     EXPECT_EQ(recorder.hookList()[1].agent, "kimi-code");
 
@@ -74,19 +74,19 @@ TEST_F(HookServerTCP, RouteRefusals) {
     const std::string wrongLast = std::string(kToken).substr(0, 63) + "0";
     const std::string shorter = std::string(kToken).substr(0, 63);
     const std::vector<Case> cases = {
-        {post("/h/" + wrongLast + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post("/h/" + shorter + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "/SessionStart/", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "/Claude-Code/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "/Session-Start", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "/Stop2", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "/" + std::string(65, 'a'), "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {post(hookPath + "//Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {get(hookPath + "/SessionStart"), 405, "{\"error\":\"method not allowed\"}", 1},
-        {post("/x/" + std::string(kToken) + "/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
-        {get("/c/" + std::string(kToken) + "/Status"), 404, "{\"error\":\"not found\"}", 1},
-        {get("/c/" + std::string(kToken) + "/status"), 503, "{\"error\":\"unavailable\"}", 0},
-        {get("/control/" + std::string(kControlToken) + "/state"), 404, "{\"error\":\"not found\"}", 1},  // TCP
+        {postRequest("/h/" + wrongLast + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest("/h/" + shorter + "/SessionStart", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "/SessionStart/", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "/Claude-Code/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "/Session-Start", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "/Stop2", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "/" + std::string(65, 'a'), "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {postRequest(hookPath + "//Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {getRequest(hookPath + "/SessionStart"), 405, "{\"error\":\"method not allowed\"}", 1},
+        {postRequest("/x/" + std::string(kToken) + "/Stop", "{}"), 404, "{\"error\":\"not found\"}", 1},
+        {getRequest("/c/" + std::string(kToken) + "/Status"), 404, "{\"error\":\"not found\"}", 1},
+        {getRequest("/c/" + std::string(kToken) + "/status"), 503, "{\"error\":\"unavailable\"}", 0},
+        {getRequest("/control/" + std::string(kControlToken) + "/state"), 404, "{\"error\":\"not found\"}", 1},  // TCP
         {"GET x HTTP/1.1\r\n\r\n", 400, "{\"error\":\"bad request line\"}", 1},
         {"POST / HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n", 413, "{\"error\":\"body too large\"}", 1},
     };
@@ -100,15 +100,15 @@ TEST_F(HookServerTCP, RouteRefusals) {
         EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == expected; }, 5)) << c.request.substr(0, 80);
     }
     // A 64-letter event name is accepted.
-    EXPECT_EQ(roundTrip(post(hookPath + "/" + std::string(64, 'a'), "{}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/" + std::string(64, 'a'), "{}")), okEmptyResponse());
 }
 
 TEST_F(HookServerTCP, DroppedHooksAreAnsweredButNotReported) {
-    EXPECT_EQ(roundTrip(post(hookPath + "/VazadarPing", "")), okEmpty());
-    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{\"transcript_path\":\"/home/u/.codex/sessions/x.jsonl\"}")), okEmpty());
-    EXPECT_EQ(roundTrip(post(hookPath + "/codex/PermissionRequest?wait=1", "{}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/VazadarPing", "")), okEmptyResponse());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/Stop", "{\"transcript_path\":\"/home/u/.codex/sessions/x.jsonl\"}")), okEmptyResponse());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/codex/PermissionRequest?wait=1", "{}")), okEmptyResponse());
     // A relative path through .codex is reported.
-    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{\"transcript_path\":\"x/.codex/y\"}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/Stop", "{\"transcript_path\":\"x/.codex/y\"}")), okEmptyResponse());
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto hooks = recorder.hookList();
@@ -129,7 +129,7 @@ TEST_F(HookServerTCP, PortInUseAndRestartWhileConnectionsLinger) {
         EXPECT_EQ(other.states.back(), HookServerState::failed("Port " + std::to_string(port) + " is already in use."));
     }
     // After a stop, a new server binds the same port even with a recent connection in TIME_WAIT.
-    EXPECT_EQ(roundTrip(post(hookPath + "/Stop", "{}")), okEmpty());
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/Stop", "{}")), okEmptyResponse());
     server->stop();
     {
         std::lock_guard lock(recorder.mutex);
@@ -161,13 +161,13 @@ TEST_F(HookServerTCP, ControlRouteAnswersOnceOrTimesOut) {
     };
     server = HookServer::create(options);
     port = *server->listen(0);
-    std::string response = roundTrip(get("/c/" + std::string(kToken) + "/toggle"));
+    std::string response = roundTrip(getRequest("/c/" + std::string(kToken) + "/toggle"));
     EXPECT_EQ(statusOf(response), 200);
     EXPECT_EQ(bodyOf(response), "{\"command\":\"toggle\"}");
 
     answer = false;
     auto start = std::chrono::steady_clock::now();
-    response = roundTrip(post("/c/" + std::string(kToken) + "/status", ""));
+    response = roundTrip(postRequest("/c/" + std::string(kToken) + "/status", ""));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
     EXPECT_EQ(statusOf(response), 504);
     EXPECT_EQ(bodyOf(response), "{\"error\":\"timeout\"}");
@@ -176,20 +176,20 @@ TEST_F(HookServerTCP, ControlRouteAnswersOnceOrTimesOut) {
         ASSERT_TRUE(late);
         late(ControlReply{200, "{}"});  // dropped, nothing breaks
     }
-    EXPECT_EQ(roundTrip(post("/c/" + std::string(kToken) + "/on", "")).substr(0, 15), "HTTP/1.1 504 Ga");
+    EXPECT_EQ(roundTrip(postRequest("/c/" + std::string(kToken) + "/on", "")).substr(0, 15), "HTTP/1.1 504 Ga");
     server->stop();
     server.reset();
 }
 
 TEST_F(HookServerTCP, SilentAndStalledClientsAreClosed) {
-    auto silent = RawClient::tcp(port);
+    auto silent = HookSocketClient::tcp(port);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(silent.readToEnd(), std::optional<std::string>(""));
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 1; }));
 
-    auto stalled = RawClient::tcp(port);
+    auto stalled = HookSocketClient::tcp(port);
     stalled.write("POST " + hookPath + "/Stop HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(stalled.readToEnd(), std::optional<std::string>(""));
@@ -198,45 +198,45 @@ TEST_F(HookServerTCP, SilentAndStalledClientsAreClosed) {
 }
 
 TEST_F(HookServerTCP, HalfClosedPeerStillGetsItsResponse) {
-    auto client = RawClient::tcp(port);
-    client.write(post(hookPath + "/Stop", "{}"));
+    auto client = HookSocketClient::tcp(port);
+    client.write(postRequest(hookPath + "/Stop", "{}"));
     client.shutdownWrite();
-    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty()));
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse()));
 }
 
 TEST_F(HookServerTCP, PipelinedHooksAreServedInOrder) {
-    auto client = RawClient::tcp(port);
-    client.write(post(hookPath + "/SessionStart", "{\"n\":1}") + post(hookPath + "/Stop", "{\"n\":2}"));
-    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmpty() + okEmpty()));
+    auto client = HookSocketClient::tcp(port);
+    client.write(postRequest(hookPath + "/SessionStart", "{\"n\":1}") + postRequest(hookPath + "/Stop", "{\"n\":2}"));
+    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse() + okEmptyResponse()));
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 2; }));
     EXPECT_EQ(recorder.hookList()[0].event, "SessionStart");
     EXPECT_EQ(recorder.hookList()[1].event, "Stop");
 }
 
 TEST_F(HookServerTCP, UntrustedConnectionsAreEvictedOldestFirst) {
-    std::vector<RawClient> clients;
-    for (int i = 0; i < 16; ++i) clients.push_back(RawClient::tcp(port));
-    ASSERT_TRUE(eventually([&] { return server->connectionCount() == 16; }));
-    auto newest = RawClient::tcp(port);
+    std::vector<HookSocketClient> clients;
+    for (int i = 0; i < 16; ++i) clients.push_back(HookSocketClient::tcp(port));
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 16; }));
+    auto newest = HookSocketClient::tcp(port);
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.rejections >= 1; }, 1.5));
     // The first connection was closed; the newest one is still served.
     EXPECT_EQ(clients[0].readToEnd(1.5), std::optional<std::string>(""));
-    newest.write(post(hookPath + "/Stop", "{}"));
-    EXPECT_EQ(newest.readToEnd(), std::optional<std::string>(okEmpty()));
+    newest.write(postRequest(hookPath + "/Stop", "{}"));
+    EXPECT_EQ(newest.readToEnd(), std::optional<std::string>(okEmptyResponse()));
 }
 
 TEST_F(HookServerTCP, StopClosesEverything) {
-    auto idle = RawClient::tcp(port);
-    ASSERT_TRUE(eventually([&] { return server->connectionCount() == 1; }));
+    auto idle = HookSocketClient::tcp(port);
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 1; }));
     server->stop();
     EXPECT_EQ(idle.readToEnd(), std::optional<std::string>(""));
     EXPECT_EQ(server->connectionCount(), 0u);
-    EXPECT_FALSE(RawClient::tcp(port).connected());
+    EXPECT_FALSE(HookSocketClient::tcp(port).connected());
 }
 
 TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
-    ShortTempDir dir;
-    std::string path = dir.path + "/run/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/run/hooks.sock";
     Recorder recorder;
     auto options = recordingOptions(recorder);
     options.testControl = []() -> std::optional<HookServer::TestControlHandler> {
@@ -253,7 +253,7 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
         EXPECT_EQ(recorder.states.back(), HookServerState::listening(0));
     }
     struct stat info {};
-    ASSERT_EQ(::stat((dir.path + "/run").c_str(), &info), 0);
+    ASSERT_EQ(::stat((dir.string() + "/run").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     std::string out = runCommand("curl -s -m 20 --unix-socket " + path + " -X POST --data '{\"session_id\":\"u\"}' http://localhost" +
@@ -262,8 +262,8 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
     ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
     EXPECT_EQ(recorder.hookList()[0].agent, "zcode");
 
-    auto client = RawClient::unixSocket(path);
-    client.write(get("/control/" + std::string(kControlToken) + "/state"));
+    auto client = HookSocketClient::unixSocket(path);
+    client.write(getRequest("/control/" + std::string(kControlToken) + "/state"));
     auto response = client.readToEnd();
     ASSERT_TRUE(response);
     EXPECT_EQ(bodyOf(*response), "{\"action\":\"state\",\"bytes\":0}");
@@ -281,22 +281,22 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 
     auto tooLong = HookServer::create(recordingOptions(recorder));
-    auto failed = tooLong->listen(dir.path + "/" + std::string(120, 'x'));
+    auto failed = tooLong->listen(dir.string() + "/" + std::string(120, 'x'));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().description(), "The hook server could not start: socket path longer than 103 bytes");
     EXPECT_EQ(tooLong->listen(std::string()).error().message, "empty socket path");
 
     // A symbolic link to a folder is not accepted as the socket's folder.
-    std::filesystem::create_directory(dir.path + "/real");
-    std::filesystem::create_directory_symlink(dir.path + "/real", dir.path + "/link");
-    auto linked = tooLong->listen(dir.path + "/link/s.sock");
+    std::filesystem::create_directory(dir.string() + "/real");
+    std::filesystem::create_directory_symlink(dir.string() + "/real", dir.string() + "/link");
+    auto linked = tooLong->listen(dir.string() + "/link/s.sock");
     ASSERT_FALSE(linked);
     EXPECT_EQ(linked.error().description(),
-              "The hook server could not start: " + dir.path + "/link is not a directory owned by this user");
+              "The hook server could not start: " + dir.string() + "/link is not a directory owned by this user");
 }
 
 TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {
-    ShortTempDir dir;
+    TempFolder dir;
     Recorder recorder;
     auto options = recordingOptions(recorder);
     options.controlToken.clear();
@@ -304,9 +304,9 @@ TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {
         return [](TestControlRequest, std::function<void(ControlReply)> reply) { reply(ControlReply{200, "{}"}); };
     };
     auto server = HookServer::create(options);
-    ASSERT_TRUE(server->listen(dir.path + "/h.sock"));
-    auto client = RawClient::unixSocket(dir.path + "/h.sock");
-    client.write(get("/control//state"));
+    ASSERT_TRUE(server->listen(dir.string() + "/h.sock"));
+    auto client = HookSocketClient::unixSocket(dir.string() + "/h.sock");
+    client.write(getRequest("/control//state"));
     auto response = client.readToEnd();
     ASSERT_TRUE(response);
     EXPECT_EQ(statusOf(*response), 404);
@@ -314,8 +314,8 @@ TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {
 }
 
 TEST(HookServerLimits, TrustedConnectionsAreNeverEvicted) {
-    ShortTempDir dir;
-    std::string path = dir.path + "/hooks.sock";
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
     Recorder recorder;
     auto options = recordingOptions(recorder);
     std::atomic<int> waiting{0};
@@ -325,19 +325,19 @@ TEST(HookServerLimits, TrustedConnectionsAreNeverEvicted) {
     };
     auto server = HookServer::create(options);
     ASSERT_TRUE(server->listen(path));
-    std::vector<RawClient> clients;
+    std::vector<HookSocketClient> clients;
     for (int i = 0; i < 64; ++i) {
-        clients.push_back(RawClient::unixSocket(path));
-        clients.back().write(get("/control/" + std::string(kControlToken) + "/state"));
+        clients.push_back(HookSocketClient::unixSocket(path));
+        clients.back().write(getRequest("/control/" + std::string(kControlToken) + "/state"));
         // Untrusted until its request is read: keep only a few in flight.
         if (i % 8 == 7) {
-            ASSERT_TRUE(eventually([&] { return waiting.load() == i + 1; }));
+            ASSERT_TRUE(waitFor([&] { return waiting.load() == i + 1; }));
         }
     }
-    auto extra = RawClient::unixSocket(path);
+    auto extra = HookSocketClient::unixSocket(path);
     EXPECT_EQ(extra.readToEnd(), std::optional<std::string>(""));
     // The refusal is counted on the connections queue, possibly after the close is seen.
-    EXPECT_TRUE(eventually([&] { return recorder.rejected() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return recorder.rejected() == 1; }));
     EXPECT_EQ(server->connectionCount(), 64u);
     server->stop();
 }

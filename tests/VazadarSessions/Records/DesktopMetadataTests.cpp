@@ -3,14 +3,14 @@
 #include <sys/stat.h>
 
 #include "VazadarSessions/Records/DesktopSessionMeta.hpp"
-#include "tests/VazadarSessions/Records/TestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-using recordtest::TempFolder;
-using recordtest::writeText;
+using testing::TempFolder;
+using testing::writeFile;
 
 TEST(DesktopSessionMetaTest, Decoding) {
     auto meta = DesktopSessionMeta::decode(R"({"cliSessionId":"","title":"T","sshConfig":{"sshHost":"devbox"},
@@ -67,49 +67,49 @@ TEST(DesktopSessionMetaTest, LocalIdentifiersAndContinueURL) {
 
 TEST(DesktopMetadataReaderTest, WalksTwoLevelsAndCaches) {
     TempFolder temp;
-    fs::create_directories(temp.path / "org" / "user");
-    fs::create_directories(temp.path / "org" / "user" / "deeper");
-    writeText(temp.path / "org" / "user" / "local_a.json", R"({"cliSessionId":"c1","title":"A"})");
-    writeText(temp.path / "org" / "user" / "local_bad.json", "[]");
-    writeText(temp.path / "org" / "user" / "other.json", R"({"title":"no"})");
-    writeText(temp.path / "local_root.json", R"({"title":"no"})");
-    writeText(temp.path / "org" / "local_mid.json", R"({"title":"no"})");
-    writeText(temp.path / "org" / "user" / "deeper" / "local_deep.json", R"({"title":"no"})");
-    ASSERT_EQ(::mkfifo((temp.path / "org" / "user" / "local_fifo.json").c_str(), 0600), 0);
+    fs::create_directories(temp.path() / "org" / "user");
+    fs::create_directories(temp.path() / "org" / "user" / "deeper");
+    writeFile(temp.path() / "org" / "user" / "local_a.json", R"({"cliSessionId":"c1","title":"A"})");
+    writeFile(temp.path() / "org" / "user" / "local_bad.json", "[]");
+    writeFile(temp.path() / "org" / "user" / "other.json", R"({"title":"no"})");
+    writeFile(temp.path() / "local_root.json", R"({"title":"no"})");
+    writeFile(temp.path() / "org" / "local_mid.json", R"({"title":"no"})");
+    writeFile(temp.path() / "org" / "user" / "deeper" / "local_deep.json", R"({"title":"no"})");
+    ASSERT_EQ(::mkfifo((temp.path() / "org" / "user" / "local_fifo.json").c_str(), 0600), 0);
 
-    DesktopMetadataReader reader(temp.path);
+    DesktopMetadataReader reader(temp.path());
     auto all = reader.readAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].fileID, "local_a");
     EXPECT_EQ(all[0].title, "A");
-    EXPECT_EQ(all[0].sourceURL, temp.path / "org" / "user" / "local_a.json");
+    EXPECT_EQ(all[0].sourceURL, temp.path() / "org" / "user" / "local_a.json");
     EXPECT_EQ(reader.fileReads(), 2u);
     EXPECT_EQ(reader.cache().size(), 2u);  // the malformed file is cached as giving nothing
 
     EXPECT_EQ(reader.readAll(), all);
     EXPECT_EQ(reader.fileReads(), 2u);
 
-    fs::remove(temp.path / "org" / "user" / "local_bad.json");
+    fs::remove(temp.path() / "org" / "user" / "local_bad.json");
     reader.readAll();
     EXPECT_EQ(reader.cache().size(), 1u);
 
-    DesktopMetadataReader missing(temp.path / "nope");
+    DesktopMetadataReader missing(temp.path() / "nope");
     EXPECT_TRUE(missing.readAll().empty());
 }
 
 TEST(DesktopMetadataReaderTest, SizeLimit) {
     TempFolder temp;
     std::string body = R"({"title":"T"})";
-    auto exact = temp.path / "local_exact.json";
-    writeText(exact, body + std::string(DesktopMetadataReader::maxFileBytes - body.size(), ' '));
-    auto over = temp.path / "local_over.json";
-    writeText(over, body + std::string(DesktopMetadataReader::maxFileBytes - body.size() + 1, ' '));
-    DesktopMetadataReader reader(temp.path);
+    auto exact = temp.path() / "local_exact.json";
+    writeFile(exact, body + std::string(DesktopMetadataReader::maxFileBytes - body.size(), ' '));
+    auto over = temp.path() / "local_over.json";
+    writeFile(over, body + std::string(DesktopMetadataReader::maxFileBytes - body.size() + 1, ' '));
+    DesktopMetadataReader reader(temp.path());
     ASSERT_TRUE(reader.read(exact));
     EXPECT_EQ(reader.read(exact)->title, "T");
     EXPECT_FALSE(reader.read(over));
     EXPECT_FALSE(reader.cache().contains(over));
-    EXPECT_FALSE(reader.read(temp.path));  // a folder
+    EXPECT_FALSE(reader.read(temp.path()));  // a folder
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 #include "VazadarSessions/Records/RegistryReader.hpp"
 #include "VazadarSessions/Records/RegistryWatcher.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
-#include "tests/VazadarSessions/Records/TestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-using recordtest::TempFolder;
-using recordtest::writeText;
+using testing::TempFolder;
+using testing::writeFile;
 
 std::optional<RegistryRow> rowFrom(const std::string& json, std::optional<int32_t> fallback = 4242) {
     auto value = JSONValue::decode(json);
@@ -107,16 +107,16 @@ TEST(RegistryReaderTest, LiveDeadAndRecycledProcesses) {
     pid_t dead = deadChildPID();
     ASSERT_GT(dead, 0);
 
-    writeText(temp.path / "100.json", R"({"sessionId":"live","pid":)" + std::to_string(self) + R"(,"startedAt":)" +
+    writeFile(temp.path() / "100.json", R"({"sessionId":"live","pid":)" + std::to_string(self) + R"(,"startedAt":)" +
                                           millis(ourStart->addingTimeInterval(-4)) + "}");
-    writeText(temp.path / "101.json", R"({"sessionId":"dead","pid":)" + std::to_string(dead) + R"(,"startedAt":)" +
+    writeFile(temp.path() / "101.json", R"({"sessionId":"dead","pid":)" + std::to_string(dead) + R"(,"startedAt":)" +
                                           millis(ourStart->addingTimeInterval(-600)) + "}");
-    writeText(temp.path / "102.json", R"({"sessionId":"recycled","pid":)" + std::to_string(self) +
+    writeFile(temp.path() / "102.json", R"({"sessionId":"recycled","pid":)" + std::to_string(self) +
                                           R"(,"startedAt":)" + millis(ourStart->addingTimeInterval(-60)) + "}");
-    writeText(temp.path / "103.json", R"({"sessionId":"no start","pid":)" + std::to_string(self) + "}");
+    writeFile(temp.path() / "103.json", R"({"sessionId":"no start","pid":)" + std::to_string(self) + "}");
 
     RegistryReader reader;
-    auto scan = reader.scan(temp.path);
+    auto scan = reader.scan(temp.path());
     EXPECT_TRUE(scan.directoryReadable);
     EXPECT_TRUE(scan.rows.contains("100.json"));
     EXPECT_TRUE(scan.rows.contains("101.json"));
@@ -129,38 +129,38 @@ TEST(RegistryReaderTest, LiveDeadAndRecycledProcesses) {
 TEST(RegistryReaderTest, ReuseToleranceIsFiveSeconds) {
     TempFolder temp;
     Date started{700000000};
-    writeText(temp.path / "5.json", R"({"sessionId":"a","startedAt":)" + millis(started) + "}");
+    writeFile(temp.path() / "5.json", R"({"sessionId":"a","startedAt":)" + millis(started) + "}");
     RegistryReader reader;
     for (auto [offset, kept] : std::vector<std::pair<double, bool>>{{6, false}, {5, true}, {-100, true}}) {
         reader.processStart = [&, offset = offset](int32_t pid) -> std::optional<Date> {
             EXPECT_EQ(pid, 5);
             return started.addingTimeInterval(offset);
         };
-        EXPECT_EQ(reader.scan(temp.path).rows.contains("5.json"), kept) << offset;
+        EXPECT_EQ(reader.scan(temp.path()).rows.contains("5.json"), kept) << offset;
     }
     reader.processStart = [](int32_t) { return std::optional<Date>(); };
-    EXPECT_TRUE(reader.scan(temp.path).rows.contains("5.json"));
+    EXPECT_TRUE(reader.scan(temp.path()).rows.contains("5.json"));
 }
 
 TEST(RegistryReaderTest, UnreadableIgnoredAndCached) {
     TempFolder temp;
-    writeText(temp.path / "1.json", R"({"sessionId":"a"})");
-    writeText(temp.path / "2.json", R"({"sessionId":""})");
-    writeText(temp.path / "3.json", "not json");
-    writeText(temp.path / "notes.json", R"({"sessionId":"x"})");
-    writeText(temp.path / "4.txt", R"({"sessionId":"x"})");
-    writeText(temp.path / ".json", R"({"sessionId":"x"})");
-    writeText(temp.path / "4.json", std::string(1024 * 1024 + 1, ' '));
-    writeText(temp.path / "target", R"({"sessionId":"linked"})");
-    fs::create_symlink(temp.path / "target", temp.path / "6.json");
-    ASSERT_EQ(::mkfifo((temp.path / "7.json").c_str(), 0600), 0);  // must never block
-    fs::create_directory(temp.path / "8.json");
+    writeFile(temp.path() / "1.json", R"({"sessionId":"a"})");
+    writeFile(temp.path() / "2.json", R"({"sessionId":""})");
+    writeFile(temp.path() / "3.json", "not json");
+    writeFile(temp.path() / "notes.json", R"({"sessionId":"x"})");
+    writeFile(temp.path() / "4.txt", R"({"sessionId":"x"})");
+    writeFile(temp.path() / ".json", R"({"sessionId":"x"})");
+    writeFile(temp.path() / "4.json", std::string(1024 * 1024 + 1, ' '));
+    writeFile(temp.path() / "target", R"({"sessionId":"linked"})");
+    fs::create_symlink(temp.path() / "target", temp.path() / "6.json");
+    ASSERT_EQ(::mkfifo((temp.path() / "7.json").c_str(), 0600), 0);  // must never block
+    fs::create_directory(temp.path() / "8.json");
     std::string deep(100, '[');
-    writeText(temp.path / "9.json", deep);
+    writeFile(temp.path() / "9.json", deep);
 
     RegistryReader reader;
     reader.processStart = [](int32_t) { return std::optional<Date>(); };
-    auto scan = reader.scan(temp.path);
+    auto scan = reader.scan(temp.path());
     EXPECT_EQ(scan.rows.size(), 2u);
     EXPECT_EQ(scan.rows["6.json"].sessionID, "linked");
     EXPECT_EQ(scan.rows["6.json"].pid, 6);
@@ -169,16 +169,16 @@ TEST(RegistryReaderTest, UnreadableIgnoredAndCached) {
     EXPECT_EQ(reader.workCounts.fileReads, 5);  // 1, 2, 3, 6 and 9
     EXPECT_EQ(reader.entries.size(), 5u);
 
-    auto again = reader.scan(temp.path);
+    auto again = reader.scan(temp.path());
     EXPECT_EQ(again, scan);
     EXPECT_EQ(reader.workCounts.fileReads, 5);
     EXPECT_EQ(reader.workCounts.cacheHits, 5);
 
-    fs::remove(temp.path / "1.json");
-    reader.scan(temp.path);
+    fs::remove(temp.path() / "1.json");
+    reader.scan(temp.path());
     EXPECT_EQ(reader.entries.size(), 4u);
 
-    auto missing = reader.scan(temp.path / "nope");
+    auto missing = reader.scan(temp.path() / "nope");
     EXPECT_FALSE(missing.directoryReadable);
     EXPECT_TRUE(missing.rows.empty());
     EXPECT_TRUE(reader.entries.empty());
@@ -186,12 +186,12 @@ TEST(RegistryReaderTest, UnreadableIgnoredAndCached) {
 
 TEST(RegistryReaderTest, CacheIsBoundedAt256) {
     TempFolder temp;
-    for (int i = 1; i <= 300; ++i) writeText(temp.path / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
+    for (int i = 1; i <= 300; ++i) writeFile(temp.path() / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
     RegistryReader reader;
     reader.processStart = [](int32_t) { return std::optional<Date>(); };
-    EXPECT_EQ(reader.scan(temp.path).rows.size(), 300u);
+    EXPECT_EQ(reader.scan(temp.path()).rows.size(), 300u);
     EXPECT_EQ(reader.entries.size(), 256u);
-    reader.scan(temp.path);
+    reader.scan(temp.path());
     EXPECT_EQ(reader.workCounts.cacheHits, 256);
     EXPECT_EQ(reader.workCounts.fileReads, 300 + 44);
 }
@@ -225,36 +225,36 @@ TEST(RegistryWatcherTest, FileEventsTriggerScans) {
     TempFolder temp;
     ScanSink sink;
     // A long interval: only file events can bring the later scans.
-    RegistryWatcher watcher(temp.path, 3600, [&](const RegistryScan& s) { sink.add(s); });
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.directoryReadable && s.rows.empty(); }));
     EXPECT_TRUE(watcher.hasDirectorySource());
 
-    writeText(temp.path / "10.json", R"({"sessionId":"a","status":"busy"})");
+    writeFile(temp.path() / "10.json", R"({"sessionId":"a","status":"busy"})");
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.contains("10.json"); }));
     EXPECT_EQ(watcher.fileSourceCount(), 1u);
 
     // In-place rewrite: seen through the file's own source.
-    writeText(temp.path / "10.json", R"({"sessionId":"a","status":"idle"})");
+    writeFile(temp.path() / "10.json", R"({"sessionId":"a","status":"idle"})");
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) {
         auto it = s.rows.find("10.json");
         return it != s.rows.end() && it->second.status == "idle";
     }));
 
-    fs::remove(temp.path / "10.json");
+    fs::remove(temp.path() / "10.json");
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.empty(); }));
     EXPECT_EQ(watcher.fileSourceCount(), 0u);
 
     // The folder itself goes away and comes back: the next pass opens it anew.
-    fs::remove_all(temp.path);
+    fs::remove_all(temp.path());
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return !s.directoryReadable; }));
     EXPECT_FALSE(watcher.hasDirectorySource());
-    fs::create_directory(temp.path);
+    fs::create_directory(temp.path());
     watcher.scheduleScan();
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.directoryReadable; }));
     EXPECT_TRUE(watcher.hasDirectorySource());
-    writeText(temp.path / "11.json", R"({"sessionId":"b"})");
+    writeFile(temp.path() / "11.json", R"({"sessionId":"b"})");
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.contains("11.json"); }));
 
     watcher.stop();
@@ -265,7 +265,7 @@ TEST(RegistryWatcherTest, FileEventsTriggerScans) {
 
 TEST(RegistryWatcherTest, MissingFolderIsPickedUpByTheTimer) {
     TempFolder temp;
-    fs::path folder = temp.path / "sessions";
+    fs::path folder = temp.path() / "sessions";
     ScanSink sink;
     RegistryWatcher watcher(folder, 0.1, [&](const RegistryScan& s) { sink.add(s); });
     watcher.start();
@@ -277,9 +277,9 @@ TEST(RegistryWatcherTest, MissingFolderIsPickedUpByTheTimer) {
 
 TEST(RegistryWatcherTest, AtMost64FileSources) {
     TempFolder temp;
-    for (int i = 1; i <= 70; ++i) writeText(temp.path / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
+    for (int i = 1; i <= 70; ++i) writeFile(temp.path() / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
     ScanSink sink;
-    RegistryWatcher watcher(temp.path, 3600, [&](const RegistryScan& s) { sink.add(s); });
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.size() == 70; }));
@@ -289,13 +289,13 @@ TEST(RegistryWatcherTest, AtMost64FileSources) {
 TEST(RegistryWatcherTest, BurstsAreDebounced) {
     TempFolder temp;
     ScanSink sink;
-    RegistryWatcher watcher(temp.path, 3600, [&](const RegistryScan& s) { sink.add(s); });
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
     ASSERT_TRUE(sink.waitFor([](const RegistryScan&) { return true; }));
     // Hold the queue so that every event of the burst is waiting when it resumes.
     watcher.queue().sync([&] {
-        for (int i = 1; i <= 20; ++i) writeText(temp.path / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
+        for (int i = 1; i <= 20; ++i) writeFile(temp.path() / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
     });
     ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.size() == 20; }));
     EXPECT_LE(sink.count(), 3u);

@@ -8,7 +8,7 @@
 #include "VazadarSessions/Records/SessionFileRevision.hpp"
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
-#include "tests/VazadarSessions/Records/TestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -48,32 +48,32 @@ TEST(SessionRecordTest, NewRecordIsIdleWithEmptyFields) {
 }
 
 TEST(SessionFileRevisionTest, RegularFilesOnly) {
-    recordtest::TempFolder temp;
-    auto file = temp.path / "a.json";
-    recordtest::writeText(file, "hello");
+    testing::TempFolder temp;
+    auto file = temp.path() / "a.json";
+    testing::writeFile(file, "hello");
     auto rev = SessionFileRevision::read(file, true);
     ASSERT_TRUE(rev);
     EXPECT_EQ(rev->size, 5);
     EXPECT_TRUE(S_ISREG(rev->mode));
 
-    EXPECT_FALSE(SessionFileRevision::read(temp.path, true));             // a folder
-    EXPECT_FALSE(SessionFileRevision::read(temp.path / "missing", true));  // missing
-    ASSERT_EQ(::mkfifo((temp.path / "pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(SessionFileRevision::read(temp.path / "pipe", true));
+    EXPECT_FALSE(SessionFileRevision::read(temp.path(), true));             // a folder
+    EXPECT_FALSE(SessionFileRevision::read(temp.path() / "missing", true));  // missing
+    ASSERT_EQ(::mkfifo((temp.path() / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(SessionFileRevision::read(temp.path() / "pipe", true));
 
-    std::filesystem::create_symlink(file, temp.path / "link");
-    EXPECT_EQ(SessionFileRevision::read(temp.path / "link", true), rev);
-    EXPECT_FALSE(SessionFileRevision::read(temp.path / "link", false));
+    std::filesystem::create_symlink(file, temp.path() / "link");
+    EXPECT_EQ(SessionFileRevision::read(temp.path() / "link", true), rev);
+    EXPECT_FALSE(SessionFileRevision::read(temp.path() / "link", false));
 }
 
 TEST(SessionFileRevisionTest, SameSizeRewriteWithinASecondIsANewRevision) {
-    recordtest::TempFolder temp;
-    auto file = temp.path / "a.json";
-    recordtest::writeText(file, "aaaa");
+    testing::TempFolder temp;
+    auto file = temp.path() / "a.json";
+    testing::writeFile(file, "aaaa");
     struct timespec times[2] = {{1700000000, 100}, {1700000000, 100}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     auto first = SessionFileRevision::read(file, true);
-    recordtest::writeText(file, "bbbb");
+    testing::writeFile(file, "bbbb");
     times[1].tv_nsec = 200;
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     auto second = SessionFileRevision::read(file, true);
@@ -83,8 +83,8 @@ TEST(SessionFileRevisionTest, SameSizeRewriteWithinASecondIsANewRevision) {
     EXPECT_NE(first, second);
 
     // A replacement by rename changes the inode.
-    recordtest::writeText(temp.path / "tmp", "cccc");
-    std::filesystem::rename(temp.path / "tmp", file);
+    testing::writeFile(temp.path() / "tmp", "cccc");
+    std::filesystem::rename(temp.path() / "tmp", file);
     auto third = SessionFileRevision::read(file, true);
     ASSERT_TRUE(third);
     EXPECT_NE(third->inode, second->inode);

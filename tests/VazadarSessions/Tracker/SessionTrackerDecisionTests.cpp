@@ -11,13 +11,13 @@ protected:
         make(environment());
         tracker->setApprovalAgents({AgentKind::claudeCode});
         auto config = configuration();
-        config.hookSocketPath = socketDir.path + "/hooks.sock";
+        config.hookSocketPath = socketDir.string() + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));
     }
-    RawClient hold(const std::string& query, const std::string& body) {
+    HookSocketClient hold(const std::string& query, const std::string& body) {
         clock.advance(1);
-        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
-        client.write(post(std::string("/h/") + kToken + "/PermissionRequest?wait=1" + query, body));
+        auto client = HookSocketClient::unixSocket(socketDir.string() + "/hooks.sock");
+        client.write(postRequest(std::string("/h/") + kToken + "/PermissionRequest?wait=1" + query, body));
         return client;
     }
     // The published snapshot of s1 once it shows a pending request.
@@ -30,7 +30,7 @@ protected:
         const auto* s = findSession(lists.back(), "s1");
         return s ? *s : SessionSnapshot{};
     }
-    ShortTempDir socketDir;
+    TempFolder socketDir;
 };
 
 const std::string bashBody = R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -r build"}})";
@@ -130,8 +130,8 @@ namespace {
 TEST_F(TrackerDecisions, TestControlOnlyOverTheUnixSocket) {
     const std::string path = std::string("/control/") + kControlToken + "/state";
     auto ask = [&] {
-        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
-        client.write(get(path));
+        auto client = HookSocketClient::unixSocket(socketDir.string() + "/hooks.sock");
+        client.write(getRequest(path));
         return client.readToEnd().value_or("");
     };
     EXPECT_EQ(bodyOf(ask()), "{\"error\":\"unavailable\"}");
@@ -145,8 +145,8 @@ TEST_F(TrackerDecisions, TestControlOnlyOverTheUnixSocket) {
     ASSERT_TRUE(tracker->start(configuration()));
     auto endpoint = tracker->hookEndpoint();
     ASSERT_TRUE(endpoint && endpoint->asTCP());
-    auto client = RawClient::tcp(endpoint->asTCP()->port);
-    client.write(get(path));
+    auto client = HookSocketClient::tcp(endpoint->asTCP()->port);
+    client.write(getRequest(path));
     auto response = client.readToEnd();
     ASSERT_TRUE(response);
     EXPECT_EQ(statusOf(*response), 404);

@@ -13,16 +13,16 @@ protected:
             away.push_back(e);
         });
         auto config = configuration();
-        config.hookSocketPath = socketDir.path + "/run/hooks.sock";
+        config.hookSocketPath = socketDir.string() + "/run/hooks.sock";
         auto started = tracker->start(config);
         ASSERT_TRUE(started) << started.error().description();
     }
     // Posts a hook body of session s1; returns the open client (for a held request).
-    RawClient postHook(const std::string& event, const std::string& extra, bool hold = false) {
+    HookSocketClient postHook(const std::string& event, const std::string& extra, bool hold = false) {
         clock.advance(1);
         std::string body = R"({"session_id":"s1","hook_event_name":")" + event + R"(","cwd":"/work/p")" + extra + "}";
-        auto client = RawClient::unixSocket(socketDir.path + "/run/hooks.sock");
-        client.write(post(std::string("/h/") + kToken + "/" + event + (hold ? "?wait=1" : ""), body));
+        auto client = HookSocketClient::unixSocket(socketDir.string() + "/run/hooks.sock");
+        client.write(postRequest(std::string("/h/") + kToken + "/" + event + (hold ? "?wait=1" : ""), body));
         return client;
     }
     void postAndAnswered(const std::string& event, const std::string& extra = "") {
@@ -38,7 +38,7 @@ protected:
         });
     }
 
-    ShortTempDir socketDir;
+    TempFolder socketDir;
     std::mutex awayMutex;
     std::vector<AwayApprovalLifecycleEvent> away;
 };

@@ -365,7 +365,7 @@ protected:
 
 TEST_F(RegistryDesktopMerge, OneShotReadsForNewSessionsAreSpacedASecondApart) {
     // The timer's first read comes at start.
-    ASSERT_TRUE(eventually([&] { return hasMeta("local_marker"); }));
+    ASSERT_TRUE(waitFor([&] { return hasMeta("local_marker"); }));
     for (int32_t pid : {11, 12, 13, 14}) processes.set(pid, true);
 
     writeMeta("local_a", "s1", "First");
@@ -400,7 +400,7 @@ TEST_F(RegistryDesktopMerge, OneShotReadsForNewSessionsAreSpacedASecondApart) {
 }
 
 TEST_F(RegistryDesktopMerge, TheTimersScanTitlesEveryRecord) {
-    ASSERT_TRUE(eventually([&] { return hasMeta("local_marker"); }));
+    ASSERT_TRUE(waitFor([&] { return hasMeta("local_marker"); }));
     processes.set(21, true);
     reconcile(std::vector<RegistryRow>{row("s1", 21)});
     ASSERT_TRUE(record("s1"));

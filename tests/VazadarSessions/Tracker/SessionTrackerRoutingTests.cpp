@@ -122,7 +122,7 @@ protected:
         auto config = configuration();
         config.enabledAgents = {AgentKind::claudeCode, AgentKind::codex, AgentKind::kimiCode, AgentKind::antigravity,
                                 AgentKind::zcode};
-        config.hookSocketPath = socketDir.path + "/hooks.sock";
+        config.hookSocketPath = socketDir.string() + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));
     }
 
@@ -164,7 +164,7 @@ protected:
     std::shared_ptr<ScriptedHolder> adapter = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::adapter});
     std::shared_ptr<ScriptedHolder> zcode = std::make_shared<ScriptedHolder>(std::vector<RequestHolder>{});
     TrackerSourceContext zcodeContext;
-    ShortTempDir socketDir;
+    TempFolder socketDir;
 };
 
 TEST(RequestHolder, EachPrefixNamesOneHolder) {
@@ -338,8 +338,8 @@ TEST_F(TrackerRouting, APhoneDecisionReportsWhatReallyHappened) {
 
 TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
     const std::string body = R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"ls"}})";
-    auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
-    client.write(post(std::string("/h/") + kToken + "/PermissionRequest?wait=1", body));
+    auto client = HookSocketClient::unixSocket(socketDir.string() + "/hooks.sock");
+    client.write(postRequest(std::string("/h/") + kToken + "/PermissionRequest?wait=1", body));
     ASSERT_TRUE(recorder.waitFor([&](const auto& list) {
         const auto* s = findSession(list, "s1");
         return s && s->pendingApproval;
@@ -370,8 +370,8 @@ TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
 
 TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
     auto holdFor = [&](const std::string& session) {
-        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
-        client.write(post(std::string("/h/") + kToken + "/zcode/PermissionRequest?wait=1",
+        auto client = HookSocketClient::unixSocket(socketDir.string() + "/hooks.sock");
+        client.write(postRequest(std::string("/h/") + kToken + "/zcode/PermissionRequest?wait=1",
                           R"({"session_id":")" + session + R"(","tool_name":"Bash","tool_input":{"command":"ls"}})"));
         return client;
     };

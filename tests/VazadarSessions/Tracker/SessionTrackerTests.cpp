@@ -60,18 +60,18 @@ TEST_F(TrackerLifecycle, StopHandsOutOneEmptyListAndRestartsDropLateWork) {
     ASSERT_TRUE(tracker->start(configuration()));
     EXPECT_TRUE(tracker->hookEndpoint() && tracker->hookEndpoint()->asTCP());
     tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("SessionStart", "s1")); });
-    ASSERT_TRUE(eventually([&] { return captured.size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return captured.size() >= 1; }));
     captured.take(0).second();
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
 
     // A coalesced publish requested in this run comes due after a restart: it does nothing.
     tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("UserPromptSubmit", "s1")); });
-    ASSERT_TRUE(eventually([&] { return captured.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return captured.size() >= 2; }));
     int64_t before = tracker->generation();
     size_t listsBefore = recorder.count();
     tracker->stop();
     EXPECT_TRUE(tracker->sessions().empty());
-    ASSERT_TRUE(eventually([&] { return recorder.count() == listsBefore + 1; }));
+    ASSERT_TRUE(waitFor([&] { return recorder.count() == listsBefore + 1; }));
     EXPECT_TRUE(recorder.all().back().empty());
     EXPECT_EQ(tracker->generation(), before + 1);
     captured.take(1).second();
@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(tracker->start(configuration()));
         // The registry watcher's first scan asks for a publish at start: run it and start
         // counting afterwards, as if that publish lay far back.
-        ASSERT_TRUE(eventually([&] { return captured.size() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return captured.size() == 1; }));
         captured.take(0).second();
         base = tracker->workCounts();
         captured.forget();
@@ -133,7 +133,7 @@ TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
 
 TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
     tracker->receiveHookEvent(event("SessionStart", "s1"));
-    ASSERT_TRUE(eventually([&] { return captured.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return captured.size() == 1; }));
     captured.take(0).second();
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
     size_t lists = recorder.count();
@@ -265,7 +265,7 @@ TEST_F(TrackerHooks, ReadOnlyQuestionsKeepTheirFirstSighting) {
 TEST_F(TrackerHooks, RelayedPermissionRequestsKeepTheSourceRequestText) {
     tracker->receiveHookEvent(
         event("PermissionRequest", "s1", R"({"tool_name":"Bash","tool_input":{"command":"ls"},"request_text":"Run ls?"})"));
-    ASSERT_TRUE(eventually([&] { return recordCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return recordCount() == 1; }));
     tracker->onStateQueue([](SessionTracker& t) {
         const auto& r = t.records().begin()->second;
         ASSERT_TRUE(r.permission);
@@ -281,12 +281,12 @@ protected:
         make(environment());
         tracker->setApprovalAgents({AgentKind::claudeCode});
         auto config = configuration();
-        config.hookSocketPath = socketDir.path + "/hooks.sock";
+        config.hookSocketPath = socketDir.string() + "/hooks.sock";
         ASSERT_TRUE(tracker->start(config));
     }
-    RawClient send(const std::string& path, const std::string& body) {
-        auto client = RawClient::unixSocket(socketDir.path + "/hooks.sock");
-        client.write(post(std::string("/h/") + kToken + path, body));
+    HookSocketClient send(const std::string& path, const std::string& body) {
+        auto client = HookSocketClient::unixSocket(socketDir.string() + "/hooks.sock");
+        client.write(postRequest(std::string("/h/") + kToken + path, body));
         return client;
     }
     void hook(const std::string& name, const std::string& extra = "") {
@@ -296,7 +296,7 @@ protected:
     }
     template <class Pred>
     bool stateEventually(Pred pred) {
-        return eventually([&] {
+        return waitFor([&] {
             bool ok = false;
             tracker->onStateQueue([&](SessionTracker& t) { ok = pred(t); });
             return ok;
@@ -306,7 +306,7 @@ protected:
         if (!gateOpened.exchange(true)) gate.set_value();
         release();
     }
-    ShortTempDir socketDir;
+    TempFolder socketDir;
     std::promise<void> gate;
     std::atomic<bool> gateOpened{false};
 };
@@ -343,7 +343,7 @@ TEST_F(TrackerHeldRequests, QuestionsAnsweredOnScreenAreRecordedSo) {
     EXPECT_EQ(tracker->questionRelease(requestID), std::optional<QuestionRelease>(QuestionRelease::answeredOnScreen));
     EXPECT_TRUE(held.readToEnd());
     // The server's own release of the same request does not overwrite the first reason.
-    EXPECT_TRUE(eventually([&] { return tracker->questionRelease(requestID) == QuestionRelease::answeredOnScreen; }));
+    EXPECT_TRUE(waitFor([&] { return tracker->questionRelease(requestID) == QuestionRelease::answeredOnScreen; }));
 }
 
 TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
@@ -357,7 +357,7 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     };
     make(env);
     auto config = configuration();
-    config.hookSocketPath = socketDir.path + "/hooks.sock";
+    config.hookSocketPath = socketDir.string() + "/hooks.sock";
     ASSERT_TRUE(tracker->start(config));
     const std::string body = R"({"session_id":"s1","hook_event_name":"Notification"})";
     for (int i = 0; i < 2001; ++i) {
@@ -372,7 +372,7 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
     // A body that is JSON but no hook event is counted as undecodable.
     ASSERT_TRUE(send("/Notification", "[]").readToEnd());
-    EXPECT_TRUE(eventually([&] { return tracker->diagnostics().undecodableEvents == 1; }));
+    EXPECT_TRUE(waitFor([&] { return tracker->diagnostics().undecodableEvents == 1; }));
     release();
 }
 
@@ -387,7 +387,7 @@ TEST_F(TrackerHeldRequests, BacklogBytesAreBounded) {
     };
     make(env);
     auto config = configuration();
-    config.hookSocketPath = socketDir.path + "/hooks.sock";
+    config.hookSocketPath = socketDir.string() + "/hooks.sock";
     ASSERT_TRUE(tracker->start(config));
     // Large bodies fill the byte budget long before the count limit.
     const std::string body = R"({"session_id":"s1","hook_event_name":"Notification","message":")" + std::string(1500000, 'x') + R"("})";
@@ -404,7 +404,7 @@ TEST_F(TrackerHeldRequests, BacklogBytesAreBounded) {
     ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
     // Once drained, the budget is free again.
     ASSERT_TRUE(send("/Notification", body).readToEnd());
-    EXPECT_TRUE(eventually([&] { return tracker->diagnostics().hookRequests == fit + 2; }));
+    EXPECT_TRUE(waitFor([&] { return tracker->diagnostics().hookRequests == fit + 2; }));
     EXPECT_EQ(tracker->diagnostics().droppedEvents, 1);
     release();
 }

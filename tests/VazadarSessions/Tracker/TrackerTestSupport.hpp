@@ -10,54 +10,11 @@
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "tests/support/ManualClock.hpp"
+#include "tests/support/PublicationRecorder.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
-
-struct ManualClock {
-    mutable std::mutex mutex;
-    Date value{800000000};
-    Date now() const {
-        std::lock_guard lock(mutex);
-        return value;
-    }
-    void advance(double seconds) {
-        std::lock_guard lock(mutex);
-        value = value.addingTimeInterval(seconds);
-    }
-};
-
-struct PublishRecorder {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::vector<SessionSnapshot>> lists;
-
-    void record(const std::vector<SessionSnapshot>& list) {
-        {
-            std::lock_guard lock(mutex);
-            lists.push_back(list);
-        }
-        changed.notify_all();
-    }
-    template <class Pred>
-    bool waitFor(Pred pred, double seconds = 20) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !lists.empty() && pred(lists.back()); });
-    }
-    size_t count() {
-        std::lock_guard lock(mutex);
-        return lists.size();
-    }
-    std::vector<std::vector<SessionSnapshot>> all() {
-        std::lock_guard lock(mutex);
-        return lists;
-    }
-};
-
-inline const SessionSnapshot* findSession(const std::vector<SessionSnapshot>& list, const std::string& id) {
-    for (const auto& s : list)
-        if (s.id == id) return &s;
-    return nullptr;
-}
 
 class TrackerTest : public ::testing::Test {
 protected:
@@ -111,7 +68,7 @@ protected:
 
     TempFolder home;
     ManualClock clock;
-    PublishRecorder recorder;
+    PublicationRecorder recorder;
     std::shared_ptr<SessionTracker> tracker;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh folder under /tmp, removed with everything in it when the value goes.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vazadar::testing {
+
+class TempFolder {
+public:
+    // `prefix` names the folder ("/tmp/<prefix>-XXXXXX"); keep it short where a Unix socket
+    // path goes inside (108 bytes at most).
+    explicit TempFolder(std::string_view prefix = "vz");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string string() const { return path_.string(); }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes (replacing) or appends bytes, making the parent folders first.
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+void appendFile(const std::filesystem::path& path, std::string_view bytes);
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace vazadar::testing
