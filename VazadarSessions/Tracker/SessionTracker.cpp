@@ -4,6 +4,7 @@
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeCodeSource.hpp"
 
 namespace vazadar {
 
@@ -18,8 +19,8 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
-    if (env_.desktopSessionsDirectory) continuationMetadataReader_.emplace(*env_.desktopSessionsDirectory);
-    subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
+    if (!env_.sourceFactories.contains(AgentKind::claudeCode))
+        env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
     enabledAgentsPublished_ = enabled_;
     if (env_.makeAdapterSource) adapterSource_ = env_.makeAdapterSource();
@@ -65,8 +66,6 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     }
     running_ = std::make_pair(configuration, generation);
 
-    if (configuration.enabledAgents.contains(AgentKind::claudeCode)) startClaudeSources(configuration, generation);
-
     std::weak_ptr<SessionTracker> weak = weak_from_this();
     auto timer = stateQueue_->repeating(env_.tickInterval, [weak, generation] {
         if (auto self = weak.lock()) self->performTick(generation);
@@ -79,7 +78,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     }
 
     // Agent sources, each through its factory, in a fixed order.
-    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
+    for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
         if (configuration.enabledAgents.contains(kind)) startSource(kind, generation);
 
     if (configuration.hookToken.empty()) {
@@ -133,7 +132,6 @@ void SessionTracker::teardown() {
         sources.swap(sources_);
     }
     if (server) server->stop();
-    stopClaudeCodeWatchers();
     if (timer) timer->cancel();
     for (auto& [kind, source] : sources) source->stop();
     if (server) {
@@ -173,19 +171,7 @@ void SessionTracker::resetState() {
     topicIndex_ = TopicIndex();
     slots_.clear();
     lastPadInputAt_ = Date::distantPast();
-    transcriptReadAt_.clear();
-    transcriptReader_ = ClaudeTranscriptReader();
-    transcripts_.clear();
-    transcriptPending_.clear();
-    transcriptTurnBase_.clear();
-    tombstones_.clear();
-    desktopContinuations_.clear();
-    recentlyEnded_.clear();
-    superseded_.clear();
-    continuityPinned_.clear();
-    registryFiles_.clear();
-    lastOneShotDesktopRead_ = -std::numeric_limits<double>::infinity();
-    desktopMeta_.clear();
+    stateSources_.clear();
     lastPublished_.clear();
     publishScheduled_ = false;
     lastPublishUptime_ = -std::numeric_limits<double>::infinity();
@@ -197,9 +183,6 @@ void SessionTracker::resetState() {
     questionHolds_.clear();
     zcodeApprovalsSeenWaiting_.clear();
     readOnlyQuestions_.clear();
-    subagentLifecycle_ = ClaudeSubagentLifecycle(env_.now);
-    subagentLifecycleReadAt_.clear();
-    subagentLifecycleDirectories_.clear();
     subagentOrders_.clear();
     subagentSince_.clear();
     if (!activeNativeCodexAwayRequests_.empty()) {
@@ -349,13 +332,78 @@ void SessionTracker::recordQuestionRelease(const std::string& requestID, Questio
 SessionTracker::WorkCounts SessionTracker::workCounts() {
     return stateQueue_->sync([&] {
         WorkCounts counts = workCounts_;
-        counts.transcript = transcriptReader_.workCounts();
+        for (const auto& [_, source] : stateSources_) source->addWorkCounts(counts);
         return counts;
     });
 }
 
 int64_t SessionTracker::generation() {
     return stateQueue_->sync([&] { return generation_; });
+}
+
+// The host side of the source seam.
+
+SessionTracker::Records& SessionTracker::records() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return records_;
+}
+
+void SessionTracker::endSession(const SessionKey& key, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    auto found = records_.find(key);
+    std::optional<SessionRecord> record;
+    if (found != records_.end()) record = found->second;
+    bool keepsPins = false;
+    if (auto* source = stateSource(key.agent)) keepsPins = source->sessionEnding(key, record ? &*record : nullptr, now);
+    if (!keepsPins) {
+        SessionKey identity{key.agent, key.host, record && record->identityID ? *record->identityID : key.id};
+        order_.userPins.erase(identity);
+        topicIndex_.unpin(identity);
+    }
+    records_.erase(key);
+
+    AwayObserver observer;
+    {
+        std::lock_guard lock(publishLock_);
+        observer = awayApprovalObserver_;
+    }
+    if (observer) observer(AwayApprovalLifecycleEvent::sessionEnded(sessionUID(key.agent, key.host, key.id)));
+}
+
+const std::vector<SessionSnapshot>& SessionTracker::lastPublished() const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return lastPublished_;
+}
+
+SessionTrackerDiagnostics& SessionTracker::stateDiagnostics() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return stateDiagnostics_;
+}
+
+bool SessionTracker::isEnabled(const AgentKind& agent) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return enabled_.contains(agent);
+}
+
+bool SessionTracker::isRemoteHostDown(const std::string& host) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return remoteDown_.contains(host);
+}
+
+void SessionTracker::releaseSubagentApproval(const std::string& uid, const std::string& agentID) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    auto held = approvals_.find(uid);
+    if (held == approvals_.end() || held->second.agentID != std::optional<std::string>(agentID)) return;
+    std::string requestID = held->second.requestID;
+    approvals_.erase(held);
+    releaseOnServer(requestID);
+}
+
+TrackerSource* SessionTracker::stateSource(const AgentKind& kind) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    for (const auto& [agent, source] : stateSources_)
+        if (agent == kind) return source.get();
+    return nullptr;
 }
 
 std::string SessionTracker::sessionUID(const AgentKind& agent, const std::string& host, const std::string& id) {

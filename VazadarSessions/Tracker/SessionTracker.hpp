@@ -18,9 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 #include "VazadarContracts/Session/HookEvent.hpp"
@@ -38,8 +35,6 @@
 #include "VazadarSessions/Layout/SubagentOrder.hpp"
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
-#include "VazadarSessions/Records/DesktopSessionMeta.hpp"
-#include "VazadarSessions/Records/RegistryReader.hpp"
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarContracts/Settings/ReorderOn.hpp"
@@ -63,16 +58,15 @@
 #include "VazadarSessions/Tracker/SessionTrackerExtras.hpp"
 #include "VazadarSessions/Tracker/TestControlHosting.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
+#include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
+#include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
 
 namespace vazadar {
 
-class AgentsReconciler;
 class HookServer;
 class QueueTimer;
-class RegistryWatcher;
 class SerialQueue;
-struct ReconcilerError;
 
 class SessionTracker final : public SessionTracking,
                              public SessionTopicTracking,
@@ -85,6 +79,7 @@ class SessionTracker final : public SessionTracking,
                              public CodexDesktopBusLogging,
                              public AwayApprovalHosting,
                              public TestControlHosting,
+                             private TrackerSourceHost,
                              public std::enable_shared_from_this<SessionTracker> {
 public:
     using Environment = SessionTrackerEnvironment;
@@ -97,36 +92,9 @@ public:
     static constexpr int64_t backlogLimit = 2000;
     // Bodies waiting to be parsed and applied may hold at most this many bytes together.
     static constexpr int64_t backlogByteLimit = 64 * 1024 * 1024;
-    static constexpr double tombstoneLifetime = 600;
-    static constexpr double transcriptReadSpacing = 0.5;
-    static constexpr double transcriptRetryAfter = 5;
-    static constexpr double subagentScanSpacing = 2.0;
-    static constexpr double continuationPending = 15;
-    static constexpr double continuationConfirmed = 120;
     static constexpr size_t questionReleaseLimit = 16;
 
-    struct WorkCounts {
-        int64_t snapshotBuilds = 0;
-        int64_t publications = 0;
-        int64_t trailingReads = 0;
-        ClaudeTranscriptReader::WorkCounts transcript;
-        bool operator==(const WorkCounts&) const = default;
-    };
-
-    struct DesktopContinuation {
-        SessionKey key;
-        SessionSnapshot snapshot;
-        Date at;
-        Date expiresAt;
-        std::filesystem::path metadataURL;
-        bool operator==(const DesktopContinuation&) const = default;
-    };
-
-    struct Tombstone {
-        Date at;
-        std::optional<int32_t> pid;
-        bool operator==(const Tombstone&) const = default;
-    };
+    using WorkCounts = TrackerWorkCounts;
 
     static std::shared_ptr<SessionTracker> create(Environment environment);
     ~SessionTracker();
@@ -225,46 +193,25 @@ private:
     void performTick(int64_t generation);
     std::vector<SessionSnapshot> buildSnapshots(Date now);
     void applyHookEvent(const HookEvent& event);
-    SessionRecord makeRecord(const SessionKey& key, Date now);
-    void endSession(const SessionKey& key, Date now);
-    void scanSubagents(SessionRecord& record, Date now);
-    std::optional<std::filesystem::path> claudeSessionFolder(const SessionKey& key);
-    void noteTranscriptEvent(const HookEvent& event, SessionRecord& record);
     std::optional<PendingApprovalInfo> heldApprovalInfo(const std::string& uid, SessionActivity activity) const;
     std::optional<PendingQuestionInfo> heldQuestionInfo(const std::string& uid, SessionActivity activity) const;
     // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
     void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
-    bool isUntrackedClaudeSession(const std::string& id) const;
-    std::optional<std::string> desktopSessionFileID(const SessionRecord& record) const;
-    void refreshDesktopIdentity(const SessionKey& key);
-    void sweepDesktopContinuations(Date now);
-    void adoptDesktopContinuation(const SessionKey& key);
 
-    // Claude registry, reconciler and desktop metadata merges (state queue).
-    void applyRegistryScan(const RegistryScan& scan, int64_t generation);
-    void applyReconcilerResult(const std::expected<std::vector<RegistryRow>, ReconcilerError>& result, int64_t generation);
-    void applyDesktopMetadataScan(std::vector<DesktopSessionMeta> metas, int64_t generation);
-    // Whether the registry watcher, the reconciler and the desktop timer exist (publish lock).
-    struct ClaudeSourcesState {
-        bool watcher = false;
-        bool reconciler = false;
-        bool desktopTimer = false;
-        bool operator==(const ClaudeSourcesState&) const = default;
-    };
-    ClaudeSourcesState claudeSourcesState() const;
-
+    // The host side of the source seam (state queue).
+    Records& records() override;
+    void endSession(const SessionKey& key, Date now) override;
+    const std::vector<SessionSnapshot>& lastPublished() const override;
+    SessionTrackerDiagnostics& stateDiagnostics() override;
+    bool isEnabled(const AgentKind& agent) const override;
+    bool isRemoteHostDown(const std::string& host) const override;
+    void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) override;
+    // The running source of an agent, as the state queue knows it.
+    TrackerSource* stateSource(const AgentKind& kind) const;
 
     struct Since {
         SessionActivity activity;
         Date since;
-    };
-    struct TranscriptLocation {
-        std::optional<std::filesystem::path> url;
-        Date at;
-    };
-    struct MetaTries {
-        Date first;
-        Date last;
     };
 
     // Lifecycle.
@@ -281,18 +228,11 @@ private:
                           int64_t bodyBytes);
     void supersedeHeldRequests(const HookEvent& event);
     void updateReadOnlyQuestions(const HookEvent& event);
-    void applyClaudeCodeEvent(const HookEvent& event);
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
     void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
     void forwardAwayServerEvent(const ApprovalServerEvent& event);
     void releaseOnServer(const std::string& requestID);
     std::shared_ptr<HookServer> currentServer() const;
-
-    // Transcripts.
-    std::optional<ClaudeTranscript::Snapshot> readTranscript(const SessionKey& key, Date now);
-    void applyTranscript(const std::optional<ClaudeTranscript::Snapshot>& snapshot, SessionRecord& record, Date now);
-    void scheduleTranscriptRead(const SessionKey& key, double delay);
-    void performScheduledTranscriptRead(const SessionKey& key, int64_t generation);
 
     using SourceList = std::vector<std::pair<AgentKind, std::shared_ptr<TrackerSource>>>;
     void acknowledge(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host);
@@ -301,6 +241,7 @@ private:
 
     // Agent sources and request holders.
     void startSource(const AgentKind& kind, int64_t generation);
+    void stopSource(const AgentKind& kind);
     std::shared_ptr<TrackerSource> source(const AgentKind& kind) const;
     std::shared_ptr<TrackerSource> holder(RequestHolder holder) const;
     bool keypadAnswers(const AgentKind& agent) const;
@@ -332,40 +273,9 @@ private:
     AwayLookup lookupAwayApproval(const std::string& requestID, bool allow);
     std::optional<PendingApprovalInfo> findPendingApproval(const std::string& requestID) const;
 
-    // Desktop identity.
-    bool continuationMatches(const DesktopContinuation& continuation, const std::optional<DesktopSessionMeta>& meta,
-                             const std::string& fileID) const;
-    void applyDesktopMetadata(const SessionKey& key);
-
-    // Claude registry, reconciler and desktop metadata.
-    static constexpr double oneShotDesktopReadSpacing = 1.0;
-    void startClaudeSources(const SessionTrackingConfiguration& configuration, int64_t generation);
-    void stopClaudeCodeWatchers();
-    static void relayRegistryScan(const std::weak_ptr<SessionTracker>& weak, int64_t generation, const RegistryScan& scan);
-    static void readDesktopMetadata(const std::weak_ptr<SessionTracker>& weak, DesktopMetadataReader& reader,
-                                    int64_t generation);
-    bool claudeMergeIsCurrent(int64_t generation) const;
-    bool rowIsAlive(const RegistryRow& row) const;
-    bool passesTombstone(const SessionKey& key, const RegistryRow& row);
-    void checkContinuityPin(const SessionRecord& record, const RegistryRow& row);
-    void readDesktopMetadataOnce();
-    // Publish lock.
-    std::shared_ptr<RegistryWatcher> registryWatcher_;
-    std::shared_ptr<AgentsReconciler> reconciler_;
-    std::shared_ptr<SerialQueue> desktopQueue_;
-    std::shared_ptr<QueueTimer> desktopTimer_;
-    // State queue.
-    std::map<std::string, RegistryRow> registryFiles_;
-    double lastOneShotDesktopRead_ = -std::numeric_limits<double>::infinity();
-
     // Snapshots.
     static Date lastActivityDate(const SessionRecord& record);
-    bool isEstablishedClaudeRecord(const SessionRecord& record, const std::set<std::string>& forkParents) const;
     std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const SessionRecord& parent, Date now) const;
-    std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord& record, Date now);
-    std::optional<ClaudeSubagentMeta> subagentMeta(const SessionKey& key, const std::string& agentID, Date now);
-    std::optional<std::filesystem::path> sessionFolder(const SessionKey& key, Date now);
-    std::optional<std::string> workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now);
     std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
                                                  bool showBackground, std::set<std::string>& seen);
     std::vector<SessionSnapshot> finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
@@ -374,7 +284,6 @@ private:
                                                  const GridSessionOrder::KeyMap<Date>& signalTimes,
                                                  const std::set<std::string>& shownSubagents);
     void pruneSubagentCaches();
-    SessionSnapshot continuationPlaceholder(const DesktopContinuation& continuation, Date now) const;
 
     bool onState() const;
     template <class F>
@@ -391,7 +300,6 @@ private:
     Environment env_;
     std::shared_ptr<SerialQueue> stateQueue_;
     std::shared_ptr<SerialQueue> parseQueue_;
-    std::optional<DesktopMetadataReader> continuationMetadataReader_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
 
@@ -447,17 +355,8 @@ private:
     Date lastPadInputAt_ = Date::distantPast();
     ReorderOn reorderOn_ = ReorderOn::turns;
     double recencyWindow_ = 7200;
-    std::map<SessionKey, Tombstone> tombstones_;
-    std::map<SessionKey, Date> transcriptReadAt_;
-    ClaudeTranscriptReader transcriptReader_;
-    std::map<SessionKey, TranscriptLocation> transcripts_;
-    std::set<SessionKey> transcriptPending_;
-    std::map<SessionKey, std::string> transcriptTurnBase_;
-    std::vector<DesktopSessionMeta> desktopMeta_;
-    std::map<std::string, DesktopContinuation> desktopContinuations_;
-    std::map<SessionKey, DesktopContinuation> recentlyEnded_;
-    std::set<SessionKey> superseded_;
-    std::set<SessionKey> continuityPinned_;
+    // Running sources in start order, as the state queue knows them.
+    std::vector<std::pair<AgentKind, std::shared_ptr<TrackerSource>>> stateSources_;
     std::set<std::string> remoteDown_;
     std::set<std::string> connectedRemoteAliases_;
     std::unordered_set<AgentKind> expectedHookAgents_;
@@ -472,15 +371,6 @@ private:
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     std::map<std::string, SubagentOrder> subagentOrders_;
     std::map<std::string, Since> subagentSince_;
-    std::map<std::string, ClaudeSubagentMeta> subagentMetas_;
-    std::map<std::string, MetaTries> subagentMetaTries_;
-    ClaudeSubagentLifecycle subagentLifecycle_;
-    std::map<SessionKey, Date> subagentLifecycleReadAt_;
-    std::map<SessionKey, std::filesystem::path> subagentLifecycleDirectories_;
-    std::map<SessionKey, std::filesystem::path> sessionDirectories_;
-    std::map<SessionKey, Date> sessionDirectoryMisses_;
-    std::map<std::string, std::string> workflowNames_;
-    std::map<std::string, Date> workflowNameTries_;
     std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicIndex topicIndex_;
     TopicPreferences topicPreferences_;

@@ -1,8 +1,7 @@
 // Hook intake: counting and bounding raw bodies, decoding on the parse queue, the dispatch on
-// the state queue, supersession of held requests, read-only questions and Claude Code events.
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
+// the state queue, supersession of held requests and read-only questions.
+#include <algorithm>
+
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
@@ -115,26 +114,15 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
     if (!enabled_.contains(event.agent)) return;
     // Remote Codex and ZCode sessions are replayed by their own road.
     if ((event.agent == AgentKind::codex || event.agent == AgentKind::zcode) && event.host != "local") return;
-    if (superseded_.contains(SessionKey{event.agent, event.host, event.sessionID})) return;
+    TrackerSource* source = stateSource(event.agent);
+    if (source && !source->acceptsHookEvent(event)) return;
     supersedeHeldRequests(event);
     updateReadOnlyQuestions(event);
-    if (event.agent == AgentKind::claudeCode) {
-        hookSeenAt_[event.agent] = event.receivedAt;
-        applyClaudeCodeEvent(event);
-        return;
-    }
-    if (event.agent == AgentKind::codex || event.agent == AgentKind::antigravity || event.agent == AgentKind::kimiCode) {
-        hookSeenAt_[event.agent] = event.receivedAt;
-        std::shared_ptr<TrackerSource> source;
-        {
-            std::lock_guard lock(publishLock_);
-            auto found = sources_.find(event.agent);
-            if (found != sources_.end()) source = found->second;
-        }
-        if (source) source->noteHookEvent(event);
-    } else {
-        return;
-    }
+    // ZCode's hooks only feed its held approvals; outside agents' arrive through the adapter API.
+    const auto& builtIns = AgentKind::builtIns();
+    if (event.agent == AgentKind::zcode || std::find(builtIns.begin(), builtIns.end(), event.agent) == builtIns.end()) return;
+    hookSeenAt_[event.agent] = event.receivedAt;
+    if (source) source->noteHookEvent(event);
     schedulePublish();
 }
 
@@ -195,59 +183,6 @@ void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
     }
     if (isReadOnlyQuestionKeepingName(name)) return;
     readOnlyQuestions_.erase(uid);
-}
-
-void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    SessionKey key{AgentKind::claudeCode, event.host, event.sessionID};
-    const std::string& name = event.name.rawValue;
-    if (auto tomb = tombstones_.find(key); tomb != tombstones_.end()) {
-        if (name != "SessionStart" && name != "UserPromptSubmit") return;
-        tombstones_.erase(tomb);
-    }
-    auto existing = records_.find(key);
-    if (existing == records_.end() && event.host == "local") readDesktopMetadataOnce();
-    SessionRecord record = existing != records_.end() ? existing->second : makeRecord(key, event.receivedAt);
-    if (event.host != "local") record.remoteDisconnected = remoteDown_.contains(event.host);
-
-    std::optional<std::string> runID;
-    if (name == "SubagentStart" && event.agentID) {
-        const std::string& agentID = *event.agentID;
-        std::string subKey = sessionUID(key.agent, key.host, key.id) + "/" + agentID;
-        subagentMetas_.erase(subKey);
-        subagentMetaTries_.erase(subKey);
-        subagentLifecycleReadAt_.erase(key);
-        // Agent ids name files; anything that is not one plain name never reaches the disk.
-        if (isSafePathComponent(agentID)) {
-            if (auto folder = claudeSessionFolder(key)) {
-                if (auto meta = ClaudeSubagentMeta::load(agentID, *folder); meta && meta->workflowRunID)
-                    runID = meta->workflowRunID;
-                if (!runID) runID = claudeWorkflowRunID(agentID, *folder);
-                if (runID) subagentLifecycle_.recordStartFloor(agentID, *runID, *folder);
-            }
-        }
-    }
-    if (name == "Stop") scanSubagents(record, event.receivedAt);
-    if (name != "SessionStart" && record.identityID)
-        continuityPinned_.erase(SessionKey{key.agent, key.host, *record.identityID});
-
-    record.apply(event);
-
-    if (runID && event.agentID) {
-        if (auto sub = record.subagents.find(*event.agentID); sub != record.subagents.end()) {
-            sub->second.workflowRunID = runID;
-            sub->second.isWorkflow = true;
-        }
-    }
-    noteTranscriptEvent(event, record);
-    if (record.ended) {
-        records_[key] = std::move(record);
-        endSession(key, event.receivedAt);
-    } else {
-        records_[key] = std::move(record);
-        refreshDesktopIdentity(key);
-    }
-    schedulePublish();
 }
 
 // Held requests reported by the hook server.

@@ -2,11 +2,8 @@
 // the projection of held requests onto snapshots.
 #include <algorithm>
 
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
-#include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -14,11 +11,8 @@
 
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
-#include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,11 +68,7 @@ void SessionTracker::performTick(int64_t generation) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (generation != generation_) return;
     Date now = env_.now();
-    for (auto it = tombstones_.begin(); it != tombstones_.end();) {
-        if (now.timeIntervalSince(it->second.at) < tombstoneLifetime) ++it;
-        else it = tombstones_.erase(it);
-    }
-    sweepDesktopContinuations(now);
+    for (const auto& [_, source] : stateSources_) source->tick(now);
     std::vector<SessionKey> keys;
     for (const auto& [key, _] : records_) keys.push_back(key);
     for (const auto& key : keys) {
@@ -90,7 +80,7 @@ void SessionTracker::performTick(int64_t generation) {
             continue;
         }
         if (!r.subagents.empty()) {
-            scanSubagents(r, now);
+            if (auto* source = stateSource(key.agent)) source->refreshSubagents(r, now);
             for (auto it = r.subagents.begin(); it != r.subagents.end();) {
                 if (it->second.isRetained(now, env_.timings)) ++it;
                 else it = r.subagents.erase(it);
@@ -192,14 +182,6 @@ Date SessionTracker::lastActivityDate(const SessionRecord& r) {
     return std::max(latest, r.startedAt.value_or(Date::distantPast()));
 }
 
-bool SessionTracker::isEstablishedClaudeRecord(const SessionRecord& r, const std::set<std::string>& forkParents) const {
-    if (r.forkParentSessionID) return false;
-    auto transcript = transcripts_.find(r.key);
-    bool hasTranscript = transcript != transcripts_.end() && transcript->second.url;
-    if (r.inRegistry || r.inReconciler || r.hostSessionID || r.desktopSessionID || hasTranscript) return true;
-    return r.key.host == "local" && forkParents.contains(r.key.id);
-}
-
 std::optional<SubagentSnapshot> SessionTracker::helperSubagentSnapshot(const SessionRecord& h, const SessionRecord& parent,
                                                                        Date now) const {
     DerivedActivity derived;
@@ -218,33 +200,12 @@ std::optional<SubagentSnapshot> SessionTracker::helperSubagentSnapshot(const Ses
 
 std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    sweepDesktopContinuations(now);
+    // Helper sessions and their parents, as the sources name them.
+    std::map<SessionKey, SessionKey> helperParents;
+    for (const auto& [_, source] : stateSources_) source->prepareSnapshots(now, helperParents);
     bool showBackground = config_ && config_->showBackgroundSessions;
     GridSessionOrder::KeySet pinned = order_.userPins;
     for (const auto& key : topicIndex_.pinnedKeys()) pinned.insert(key);
-
-    // Helper sessions and their parents.
-    std::set<std::string> forkParents;
-    for (const auto& [_, r] : records_)
-        if (r.forkParentSessionID) forkParents.insert(*r.forkParentSessionID);
-    std::vector<const SessionRecord*> established;
-    for (const auto& [_, r] : records_)
-        if (isEstablishedClaudeRecord(r, forkParents)) established.push_back(&r);
-    std::map<SessionKey, SessionKey> helperParents;
-    for (const auto& [key, r] : records_) {
-        auto transcript = transcripts_.find(key);
-        bool hasTranscript = transcript != transcripts_.end() && transcript->second.url;
-        auto parent = claudeParentSession(r, std::span<const SessionRecord* const>(established), hasTranscript,
-                                          env_.parentPID ? ParentProcessLookup(env_.parentPID) : ParentProcessLookup());
-        if (parent) helperParents[key] = *parent;
-    }
-    for (const auto& [helper, parent] : helperParents) {
-        SessionRecord& h = records_[helper];
-        h.parentSessionID = parent.id;
-        if (!h.helperName) {
-            if (auto p = records_.find(parent); p != records_.end()) h.helperName = soleSubagentToolLabel(p->second);
-        }
-    }
 
     // Visibility.
     std::set<SessionKey> parentKeys;
@@ -309,15 +270,12 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         for (const auto& [_, info] : r.subagents) running += !info.doneAt;
         for (const auto& child : children) running += !child.doneAt;
 
-        std::optional<URL> openURL;
-        if (auto url = desktopContinueURL(r.hostSessionID)) openURL = URL::fromString(*url);
-        if (!openURL)
-            if (auto url = desktopContinueURL(r.desktopSessionID)) openURL = URL::fromString(*url);
+        TrackerSource* source = stateSource(key.agent);
         bool tool = derived.activity == SessionActivity::tool;
         bool waitingPermission = derived.activity == SessionActivity::waitingPermission;
         std::string requestKey = sessionUID(key.agent, key.host, key.id);
 
-        std::vector<SubagentSnapshot> subagents = subagentSnapshots(r, now);
+        std::vector<SubagentSnapshot> subagents = source ? source->subagentSnapshots(r, now) : std::vector<SubagentSnapshot>{};
         for (auto& child : children) subagents.push_back(std::move(child));
         subagents = orderSubagents(std::move(subagents), recordUID(r), now, showBackground, shownSubagents);
 
@@ -343,7 +301,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             .cmuxWorkspaceID = r.cmuxWorkspaceID,
             .cmuxPanelID = r.cmuxPanelID,
             .entrypoint = r.entrypoint,
-            .openURL = openURL,
+            .openURL = std::nullopt,
             .isBackground = r.isBackground,
             .receivesHooks = r.receivesHooks,
             .lastEventAt = r.lastEventAt,
@@ -354,6 +312,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             .pendingQuestion = heldQuestionInfo(requestKey, derived.activity),
             .subagents = std::move(subagents),
         });
+        if (source) source->decorateSnapshot(r, s);
         snapshots.push_back(std::move(s));
     }
 
@@ -372,22 +331,8 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         for (auto& sub : s.subagents)
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
     }
-    for (const auto& [_, c] : desktopContinuations_) snapshots.push_back(continuationPlaceholder(c, now));
+    for (const auto& [_, source] : stateSources_) source->addSnapshots(snapshots, now);
     return finishSnapshots(std::move(snapshots), now, doneTimes, messageTimes, signalTimes, shownSubagents);
-}
-
-SessionSnapshot SessionTracker::continuationPlaceholder(const DesktopContinuation& c, Date) const {
-    SessionSnapshot s = c.snapshot;
-    s.activity = SessionActivity::idle;
-    s.statusDetail = "restarting session";
-    s.pid.reset();
-    s.toolLabel.reset();
-    s.toolKind.reset();
-    s.pendingApproval.reset();
-    s.pendingQuestion.reset();
-    s.subagents.clear();
-    s.subagentCount = 0;
-    return s;
 }
 
 std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
@@ -396,8 +341,8 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
                                                              const GridSessionOrder::KeyMap<Date>& signalTimes,
                                                              const std::set<std::string>& shownSubagents) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    GridSessionOrder::KeySet continuity(continuityPinned_.begin(), continuityPinned_.end());
-    for (const auto& [_, c] : desktopContinuations_) continuity.insert(GridSessionOrder::key(c.snapshot));
+    GridSessionOrder::KeySet continuity;
+    for (const auto& [_, source] : stateSources_) source->addContinuityKeys(continuity);
     auto slotsByIdentity = order_.order(snapshots, now, lastPadInputAt_, reorderOn_, doneTimes, messageTimes, signalTimes, continuity);
     slots_.clear();
     for (auto& s : snapshots) {
@@ -433,125 +378,7 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
 
 void SessionTracker::pruneSubagentCaches() {
     VAZADAR_DCHECK_ON(stateQueue_);
-    if (subagentMetas_.empty() && subagentMetaTries_.empty() && sessionDirectories_.empty() && sessionDirectoryMisses_.empty() &&
-        workflowNames_.empty() && workflowNameTries_.empty() && subagentLifecycleDirectories_.empty() &&
-        subagentLifecycleReadAt_.empty())
-        return;
-    std::set<std::string> liveSubagents;
-    std::vector<std::string> liveSessions;
-    for (const auto& [key, r] : records_) {
-        std::string prefix = sessionUID(key.agent, key.host, key.id) + "/";
-        liveSessions.push_back(prefix);
-        for (const auto& [id, _] : r.subagents) liveSubagents.insert(prefix + id);
-    }
-    std::erase_if(subagentMetas_, [&](const auto& e) { return !liveSubagents.contains(e.first); });
-    std::erase_if(subagentMetaTries_, [&](const auto& e) { return !liveSubagents.contains(e.first); });
-    auto gone = [&](const auto& e) { return !records_.contains(e.first); };
-    std::erase_if(subagentLifecycleReadAt_, gone);
-    std::erase_if(subagentLifecycleDirectories_, gone);
-    std::erase_if(sessionDirectories_, gone);
-    std::vector<fs::path> keep;
-    for (const auto& [_, f] : sessionDirectories_) keep.push_back(f);
-    for (const auto& [_, f] : subagentLifecycleDirectories_) keep.push_back(f);
-    subagentLifecycle_.prune(keep);
-    std::erase_if(sessionDirectoryMisses_, gone);
-    auto deadRun = [&](const auto& e) {
-        return std::none_of(liveSessions.begin(), liveSessions.end(), [&](const std::string& p) { return e.first.starts_with(p); });
-    };
-    std::erase_if(workflowNames_, deadRun);
-    std::erase_if(workflowNameTries_, deadRun);
-}
-
-// Subagent snapshots.
-
-std::vector<SubagentSnapshot> SessionTracker::subagentSnapshots(const SessionRecord& r, Date now) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    std::vector<SubagentSnapshot> out;
-    for (const auto& [id, info] : r.subagents) {
-        SessionActivity a = r.subagentActivity(id).value_or(SessionActivity::thinking);
-        if (a == SessionActivity::thinking && info.lastMessageAt &&
-            now.timeIntervalSince(*info.lastMessageAt) < env_.timings.streamingWindow)
-            a = SessionActivity::streaming;
-        std::optional<std::string> statusDetail;
-        if (a == SessionActivity::waitingPermission && r.permission) statusDetail = r.permission->label;
-        if (a == SessionActivity::waitingQuestion && r.question) statusDetail = r.question->label;
-        auto meta = subagentMeta(r.key, id, now);
-        std::optional<std::string> type = info.agentType ? info.agentType : (meta ? meta->agentType : std::nullopt);
-        std::string name = meta && meta->description ? *meta->description : type.value_or("agent");
-        std::optional<std::string> toolLabel;
-        std::optional<ToolKind> toolKind;
-        if (a == SessionActivity::tool && !info.openTools.empty()) {
-            toolLabel = info.openTools.back().label;
-            toolKind = toolKindFor(info.openTools.back().name, std::nullopt);
-        }
-        std::optional<std::string> detail;
-        if (meta) {
-            auto workflow = workflowName(r.key, *meta, now);
-            if (workflow) {
-                detail = meta->workflowPhase ? *workflow + " \u00B7 " + *meta->workflowPhase : *workflow;
-            } else if (!meta->agentType || isGenericAgentType(*meta->agentType)) {
-                detail = claudeModelDisplayName(meta->model);
-            } else {
-                detail = sanitizedLabelText(*meta->agentType);
-                if (!detail) detail = claudeModelDisplayName(meta->model);
-            }
-        }
-        out.push_back(SubagentSnapshot::make(id, recordUID(r), name, type, a, info.doneAt.value_or(info.lastSeen), info.startedAt,
-                                             toolLabel, toolKind, info.latestText, statusDetail, info.lastSeen, info.doneAt, 0,
-                                             false, detail));
-    }
-    return out;
-}
-
-std::optional<ClaudeSubagentMeta> SessionTracker::subagentMeta(const SessionKey& key, const std::string& agentID, Date now) {
-    std::string cacheKey = sessionUID(key.agent, key.host, key.id) + "/" + agentID;
-    if (auto found = subagentMetas_.find(cacheKey); found != subagentMetas_.end()) return found->second;
-    if (key.host != "local" || !env_.claudeConfigDirectory) return std::nullopt;
-    MetaTries tries{now, Date::distantPast()};
-    if (auto found = subagentMetaTries_.find(cacheKey); found != subagentMetaTries_.end()) tries = found->second;
-    if (now.timeIntervalSince(tries.first) >= 60) return std::nullopt;
-    if (now.timeIntervalSince(tries.last) < 2) return std::nullopt;
-    subagentMetaTries_[cacheKey] = MetaTries{tries.first, now};
-    auto folder = sessionFolder(key, now);
-    if (!folder) return std::nullopt;
-    if (!isSafePathComponent(agentID)) return std::nullopt;
-    auto meta = ClaudeSubagentMeta::load(agentID, *folder);
-    if (!meta) return std::nullopt;
-    subagentMetas_[cacheKey] = *meta;
-    subagentMetaTries_.erase(cacheKey);
-    return meta;
-}
-
-std::optional<fs::path> SessionTracker::sessionFolder(const SessionKey& key, Date now) {
-    if (auto found = sessionDirectories_.find(key); found != sessionDirectories_.end()) return found->second;
-    if (auto miss = sessionDirectoryMisses_.find(key); miss != sessionDirectoryMisses_.end() && now.timeIntervalSince(miss->second) < 10)
-        return std::nullopt;
-    if (!env_.claudeConfigDirectory) return std::nullopt;
-    if (auto transcript = claudeTranscriptURL(key.id, *env_.claudeConfigDirectory)) {
-        fs::path folder = *transcript;
-        folder.replace_extension();
-        sessionDirectories_[key] = folder;
-        sessionDirectoryMisses_.erase(key);
-        return folder;
-    }
-    sessionDirectoryMisses_[key] = now;
-    return std::nullopt;
-}
-
-std::optional<std::string> SessionTracker::workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now) {
-    if (!meta.workflowRunID) return std::nullopt;
-    std::string runKey = sessionUID(key.agent, key.host, key.id) + "/" + *meta.workflowRunID;
-    if (auto found = workflowNames_.find(runKey); found != workflowNames_.end()) return found->second;
-    if (auto tried = workflowNameTries_.find(runKey); tried != workflowNameTries_.end() && now.timeIntervalSince(tried->second) < 30)
-        return std::nullopt;
-    workflowNameTries_[runKey] = now;
-    auto folder = sessionFolder(key, now);
-    if (!folder) return std::nullopt;
-    auto name = claudeWorkflowName(*meta.workflowRunID, *folder);
-    if (!name) return std::nullopt;
-    workflowNames_[runKey] = *name;
-    workflowNameTries_.erase(runKey);
-    return name;
+    for (const auto& [_, source] : stateSources_) source->pruneCaches();
 }
 
 std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID,

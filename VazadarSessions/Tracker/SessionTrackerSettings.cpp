@@ -120,26 +120,24 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
         bool was = previous.contains(kind);
         bool is = agents.contains(kind);
         if (was == is) continue;
-        if (kind == AgentKind::claudeCode) {
-            if (was) stopClaudeCodeWatchers();
-            else startClaudeSources(running_->first, running_->second);
-            continue;
-        }
-        if (was) {
-            std::shared_ptr<TrackerSource> stopped;
-            {
-                std::lock_guard lock(publishLock_);
-                if (auto found = sources_.find(kind); found != sources_.end()) {
-                    stopped = found->second;
-                    sources_.erase(found);
-                    std::erase_if(holders_, [&](const auto& entry) { return entry.second == stopped; });
-                }
-            }
-            if (stopped) stopped->stop();
-        } else {
-            startSource(kind, running_->second);
+        if (was) stopSource(kind);
+        else startSource(kind, running_->second);
+    }
+}
+
+void SessionTracker::stopSource(const AgentKind& kind) {
+    std::shared_ptr<TrackerSource> stopped;
+    {
+        std::lock_guard lock(publishLock_);
+        if (auto found = sources_.find(kind); found != sources_.end()) {
+            stopped = found->second;
+            sources_.erase(found);
+            std::erase_if(holders_, [&](const auto& entry) { return entry.second == stopped; });
         }
     }
+    if (!stopped) return;
+    stopped->stop();
+    stateQueue_->sync([&] { std::erase_if(stateSources_, [&](const auto& entry) { return entry.second == stopped; }); });
 }
 
 void SessionTracker::setRemoteHostConnected(const std::string& alias, bool connected) {
@@ -226,6 +224,24 @@ void SessionTracker::startSource(const AgentKind& kind, int64_t generation) {
     std::weak_ptr<SessionTracker> weak = weak_from_this();
     TrackerSourceContext context;
     context.generation = generation;
+    context.stateQueue = stateQueue_;
+    context.host = this;
+    if (running_) context.configuration = running_->first;
+    context.post = [weak, generation](std::function<void()> work) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->postState([generation, work = std::move(work)](SessionTracker& t) {
+            if (t.generation_ == generation) work();
+        });
+    };
+    context.schedule = [weak, generation](double delay, std::function<void()> work) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->scheduleStateWork(delay, [weak, generation, work = std::move(work)] {
+            auto tracker = weak.lock();
+            if (tracker && tracker->generation_ == generation) work();
+        });
+    };
     context.publish = [weak, generation, kind](std::vector<SessionSnapshot> sessions) {
         auto self = weak.lock();
         if (!self) return;
@@ -242,6 +258,7 @@ void SessionTracker::startSource(const AgentKind& kind, int64_t generation) {
         sources_[kind] = created;
         for (RequestHolder holds : created->holds()) holders_[holds] = created;
     }
+    stateQueue_->sync([&] { stateSources_.emplace_back(kind, created); });
     if (kind == AgentKind::antigravity) {
         bool answers = false;
         {

@@ -1,8 +1,9 @@
 #pragma once
-// The seam through which an agent source (Codex, ZCode, Antigravity, Kimi Code, outside
-// adapters) plugs into the tracker. A source is built by a factory of the environment at
-// every start of an agent it serves and stopped at teardown.
+// The seam through which an agent source (Claude Code, Codex, ZCode, Antigravity, Kimi Code,
+// outside adapters) plugs into the tracker. A source is built by a factory of the environment
+// at every start of an agent it serves and stopped at teardown.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,9 +16,18 @@
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+#include "VazadarContracts/Session/SubagentSnapshot.hpp"
+#include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarSessions/Tracker/RequestHolder.hpp"
+#include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
+#include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 
 namespace vazadar {
+
+class SerialQueue;
 
 class TrackerSource {
 public:
@@ -26,8 +36,30 @@ public:
     virtual ~TrackerSource() = default;
     // Stops the source on its own queue; never waits for the tracker's state queue.
     virtual void stop() = 0;
-    // A hook event of the source's agent, on the tracker's state queue.
+    // A hook event of the source's agent, on the tracker's state queue. An event the source
+    // does not accept is dropped before the tracker looks at it.
+    virtual bool acceptsHookEvent(const HookEvent&) const { return true; }
     virtual void noteHookEvent(const HookEvent&) {}
+
+    // Upkeep of the agent's records on the state queue: once a tick, and for every record with
+    // subagents on that tick.
+    virtual void tick(Date) {}
+    virtual void refreshSubagents(SessionRecord&, Date) {}
+    // A record of the agent is about to end (absent when the tracker has none under the key);
+    // true keeps the session's pins for a successor.
+    virtual bool sessionEnding(const SessionKey&, const SessionRecord*, Date) { return false; }
+
+    // Contributions to a publication pass, on the state queue. `prepareSnapshots` runs first and
+    // names sessions shown as subagents of another (helper to parent).
+    virtual void prepareSnapshots(Date, std::map<SessionKey, SessionKey>&) {}
+    virtual void decorateSnapshot(const SessionRecord&, SessionSnapshot&) const {}
+    virtual std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord&, Date) { return {}; }
+    virtual void addSnapshots(std::vector<SessionSnapshot>&, Date) {}
+    // Sessions whose place the order keeps while they change identity.
+    virtual void addContinuityKeys(GridSessionOrder::KeySet&) const {}
+    // Drops cached data of records that are gone.
+    virtual void pruneCaches() {}
+    virtual void addWorkCounts(TrackerWorkCounts&) const {}
 
     // The request holders this source stands for; decisions and answers reach it by them.
     virtual std::vector<RequestHolder> holds() const { return {}; }
@@ -57,11 +89,17 @@ public:
     virtual void setHooksInstalled(bool) {}
 };
 
-// What a source hands back on every change: the sessions it shows. Delivered to the tracker's
-// state queue; dropped when its generation is no longer current.
+// What the tracker hands a source at its start. `publish` delivers the sessions the source shows
+// ready-made; `post` and `schedule` run work on the state queue. All three drop what arrives
+// when their generation is no longer current. `host` is for the state queue only.
 struct TrackerSourceContext {
     int64_t generation = 0;
+    SessionTrackingConfiguration configuration;
+    std::shared_ptr<SerialQueue> stateQueue;
+    TrackerSourceHost* host = nullptr;
     std::function<void(std::vector<SessionSnapshot>)> publish;
+    std::function<void(std::function<void()>)> post;
+    std::function<void(double delay, std::function<void()>)> schedule;
 };
 
 using TrackerSourceFactory = std::function<std::shared_ptr<TrackerSource>(const TrackerSourceContext&)>;

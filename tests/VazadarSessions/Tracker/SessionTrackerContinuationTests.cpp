@@ -45,7 +45,7 @@ TEST_F(TrackerContinuations, TheContinuingSessionTakesTheEndedOnesIdentity) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].statusDetail, std::optional<std::string>("restarting session"));
     EXPECT_EQ(list[0].activity, SessionActivity::idle);
-    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::desktopContinuations(t).size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(ClaudeCodeSourceTestAccess::desktopContinuations(t).size(), 1u); });
 
     // Three seconds later the new session's first hook arrives and the metadata names it.
     clock.advance(3);
@@ -57,8 +57,8 @@ TEST_F(TrackerContinuations, TheContinuingSessionTakesTheEndedOnesIdentity) {
     EXPECT_EQ(list[0].identityID, std::optional<std::string>("old"));
     EXPECT_TRUE(list[0].isPinned);
     SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
-        EXPECT_TRUE(SessionTrackerTestAccess::desktopContinuations(t).empty());
-        EXPECT_TRUE(SessionTrackerTestAccess::superseded(t).contains(SessionKey{AgentKind::claudeCode, "local", "old"}));
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::desktopContinuations(t).empty());
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::superseded(t).contains(SessionKey{AgentKind::claudeCode, "local", "old"}));
     });
     // Late events of the superseded session are dropped.
     apply(event("UserPromptSubmit", "old"));

@@ -78,10 +78,10 @@ protected:
     virtual void adjust(SessionTrackerEnvironment&) {}
 
     void apply(const RegistryScan& scan) {
-        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyRegistryScan(t, scan, generation); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { ClaudeCodeSourceTestAccess::applyRegistryScan(t, scan, generation); });
     }
     void reconcile(const AgentsReconciler::Result& result) {
-        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyReconcilerResult(t, result, generation); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { ClaudeCodeSourceTestAccess::applyReconcilerResult(t, result, generation); });
     }
     std::optional<SessionRecord> record(const std::string& id) {
         std::optional<SessionRecord> found;
@@ -90,10 +90,10 @@ protected:
         });
         return found;
     }
-    std::optional<SessionTracker::Tombstone> tombstone(const std::string& id) {
-        std::optional<SessionTracker::Tombstone> found;
+    std::optional<ClaudeCodeSourceTestAccess::Tombstone> tombstone(const std::string& id) {
+        std::optional<ClaudeCodeSourceTestAccess::Tombstone> found;
         SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
-            if (auto it = SessionTrackerTestAccess::tombstones(t).find(claudeKey(id)); it != SessionTrackerTestAccess::tombstones(t).end()) found = it->second;
+            if (auto it = ClaudeCodeSourceTestAccess::tombstones(t).find(claudeKey(id)); it != ClaudeCodeSourceTestAccess::tombstones(t).end()) found = it->second;
         });
         return found;
     }
@@ -272,7 +272,7 @@ TEST_F(RegistryMerge, AnUnreadableFolderChangesNoRecord) {
     std::map<std::string, RegistryRow> filesBefore;
     SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
         before = SessionTrackerTestAccess::records(t);
-        filesBefore = SessionTrackerTestAccess::registryFiles(t);
+        filesBefore = ClaudeCodeSourceTestAccess::registryFiles(t);
     });
     ASSERT_EQ(before.size(), 1u);
 
@@ -282,7 +282,7 @@ TEST_F(RegistryMerge, AnUnreadableFolderChangesNoRecord) {
     apply(unreadable);
     SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
         EXPECT_EQ(SessionTrackerTestAccess::records(t), before);
-        EXPECT_EQ(SessionTrackerTestAccess::registryFiles(t), filesBefore);
+        EXPECT_EQ(ClaudeCodeSourceTestAccess::registryFiles(t), filesBefore);
         EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).registryParseFailures, 0);
     });
 }
@@ -296,15 +296,15 @@ TEST_F(RegistryMerge, AnUnreadableFileKeepsItsLastGoodRow) {
     apply(scanOf({}, {"701.json", "702.json"}));
     EXPECT_TRUE(record("s1"));
     SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
-        ASSERT_EQ(SessionTrackerTestAccess::registryFiles(t).size(), 1u);
-        EXPECT_EQ(SessionTrackerTestAccess::registryFiles(t).begin()->first, "701.json");
+        ASSERT_EQ(ClaudeCodeSourceTestAccess::registryFiles(t).size(), 1u);
+        EXPECT_EQ(ClaudeCodeSourceTestAccess::registryFiles(t).begin()->first, "701.json");
         EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).registryParseFailures, 2);
     });
 
     // Gone from the folder altogether, the session ends.
     apply(scanOf({}));
     EXPECT_FALSE(record("s1"));
-    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(ClaudeCodeSourceTestAccess::registryFiles(t).empty()); });
 }
 
 TEST_F(RegistryMerge, LateWorkOfAnEarlierRunIsDropped) {
@@ -318,13 +318,13 @@ TEST_F(RegistryMerge, LateWorkOfAnEarlierRunIsDropped) {
     meta.fileID = "local_x";
     meta.cliSessionID = "s1";
     SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
-        SessionTrackerTestAccess::applyRegistryScan(t, scanOf({{"801.json", row("s1", 801)}}), stale);
-        SessionTrackerTestAccess::applyReconcilerResult(t, std::vector<RegistryRow>{row("s2", 801)}, stale);
-        SessionTrackerTestAccess::applyReconcilerResult(t, std::unexpected(ReconcilerError::timedOut()), stale);
-        SessionTrackerTestAccess::applyDesktopMetadataScan(t, {meta}, stale);
+        ClaudeCodeSourceTestAccess::applyRegistryScan(t, scanOf({{"801.json", row("s1", 801)}}), stale);
+        ClaudeCodeSourceTestAccess::applyReconcilerResult(t, std::vector<RegistryRow>{row("s2", 801)}, stale);
+        ClaudeCodeSourceTestAccess::applyReconcilerResult(t, std::unexpected(ReconcilerError::timedOut()), stale);
+        ClaudeCodeSourceTestAccess::applyDesktopMetadataScan(t, {meta}, stale);
         EXPECT_TRUE(SessionTrackerTestAccess::records(t).empty());
-        EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty());
-        EXPECT_TRUE(SessionTrackerTestAccess::desktopMeta(t).empty());
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::registryFiles(t).empty());
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::desktopMeta(t).empty());
         EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).reconcilerFailures, 0);
     });
 }
@@ -335,7 +335,7 @@ TEST_F(RegistryMerge, NothingMergesWhileClaudeCodeIsOff) {
     c.enabledAgents = {AgentKind::codex};
     ASSERT_TRUE(tracker->start(c));
     generation = SessionTrackerTestAccess::generation(*tracker);
-    EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), SessionTrackerTestAccess::ClaudeSourcesState{});
+    EXPECT_EQ(ClaudeCodeSourceTestAccess::readersState(*tracker), ClaudeCodeSourceTestAccess::ReadersState{});
     apply(scanOf({{"901.json", row("s1", 901)}}));
     reconcile(std::vector<RegistryRow>{row("s2", 901)});
     EXPECT_FALSE(record("s1"));
@@ -357,7 +357,7 @@ protected:
     bool hasMeta(const std::string& fileID) {
         bool found = false;
         SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
-            for (const auto& m : SessionTrackerTestAccess::desktopMeta(t)) found = found || m.fileID == fileID;
+            for (const auto& m : ClaudeCodeSourceTestAccess::desktopMeta(t)) found = found || m.fileID == fileID;
         });
         return found;
     }
@@ -410,7 +410,7 @@ TEST_F(RegistryDesktopMerge, TheTimersScanTitlesEveryRecord) {
     meta.fileID = "local_t";
     meta.cliSessionID = "s1";
     meta.title = "From the timer";
-    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyDesktopMetadataScan(t, {meta}, generation); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { ClaudeCodeSourceTestAccess::applyDesktopMetadataScan(t, {meta}, generation); });
     EXPECT_EQ(record("s1")->desktopTitle, "From the timer");
     EXPECT_EQ(record("s1")->desktopSessionID, "local_t");
     // The scan asks for a publish of its own.
@@ -427,7 +427,7 @@ TEST_F(ClaudeSources, StartCreatesWhatTheConfigurationAndEnvironmentAllow) {
     struct Case {
         const char* name;
         bool claudeEnabled, cli, runner, desktop;
-        SessionTrackerTestAccess::ClaudeSourcesState expected;
+        ClaudeCodeSourceTestAccess::ReadersState expected;
     };
     std::vector<Case> cases = {
         {"claude-code only, no CLI", true, false, true, true, {true, false, true}},
@@ -448,9 +448,9 @@ TEST_F(ClaudeSources, StartCreatesWhatTheConfigurationAndEnvironmentAllow) {
         if (c.cli) config.claudeCLI = "/usr/bin/claude";
         if (!c.claudeEnabled) config.enabledAgents = {AgentKind::codex};
         ASSERT_TRUE(tracker->start(config)) << c.name;
-        EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), c.expected) << c.name;
+        EXPECT_EQ(ClaudeCodeSourceTestAccess::readersState(*tracker), c.expected) << c.name;
         tracker->stop();
-        EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), SessionTrackerTestAccess::ClaudeSourcesState{}) << c.name;
+        EXPECT_EQ(ClaudeCodeSourceTestAccess::readersState(*tracker), ClaudeCodeSourceTestAccess::ReadersState{}) << c.name;
         release();
     }
 }
@@ -500,8 +500,8 @@ TEST_F(ClaudeSources, ARegistryFileMakesTheSessionAndItsRemovalEndsIt) {
     fs::remove(file);
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "e2e-1") == nullptr; }));
     SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
-        EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty());
-        EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).contains(claudeKey("e2e-1")));
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::registryFiles(t).empty());
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::tombstones(t).contains(claudeKey("e2e-1")));
     });
 }
 

@@ -361,11 +361,11 @@ TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::delivered);
 
     // Claude Code's readers follow it too.
-    EXPECT_TRUE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
+    EXPECT_TRUE(ClaudeCodeSourceTestAccess::readersState(*tracker).watcher);
     tracker->setEnabledAgents({AgentKind::kimiCode});
-    EXPECT_FALSE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
+    EXPECT_FALSE(ClaudeCodeSourceTestAccess::readersState(*tracker).watcher);
     tracker->setEnabledAgents({AgentKind::kimiCode, AgentKind::claudeCode});
-    EXPECT_TRUE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
+    EXPECT_TRUE(ClaudeCodeSourceTestAccess::readersState(*tracker).watcher);
 }
 
 TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {

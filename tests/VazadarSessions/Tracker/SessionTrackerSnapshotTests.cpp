@@ -55,12 +55,12 @@ TEST_F(TrackerSnapshots, SubagentsFromTheirFilesAndTheirCompletion) {
     SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
         auto& r = SessionTrackerTestAccess::records(t).begin()->second;
         Date now = clock.now();
-        SessionTrackerTestAccess::scanSubagents(t, r, now);
+        ClaudeCodeSourceTestAccess::scanSubagents(t, r, now);
         EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
         r.subagents.at("a1").doneAt.reset();
-        SessionTrackerTestAccess::scanSubagents(t, r, now.addingTimeInterval(1.9));
+        ClaudeCodeSourceTestAccess::scanSubagents(t, r, now.addingTimeInterval(1.9));
         EXPECT_FALSE(r.subagents.at("a1").doneAt.has_value());
-        SessionTrackerTestAccess::scanSubagents(t, r, now.addingTimeInterval(2.0));
+        ClaudeCodeSourceTestAccess::scanSubagents(t, r, now.addingTimeInterval(2.0));
         EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
     });
     list = build();

@@ -205,14 +205,14 @@ TEST_F(TrackerHooks, TombstonesBlockAllButAStartOrAPrompt) {
     clock.advance(1);
     apply(event("SessionEnd", "s1"));
     EXPECT_EQ(recordCount(), 0u);
-    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::tombstones(t).size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(ClaudeCodeSourceTestAccess::tombstones(t).size(), 1u); });
     clock.advance(1);
     apply(event("PreToolUse", "s1", R"({"tool_name":"Bash"})"));
     apply(event("Notification", "s1"));
     EXPECT_EQ(recordCount(), 0u);
     apply(event("UserPromptSubmit", "s1"));
     EXPECT_EQ(recordCount(), 1u);
-    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(ClaudeCodeSourceTestAccess::tombstones(t).empty()); });
 
     // Disabled agents and the self-test ping are never applied.
     HookEvent codex = event("SessionStart", "c1");
@@ -228,12 +228,12 @@ TEST_F(TrackerHooks, TombstonesExpireAtTheTickAfterTenMinutes) {
     clock.advance(599);
     SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
         SessionTrackerTestAccess::performTick(t, SessionTrackerTestAccess::generation(t));
-        EXPECT_EQ(SessionTrackerTestAccess::tombstones(t).size(), 1u);
+        EXPECT_EQ(ClaudeCodeSourceTestAccess::tombstones(t).size(), 1u);
     });
     clock.advance(1);
     SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
         SessionTrackerTestAccess::performTick(t, SessionTrackerTestAccess::generation(t));
-        EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).empty());
+        EXPECT_TRUE(ClaudeCodeSourceTestAccess::tombstones(t).empty());
     });
 }
 

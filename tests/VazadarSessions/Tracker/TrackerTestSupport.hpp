@@ -10,6 +10,7 @@
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeCodeSourceTestAccess.hpp"
 #include "tests/VazadarSessions/Tracker/SessionTrackerTestAccess.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/PublicationRecorder.hpp"

@@ -1,0 +1,37 @@
+#pragma once
+// What the tracker lets a source do with the records of its agent. Every call runs on the
+// tracker's state queue, where the source's own state-queue methods run too.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
+#include "VazadarSessions/Records/SessionKey.hpp"
+#include "VazadarSessions/Records/SessionRecord.hpp"
+
+namespace vazadar {
+
+class TrackerSourceHost {
+public:
+    using Records = std::map<SessionKey, SessionRecord>;
+
+    virtual ~TrackerSourceHost() = default;
+    // The tracker's records; a source creates, updates and erases only its own agent's.
+    virtual Records& records() = 0;
+    // Ends a session: the source hears `sessionEnding`, the record goes and its pins with it.
+    virtual void endSession(const SessionKey& key, Date now) = 0;
+    virtual void schedulePublish() = 0;
+    // The list published last.
+    virtual const std::vector<SessionSnapshot>& lastPublished() const = 0;
+    // Counters published with the next pass.
+    virtual SessionTrackerDiagnostics& stateDiagnostics() = 0;
+    virtual bool isEnabled(const AgentKind& agent) const = 0;
+    virtual bool isRemoteHostDown(const std::string& host) const = 0;
+    // Lets go of the approval a session holds for one of its subagents, if it holds one.
+    virtual void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) = 0;
+};
+
+}  // namespace vazadar
