@@ -1,0 +1,137 @@
+// The source seam as a source other than Claude Code uses it: records it creates through the
+// host are published with what it adds, its ended sessions are reported to it, and work it
+// posts or schedules for an earlier run is dropped.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "VazadarPlatform/Net/URL.hpp"
+#include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
+#include "tests/support/WaitFor.hpp"
+
+namespace vazadar::testing {
+namespace {
+
+// Keeps one record per hook event's session and enriches it for snapshots.
+class RecordingSource : public TrackerSource {
+public:
+    explicit RecordingSource(TrackerSourceContext context) : context(std::move(context)) {}
+
+    void stop() override {}
+    void noteHookEvent(const HookEvent& event) override {
+        SessionKey key{event.agent, event.host, event.sessionID};
+        auto& records = context.host->records();
+        SessionRecord record = records.contains(key) ? records.at(key) : SessionRecord(key, event.receivedAt);
+        record.apply(event);
+        records.insert_or_assign(key, std::move(record));
+        if (event.name.rawValue == "SessionEnd") context.host->endSession(key, event.receivedAt);
+    }
+    bool sessionEnding(const SessionKey& key, const SessionRecord* record, Date) override {
+        ended.push_back(key.id);
+        endedWithRecord = record != nullptr;
+        return false;
+    }
+    void decorateSnapshot(const SessionRecord&, SessionSnapshot& snapshot) const override {
+        snapshot.openURL = URL::fromString("https://example.test/" + snapshot.id);
+    }
+    std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord& record, Date now) override {
+        return {SubagentSnapshot::make("helper", SessionTracker::recordUID(record), "Helper", std::nullopt, SessionActivity::thinking,
+                                       now, now, std::nullopt, std::nullopt, std::nullopt, std::nullopt, now, std::nullopt, 0,
+                                       false, std::nullopt)};
+    }
+    void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now) override {
+        snapshots.push_back(SessionSnapshot::make({.id = "extra",
+                                                   .agent = AgentKind::kimiCode,
+                                                   .host = "local",
+                                                   .title = "Extra",
+                                                   .activity = SessionActivity::idle,
+                                                   .activitySince = now,
+                                                   .subagentCount = 0,
+                                                   .slot = 0,
+                                                   .openURL = std::nullopt,
+                                                   .isBackground = false,
+                                                   .receivesHooks = false,
+                                                   .lastEventAt = now,
+                                                   .subagents = std::vector<SubagentSnapshot>{}}));
+    }
+
+    TrackerSourceContext context;
+    std::vector<std::string> ended;
+    bool endedWithRecord = false;
+};
+
+class TrackerSourceSeam : public TrackerTest {
+protected:
+    void SetUp() override {
+        auto env = environment();
+        env.sourceFactories[AgentKind::kimiCode] = [this](const TrackerSourceContext& context) {
+            source = std::make_shared<RecordingSource>(context);
+            return source;
+        };
+        make(std::move(env));
+        auto config = configuration();
+        config.enabledAgents = {AgentKind::kimiCode};
+        ASSERT_TRUE(tracker->start(config));
+    }
+    HookEvent kimiEvent(const std::string& name, const std::string& sessionID) {
+        HookEvent e = event(name, sessionID);
+        e.agent = AgentKind::kimiCode;
+        return e;
+    }
+
+    std::shared_ptr<RecordingSource> source;
+};
+
+TEST_F(TrackerSourceSeam, RecordsASourceCreatesArePublishedWithWhatItAdds) {
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        SessionTrackerTestAccess::applyHookEvent(t, kimiEvent("UserPromptSubmit", "k1"));
+        SessionTrackerTestAccess::publish(t, clock.now());
+    });
+    auto sessions = tracker->sessions();
+    ASSERT_EQ(sessions.size(), 2u);
+    auto k1 = std::find_if(sessions.begin(), sessions.end(), [](const SessionSnapshot& s) { return s.id == "k1"; });
+    ASSERT_NE(k1, sessions.end());
+    EXPECT_EQ(k1->agent, AgentKind::kimiCode);
+    ASSERT_TRUE(k1->openURL);
+    EXPECT_EQ(k1->openURL->absoluteString, "https://example.test/k1");
+    ASSERT_EQ(k1->subagents.size(), 1u);
+    EXPECT_EQ(k1->subagents.front().id, "helper");
+    EXPECT_EQ(k1->subagentCount, 0);  // counted from the record's own subagents only
+    EXPECT_TRUE(std::any_of(sessions.begin(), sessions.end(), [](const SessionSnapshot& s) { return s.id == "extra"; }));
+
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        SessionTrackerTestAccess::applyHookEvent(t, kimiEvent("SessionEnd", "k1"));
+        EXPECT_TRUE(SessionTrackerTestAccess::records(t).empty());
+        SessionTrackerTestAccess::publish(t, clock.now());
+    });
+    EXPECT_EQ(source->ended, std::vector<std::string>{"k1"});
+    EXPECT_TRUE(source->endedWithRecord);
+    sessions = tracker->sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions.front().id, "extra");
+}
+
+TEST_F(TrackerSourceSeam, WorkOfAnEarlierRunIsDropped) {
+    TrackerSourceContext earlier = source->context;
+    auto config = configuration();
+    config.enabledAgents = {AgentKind::kimiCode};
+    ASSERT_TRUE(tracker->start(config));
+    TrackerSourceContext current = source->context;
+    ASSERT_NE(earlier.generation, current.generation);
+
+    std::atomic<int> ranEarlier = 0;
+    std::atomic<int> ranCurrent = 0;
+    earlier.post([&] { ++ranEarlier; });
+    current.post([&] { ++ranCurrent; });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker&) {
+        earlier.schedule(0, [&] { ++ranEarlier; });
+        current.schedule(0, [&] { ++ranCurrent; });
+    });
+    EXPECT_TRUE(waitFor([&] { return ranCurrent == 2; }));
+    // Both scheduled jobs were queued before this barrier's second round.
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    EXPECT_EQ(ranEarlier, 0);
+}
+
+}  // namespace
+}  // namespace vazadar::testing
