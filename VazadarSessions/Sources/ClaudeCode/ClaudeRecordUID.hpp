@@ -7,10 +7,10 @@
 
 namespace vazadar {
 
-inline std::string keyUID(const SessionKey& key) { return key.agent.rawValue + "/" + key.host + "/" + key.id; }
+inline std::string claudeSessionUID(const SessionKey& key) { return key.agent.rawValue + "/" + key.host + "/" + key.id; }
 
 // The uid of a record's shown identity.
-inline std::string recordIdentityUID(const SessionRecord& record) {
+inline std::string claudeRecordUID(const SessionRecord& record) {
     return record.key.agent.rawValue + "/" + record.key.host + "/" + record.identityID.value_or(record.key.id);
 }
 

@@ -46,7 +46,7 @@ SessionRecord ClaudeSubagentTracker::makeRecord(const SessionKey& key, Date now)
         if (r.meta) {
             workflow = r.workflowRunID || r.meta->workflowPhase || r.meta->workflowRunID ||
                        r.meta->agentType == std::optional<std::string>(std::string(SubagentInfo::workflowAgentType));
-            metas_[keyUID(key) + "/" + r.id] = *r.meta;
+            metas_[claudeSessionUID(key) + "/" + r.id] = *r.meta;
         }
         info.isWorkflow = workflow;
         info.hasRunningEvidence = workflow;
@@ -70,7 +70,7 @@ std::optional<fs::path> ClaudeSubagentTracker::lifecycleFolder(const SessionKey&
 
 std::optional<std::string> ClaudeSubagentTracker::noteSubagentStart(const SessionKey& key, const std::string& agentID) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    std::string subKey = keyUID(key) + "/" + agentID;
+    std::string subKey = claudeSessionUID(key) + "/" + agentID;
     metas_.erase(subKey);
     metaTries_.erase(subKey);
     lifecycleReadAt_.erase(key);
@@ -95,7 +95,7 @@ void ClaudeSubagentTracker::scan(SessionRecord& record, Date now, TrackerSourceH
     for (auto& [id, info] : record.subagents) info.hasRunningEvidence = false;
     auto folder = lifecycleFolder(key);
     if (!folder || !isDirectory(*folder)) return;
-    std::string uid = keyUID(key);
+    std::string uid = claudeSessionUID(key);
 
     std::vector<std::string> ids;
     for (const auto& [id, _] : record.subagents) ids.push_back(id);
@@ -175,7 +175,7 @@ std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionReco
                 if (!detail) detail = claudeModelDisplayName(meta->model);
             }
         }
-        out.push_back(SubagentSnapshot::make(id, recordIdentityUID(r), name, type, a, info.doneAt.value_or(info.lastSeen),
+        out.push_back(SubagentSnapshot::make(id, claudeRecordUID(r), name, type, a, info.doneAt.value_or(info.lastSeen),
                                              info.startedAt, toolLabel, toolKind, info.latestText, statusDetail, info.lastSeen,
                                              info.doneAt, 0, false, detail));
     }
@@ -183,7 +183,7 @@ std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionReco
 }
 
 std::optional<ClaudeSubagentMeta> ClaudeSubagentTracker::subagentMeta(const SessionKey& key, const std::string& agentID, Date now) {
-    std::string cacheKey = keyUID(key) + "/" + agentID;
+    std::string cacheKey = claudeSessionUID(key) + "/" + agentID;
     if (auto found = metas_.find(cacheKey); found != metas_.end()) return found->second;
     if (key.host != "local" || !configDirectory_) return std::nullopt;
     MetaTries tries{now, Date::distantPast()};
@@ -219,7 +219,7 @@ std::optional<fs::path> ClaudeSubagentTracker::sessionFolder(const SessionKey& k
 
 std::optional<std::string> ClaudeSubagentTracker::workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now) {
     if (!meta.workflowRunID) return std::nullopt;
-    std::string runKey = keyUID(key) + "/" + *meta.workflowRunID;
+    std::string runKey = claudeSessionUID(key) + "/" + *meta.workflowRunID;
     if (auto found = workflowNames_.find(runKey); found != workflowNames_.end()) return found->second;
     if (auto tried = workflowNameTries_.find(runKey); tried != workflowNameTries_.end() && now.timeIntervalSince(tried->second) < 30)
         return std::nullopt;
@@ -247,7 +247,7 @@ void ClaudeSubagentTracker::prune(const std::map<SessionKey, SessionRecord>& rec
     std::set<std::string> liveSubagents;
     std::vector<std::string> liveSessions;
     for (const auto& [key, r] : records) {
-        std::string prefix = keyUID(key) + "/";
+        std::string prefix = claudeSessionUID(key) + "/";
         liveSessions.push_back(prefix);
         for (const auto& [id, _] : r.subagents) liveSubagents.insert(prefix + id);
     }
