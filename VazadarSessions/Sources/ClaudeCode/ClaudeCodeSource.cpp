@@ -89,8 +89,6 @@ void ClaudeCodeSource::startReaders() {
 
 void ClaudeCodeSource::stop() { readers_.stop(); }
 
-ClaudeSessionReaders::State ClaudeCodeSource::readersState() const { return readers_.state(); }
-
 // Hook events.
 
 bool ClaudeCodeSource::acceptsHookEvent(const HookEvent& event) const {

@@ -46,7 +46,6 @@ public:
     ClaudeCodeSource& operator=(const ClaudeCodeSource&) = delete;
 
     void stop() override;
-    ClaudeSessionReaders::State readersState() const;
 
     bool acceptsHookEvent(const HookEvent& event) const override;
     void noteHookEvent(const HookEvent& event) override;

@@ -15,7 +15,7 @@ struct ClaudeCodeSourceTestAccess {
     // Which readers run; all absent while Claude Code is not. Any thread but the state queue.
     static ReadersState readersState(const Tracker& tracker) {
         auto source = std::dynamic_pointer_cast<ClaudeCodeSource>(SessionTrackerTestAccess::source(tracker, AgentKind::claudeCode));
-        return source ? source->readersState() : ReadersState{};
+        return source ? source->readers_.state() : ReadersState{};
     }
 
     // State-queue fields.
