@@ -135,15 +135,19 @@ void KeypadRelease::tearDown(int attempts, uint64_t deadline, bool drainKeepAliv
         d_.press_ = {};
     }
     if (wasOpen) d_.log(verified ? "released (rollback verified)" : "released (rollback NOT verified)");
-    bool stillWanted;
+    bool stillWanted, nothingPending;
     {
         std::lock_guard guard(d_.lock_);
         stillWanted = d_.desiredSeized_;
+        nothingPending = d_.reprogSnapshot_.empty() && !d_.brightnessChanged_;
     }
-    // A takeover given up meanwhile (a release from a callback) ends as a release does.
-    TakeoverState final = finalState && stillWanted ? *finalState
+    // A takeover given up during this teardown (a release from a callback, which may have
+    // done the rollback itself) ends as a release does.
+    const bool givenUp = finalState && !stillWanted;
+    const bool rolledBack = givenUp ? nothingPending : verified;
+    TakeoverState final = finalState && !givenUp ? *finalState
                           : d_.transport_->identity()
-                              ? (verified ? TakeoverState::released() : TakeoverState::error("Keypad settings could not be restored."))
+                              ? (rolledBack ? TakeoverState::released() : TakeoverState::error("Keypad settings could not be restored."))
                               : TakeoverState::disconnected();
     d_.setState(final);
 }

@@ -212,21 +212,25 @@ TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
 }
 
 // Stall recovery holds no lock while it logs or tears down, so a log handler that releases
-// the keypad runs its release at once and the recovery then stands down. The lock waits are
-// a minute long (fastTiming): a recovery still holding its lock would keep the handler from
-// returning within the test's wait.
+// the keypad runs its release at once, and the recovery then stands down without reopening
+// or overwriting the released state. The lock waits are a minute long (fastTiming): a
+// recovery still holding its lock would keep the handler from returning within the wait.
 TEST(KeypadDeviceBehaviour, LogHandlerMayReleaseDuringStallRecovery) {
     struct Case {
         const char* name;
+        // The line on which the handler calls back in.
+        std::string line;
         std::function<void(KeypadDevice&)> reenter;
     };
+    const auto release = [](KeypadDevice& device) { device.release(); };
     const Case cases[] = {
-        {"release", [](KeypadDevice& device) { device.release(); }},
-        {"emergency release, then release",
+        {"release as recovery starts", "keypad stopped accepting images; ending takeover", release},
+        {"emergency release, then release", "keypad stopped accepting images; ending takeover",
          [](KeypadDevice& device) {
              device.emergencyRelease();
              device.release();
          }},
+        {"release inside the recovery's teardown", "page button 0x01A1: restore verified", release},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +240,7 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayReleaseDuringStallRecovery) {
         KeypadDevice* device = d.device.get();
         LogSink* logs = &d.logs;
         d.device->setLogHandler([&c, &reentered, device, logs](const std::string& line) {
-            if (line != "keypad stopped accepting images; ending takeover" || reentered.exchange(true)) return;
+            if (line != c.line || reentered.exchange(true)) return;
             c.reenter(*device);
             logs->add("log handler returned");
         });
@@ -251,11 +255,11 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayReleaseDuringStallRecovery) {
         EXPECT_LT(at("released (rollback verified)"), at("log handler returned"));
         EXPECT_FALSE(d.logs.contains("no second teardown"));
         EXPECT_FALSE(d.logs.contains("lifecycle queue did not finish in time"));
-        // The recovery saw the takeover given up: no reopen, no retry, no error state.
-        EXPECT_FALSE(d.logs.contains("busy recovery: immediate release and reopen"));
+        EXPECT_EQ(d.logs.countExact("seized"), 1);
         EXPECT_TRUE(d.scheduler->delays().empty());
         EXPECT_EQ(d.device->state(), TakeoverState::released());
         EXPECT_FALSE(d.sim->diverted(0x01A1));
+        EXPECT_FALSE(d.sim->diverted(0x01A2));
         EXPECT_EQ(d.sim->brightness(), 60);
     }
 }
