@@ -60,8 +60,9 @@ void KeypadRelease::tearDown(int attempts, uint64_t deadline, bool drainKeepAliv
                              std::optional<TakeoverState> finalState, double requestTimeout) {
     // Handover frame.
     if (d_.state().isSeized() && !finalState && d_.transport_->isOpen()) {
-        auto result = d_.writer_->writeHandover(handoverFrameImages(),
-                                                std::min(satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.handoverBudget)), deadline));
+        const uint64_t handoverDeadline =
+            std::min(satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.handoverBudget)), deadline);
+        auto result = d_.writer_->writeHandover(handoverFrameImages(), handoverDeadline);
         if (result != HandoverWriteResult::complete)
             d_.log("handover frame skipped or unacknowledged; continuing release");
     }
@@ -295,8 +296,8 @@ void KeypadRelease::reenumerateAfterStall(const StallPlan& plan) {
     const uint64_t u = plan.token;
     d_.log("busy recovery: re-enumerating matched keypad USB device");
     const auto& keypad = DeviceIdentity::mxCreativeKeypad();
-    auto result =
-        d_.usbRecovery_->reenumerate(DeviceIdentity{keypad.vendorID, keypad.productID, plan.identity->name}, plan.usbDevice);
+    const DeviceIdentity matched{keypad.vendorID, keypad.productID, plan.identity->name};
+    auto result = d_.usbRecovery_->reenumerate(matched, plan.usbDevice);
     if (result) {
         std::weak_ptr<KeypadDevice> weak = d_.weak_from_this();
         d_.recoveryScheduler_->schedule(d_.timing_.usbArrivalTimeout, [weak, u] {

@@ -59,7 +59,8 @@ std::vector<HIDUsagePair> hidUsagePairs(std::span<const uint8_t> d) {
 bool isKeypadVendorInterface(const HIDInterfaceInfo& info) {
     if (!info.vendorID || *info.vendorID != DeviceIdentity::logitechVendorID) return false;
     if (!info.productID || *info.productID < 0 || *info.productID > 0xFFFF) return false;
-    return std::find(info.usagePairs.begin(), info.usagePairs.end(), HIDUsagePair{DeviceIdentity::vendorUsagePage, 0x1A10}) != info.usagePairs.end();
+    const HIDUsagePair display{DeviceIdentity::vendorUsagePage, 0x1A10};
+    return std::find(info.usagePairs.begin(), info.usagePairs.end(), display) != info.usagePairs.end();
 }
 
 }  // namespace vazadar

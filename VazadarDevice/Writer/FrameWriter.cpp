@@ -464,7 +464,8 @@ void FrameWriter::waitForCycleSlot() {
         std::lock_guard guard(lock_);
         fps = std::clamp(fps_, 1, 30);
     }
-    const uint64_t period = std::max<uint64_t>(1'000'000'000ull / static_cast<uint64_t>(fps), nanosOf(config_.minCommitInterval));
+    const uint64_t period =
+        std::max<uint64_t>(1'000'000'000ull / static_cast<uint64_t>(fps), nanosOf(config_.minCommitInterval));
     if (clock_->now() < nextCycleAt_) clock_->sleep(nextCycleAt_);
     const uint64_t t = clock_->now();
     const uint64_t p = nextCycleAt_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "VazadarDevice/Writer/FrameWriter.hpp"
 #include "tests/VazadarDevice/ManualDeviceClock.hpp"
@@ -265,6 +266,23 @@ TEST(FrameWriter, HandoverAndDrain) {
     unanswered.writer->runCycle();
     // However far off the deadline, drain waits a bounded time for acknowledgements that never come.
     EXPECT_FALSE(unanswered.writer->drain(satAdd(unanswered.clock->now(), nanosFromSeconds(24 * 3600))));
+}
+
+// Drain does not wait out an acknowledgement the writer's cycle is waiting for: with an
+// hour-long acknowledgement wait and deadline, only the interruption lets both return.
+TEST(FrameWriter, DrainEndsAnAcknowledgementWaitInProgress) {
+    FrameWriter::Config config;
+    config.ackTimeout = std::chrono::hours(1);
+    FakePad pad(config);
+    pad.answer = [](const std::vector<uint8_t>&, bool, bool) { return std::optional<std::pair<uint8_t, uint8_t>>(); };
+    pad.writer->submit({image(0, 1)});
+    std::thread cycle([&] { pad.writer->runCycle(); });
+    ASSERT_TRUE(waitFor([&] { return !pad.firstReports().empty(); }));
+    EXPECT_FALSE(pad.writer->drain(satAdd(pad.clock->now(), nanosFromSeconds(3600))));
+    cycle.join();
+    // Interrupted, not missed.
+    EXPECT_EQ(pad.writer->counters().ackTimeouts, 0u);
+    EXPECT_FALSE(pad.logged("no complete ack"));
 }
 
 TEST(AckTracker, AwaitAckRules) {
