@@ -724,7 +724,7 @@ bool FrameWriter::drain(uint64_t deadline) {
     bool result = true;
     if (sentPackets_ != 0) {
         const uint64_t now = clock_->now();
-        const uint64_t wait = std::min<uint64_t>(500'000'000, satSub(deadline, now));
+        const uint64_t wait = std::min(nanosOf(config_.drainAckWait), satSub(deadline, now));
         auto until = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), wait));
         std::unique_lock guard(acks_.mutex());
         acks_.condition().wait_until(guard, until, [&] { return acks_.receivedLocked() >= sentPackets_; });

@@ -63,6 +63,8 @@ public:
         std::chrono::nanoseconds refreshInterval = std::chrono::seconds(2);
         std::chrono::nanoseconds ownershipSettleInterval = std::chrono::seconds(3);
         std::chrono::nanoseconds ackQuietInterval = std::chrono::milliseconds(100);
+        // The longest drain() waits for acknowledgements of images already sent.
+        std::chrono::nanoseconds drainAckWait = std::chrono::milliseconds(500);
     };
     struct ValidatedImage {
         uint64_t generation = 0;

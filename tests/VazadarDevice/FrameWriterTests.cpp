@@ -260,7 +260,9 @@ TEST(FrameWriter, HandoverAndDrain) {
     EXPECT_EQ(pad.writer->writeHandover({image(0, -1)}, deadline()), HandoverWriteResult::incomplete);
     EXPECT_TRUE(pad.writer->drain(deadline()));
 
-    FakePad unanswered;
+    FrameWriter::Config shortDrain;
+    shortDrain.drainAckWait = std::chrono::milliseconds(20);
+    FakePad unanswered(shortDrain);
     unanswered.answer = [](const std::vector<uint8_t>&, bool, bool) { return std::optional<std::pair<uint8_t, uint8_t>>(); };
     unanswered.writer->submit({image(0, 1)});
     unanswered.writer->runCycle();
@@ -273,6 +275,7 @@ TEST(FrameWriter, HandoverAndDrain) {
 TEST(FrameWriter, DrainEndsAnAcknowledgementWaitInProgress) {
     FrameWriter::Config config;
     config.ackTimeout = std::chrono::hours(1);
+    config.drainAckWait = std::chrono::milliseconds(20);
     FakePad pad(config);
     pad.answer = [](const std::vector<uint8_t>&, bool, bool) { return std::optional<std::pair<uint8_t, uint8_t>>(); };
     pad.writer->submit({image(0, 1)});
