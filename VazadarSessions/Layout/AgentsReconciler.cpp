@@ -5,6 +5,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 
 namespace vazadar {
 
@@ -50,6 +51,7 @@ void AgentsReconciler::stop() {
 void AgentsReconciler::scheduleNext(const std::weak_ptr<AgentsReconciler>& weak, uint64_t generation, double delay) {
     auto self = weak.lock();
     if (!self) return;
+    VAZADAR_DCHECK_ON(self->queue_);
     const double due = monotonicSeconds() + delay;
     self->timer_ = self->queue_.asyncAfter(delay, [weak, generation, due] {
         {
@@ -65,6 +67,7 @@ void AgentsReconciler::scheduleNext(const std::weak_ptr<AgentsReconciler>& weak,
 }
 
 void AgentsReconciler::tick() {
+    VAZADAR_DCHECK_ON(queue_);
     RunResult output = runner_ ? runner_() : RunResult(std::unexpected(ReconcilerError::launchFailed("no runner")));
     Result result;
     if (!output) {
