@@ -224,7 +224,10 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         if (r.forkParentSessionID || r.ended) continue;
         if (r.parentSessionID && !r.hookTitle && !r.registryName && !r.desktopTitle && !r.helperName) continue;
         if (!(pinned.contains(identityKey(r)) || parentKeys.contains(key) || recent)) continue;
-        if (r.isBackground && r.key.agent == AgentKind::claudeCode && !showBackground) hidden = true;
+        if (r.isBackground && !showBackground && !hidden) {
+            auto* source = stateSource(r.key.agent);
+            hidden = source && source->reportsHiddenBackground();
+        }
         if (r.isBackground && !showBackground) continue;
         roots.push_back(key);
     }

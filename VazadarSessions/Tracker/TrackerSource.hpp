@@ -55,6 +55,8 @@ public:
     virtual void decorateSnapshot(const SessionRecord&, SessionSnapshot&) const {}
     virtual std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord&, Date) { return {}; }
     virtual void addSnapshots(std::vector<SessionSnapshot>&, Date) {}
+    // Whether hidden background sessions of the agent are reported to the application.
+    virtual bool reportsHiddenBackground() const { return false; }
     // Sessions whose place the order keeps while they change identity.
     virtual void addContinuityKeys(GridSessionOrder::KeySet&) const {}
     // Drops cached data of records that are gone.

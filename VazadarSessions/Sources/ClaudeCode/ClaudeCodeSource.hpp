@@ -56,6 +56,7 @@ public:
     void decorateSnapshot(const SessionRecord& record, SessionSnapshot& snapshot) const override;
     std::vector<SubagentSnapshot> subagentSnapshots(const SessionRecord& record, Date now) override;
     void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now) override;
+    bool reportsHiddenBackground() const override { return true; }
     void addContinuityKeys(GridSessionOrder::KeySet& keys) const override;
     void pruneCaches() override;
     void addWorkCounts(TrackerWorkCounts& counts) const override;

@@ -133,5 +133,29 @@ TEST_F(TrackerSourceSeam, WorkOfAnEarlierRunIsDropped) {
     EXPECT_EQ(ranEarlier, 0);
 }
 
+TEST_F(TrackerSourceSeam, HiddenBackgroundSessionsAreReportedForSourcesThatAskForIt) {
+    std::atomic<int> reports = 0;
+    tracker->setHiddenBackgroundSessionsHandler([&] { ++reports; });
+    auto config = configuration();
+    config.enabledAgents = {AgentKind::kimiCode, AgentKind::claudeCode};
+    ASSERT_TRUE(tracker->start(config));
+    auto background = [&](SessionTracker& t, const SessionKey& key) {
+        SessionRecord record(key, clock.now());
+        record.isBackground = true;
+        SessionTrackerTestAccess::records(t).insert_or_assign(key, std::move(record));
+        SessionTrackerTestAccess::publish(t, clock.now());
+    };
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        background(t, SessionKey{AgentKind::kimiCode, "local", "k1"});
+    });
+    EXPECT_EQ(reports, 0);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        background(t, SessionKey{AgentKind::claudeCode, "local", "c1"});
+        SessionTrackerTestAccess::publish(t, clock.now());
+    });
+    EXPECT_EQ(reports, 1);
+    for (const auto& s : tracker->sessions()) EXPECT_EQ(s.id, "extra");  // both background sessions stay hidden
+}
+
 }  // namespace
 }  // namespace vazadar::testing
