@@ -11,6 +11,7 @@
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -121,24 +122,47 @@ void UnixSocketListener::setAcceptRetryDelay(double seconds) {
     queue_.sync([&] { acceptRetryDelay_ = seconds; });
 }
 
+void UnixSocketListener::pause() {
+    VAZADAR_DCHECK_ON(queue_);
+    paused_ = true;
+}
+
+void UnixSocketListener::resume() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (!paused_) return;
+    paused_ = false;
+    arm();
+}
+
 void UnixSocketListener::arm() {
-    if (cancelled_ || !source_) return;
+    VAZADAR_DCHECK_ON(queue_);
+    if (cancelled_ || !source_ || paused_ || waiting_ || retryPending_) return;
+    waiting_ = true;
     std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    // The wait re-registers the socket with the reactor, so a backlog left over from the
+    // previous turn is reported again.
     source_->async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak](const boost::system::error_code& ec) {
         auto self = weak.lock();
-        if (!self || self->cancelled_ || ec) return;
+        if (!self) return;
+        self->waiting_ = false;
+        if (self->cancelled_ || ec || self->paused_) return;
         if (self->acceptPending()) {
             self->arm();
             return;
         }
+        self->retryPending_ = true;
         self->queue_.asyncAfter(self->acceptRetryDelay_, [weak] {
-            if (auto later = weak.lock()) later->arm();
+            auto later = weak.lock();
+            if (!later) return;
+            later->retryPending_ = false;
+            later->arm();
         });
     });
 }
 
 bool UnixSocketListener::acceptPending() {
-    while (!cancelled_) {
+    VAZADAR_DCHECK_ON(queue_);
+    for (int turn = 0; turn < maxAcceptsPerTurn && !cancelled_ && !paused_;) {
         UniqueFD client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!client) {
             int error = errno;
@@ -151,6 +175,7 @@ bool UnixSocketListener::acceptPending() {
             }
             return false;
         }
+        ++turn;
         acceptFailing_ = false;
         ucred credentials{};
         socklen_t size = sizeof credentials;

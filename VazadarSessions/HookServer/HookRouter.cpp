@@ -132,7 +132,7 @@ void HookRouter::forwardToAdapterAPI(HTTPRequest request, Reply reply) {
         answer(options_->adapterAPI->busyResponse());
         return;
     }
-    queue_->asyncAfter(adapterReplyTimeout, [answer] {
+    queue_->asyncAfter(options_->adapterReplyTimeout, [answer] {
         answer(HTTPResponse{500, "{\"error\":{\"code\":\"internal\",\"message\":\"the adapter API did not answer in time\"}}",
                             std::nullopt});
     });
@@ -184,7 +184,7 @@ HookRouter::RouteResult HookRouter::route(const HTTPRequest& request, bool isAda
         if (request.method != "GET" && request.method != "POST") return refuse(methodNotAllowed());
         auto handler = options_->control ? options_->control() : std::nullopt;
         if (!handler || !*handler) return respondWith(unavailable());
-        return postToHandler(std::move(*handler), *command, controlReplyTimeout, std::move(reply));
+        return postToHandler(std::move(*handler), *command, options_->controlReplyTimeout, std::move(reply));
     }
 
     if (pieces[1] == "control" && pieces.size() == 4 && isUnixSocket) {

@@ -27,9 +27,6 @@ class HookRouter : public std::enable_shared_from_this<HookRouter> {
 public:
     using Reply = std::function<void(HTTPResponse)>;
 
-    static constexpr double controlReplyTimeout = 2.0;
-    static constexpr double adapterReplyTimeout = 3.0;
-
     enum class RouteKind { respond, hook, hold, pending, adapter };
     struct RouteResult {
         RouteKind kind = RouteKind::respond;

@@ -79,6 +79,12 @@ private:
 
     void rejected();
     void accept(std::shared_ptr<HookTransport> transport);
+    size_t untrustedCount() const;
+    bool hasRoom() const;
+    // The oldest untrusted connection idle for the eviction grace, else null.
+    HTTPConnection* evictable(double now) const;
+    // Pauses the listeners while there is no room and nothing to evict; resumes them after.
+    void updateAccepting();
     void startSweepTimer();
     void sweepConnections();
     void forget(const std::shared_ptr<HTTPConnection>& connection);
@@ -99,6 +105,9 @@ private:
     std::shared_ptr<boost::asio::ip::tcp::acceptor> listener_;
     std::shared_ptr<UnixSocketListener> unixListener_;
     bool tcpAcceptFailing_ = false;  // logged once per episode of failed accepts
+    bool tcpAccepting_ = false;      // an accept or its retry is outstanding
+    bool acceptPaused_ = false;
+    std::shared_ptr<QueueTimer> evictionTimer_;
     std::map<HTTPConnection*, std::shared_ptr<HTTPConnection>> connections_;
     size_t adapterConnections_ = 0;
     uint64_t nextSerial_ = 0;
