@@ -1,5 +1,5 @@
 #pragma once
-// Options that record what a real hook server reports, and a clock the tests move.
+// Options that record what a real hook server reports.
 
 #include <atomic>
 #include <chrono>
@@ -67,13 +67,7 @@ struct Recorder {
     }
 };
 
-// A clock the tests move forward.
-struct TestClock {
-    std::atomic<double> offset{0};
-    Date now() const { return Date::now().addingTimeInterval(offset.load()); }
-};
-
-inline HookServer::Options recordingOptions(Recorder& recorder, TestClock* clock = nullptr) {
+inline HookServer::Options recordingOptions(Recorder& recorder) {
     HookServer::Options options;
     options.labelPrefix = "test.vazadar";
     options.token = kToken;
@@ -99,7 +93,6 @@ inline HookServer::Options recordingOptions(Recorder& recorder, TestClock* clock
         recorder.changed.notify_all();
     };
     options.approvalPolicy = [](const AgentKind&) { return true; };
-    if (clock) options.now = [clock] { return clock->now(); };
     return options;
 }
 
