@@ -13,12 +13,13 @@
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarContracts/Session/SessionTrackerError.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+#include "VazadarPlatform/Tasks/ObserverList.hpp"
 
 namespace vazadar {
 
 class SessionTracking {
 public:
-    using OnChange = std::function<void(const std::vector<SessionSnapshot>&)>;
+    using SessionObserver = std::function<void(const std::vector<SessionSnapshot>&)>;
 
     virtual ~SessionTracking() = default;
 
@@ -28,11 +29,10 @@ public:
     virtual std::vector<SessionSnapshot> sessions() const = 0;
     // Whether a native Codex app-server request can be decided now; false for every other one.
     virtual bool canDecideApproval(const PendingApprovalInfo& approval) = 0;
-    // The publication callback: read, replace, or update in place (the update runs unlocked
-    // and overwrites a change another thread made meanwhile).
-    virtual OnChange onChange() const = 0;
-    virtual void setOnChange(OnChange callback) = 0;
-    virtual void modifyOnChange(const std::function<void(OnChange&)>& update) = 0;
+    // Observers of every published list, called in the order they were added and outside
+    // the feed's locks. A publication already under way may still reach a removed observer.
+    virtual ObserverID addObserver(SessionObserver observer) = 0;
+    virtual void removeObserver(ObserverID id) = 0;
     virtual void receiveHookEvent(HookEvent event) = 0;
     // Marks read (acknowledges as seen) every finished session with this id, of any agent and
     // host, or of one agent only.

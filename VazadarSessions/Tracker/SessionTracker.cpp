@@ -1,5 +1,7 @@
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
@@ -160,16 +162,12 @@ void SessionTracker::stop() {
         bool hadSessions = !t.lastPublished_.empty();
         t.resetState();
         if (!hadSessions) return;
-        std::function<void(const std::vector<SessionSnapshot>&)> callback;
-        {
-            std::lock_guard lock(t.publishLock_);
-            callback = t.onChange_;
-        }
-        if (callback) callback({});
+        t.observers_.notify({});
     });
 }
 
 void SessionTracker::resetState() {
+    VAZADAR_DCHECK_ON(stateQueue_);
     records_.clear();
     order_ = GridSessionOrder();
     topicIndex_ = TopicIndex();
@@ -229,21 +227,9 @@ TopicCatalog SessionTracker::topicCatalog() const {
     return publishedCatalog_;
 }
 
-SessionTracker::OnChange SessionTracker::onChange() const {
-    std::lock_guard lock(publishLock_);
-    return onChange_;
-}
+ObserverID SessionTracker::addObserver(SessionObserver observer) { return observers_.add(std::move(observer)); }
 
-void SessionTracker::setOnChange(OnChange callback) {
-    std::lock_guard lock(publishLock_);
-    onChange_ = std::move(callback);
-}
-
-void SessionTracker::modifyOnChange(const std::function<void(OnChange&)>& update) {
-    OnChange callback = onChange();
-    update(callback);
-    setOnChange(std::move(callback));
-}
+void SessionTracker::removeObserver(ObserverID id) { observers_.remove(id); }
 
 void SessionTracker::setHiddenBackgroundSessionsHandler(std::function<void()> handler) {
     std::function<void()> previous;

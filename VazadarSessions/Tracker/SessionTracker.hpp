@@ -140,9 +140,8 @@ public:
     // Published reads and callbacks.
     std::vector<SessionSnapshot> sessions() const override;
     TopicCatalog topicCatalog() const override;
-    OnChange onChange() const override;
-    void setOnChange(OnChange callback) override;
-    void modifyOnChange(const std::function<void(OnChange&)>& update) override;
+    ObserverID addObserver(SessionObserver observer) override;
+    void removeObserver(ObserverID id) override;
     void setHiddenBackgroundSessionsHandler(std::function<void()> handler) override;
     void setDesktopBusLog(std::function<void(const std::string&)> log) override;
     SessionTrackerDiagnostics diagnostics() const override;
@@ -203,14 +202,23 @@ public:
     void dispatchSourceRequestForAgent(const std::string& sessionID, const AgentKind& agent) override;
     void markRead(const std::string& uid) override;
 
-    // Tests and tools.
+    // Work done so far (snapshot builds, publications, transcript reads).
     WorkCounts workCounts();
+
+    static std::string sessionUID(const AgentKind& agent, const std::string& host, const std::string& id);
+    static std::string recordUID(const SessionRecord& record);
+    static SessionKey identityKey(const SessionRecord& record);
+
+private:
+    explicit SessionTracker(Environment environment);
+
+    friend struct SessionTrackerTestAccess;
+
     int64_t generation();
     // Runs `work` on the state queue and waits (inline when already there).
     void onStateQueue(const std::function<void(SessionTracker&)>& work);
-    SerialQueue& stateQueue() { return *stateQueue_; }
 
-    // --- State-queue operations (public for tests; call only on the state queue). ---
+    // State-queue operations.
     void publish(Date now);
     void schedulePublish();
     void scheduleStateWork(double delay, std::function<void()> work);
@@ -232,24 +240,10 @@ public:
     void sweepDesktopContinuations(Date now);
     void adoptDesktopContinuation(const SessionKey& key);
 
-    // State-queue fields, exposed read-only for tests through onStateQueue.
-    const std::map<SessionKey, SessionRecord>& records() const { return records_; }
-    std::map<SessionKey, SessionRecord>& mutableRecords() { return records_; }
-    const std::map<SessionKey, Tombstone>& tombstones() const { return tombstones_; }
-    const std::map<std::string, HeldApproval>& approvals() const { return approvals_; }
-    const std::map<std::string, HeldApproval>& questionHolds() const { return questionHolds_; }
-    const std::map<std::string, PendingQuestionInfo>& readOnlyQuestions() const { return readOnlyQuestions_; }
-    std::set<SessionKey>& superseded() { return superseded_; }
-    std::vector<DesktopSessionMeta>& desktopMeta() { return desktopMeta_; }
-    std::map<std::string, DesktopContinuation>& desktopContinuations() { return desktopContinuations_; }
-    GridSessionOrder& order() { return order_; }
-
-    // Claude registry, reconciler and desktop metadata merges (state queue; public for tests).
+    // Claude registry, reconciler and desktop metadata merges (state queue).
     void applyRegistryScan(const RegistryScan& scan, int64_t generation);
     void applyReconcilerResult(const std::expected<std::vector<RegistryRow>, ReconcilerError>& result, int64_t generation);
     void applyDesktopMetadataScan(std::vector<DesktopSessionMeta> metas, int64_t generation);
-    const std::map<std::string, RegistryRow>& registryFiles() const { return registryFiles_; }
-    const SessionTrackerDiagnostics& stateDiagnostics() const { return stateDiagnostics_; }
     // Whether the registry watcher, the reconciler and the desktop timer exist (publish lock).
     struct ClaudeSourcesState {
         bool watcher = false;
@@ -259,12 +253,6 @@ public:
     };
     ClaudeSourcesState claudeSourcesState() const;
 
-    static std::string sessionUID(const AgentKind& agent, const std::string& host, const std::string& id);
-    static std::string recordUID(const SessionRecord& record);
-    static SessionKey identityKey(const SessionRecord& record);
-
-private:
-    explicit SessionTracker(Environment environment);
 
     struct Since {
         SessionActivity activity;
@@ -396,6 +384,9 @@ private:
     }
     void postWeak(std::weak_ptr<SessionTracker> weak, std::function<void(SessionTracker&)> work);
 
+    // Its own lock.
+    ObserverList<const std::vector<SessionSnapshot>&> observers_;
+
     // Constant after construction.
     Environment env_;
     std::shared_ptr<SerialQueue> stateQueue_;
@@ -408,7 +399,6 @@ private:
     mutable std::mutex publishLock_;
     std::vector<SessionSnapshot> published_;
     TopicCatalog publishedCatalog_;
-    std::function<void(const std::vector<SessionSnapshot>&)> onChange_;
     std::function<void()> hiddenBackgroundSessions_;
     SessionTrackerDiagnostics publishedDiagnostics_;
     std::unordered_map<AgentKind, AgentHookHealth> publishedHookHealth_;

@@ -4,6 +4,8 @@
 #include "VazadarPlatform/Tasks/OnceCompletion.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 namespace vazadar {
 
 void SessionTracker::extendAwayHold(const std::string& requestID, Date until) {
@@ -65,6 +67,7 @@ QuestionAnswerOutcome SessionTracker::answerAwayQuestion(const std::string& requ
 }
 
 SessionTracker::AwayLookup SessionTracker::lookupAwayApproval(const std::string& requestID, bool allow) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return {ApprovalDecisionOutcome::disabled, {}};
     auto info = findPendingApproval(requestID);
     if (!info) return {ApprovalDecisionOutcome::unknownRequest, {}};

@@ -11,6 +11,8 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 namespace vazadar {
 
 namespace fs = std::filesystem;
@@ -34,6 +36,7 @@ fs::path withoutExtension(const fs::path& path) {
 // Subagents.
 
 SessionRecord SessionTracker::makeRecord(const SessionKey& key, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     SessionRecord record(key, now);
     if (key.host != "local" || !env_.claudeConfigDirectory) return record;
     auto restored = ClaudeTranscriptReader::restoreSubagents(key.id, *env_.claudeConfigDirectory, now,
@@ -67,6 +70,7 @@ SessionRecord SessionTracker::makeRecord(const SessionKey& key, Date now) {
 }
 
 std::optional<fs::path> SessionTracker::claudeSessionFolder(const SessionKey& key) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (key.host != "local" || !env_.claudeConfigDirectory) return std::nullopt;
     if (auto found = subagentLifecycleDirectories_.find(key); found != subagentLifecycleDirectories_.end()) return found->second;
     if (auto found = sessionDirectories_.find(key); found != sessionDirectories_.end()) return found->second;
@@ -78,6 +82,7 @@ std::optional<fs::path> SessionTracker::claudeSessionFolder(const SessionKey& ke
 }
 
 void SessionTracker::scanSubagents(SessionRecord& record, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     const SessionKey& key = record.key;
     if (key.host != "local" || !env_.claudeConfigDirectory) return;
     if (auto last = subagentLifecycleReadAt_.find(key);
@@ -143,6 +148,7 @@ void SessionTracker::scanSubagents(SessionRecord& record, Date now) {
 // Transcripts.
 
 void SessionTracker::noteTranscriptEvent(const HookEvent& event, SessionRecord& record) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!env_.claudeConfigDirectory || event.agentID || event.host != "local" ||
         !transcriptEventNames().contains(event.name.rawValue) || record.ended)
         return;
@@ -166,6 +172,7 @@ void SessionTracker::noteTranscriptEvent(const HookEvent& event, SessionRecord& 
 }
 
 std::optional<ClaudeTranscript::Snapshot> SessionTracker::readTranscript(const SessionKey& key, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!env_.claudeConfigDirectory) return std::nullopt;
     transcriptReadAt_[key] = now;
     if (auto found = transcripts_.find(key); found != transcripts_.end() && found->second.url) {
@@ -184,6 +191,7 @@ std::optional<ClaudeTranscript::Snapshot> SessionTracker::readTranscript(const S
 }
 
 void SessionTracker::applyTranscript(const std::optional<ClaudeTranscript::Snapshot>& snapshot, SessionRecord& record, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!snapshot) return;
     if (snapshot->customTitle) record.customTitle = snapshot->customTitle;
     if (snapshot->aiTitle) record.aiTitle = snapshot->aiTitle;
@@ -199,6 +207,7 @@ void SessionTracker::applyTranscript(const std::optional<ClaudeTranscript::Snaps
 }
 
 void SessionTracker::scheduleTranscriptRead(const SessionKey& key, double delay) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!transcriptPending_.insert(key).second) return;
     std::weak_ptr<SessionTracker> weak = weak_from_this();
     int64_t generation = generation_;
@@ -208,6 +217,7 @@ void SessionTracker::scheduleTranscriptRead(const SessionKey& key, double delay)
 }
 
 void SessionTracker::performScheduledTranscriptRead(const SessionKey& key, int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (generation != generation_) return;
     transcriptPending_.erase(key);
     auto found = records_.find(key);
@@ -222,6 +232,7 @@ void SessionTracker::performScheduledTranscriptRead(const SessionKey& key, int64
 // Session end.
 
 void SessionTracker::endSession(const SessionKey& key, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     auto recordIt = records_.find(key);
     std::optional<SessionRecord> record;
     if (recordIt != records_.end()) record = recordIt->second;
@@ -274,6 +285,7 @@ void SessionTracker::endSession(const SessionKey& key, Date now) {
 }
 
 bool SessionTracker::isUntrackedClaudeSession(const std::string& id) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
     SessionKey key{AgentKind::claudeCode, "local", id};
     return !records_.contains(key) && !superseded_.contains(key) && !tombstones_.contains(key);
 }
@@ -281,6 +293,7 @@ bool SessionTracker::isUntrackedClaudeSession(const std::string& id) const {
 // Desktop identity and continuations.
 
 void SessionTracker::refreshDesktopIdentity(const SessionKey& key) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     auto found = records_.find(key);
     if (found == records_.end()) return;
     SessionRecord& r = found->second;
@@ -318,6 +331,7 @@ void SessionTracker::refreshDesktopIdentity(const SessionKey& key) {
 void SessionTracker::applyDesktopMetadata(const SessionKey& key) { refreshDesktopIdentity(key); }
 
 std::optional<std::string> SessionTracker::desktopSessionFileID(const SessionRecord& r) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
     const SessionKey& key = r.key;
     if (key.agent != AgentKind::claudeCode || key.host != "local" || r.forkParentSessionID || r.parentSessionID || r.isBackground)
         return std::nullopt;
@@ -349,6 +363,7 @@ std::optional<std::string> SessionTracker::desktopSessionFileID(const SessionRec
 }
 
 void SessionTracker::sweepDesktopContinuations(Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (desktopContinuations_.empty()) return;
     if (!env_.claudeDesktopIsRunning() || !continuationMetadataReader_) {
         desktopContinuations_.clear();
@@ -389,6 +404,7 @@ bool SessionTracker::continuationMatches(const DesktopContinuation& c, const std
 }
 
 void SessionTracker::adoptDesktopContinuation(const SessionKey& key) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     auto found = records_.find(key);
     if (found == records_.end()) return;
     auto fileID = desktopSessionFileID(found->second);

@@ -4,6 +4,8 @@
 #include "VazadarPlatform/Tasks/OnceCompletion.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -68,6 +70,7 @@ void SessionTracker::decideApproval(const PendingApprovalInfo& info, bool allow,
 void SessionTracker::decideAppServerApproval(const PendingApprovalInfo& info, bool allow,
                                              std::function<void(ApprovalDecisionOutcome)> completion,
                                              const std::function<bool()>& handOver) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(ApprovalDecisionOutcome::disabled);
     const auto& target = *info.appServerTarget;
     // Remote hosts' approval sources are not built; their requests have no holder here.
@@ -83,6 +86,7 @@ void SessionTracker::decideAppServerApproval(const PendingApprovalInfo& info, bo
 void SessionTracker::decideDesktopApproval(const PendingApprovalInfo& info, bool allow,
                                            std::function<void(ApprovalDecisionOutcome)> completion,
                                            const std::function<bool()>& handOver) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(ApprovalDecisionOutcome::disabled);
     if (env_.now().timeIntervalSince(info.requestedAt) > info.maxAgeSeconds)
         return completion(ApprovalDecisionOutcome::expired);
@@ -154,6 +158,7 @@ void SessionTracker::answerQuestion(const std::string& requestID, const std::str
 void SessionTracker::answerDesktopQuestion(const std::string& requestID, const std::string& digest,
                                            const Answers& answers, std::function<void(QuestionAnswerOutcome)> completion,
                                            const std::function<bool()>& handOver) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(QuestionAnswerOutcome::disabled);
     auto owner = holder(RequestHolder::codexDesktop);
     auto question = owner ? owner->pendingQuestion(requestID) : std::nullopt;

@@ -11,6 +11,8 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -67,6 +69,7 @@ void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& e
 
 void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
                                       int64_t bodyBytes) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     {
         std::lock_guard lock(backlogLock_);
         --backlog_;
@@ -107,6 +110,7 @@ void SessionTracker::receiveHookEvent(HookEvent event) {
 }
 
 void SessionTracker::applyHookEvent(const HookEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (event.name.rawValue == "VazadarPing") return;
     if (!enabled_.contains(event.agent)) return;
     // Remote Codex and ZCode sessions are replayed by their own road.
@@ -144,6 +148,7 @@ void SessionTracker::releaseOnServer(const std::string& requestID) {
 }
 
 void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     std::string uid = sessionUID(event.agent, event.host, event.sessionID);
     const std::string& name = event.name.rawValue;
     auto supersedes = [&](const HeldApproval& held) {
@@ -167,6 +172,7 @@ void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
 }
 
 void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (event.agentID || event.agent != AgentKind::claudeCode) return;
     std::string uid = sessionUID(event.agent, event.host, event.sessionID);
     const std::string& name = event.name.rawValue;
@@ -192,6 +198,7 @@ void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
 }
 
 void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     SessionKey key{AgentKind::claudeCode, event.host, event.sessionID};
     const std::string& name = event.name.rawValue;
     if (auto tomb = tombstones_.find(key); tomb != tombstones_.end()) {
@@ -246,6 +253,7 @@ void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
 // Held requests reported by the hook server.
 
 void SessionTracker::applyServerEvent(const ApprovalServerEvent& event, int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (generation != generation_) return;
     if (event.kind == ApprovalServerEvent::Case::released) {
         if (auto found = approvals_.find(event.sessionUID); found != approvals_.end() && found->second.requestID == event.requestID)

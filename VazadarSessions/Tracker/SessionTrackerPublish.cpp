@@ -11,6 +11,8 @@
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
@@ -40,6 +42,7 @@ bool isActive(SessionActivity a) {
 // Scheduling.
 
 void SessionTracker::scheduleStateWork(double delay, std::function<void()> work) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!(delay > 0)) delay = 0;
     if (env_.scheduleStateWork) {
         std::weak_ptr<SessionTracker> weak = weak_from_this();
@@ -52,6 +55,7 @@ void SessionTracker::scheduleStateWork(double delay, std::function<void()> work)
 }
 
 void SessionTracker::schedulePublish() {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (publishScheduled_) return;
     publishScheduled_ = true;
     int64_t generation = generation_;
@@ -67,6 +71,7 @@ void SessionTracker::schedulePublish() {
 }
 
 void SessionTracker::performTick(int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (generation != generation_) return;
     Date now = env_.now();
     for (auto it = tombstones_.begin(); it != tombstones_.end();) {
@@ -96,6 +101,7 @@ void SessionTracker::performTick(int64_t generation) {
 }
 
 void SessionTracker::publish(Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     lastPublishUptime_ = env_.uptime();
     ++workCounts_.snapshotBuilds;
     std::vector<SessionSnapshot> snapshots = buildSnapshots(now);
@@ -109,7 +115,6 @@ void SessionTracker::publish(Date now) {
     }
     bool catalogUnchanged = false;
     bool listUnchanged = false;
-    std::function<void(const std::vector<SessionSnapshot>&)> callback;
     {
         std::lock_guard lock(publishLock_);
         publishedDiagnostics_ = diagnostics;
@@ -117,26 +122,18 @@ void SessionTracker::publish(Date now) {
         catalogUnchanged = publishedCatalog_ == topicIndex_.catalog;
         publishedCatalog_ = topicIndex_.catalog;
         listUnchanged = snapshots == lastPublished_;
-        if (!(catalogUnchanged && listUnchanged)) {
-            published_ = snapshots;
-            callback = onChange_;
-        }
+        if (!(catalogUnchanged && listUnchanged)) published_ = snapshots;
     }
-    if (listUnchanged) {
-        if (callback) {
-            ++workCounts_.publications;
-            callback(snapshots);
-        }
-        return;
-    }
-    lastPublished_ = snapshots;
+    if (catalogUnchanged && listUnchanged) return;
+    if (!listUnchanged) lastPublished_ = snapshots;
     ++workCounts_.publications;
-    if (callback) callback(snapshots);
+    observers_.notify(snapshots);
 }
 
 // Pending requests.
 
 std::optional<PendingApprovalInfo> SessionTracker::heldApprovalInfo(const std::string& uid, SessionActivity activity) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (activity != SessionActivity::waitingPermission) return std::nullopt;
     auto found = approvals_.find(uid);
     if (found == approvals_.end()) return std::nullopt;
@@ -154,6 +151,7 @@ std::optional<PendingApprovalInfo> SessionTracker::heldApprovalInfo(const std::s
 }
 
 std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::string& uid, SessionActivity activity) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (activity != SessionActivity::waitingQuestion) return std::nullopt;
     if (auto found = questionHolds_.find(uid); found != questionHolds_.end() && found->second.kind.isQuestion) {
         const HeldApproval& held = found->second;
@@ -172,6 +170,7 @@ std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::s
 }
 
 void SessionTracker::noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     auto found = approvals_.find(uid);
     if (found == approvals_.end() || found->second.agent != AgentKind::zcode) return;
     const std::string requestID = found->second.requestID;
@@ -218,6 +217,7 @@ std::optional<SubagentSnapshot> SessionTracker::helperSubagentSnapshot(const Ses
 }
 
 std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     sweepDesktopContinuations(now);
     bool showBackground = config_ && config_->showBackgroundSessions;
     GridSessionOrder::KeySet pinned = order_.userPins;
@@ -395,6 +395,7 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
                                                              const GridSessionOrder::KeyMap<Date>& messageTimes,
                                                              const GridSessionOrder::KeyMap<Date>& signalTimes,
                                                              const std::set<std::string>& shownSubagents) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     GridSessionOrder::KeySet continuity(continuityPinned_.begin(), continuityPinned_.end());
     for (const auto& [_, c] : desktopContinuations_) continuity.insert(GridSessionOrder::key(c.snapshot));
     auto slotsByIdentity = order_.order(snapshots, now, lastPadInputAt_, reorderOn_, doneTimes, messageTimes, signalTimes, continuity);
@@ -431,6 +432,7 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
 }
 
 void SessionTracker::pruneSubagentCaches() {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (subagentMetas_.empty() && subagentMetaTries_.empty() && sessionDirectories_.empty() && sessionDirectoryMisses_.empty() &&
         workflowNames_.empty() && workflowNameTries_.empty() && subagentLifecycleDirectories_.empty() &&
         subagentLifecycleReadAt_.empty())
@@ -463,6 +465,7 @@ void SessionTracker::pruneSubagentCaches() {
 // Subagent snapshots.
 
 std::vector<SubagentSnapshot> SessionTracker::subagentSnapshots(const SessionRecord& r, Date now) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     std::vector<SubagentSnapshot> out;
     for (const auto& [id, info] : r.subagents) {
         SessionActivity a = r.subagentActivity(id).value_or(SessionActivity::thinking);
@@ -553,6 +556,7 @@ std::optional<std::string> SessionTracker::workflowName(const SessionKey& key, c
 
 std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID,
                                                              Date now, bool showBackground, std::set<std::string>& seen) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     std::vector<SubagentSnapshot> visible;
     for (auto& s : list)
         if (showBackground || !s.isBackground) visible.push_back(std::move(s));

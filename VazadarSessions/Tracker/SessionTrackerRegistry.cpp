@@ -8,6 +8,8 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -154,6 +156,7 @@ void SessionTracker::readDesktopMetadataOnce() {
 // Merges.
 
 void SessionTracker::applyRegistryScan(const RegistryScan& scan, int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!claudeMergeIsCurrent(generation)) return;
     Date now = env_.now();
 
@@ -202,6 +205,7 @@ void SessionTracker::applyRegistryScan(const RegistryScan& scan, int64_t generat
 
 void SessionTracker::applyReconcilerResult(const std::expected<std::vector<RegistryRow>, ReconcilerError>& result,
                                            int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!claudeMergeIsCurrent(generation)) return;
     if (!result) {
         ++stateDiagnostics_.reconcilerFailures;
@@ -247,6 +251,7 @@ void SessionTracker::applyReconcilerResult(const std::expected<std::vector<Regis
 }
 
 void SessionTracker::applyDesktopMetadataScan(std::vector<DesktopSessionMeta> metas, int64_t generation) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (!claudeMergeIsCurrent(generation)) return;
     desktopMeta_ = std::move(metas);
     std::vector<SessionKey> keys;

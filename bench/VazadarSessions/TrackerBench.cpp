@@ -17,6 +17,7 @@
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "tests/VazadarSessions/Tracker/SessionTrackerTestAccess.hpp"
 
 namespace {
 
@@ -69,19 +70,19 @@ void BM_PublicationPass(benchmark::State& state) {
     config.enabledAgents = {AgentKind::claudeCode};
     (void)tracker->start(config);  // no token: no server, the state queue still runs
     Date now = Date::now();
-    tracker->onStateQueue([&](SessionTracker& t) {
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
         for (int64_t i = 0; i < state.range(0); ++i) {
             std::string id = "session-" + std::to_string(i);
-            t.applyHookEvent(makeEvent("UserPromptSubmit", id, std::nullopt, now));
+            SessionTrackerTestAccess::applyHookEvent(t, makeEvent("UserPromptSubmit", id, std::nullopt, now));
             for (int a = 0; a < 5; ++a) {
                 std::string agent = "agent-" + std::to_string(a);
-                t.applyHookEvent(makeEvent("SubagentStart", id, agent, now, R"({"agent_type":"Explore"})"));
-                t.applyHookEvent(makeEvent("PreToolUse", id, agent, now, R"({"tool_name":"Grep","tool_use_id":"g)" + std::to_string(a) + "\"}"));
+                SessionTrackerTestAccess::applyHookEvent(t, makeEvent("SubagentStart", id, agent, now, R"({"agent_type":"Explore"})"));
+                SessionTrackerTestAccess::applyHookEvent(t, makeEvent("PreToolUse", id, agent, now, R"({"tool_name":"Grep","tool_use_id":"g)" + std::to_string(a) + "\"}"));
             }
         }
         int64_t tick = 0;
         for (auto _ : state) {
-            t.publish(now.addingTimeInterval(0.25 * static_cast<double>(++tick)));
+            SessionTrackerTestAccess::publish(t, now.addingTimeInterval(0.25 * static_cast<double>(++tick)));
         }
     });
     tracker->stop();
@@ -126,7 +127,7 @@ struct LiveTracker {
     LiveTracker() {
         socket = folder.path + "/hooks.sock";
         tracker = SessionTracker::create(quietEnvironment());
-        tracker->setOnChange([this](const std::vector<SessionSnapshot>& list) {
+        tracker->addObserver([this](const std::vector<SessionSnapshot>& list) {
             ++publications;
             std::lock_guard lock(mutex);
             lastTool = list.empty() ? "" : list.front().toolLabel.value_or("");

@@ -18,11 +18,11 @@ protected:
     }
     void writeMeta(const std::string& json) { writeFile(home.path() / "claude-code-sessions" / "org" / "user" / "local_d1.json", json); }
     void apply(const HookEvent& e) {
-        tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(e); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyHookEvent(t, e); });
     }
     std::vector<SessionSnapshot> publishNow() {
         Date now = clock.now();
-        tracker->onStateQueue([&](SessionTracker& t) { t.publish(now); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::publish(t, now); });
         return tracker->sessions();
     }
     std::atomic<bool> desktopRunning{true};
@@ -45,7 +45,7 @@ TEST_F(TrackerContinuations, TheContinuingSessionTakesTheEndedOnesIdentity) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].statusDetail, std::optional<std::string>("restarting session"));
     EXPECT_EQ(list[0].activity, SessionActivity::idle);
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.desktopContinuations().size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::desktopContinuations(t).size(), 1u); });
 
     // Three seconds later the new session's first hook arrives and the metadata names it.
     clock.advance(3);
@@ -56,13 +56,13 @@ TEST_F(TrackerContinuations, TheContinuingSessionTakesTheEndedOnesIdentity) {
     EXPECT_EQ(list[0].id, "new");
     EXPECT_EQ(list[0].identityID, std::optional<std::string>("old"));
     EXPECT_TRUE(list[0].isPinned);
-    tracker->onStateQueue([](SessionTracker& t) {
-        EXPECT_TRUE(t.desktopContinuations().empty());
-        EXPECT_TRUE(t.superseded().contains(SessionKey{AgentKind::claudeCode, "local", "old"}));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        EXPECT_TRUE(SessionTrackerTestAccess::desktopContinuations(t).empty());
+        EXPECT_TRUE(SessionTrackerTestAccess::superseded(t).contains(SessionKey{AgentKind::claudeCode, "local", "old"}));
     });
     // Late events of the superseded session are dropped.
     apply(event("UserPromptSubmit", "old"));
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.records().size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::records(t).size(), 1u); });
 }
 
 TEST_F(TrackerContinuations, NoContinuationWithoutTheDesktopApp) {

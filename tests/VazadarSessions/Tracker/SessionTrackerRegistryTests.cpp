@@ -73,27 +73,27 @@ protected:
         adjust(env);
         make(env);
         ASSERT_TRUE(tracker->start(configuration()));
-        generation = tracker->generation();
+        generation = SessionTrackerTestAccess::generation(*tracker);
     }
     virtual void adjust(SessionTrackerEnvironment&) {}
 
     void apply(const RegistryScan& scan) {
-        tracker->onStateQueue([&](SessionTracker& t) { t.applyRegistryScan(scan, generation); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyRegistryScan(t, scan, generation); });
     }
     void reconcile(const AgentsReconciler::Result& result) {
-        tracker->onStateQueue([&](SessionTracker& t) { t.applyReconcilerResult(result, generation); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyReconcilerResult(t, result, generation); });
     }
     std::optional<SessionRecord> record(const std::string& id) {
         std::optional<SessionRecord> found;
-        tracker->onStateQueue([&](SessionTracker& t) {
-            if (auto it = t.records().find(claudeKey(id)); it != t.records().end()) found = it->second;
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+            if (auto it = SessionTrackerTestAccess::records(t).find(claudeKey(id)); it != SessionTrackerTestAccess::records(t).end()) found = it->second;
         });
         return found;
     }
     std::optional<SessionTracker::Tombstone> tombstone(const std::string& id) {
         std::optional<SessionTracker::Tombstone> found;
-        tracker->onStateQueue([&](SessionTracker& t) {
-            if (auto it = t.tombstones().find(claudeKey(id)); it != t.tombstones().end()) found = it->second;
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+            if (auto it = SessionTrackerTestAccess::tombstones(t).find(claudeKey(id)); it != SessionTrackerTestAccess::tombstones(t).end()) found = it->second;
         });
         return found;
     }
@@ -259,7 +259,7 @@ TEST_F(RegistryMerge, FailedReconcilerRunsAreCountedAndChangeNothing) {
                        ReconcilerError::timedOut(), ReconcilerError::unparsable()})
         reconcile(std::unexpected(error));
     EXPECT_EQ(record("cli"), before);
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.stateDiagnostics().reconcilerFailures, 4); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).reconcilerFailures, 4); });
 }
 
 TEST_F(RegistryMerge, AnUnreadableFolderChangesNoRecord) {
@@ -270,9 +270,9 @@ TEST_F(RegistryMerge, AnUnreadableFolderChangesNoRecord) {
     apply(readable);
     std::map<SessionKey, SessionRecord> before;
     std::map<std::string, RegistryRow> filesBefore;
-    tracker->onStateQueue([&](SessionTracker& t) {
-        before = t.records();
-        filesBefore = t.registryFiles();
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        before = SessionTrackerTestAccess::records(t);
+        filesBefore = SessionTrackerTestAccess::registryFiles(t);
     });
     ASSERT_EQ(before.size(), 1u);
 
@@ -280,10 +280,10 @@ TEST_F(RegistryMerge, AnUnreadableFolderChangesNoRecord) {
     unreadable.directoryReadable = false;
     clock.advance(30);
     apply(unreadable);
-    tracker->onStateQueue([&](SessionTracker& t) {
-        EXPECT_EQ(t.records(), before);
-        EXPECT_EQ(t.registryFiles(), filesBefore);
-        EXPECT_EQ(t.stateDiagnostics().registryParseFailures, 0);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        EXPECT_EQ(SessionTrackerTestAccess::records(t), before);
+        EXPECT_EQ(SessionTrackerTestAccess::registryFiles(t), filesBefore);
+        EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).registryParseFailures, 0);
     });
 }
 
@@ -295,37 +295,37 @@ TEST_F(RegistryMerge, AnUnreadableFileKeepsItsLastGoodRow) {
     // 701.json no longer parses; 702.json never did and contributes nothing.
     apply(scanOf({}, {"701.json", "702.json"}));
     EXPECT_TRUE(record("s1"));
-    tracker->onStateQueue([](SessionTracker& t) {
-        ASSERT_EQ(t.registryFiles().size(), 1u);
-        EXPECT_EQ(t.registryFiles().begin()->first, "701.json");
-        EXPECT_EQ(t.stateDiagnostics().registryParseFailures, 2);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        ASSERT_EQ(SessionTrackerTestAccess::registryFiles(t).size(), 1u);
+        EXPECT_EQ(SessionTrackerTestAccess::registryFiles(t).begin()->first, "701.json");
+        EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).registryParseFailures, 2);
     });
 
     // Gone from the folder altogether, the session ends.
     apply(scanOf({}));
     EXPECT_FALSE(record("s1"));
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_TRUE(t.registryFiles().empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty()); });
 }
 
 TEST_F(RegistryMerge, LateWorkOfAnEarlierRunIsDropped) {
     processes.set(801, true);
     int64_t stale = generation;
     ASSERT_TRUE(tracker->start(configuration()));
-    generation = tracker->generation();
+    generation = SessionTrackerTestAccess::generation(*tracker);
     ASSERT_NE(stale, generation);
 
     DesktopSessionMeta meta;
     meta.fileID = "local_x";
     meta.cliSessionID = "s1";
-    tracker->onStateQueue([&](SessionTracker& t) {
-        t.applyRegistryScan(scanOf({{"801.json", row("s1", 801)}}), stale);
-        t.applyReconcilerResult(std::vector<RegistryRow>{row("s2", 801)}, stale);
-        t.applyReconcilerResult(std::unexpected(ReconcilerError::timedOut()), stale);
-        t.applyDesktopMetadataScan({meta}, stale);
-        EXPECT_TRUE(t.records().empty());
-        EXPECT_TRUE(t.registryFiles().empty());
-        EXPECT_TRUE(t.desktopMeta().empty());
-        EXPECT_EQ(t.stateDiagnostics().reconcilerFailures, 0);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        SessionTrackerTestAccess::applyRegistryScan(t, scanOf({{"801.json", row("s1", 801)}}), stale);
+        SessionTrackerTestAccess::applyReconcilerResult(t, std::vector<RegistryRow>{row("s2", 801)}, stale);
+        SessionTrackerTestAccess::applyReconcilerResult(t, std::unexpected(ReconcilerError::timedOut()), stale);
+        SessionTrackerTestAccess::applyDesktopMetadataScan(t, {meta}, stale);
+        EXPECT_TRUE(SessionTrackerTestAccess::records(t).empty());
+        EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty());
+        EXPECT_TRUE(SessionTrackerTestAccess::desktopMeta(t).empty());
+        EXPECT_EQ(SessionTrackerTestAccess::stateDiagnostics(t).reconcilerFailures, 0);
     });
 }
 
@@ -334,8 +334,8 @@ TEST_F(RegistryMerge, NothingMergesWhileClaudeCodeIsOff) {
     auto c = configuration();
     c.enabledAgents = {AgentKind::codex};
     ASSERT_TRUE(tracker->start(c));
-    generation = tracker->generation();
-    EXPECT_EQ(tracker->claudeSourcesState(), SessionTracker::ClaudeSourcesState{});
+    generation = SessionTrackerTestAccess::generation(*tracker);
+    EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), SessionTrackerTestAccess::ClaudeSourcesState{});
     apply(scanOf({{"901.json", row("s1", 901)}}));
     reconcile(std::vector<RegistryRow>{row("s2", 901)});
     EXPECT_FALSE(record("s1"));
@@ -356,8 +356,8 @@ protected:
     }
     bool hasMeta(const std::string& fileID) {
         bool found = false;
-        tracker->onStateQueue([&](SessionTracker& t) {
-            for (const auto& m : t.desktopMeta()) found = found || m.fileID == fileID;
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+            for (const auto& m : SessionTrackerTestAccess::desktopMeta(t)) found = found || m.fileID == fileID;
         });
         return found;
     }
@@ -410,7 +410,7 @@ TEST_F(RegistryDesktopMerge, TheTimersScanTitlesEveryRecord) {
     meta.fileID = "local_t";
     meta.cliSessionID = "s1";
     meta.title = "From the timer";
-    tracker->onStateQueue([&](SessionTracker& t) { t.applyDesktopMetadataScan({meta}, generation); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyDesktopMetadataScan(t, {meta}, generation); });
     EXPECT_EQ(record("s1")->desktopTitle, "From the timer");
     EXPECT_EQ(record("s1")->desktopSessionID, "local_t");
     // The scan asks for a publish of its own.
@@ -427,7 +427,7 @@ TEST_F(ClaudeSources, StartCreatesWhatTheConfigurationAndEnvironmentAllow) {
     struct Case {
         const char* name;
         bool claudeEnabled, cli, runner, desktop;
-        SessionTracker::ClaudeSourcesState expected;
+        SessionTrackerTestAccess::ClaudeSourcesState expected;
     };
     std::vector<Case> cases = {
         {"claude-code only, no CLI", true, false, true, true, {true, false, true}},
@@ -448,9 +448,9 @@ TEST_F(ClaudeSources, StartCreatesWhatTheConfigurationAndEnvironmentAllow) {
         if (c.cli) config.claudeCLI = "/usr/bin/claude";
         if (!c.claudeEnabled) config.enabledAgents = {AgentKind::codex};
         ASSERT_TRUE(tracker->start(config)) << c.name;
-        EXPECT_EQ(tracker->claudeSourcesState(), c.expected) << c.name;
+        EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), c.expected) << c.name;
         tracker->stop();
-        EXPECT_EQ(tracker->claudeSourcesState(), SessionTracker::ClaudeSourcesState{}) << c.name;
+        EXPECT_EQ(SessionTrackerTestAccess::claudeSourcesState(*tracker), SessionTrackerTestAccess::ClaudeSourcesState{}) << c.name;
         release();
     }
 }
@@ -499,9 +499,9 @@ TEST_F(ClaudeSources, ARegistryFileMakesTheSessionAndItsRemovalEndsIt) {
     }));
     fs::remove(file);
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "e2e-1") == nullptr; }));
-    tracker->onStateQueue([](SessionTracker& t) {
-        EXPECT_TRUE(t.registryFiles().empty());
-        EXPECT_TRUE(t.tombstones().contains(claudeKey("e2e-1")));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        EXPECT_TRUE(SessionTrackerTestAccess::registryFiles(t).empty());
+        EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).contains(claudeKey("e2e-1")));
     });
 }
 

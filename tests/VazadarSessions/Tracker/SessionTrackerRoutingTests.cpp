@@ -296,7 +296,7 @@ TEST_F(TrackerRouting, APhoneDecisionFindsRequestsNoSessionShowsYet) {
     EXPECT_EQ(tracker->decideAwayApproval(old.requestID, false), ApprovalDecisionOutcome::expired);
     // From the state queue the phone's path refuses instead of waiting on itself.
     ApprovalDecisionOutcome onState = ApprovalDecisionOutcome::delivered;
-    tracker->onStateQueue([&](SessionTracker& t) { onState = t.decideAwayApproval(info.requestID, true); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { onState = t.decideAwayApproval(info.requestID, true); });
     EXPECT_EQ(onState, ApprovalDecisionOutcome::unknownRequest);
     EXPECT_EQ(codex->decisionCount(), 1u);
 
@@ -329,10 +329,10 @@ TEST_F(TrackerRouting, APhoneDecisionReportsWhatReallyHappened) {
     codex->reply = Reply::atOnce;
     std::promise<void> unblock;
     std::shared_future<void> unblocked = unblock.get_future().share();
-    codex->onLookup = [&, unblocked] { tracker->stateQueue().async([unblocked] { unblocked.wait(); }); };
+    codex->onLookup = [&, unblocked] { SessionTrackerTestAccess::stateQueue(*tracker).async([unblocked] { unblocked.wait(); }); };
     EXPECT_EQ(tracker->decideAwayApproval(info.requestID, false), ApprovalDecisionOutcome::unknownRequest);
     unblock.set_value();
-    tracker->onStateQueue([](SessionTracker&) {});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
     EXPECT_EQ(codex->decisionCount(), 2u);
 }
 
@@ -361,11 +361,11 @@ TEST_F(TrackerRouting, ApprovalAndEnabledAgentsReleaseHeldRequests) {
     EXPECT_EQ(decide(kimiRequest), ApprovalDecisionOutcome::delivered);
 
     // Claude Code's readers follow it too.
-    EXPECT_TRUE(tracker->claudeSourcesState().watcher);
+    EXPECT_TRUE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
     tracker->setEnabledAgents({AgentKind::kimiCode});
-    EXPECT_FALSE(tracker->claudeSourcesState().watcher);
+    EXPECT_FALSE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
     tracker->setEnabledAgents({AgentKind::kimiCode, AgentKind::claudeCode});
-    EXPECT_TRUE(tracker->claudeSourcesState().watcher);
+    EXPECT_TRUE(SessionTrackerTestAccess::claudeSourcesState(*tracker).watcher);
 }
 
 TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
@@ -377,7 +377,7 @@ TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
     };
     auto held = [&](const std::string& uid) {
         bool found = false;
-        tracker->onStateQueue([&](SessionTracker& t) { found = t.approvals().contains(uid); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { found = SessionTrackerTestAccess::approvals(t).contains(uid); });
         return found;
     };
     auto show = [&](const std::string& session, SessionActivity activity) {
@@ -424,7 +424,7 @@ TEST_F(TrackerRouting, ReadMarksReachTheSourcesOfThisComputerOnly) {
     tracker->markRead("kimi-code/local/k/with/slash");
     tracker->markRead("codex/t3");  // one "/" only: nothing
     tracker->dispatchSourceRequest("t4");
-    tracker->onStateQueue([](SessionTracker&) {});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
     EXPECT_EQ(codex->acknowledged, (std::vector<std::string>{"t2", "t4"}));
     EXPECT_EQ(kimi->acknowledged, (std::vector<std::string>{"k/with/slash", "t4"}));
     EXPECT_EQ(antigravity->acknowledged, (std::vector<std::string>{"t4"}));
@@ -440,18 +440,18 @@ TEST_F(TrackerRouting, CallersFindEachCapabilityAtRunTime) {
     ASSERT_NE(extras, nullptr);
     EXPECT_EQ(extras->hookHealth(AgentKind::zcode), AgentHookHealth{});
     EXPECT_EQ(extras->questionRelease("nothing"), std::nullopt);
-    // Owned by the callback: the tracker may still publish while it stops after the test.
+    // Owned by the observer: the tracker may still publish while it stops after the test.
     auto calls = std::make_shared<std::atomic<int>>(0);
-    feed->modifyOnChange([&](SessionTracking::OnChange& callback) {
-        auto previous = callback;
-        callback = [previous, calls](const std::vector<SessionSnapshot>& list) {
-            ++*calls;
-            if (previous) previous(list);
-        };
-    });
+    auto removedCalls = std::make_shared<std::atomic<int>>(0);
+    ObserverID removed = feed->addObserver([removedCalls](const std::vector<SessionSnapshot>&) { ++*removedCalls; });
+    feed->addObserver([calls](const std::vector<SessionSnapshot>&) { ++*calls; });
+    feed->removeObserver(removed);
     feed->receiveHookEvent(event("SessionStart", "s9"));
     EXPECT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s9") != nullptr; }));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    // Every observer still present sees the list; the removed one sees nothing.
     EXPECT_GT(calls->load(), 0);
+    EXPECT_EQ(removedCalls->load(), 0);
 }
 
 }  // namespace

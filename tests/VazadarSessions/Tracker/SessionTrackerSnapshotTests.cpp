@@ -12,12 +12,12 @@ protected:
         ASSERT_TRUE(tracker->start(configuration()));
     }
     void apply(const HookEvent& e) {
-        tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(e); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyHookEvent(t, e); });
     }
     std::vector<SessionSnapshot> build() {
         std::vector<SessionSnapshot> out;
         Date now = clock.now();
-        tracker->onStateQueue([&](SessionTracker& t) { out = t.buildSnapshots(now); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { out = SessionTrackerTestAccess::buildSnapshots(t, now); });
         return out;
     }
 };
@@ -52,15 +52,15 @@ TEST_F(TrackerSnapshots, SubagentsFromTheirFilesAndTheirCompletion) {
     // The subagent's transcript shows it was interrupted: the next scan finishes it, and a scan
     // within two seconds of the last one reads nothing.
     appendFile(folder / "agent-a1.jsonl", userTextLine("[Request interrupted by user]"));
-    tracker->onStateQueue([&](SessionTracker& t) {
-        auto& r = t.mutableRecords().begin()->second;
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        auto& r = SessionTrackerTestAccess::records(t).begin()->second;
         Date now = clock.now();
-        t.scanSubagents(r, now);
+        SessionTrackerTestAccess::scanSubagents(t, r, now);
         EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
         r.subagents.at("a1").doneAt.reset();
-        t.scanSubagents(r, now.addingTimeInterval(1.9));
+        SessionTrackerTestAccess::scanSubagents(t, r, now.addingTimeInterval(1.9));
         EXPECT_FALSE(r.subagents.at("a1").doneAt.has_value());
-        t.scanSubagents(r, now.addingTimeInterval(2.0));
+        SessionTrackerTestAccess::scanSubagents(t, r, now.addingTimeInterval(2.0));
         EXPECT_TRUE(r.subagents.at("a1").doneAt.has_value());
     });
     list = build();
@@ -84,7 +84,7 @@ TEST_F(TrackerSnapshots, RecencyWindowPinsAndSlots) {
     EXPECT_EQ(list[0].id, "new");
 
     // A pin keeps a quiet session listed.
-    tracker->onStateQueue([](SessionTracker& t) { t.order().userPins.insert(SessionKey{AgentKind::claudeCode, "local", "old"}); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { SessionTrackerTestAccess::order(t).userPins.insert(SessionKey{AgentKind::claudeCode, "local", "old"}); });
     list = build();
     ASSERT_EQ(list.size(), 2u);
     for (const auto& s : list) EXPECT_EQ(s.isPinned, s.id == "old");
@@ -115,7 +115,7 @@ TEST_F(TrackerSnapshots, SettersAndAcknowledgements) {
     apply(event("Stop", "abc"));
     auto doneAt = [&] {
         std::optional<Date> at;
-        tracker->onStateQueue([&](SessionTracker& t) { at = t.records().begin()->second.doneAt; });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { at = SessionTrackerTestAccess::records(t).begin()->second.doneAt; });
         return at;
     };
     ASSERT_TRUE(doneAt());

@@ -38,7 +38,7 @@ protected:
 TEST_F(TrackerLifecycle, StopBeforeStartAdvancesTheGenerationOnly) {
     make(environment());
     tracker->stop();
-    EXPECT_EQ(tracker->generation(), 1);
+    EXPECT_EQ(SessionTrackerTestAccess::generation(*tracker), 1);
     EXPECT_EQ(recorder.count(), 0u);
     EXPECT_TRUE(tracker->sessions().empty());
 }
@@ -59,27 +59,27 @@ TEST_F(TrackerLifecycle, StopHandsOutOneEmptyListAndRestartsDropLateWork) {
     make(env);
     ASSERT_TRUE(tracker->start(configuration()));
     EXPECT_TRUE(tracker->hookEndpoint() && tracker->hookEndpoint()->asTCP());
-    tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("SessionStart", "s1")); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyHookEvent(t, event("SessionStart", "s1")); });
     ASSERT_TRUE(waitFor([&] { return captured.size() >= 1; }));
     captured.take(0).second();
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
 
     // A coalesced publish requested in this run comes due after a restart: it does nothing.
-    tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(event("UserPromptSubmit", "s1")); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyHookEvent(t, event("UserPromptSubmit", "s1")); });
     ASSERT_TRUE(waitFor([&] { return captured.size() >= 2; }));
-    int64_t before = tracker->generation();
+    int64_t before = SessionTrackerTestAccess::generation(*tracker);
     size_t listsBefore = recorder.count();
     tracker->stop();
     EXPECT_TRUE(tracker->sessions().empty());
     ASSERT_TRUE(waitFor([&] { return recorder.count() == listsBefore + 1; }));
     EXPECT_TRUE(recorder.all().back().empty());
-    EXPECT_EQ(tracker->generation(), before + 1);
+    EXPECT_EQ(SessionTrackerTestAccess::generation(*tracker), before + 1);
     captured.take(1).second();
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_TRUE(t.records().empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::records(t).empty()); });
     EXPECT_EQ(tracker->workCounts().publications, 0);
     // Stopping again hands out nothing more.
     tracker->stop();
-    EXPECT_EQ(tracker->generation(), before + 2);
+    EXPECT_EQ(SessionTrackerTestAccess::generation(*tracker), before + 2);
     EXPECT_EQ(recorder.count(), listsBefore + 1);
     release();
 }
@@ -108,26 +108,26 @@ protected:
 };
 
 TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
-    tracker->onStateQueue([](SessionTracker& t) {
-        for (int i = 0; i < 100; ++i) t.schedulePublish();
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        for (int i = 0; i < 100; ++i) SessionTrackerTestAccess::schedulePublish(t);
     });
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured.take(0).first, 0.0);  // first publish of a run goes out at once
     captured.take(0).second();
-    tracker->onStateQueue([](SessionTracker&) {});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
     EXPECT_EQ(tracker->workCounts().snapshotBuilds, base.snapshotBuilds + 1);
 
     uptime = 100.01;
-    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { SessionTrackerTestAccess::schedulePublish(t); });
     ASSERT_EQ(captured.size(), 2u);
     EXPECT_NEAR(captured.take(1).first, 1.0 / 30.0 - 0.01, 1e-9);
     uptime = 200;
     captured.take(1).second();
-    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { SessionTrackerTestAccess::schedulePublish(t); });
     ASSERT_EQ(captured.size(), 3u);
     EXPECT_NEAR(captured.take(2).first, 1.0 / 30.0, 1e-9);
     uptime = 300;
-    tracker->onStateQueue([](SessionTracker& t) { t.schedulePublish(); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { SessionTrackerTestAccess::schedulePublish(t); });
     EXPECT_EQ(captured.size(), 3u);  // still pending
 }
 
@@ -138,9 +138,9 @@ TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
     ASSERT_TRUE(recorder.waitFor([](const auto& list) { return findSession(list, "s1"); }));
     size_t lists = recorder.count();
     Date now = clock.now();
-    tracker->onStateQueue([&](SessionTracker& t) {
-        t.publish(now);
-        t.publish(now);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        SessionTrackerTestAccess::publish(t, now);
+        SessionTrackerTestAccess::publish(t, now);
     });
     EXPECT_EQ(recorder.count(), lists);
     auto counts = tracker->workCounts();
@@ -150,21 +150,21 @@ TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
 
 TEST_F(TrackerPublishing, TrailingTranscriptReadAppliesTheNewestText) {
     writeFile(transcriptPath("s1"), assistantLine("a0", "Earlier reply"));
-    tracker->onStateQueue([&](SessionTracker& t) {
-        t.applyHookEvent(event("UserPromptSubmit", "s1"));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        SessionTrackerTestAccess::applyHookEvent(t, event("UserPromptSubmit", "s1"));
         clock.advance(1.0);
-        t.applyHookEvent(event("PreToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
+        SessionTrackerTestAccess::applyHookEvent(t, event("PreToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
     });
     // The turn base hides the reply that stood before the prompt.
-    tracker->onStateQueue([](SessionTracker& t) {
-        EXPECT_FALSE(t.records().begin()->second.message.has_value());
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        EXPECT_FALSE(SessionTrackerTestAccess::records(t).begin()->second.message.has_value());
     });
     size_t before = captured.size();
     appendFile(transcriptPath("s1"), assistantLine("a1", "First") + assistantLine("a2", "Newest"));
-    tracker->onStateQueue([&](SessionTracker& t) {
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
         for (int i = 0; i < 3; ++i) {
             clock.advance(0.1);
-            t.applyHookEvent(event("PostToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
+            SessionTrackerTestAccess::applyHookEvent(t, event("PostToolUse", "s1", R"({"tool_name":"Read","tool_use_id":"t1"})"));
         }
     });
     // One trailing read for the rest of the half second after the read at the PreToolUse.
@@ -175,8 +175,8 @@ TEST_F(TrackerPublishing, TrailingTranscriptReadAppliesTheNewestText) {
     EXPECT_NEAR(delays[0], 0.4, 1e-6);
     for (size_t i = before; i < captured.size(); ++i)
         if (captured.take(i).first > 0.1) captured.take(i).second();
-    tracker->onStateQueue([](SessionTracker& t) {
-        const auto& r = t.records().begin()->second;
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        const auto& r = SessionTrackerTestAccess::records(t).begin()->second;
         EXPECT_EQ(r.message, std::optional<std::string>("Newest"));
         EXPECT_EQ(r.messageID, std::optional<std::string>("tx:a2"));
     });
@@ -190,11 +190,11 @@ protected:
         ASSERT_TRUE(tracker->start(configuration()));
     }
     void apply(const HookEvent& e) {
-        tracker->onStateQueue([&](SessionTracker& t) { t.applyHookEvent(e); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { SessionTrackerTestAccess::applyHookEvent(t, e); });
     }
     size_t recordCount() {
         size_t n = 0;
-        tracker->onStateQueue([&](SessionTracker& t) { n = t.records().size(); });
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { n = SessionTrackerTestAccess::records(t).size(); });
         return n;
     }
 };
@@ -205,14 +205,14 @@ TEST_F(TrackerHooks, TombstonesBlockAllButAStartOrAPrompt) {
     clock.advance(1);
     apply(event("SessionEnd", "s1"));
     EXPECT_EQ(recordCount(), 0u);
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.tombstones().size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::tombstones(t).size(), 1u); });
     clock.advance(1);
     apply(event("PreToolUse", "s1", R"({"tool_name":"Bash"})"));
     apply(event("Notification", "s1"));
     EXPECT_EQ(recordCount(), 0u);
     apply(event("UserPromptSubmit", "s1"));
     EXPECT_EQ(recordCount(), 1u);
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_TRUE(t.tombstones().empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).empty()); });
 
     // Disabled agents and the self-test ping are never applied.
     HookEvent codex = event("SessionStart", "c1");
@@ -226,14 +226,14 @@ TEST_F(TrackerHooks, TombstonesExpireAtTheTickAfterTenMinutes) {
     apply(event("SessionStart", "s1"));
     apply(event("SessionEnd", "s1"));
     clock.advance(599);
-    tracker->onStateQueue([](SessionTracker& t) {
-        t.performTick(t.generation());
-        EXPECT_EQ(t.tombstones().size(), 1u);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        SessionTrackerTestAccess::performTick(t, SessionTrackerTestAccess::generation(t));
+        EXPECT_EQ(SessionTrackerTestAccess::tombstones(t).size(), 1u);
     });
     clock.advance(1);
-    tracker->onStateQueue([](SessionTracker& t) {
-        t.performTick(t.generation());
-        EXPECT_TRUE(t.tombstones().empty());
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        SessionTrackerTestAccess::performTick(t, SessionTrackerTestAccess::generation(t));
+        EXPECT_TRUE(SessionTrackerTestAccess::tombstones(t).empty());
     });
 }
 
@@ -245,9 +245,9 @@ TEST_F(TrackerHooks, ReadOnlyQuestionsKeepTheirFirstSighting) {
     clock.advance(1);
     apply(event("PreToolUse", "s1", questions));
     apply(event("Notification", "s1"));
-    tracker->onStateQueue([&](SessionTracker& t) {
-        ASSERT_EQ(t.readOnlyQuestions().size(), 1u);
-        const auto& q = t.readOnlyQuestions().begin()->second;
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+        ASSERT_EQ(SessionTrackerTestAccess::readOnlyQuestions(t).size(), 1u);
+        const auto& q = SessionTrackerTestAccess::readOnlyQuestions(t).begin()->second;
         EXPECT_EQ(q.requestedAt, first);
         EXPECT_EQ(q.requestText, std::optional<std::string>("Pick"));
         EXPECT_EQ(q.maxAgeSeconds, 600);
@@ -257,17 +257,17 @@ TEST_F(TrackerHooks, ReadOnlyQuestionsKeepTheirFirstSighting) {
     HookEvent sub = event("Stop", "s1");
     sub.agentID = "a1";
     apply(sub);
-    tracker->onStateQueue([&](SessionTracker& t) { EXPECT_EQ(t.readOnlyQuestions().size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::readOnlyQuestions(t).size(), 1u); });
     apply(event("Stop", "s1"));
-    tracker->onStateQueue([&](SessionTracker& t) { EXPECT_TRUE(t.readOnlyQuestions().empty()); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { EXPECT_TRUE(SessionTrackerTestAccess::readOnlyQuestions(t).empty()); });
 }
 
 TEST_F(TrackerHooks, RelayedPermissionRequestsKeepTheSourceRequestText) {
     tracker->receiveHookEvent(
         event("PermissionRequest", "s1", R"({"tool_name":"Bash","tool_input":{"command":"ls"},"request_text":"Run ls?"})"));
     ASSERT_TRUE(waitFor([&] { return recordCount() == 1; }));
-    tracker->onStateQueue([](SessionTracker& t) {
-        const auto& r = t.records().begin()->second;
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) {
+        const auto& r = SessionTrackerTestAccess::records(t).begin()->second;
         ASSERT_TRUE(r.permission);
         EXPECT_EQ(r.permission->requestText, std::optional<std::string>("Run ls?"));
         EXPECT_FALSE(r.permission->shortenedBySource);
@@ -298,7 +298,7 @@ protected:
     bool stateEventually(Pred pred) {
         return waitFor([&] {
             bool ok = false;
-            tracker->onStateQueue([&](SessionTracker& t) { ok = pred(t); });
+            SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { ok = pred(t); });
             return ok;
         });
     }
@@ -314,13 +314,13 @@ protected:
 TEST_F(TrackerHeldRequests, OnlyALaterEventOfTheSameAgentReleasesAPermissionRequest) {
     clock.advance(1);
     auto held = send("/PermissionRequest?wait=1", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -r build"}})");
-    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.approvals().size() == 1; }));
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::approvals(t).size() == 1; }));
     hook("Notification");
     hook("PostToolUse", R"(,"agent_id":"sub1","tool_name":"Read")");
-    EXPECT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.approvals().size(), 1u); });
+    EXPECT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::records(t).size() == 1; }));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::approvals(t).size(), 1u); });
     hook("PostToolUse", R"(,"tool_name":"Bash")");
-    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.approvals().empty(); }));
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::approvals(t).empty(); }));
     auto reply = held.readToEnd();
     ASSERT_TRUE(reply);
     EXPECT_EQ(bodyOf(*reply), "{}");
@@ -332,14 +332,14 @@ TEST_F(TrackerHeldRequests, QuestionsAnsweredOnScreenAreRecordedSo) {
                      R"({"session_id":"s1","tool_name":"AskUserQuestion","tool_input":{"questions":[{"question":"Go?","options":[{"label":"Yes"},{"label":"No"}]}]}})");
     std::string requestID;
     ASSERT_TRUE(stateEventually([&](SessionTracker& t) {
-        if (t.questionHolds().empty()) return false;
-        requestID = t.questionHolds().begin()->second.requestID;
+        if (SessionTrackerTestAccess::questionHolds(t).empty()) return false;
+        requestID = SessionTrackerTestAccess::questionHolds(t).begin()->second.requestID;
         return true;
     }));
     hook("PermissionRequest", R"(,"tool_name":"AskUserQuestion")");
-    tracker->onStateQueue([](SessionTracker& t) { EXPECT_EQ(t.questionHolds().size(), 1u); });
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker& t) { EXPECT_EQ(SessionTrackerTestAccess::questionHolds(t).size(), 1u); });
     hook("PostToolUse", R"(,"tool_name":"AskUserQuestion")");
-    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.questionHolds().empty(); }));
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::questionHolds(t).empty(); }));
     EXPECT_EQ(tracker->questionRelease(requestID), std::optional<QuestionRelease>(QuestionRelease::answeredOnScreen));
     EXPECT_TRUE(held.readToEnd());
     // The server's own release of the same request does not overwrite the first reason.
@@ -369,7 +369,7 @@ TEST_F(TrackerHeldRequests, BacklogIsBoundedAndDrains) {
     EXPECT_EQ(d.droppedEvents, 1);
     gateOpened = true;
     gate.set_value();
-    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::records(t).size() == 1; }));
     // A body that is JSON but no hook event is counted as undecodable.
     ASSERT_TRUE(send("/Notification", "[]").readToEnd());
     EXPECT_TRUE(waitFor([&] { return tracker->diagnostics().undecodableEvents == 1; }));
@@ -401,7 +401,7 @@ TEST_F(TrackerHeldRequests, BacklogBytesAreBounded) {
     EXPECT_EQ(d.droppedEvents, 1);
     gateOpened = true;
     gate.set_value();
-    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return t.records().size() == 1; }));
+    ASSERT_TRUE(stateEventually([](SessionTracker& t) { return SessionTrackerTestAccess::records(t).size() == 1; }));
     // Once drained, the budget is free again.
     ASSERT_TRUE(send("/Notification", body).readToEnd());
     EXPECT_TRUE(waitFor([&] { return tracker->diagnostics().hookRequests == fit + 2; }));

@@ -10,6 +10,7 @@
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "tests/VazadarSessions/Tracker/SessionTrackerTestAccess.hpp"
 #include "tests/support/ManualClock.hpp"
 #include "tests/support/PublicationRecorder.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -32,7 +33,7 @@ protected:
     }
     void make(SessionTrackerEnvironment env) {
         tracker = SessionTracker::create(std::move(env));
-        tracker->setOnChange([this](const std::vector<SessionSnapshot>& list) { recorder.record(list); });
+        tracker->addObserver([this](const std::vector<SessionSnapshot>& list) { recorder.record(list); });
     }
     void TearDown() override { release(); }
     // Stops and destroys the tracker (joining its queues) before anything its environment
@@ -41,7 +42,7 @@ protected:
     void release() {
         if (tracker) {
             tracker->stop();
-            tracker->onStateQueue([](SessionTracker&) {});
+            SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
         }
         tracker.reset();
     }
