@@ -228,13 +228,10 @@ std::expected<HookEvent, HookDecodeError> hookEvent(const JSONValue& body, std::
         }
     }
     if (wantsRequestText) {
-        auto bytes = encodeJSON(raw);
-        if (bytes) {
-            if (auto fields = ApprovalFields::fromBody(*bytes)) {
-                if (fields->requestText) payload["request_text"] = *fields->requestText;
-                else payload.erase("request_text");
-                payload["request_shortened"] = fields->shortenedBySource;
-            }
+        if (auto fields = ApprovalFields::fromObject(raw)) {
+            if (fields->requestText) payload["request_text"] = *fields->requestText;
+            else payload.erase("request_text");
+            payload["request_shortened"] = fields->shortenedBySource;
         }
     }
     result.payload = toValue(payload);

@@ -238,13 +238,13 @@ void HTTPConnection::handle(HTTPRequest request) {
         break;
     case HookRouter::RouteKind::hook:
         send(result.response, closeAfter);
-        owner->reportHook(result.agent, result.event, request.body);
+        owner->reportHook(result.agent, result.event, result.body);
         break;
     case HookRouter::RouteKind::hold:
         awaitingReply = true;
         holdsApproval = true;
-        owner->reportHook(result.agent, result.event, request.body);
-        owner->held_->beginHold(result.agent, std::move(request.body), result.question, shared_from_this(), replyClosure);
+        owner->reportHook(result.agent, result.event, result.body);
+        owner->held_->beginHold(result.agent, std::move(result.body), result.question, shared_from_this(), replyClosure);
         receiveNext();
         break;
     case HookRouter::RouteKind::pending:

@@ -48,7 +48,7 @@ std::string randomUUIDString() {
 
 struct HeldRequestStore::ParsedHold {
     AgentKind agent;
-    std::string body;
+    ParsedHookBody body;
     bool question = false;
     Reply reply;
     uint64_t nonce = 0;
@@ -64,7 +64,7 @@ HeldRequestStore::HeldRequestStore(std::shared_ptr<const HookServerOptions> opti
     : options_(std::move(options)), queue_(std::move(queue)), parseQueue_(std::move(parseQueue)),
       generation_(randomUUIDString()) {}
 
-void HeldRequestStore::beginHold(const AgentKind& agent, std::string body, bool question,
+void HeldRequestStore::beginHold(const AgentKind& agent, ParsedHookBody body, bool question,
                                  const std::shared_ptr<HTTPConnection>& connection, Reply reply) {
     VAZADAR_DCHECK_ON(queue_);
     if (requestsInParse_ > maxRequestsInParse - 1) {
@@ -93,7 +93,7 @@ void HeldRequestStore::beginHold(const AgentKind& agent, std::string body, bool 
         parsed->fields = ApprovalFields::fromBody(parsed->body);
         if (parsed->question) {
             parsed->heldQuestion = heldQuestion(parsed->body);
-        } else if (parsed->body.size() <= maxKeptBodyBytes) {
+        } else if (parsed->body.byteCount() <= maxKeptBodyBytes) {
             parsed->inputDigest = hookInputDigest(parsed->body);
         }
         auto self = weak.lock();
@@ -169,13 +169,13 @@ void HeldRequestStore::registerHold(std::shared_ptr<ParsedHold> parsed, const st
         parsed->reply(noDecisionReply());
         return;
     }
-    std::string body;
+    ParsedHookBody body;
     std::optional<std::string> digest = parsed->inputDigest;
     double hold;
     if (!parsed->question) {
         size_t kept = 0;
-        for (const auto& [id, entry] : pending_) kept += entry.body.size();
-        if (parsed->body.size() <= maxKeptBodyBytes && kept + parsed->body.size() <= options_->maxTotalBodyBytes) {
+        for (const auto& [id, entry] : pending_) kept += entry.body.byteCount();
+        if (parsed->body.byteCount() <= maxKeptBodyBytes && kept + parsed->body.byteCount() <= options_->maxTotalBodyBytes) {
             body = parsed->body;
         } else {
             digest.reset();

@@ -71,7 +71,7 @@ void HookServer::rejected() {
     if (options_->onRejected) options_->onRejected();
 }
 
-void HookServer::reportHook(const AgentKind& agent, const std::string& event, const std::string& body) {
+void HookServer::reportHook(const AgentKind& agent, const std::string& event, const ParsedHookBody& body) {
     VAZADAR_DCHECK_ON(queue_);
     if (options_->onHook) options_->onHook(agent, event, body, options_->currentDate());
 }

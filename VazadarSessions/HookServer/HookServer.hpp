@@ -92,7 +92,7 @@ private:
     // Refuses an adapter request from its head, or counts its connection as an adapter's.
     std::optional<HTTPResponse> screenHead(const HTTPRequestHead& head, bool isUnixSocket, HTTPConnection& connection);
     // Hands a hook event to the owner.
-    void reportHook(const AgentKind& agent, const std::string& event, const std::string& body);
+    void reportHook(const AgentKind& agent, const std::string& event, const ParsedHookBody& body);
 
     std::shared_ptr<const Options> options_;
     // Declared first: destroyed after every socket that runs on them.

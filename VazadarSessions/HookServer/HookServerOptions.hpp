@@ -8,6 +8,7 @@
 
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/AdapterRequestGate.hpp"
 #include "VazadarSessions/HookServer/ControlCommand.hpp"
 #include "VazadarSessions/HookServer/ControlReply.hpp"
@@ -25,7 +26,8 @@ struct HookServerOptions {
     std::string labelPrefix = "com.vazadar";
     std::string token;
     std::string controlToken;  // empty: every test-control path fails the token check
-    std::function<void(const AgentKind&, const std::string& event, const std::string& body, Date receivedAt)> onHook;
+    // Each hook's body, parsed once; the owner converts it to a JSONValue off the server queue.
+    std::function<void(const AgentKind&, const std::string& event, const ParsedHookBody& body, Date receivedAt)> onHook;
     std::function<std::optional<ControlHandler>()> control;
     std::function<void()> onRejected;
     std::function<void(const HookServerState&)> onStateChange;

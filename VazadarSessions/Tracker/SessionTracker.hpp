@@ -30,6 +30,7 @@
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
 #include "VazadarContracts/Session/SessionTrackerError.hpp"
@@ -273,9 +274,9 @@ private:
     std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
 
     // Hook intake.
-    void receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+    void receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                          int64_t generation);
-    void decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+    void decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                         int64_t generation);
     void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
                           int64_t bodyBytes);

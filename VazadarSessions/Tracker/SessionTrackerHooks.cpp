@@ -25,12 +25,12 @@ bool isReadOnlyQuestionKeepingName(const std::string& name) {
 
 }  // namespace
 
-void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                                      int64_t generation) {
     {
         std::lock_guard lock(backlogLock_);
         ++hookRequests_;
-        const auto bytes = static_cast<int64_t>(body.size());
+        const auto bytes = static_cast<int64_t>(body.byteCount());
         if (backlog_ > backlogLimit - 1 || backlogBytes_ + bytes > backlogByteLimit) {
             ++droppedEvents_;
             return;
@@ -46,22 +46,21 @@ void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& 
     });
 }
 
-void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                                     int64_t generation) {
     if (env_.beforeParse) env_.beforeParse();
     std::expected<HookEvent, HookDecodeError> result = std::unexpected(HookDecodeError::notJSONObject);
+    // The server parsed the body; this is the one conversion of its tree.
+    const JSONValue value = body.value();
     auto decoder = env_.hookDecoders.find(agent);
     if (decoder != env_.hookDecoders.end() && decoder->second) {
-        result = decoder->second(body, event, receivedAt);
-    } else {
-        auto value = JSONValue::decode(body);
-        if (value && value->objectValue()) {
-            std::optional<std::string_view> pathEvent;
-            if (!event.empty()) pathEvent = event;
-            result = hookEvent(*value, pathEvent, "local", agent, receivedAt);
-        }
+        result = decoder->second(value, event, receivedAt);
+    } else if (value.objectValue()) {
+        std::optional<std::string_view> pathEvent;
+        if (!event.empty()) pathEvent = event;
+        result = hookEvent(value, pathEvent, "local", agent, receivedAt);
     }
-    const auto bodyBytes = static_cast<int64_t>(body.size());
+    const auto bodyBytes = static_cast<int64_t>(body.byteCount());
     postState([generation, result = std::move(result), receivedAt, bodyBytes](SessionTracker& t) mutable {
         t.applyDecodedHook(generation, std::move(result), receivedAt, bodyBytes);
     });
@@ -297,7 +296,7 @@ std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTracking
     options.labelPrefix = env_.labelPrefix;
     options.token = configuration.hookToken;
     options.controlToken = configuration.controlToken.value_or("");
-    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const std::string& body, Date at) {
+    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date at) {
         if (auto self = weak.lock()) self->receiveHookBody(agent, event, body, at, generation);
     };
     options.control = [weak]() -> std::optional<HookServer::ControlHandler> {

@@ -166,7 +166,7 @@ std::shared_ptr<HookServer> makeServer(HookCounter& counter) {
     HookServer::Options options;
     options.labelPrefix = "bench.vazadar";
     options.token = kToken;
-    options.onHook = [&counter](const AgentKind&, const std::string&, const std::string&, Date) {
+    options.onHook = [&counter](const AgentKind&, const std::string&, const ParsedHookBody&, Date) {
         std::lock_guard lock(counter.mutex);
         ++counter.hooks;
         counter.changed.notify_all();

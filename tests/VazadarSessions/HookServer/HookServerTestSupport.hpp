@@ -72,9 +72,11 @@ inline HookServer::Options recordingOptions(Recorder& recorder) {
     options.labelPrefix = "test.vazadar";
     options.token = kToken;
     options.controlToken = kControlToken;
-    options.onHook = [&recorder](const AgentKind& agent, const std::string& event, const std::string& body, Date) {
+    options.onHook = [&recorder](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date) {
+        // The body as compact, key-sorted JSON; "null" when it is not a JSON object.
+        std::string text = body.value().sortedJSONData().value_or("");
         std::lock_guard lock(recorder.mutex);
-        recorder.hooks.push_back({agent.rawValue, event, body});
+        recorder.hooks.push_back({agent.rawValue, event, std::move(text)});
         recorder.changed.notify_all();
     };
     options.onRejected = [&recorder] {
