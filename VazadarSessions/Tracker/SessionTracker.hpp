@@ -3,6 +3,7 @@
 // read (published snapshots, callbacks, counters, the running hook server) lives behind the
 // publish, control and backlog locks; start and stop are serialised by the lifecycle lock.
 // Every run has a generation; late work of another generation is dropped on the state queue.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -285,6 +286,10 @@ private:
     void applyClaudeCodeEvent(const HookEvent& event);
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
     void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
+    // Debug and test builds: aborts when approvals_ and questionHolds_ no longer mirror the
+    // server's held requests (see HeldRequestMirror.hpp); skipped while events are in flight.
+    void checkHeldRequestMirror();
+    void applyHeldEvent(const ApprovalServerEvent& event);
     void forwardAwayServerEvent(const ApprovalServerEvent& event);
     void releaseOnServer(const std::string& requestID);
     std::shared_ptr<HookServer> currentServer() const;
@@ -467,8 +472,14 @@ private:
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;
     SessionTrackerDiagnostics stateDiagnostics_;
+    // Mirrors of the hook server's held requests (HeldRequestMirror.hpp).
     std::map<std::string, HeldApproval> approvals_;
     std::map<std::string, HeldApproval> questionHolds_;
+    // Held requests let go of here whose release the server has not reported yet.
+    std::unordered_set<std::string> releasingHeld_;
+    // Held and released events the servers sent (counted on their queues) and applied here.
+    std::atomic<uint64_t> serverEventsSent_{0};
+    uint64_t serverEventsApplied_ = 0;
     std::set<std::string> zcodeApprovalsSeenWaiting_;
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     std::map<std::string, SubagentOrder> subagentOrders_;

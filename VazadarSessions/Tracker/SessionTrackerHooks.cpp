@@ -138,12 +138,15 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
 }
 
 void SessionTracker::releaseOnServer(const std::string& requestID) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     std::shared_ptr<HookServer> server;
     {
         std::lock_guard lock(publishLock_);
         server = server_;
     }
-    if (server) server->releaseHeld(requestID);
+    if (!server) return;
+    releasingHeld_.insert(requestID);
+    server->releaseHeld(requestID);
 }
 
 void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
@@ -253,8 +256,16 @@ void SessionTracker::applyClaudeCodeEvent(const HookEvent& event) {
 
 void SessionTracker::applyServerEvent(const ApprovalServerEvent& event, int64_t generation) {
     VAZADAR_DCHECK_ON(stateQueue_);
+    ++serverEventsApplied_;
     if (generation != generation_) return;
+    applyHeldEvent(event);
+    checkHeldRequestMirror();
+}
+
+void SessionTracker::applyHeldEvent(const ApprovalServerEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (event.kind == ApprovalServerEvent::Case::released) {
+        releasingHeld_.erase(event.requestID);
         if (auto found = approvals_.find(event.sessionUID); found != approvals_.end() && found->second.requestID == event.requestID)
             approvals_.erase(found);
         if (auto found = questionHolds_.find(event.sessionUID);
@@ -335,6 +346,7 @@ std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTracking
     options.onApproval = [weak, generation](const ApprovalServerEvent& event) {
         auto self = weak.lock();
         if (!self) return;
+        ++self->serverEventsSent_;
         self->postState([event, generation](SessionTracker& t) { t.applyServerEvent(event, generation); });
         self->forwardAwayServerEvent(event);
     };
