@@ -4,6 +4,7 @@
 
 #include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -102,6 +103,7 @@ bool HookRouter::passesPathCheck(const std::vector<std::string_view>& pieces) co
 }
 
 HookRouter::Reply HookRouter::answerOnce(Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     auto once = std::make_shared<bool>(false);
     std::weak_ptr<HookRouter> weak = weak_from_this();
     return [weak, once, reply = std::move(reply)](HTTPResponse response) {
@@ -127,6 +129,7 @@ HookRouter::RouteResult HookRouter::postToHandler(std::function<void(Request, st
 }
 
 void HookRouter::forwardToAdapterAPI(HTTPRequest request, Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     Reply answer = answerOnce(std::move(reply));
     if (!options_->adapterAPI->submit(std::move(request), answer)) {
         answer(options_->adapterAPI->busyResponse());
@@ -139,6 +142,7 @@ void HookRouter::forwardToAdapterAPI(HTTPRequest request, Reply reply) {
 }
 
 HookRouter::RouteResult HookRouter::routeHook(const HTTPRequest& request, const std::vector<std::string_view>& pieces) {
+    VAZADAR_DCHECK_ON(queue_);
     auto refuse = [&](const HTTPResponse& response) {
         rejected();
         return respondWith(response);
@@ -166,6 +170,7 @@ HookRouter::RouteResult HookRouter::routeHook(const HTTPRequest& request, const 
 }
 
 HookRouter::RouteResult HookRouter::route(const HTTPRequest& request, bool isAdapter, bool isUnixSocket, Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     auto refuse = [&](const HTTPResponse& response) {
         rejected();
         return respondWith(response);

@@ -167,16 +167,19 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
 }
 
 size_t HookServer::untrustedCount() const {
+    VAZADAR_DCHECK_ON(queue_);
     size_t count = 0;
     for (const auto& [raw, connection] : connections_) count += !connection->trusted;
     return count;
 }
 
 bool HookServer::hasRoom() const {
+    VAZADAR_DCHECK_ON(queue_);
     return connections_.size() < maxConnections && untrustedCount() < maxUntrustedConnections;
 }
 
 HTTPConnection* HookServer::evictable(double now) const {
+    VAZADAR_DCHECK_ON(queue_);
     HTTPConnection* oldest = nullptr;
     for (const auto& [raw, connection] : connections_) {
         if (connection->trusted || now - connection->lastActivity < options_->evictionGrace) continue;

@@ -24,10 +24,11 @@ struct Pair {
     int theirs = -1;
     Pair() {
         int fds[2];
-        // As accept4 leaves an accepted descriptor.
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds);
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
         ours = fds[0];
         theirs = fds[1];
+        // Our end as accept4 leaves an accepted descriptor; the peer's reads block.
+        ::fcntl(ours, F_SETFL, ::fcntl(ours, F_GETFL) | O_NONBLOCK);
     }
     ~Pair() {
         if (theirs >= 0) ::close(theirs);
