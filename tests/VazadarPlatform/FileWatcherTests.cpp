@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -180,7 +180,7 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsNewSubfolders) {
 }
 
 TEST_F(FileWatcherTest, LatencyGathersABurstIntoOneBatch) {
-    make({.latency = 1.5, .retryInterval = 1});
+    make({.latency = 0.5, .retryInterval = 1});
     auto id = watcher->watch(temp.path());
     ASSERT_TRUE(id.has_value());
     for (int i = 0; i < 5; ++i) appendFile(temp.path() / ("f" + std::to_string(i)), "x");
@@ -242,8 +242,7 @@ TEST(FileWatcherLifetimeTest, HandlerMayDestroyTheWatcher) {
     });
     ASSERT_TRUE(watcher->watch(temp.path()).has_value());
     appendFile(temp.path() / "x", "1");
-    for (int i = 0; i < 1000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(testing::waitFor([&] { return destroyed.load(); }));
     queue.sync([&] { EXPECT_FALSE(watcher); });
 }
 

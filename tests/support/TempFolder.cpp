@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vazadar::testing {
 
@@ -39,5 +41,18 @@ std::string readFile(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions) {
+    writeFile(path, bytes);
+    std::filesystem::permissions(path, permissions);
+}
+
+unsigned permissionsOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+unsigned otherUserID() { return ::geteuid() == 65534 ? 65533 : 65534; }
 
 }  // namespace vazadar::testing

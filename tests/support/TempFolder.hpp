@@ -27,5 +27,11 @@ private:
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 void appendFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
+// Writes as above, then sets the permission bits.
+void writeFile(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions);
+// The permission bits of the path itself (a link is not followed); 0 when it is missing.
+unsigned permissionsOf(const std::filesystem::path& path);
+// A user id other than ours, for ownership tests (root can chown to it).
+unsigned otherUserID();
 
 }  // namespace vazadar::testing
