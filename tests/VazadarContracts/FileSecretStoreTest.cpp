@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
@@ -222,7 +221,7 @@ TEST_F(FileSecretStoreTest, ConcurrentWritersNeverShowAPartialFile) {
 
 TEST_F(FileSecretStoreTest, FirstOpenRemovesLeftoversOfKilledWrites) {
     ASSERT_TRUE(FileSecretStore().write("first", "account"));
-    std::ofstream(folder / ".account.json.999999999.3.tmp") << "old secret";
+    vazadar::testing::writeFile(folder / ".account.json.999999999.3.tmp", "old secret");
     FileSecretStore reopened;
     EXPECT_EQ(reopened.read("account").value_or(std::nullopt), std::optional<std::string>("first"));
     EXPECT_TRUE(leftovers().empty());

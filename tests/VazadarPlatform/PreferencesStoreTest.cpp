@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -259,8 +258,7 @@ TEST_F(PreferencesStoreTest, OpeningRemovesLeftoversOfKilledWrites) {
     }
     const auto folder = file().parent_path();
     const auto leftover = folder / ("." + file().filename().string() + ".999999999.7.tmp");
-    std::ofstream(leftover) << R"({"hookToken":"old"})";
-    ::chmod(leftover.c_str(), 0600);
+    vazadar::testing::writeFile(leftover, R"({"hookToken":"old"})", std::filesystem::perms(0600));
     PreferencesStore reopened(file());
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(reopened.string("hookToken"), std::optional<std::string>("abc"));

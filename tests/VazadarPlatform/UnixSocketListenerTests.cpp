@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,7 +91,7 @@ TEST(UnixSocketListener, RefusesBadPaths) {
     EXPECT_EQ(listenOn("", queue, accepted).error().message, "empty socket path");
 
     std::string regular = dir.string() + "/file.sock";
-    std::ofstream(regular) << "x";
+    vazadar::testing::writeFile(regular, "x");
     auto notSocket = listenOn(regular, queue, accepted);
     ASSERT_FALSE(notSocket);
     EXPECT_EQ(notSocket.error().message, regular + " exists and is not a socket");
