@@ -3,14 +3,12 @@
 #include <signal.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <mutex>
 
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
+#include "tests/support/ValueRecorder.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -93,9 +91,7 @@ TEST_F(FakeClaude, GrandchildHoldingStdoutLeaksNothing) {
 }
 
 TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<AgentsReconciler::Result> results;
+    vazadar::testing::ValueRecorder<AgentsReconciler::Result> results;
     std::atomic<int> runs{0};
     std::atomic<bool> onQueue{true};
     std::shared_ptr<AgentsReconciler> reconciler;
@@ -110,9 +106,7 @@ TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
     reconciler = AgentsReconciler::make(runner, interval, [&](AgentsReconciler::Result r) {
         if (!SerialQueue::current() || SerialQueue::current()->label() != "com.vazadar.app.sessions.reconciler")
             onQueue = false;
-        std::lock_guard lock(m);
-        results.push_back(std::move(r));
-        cv.notify_all();
+        results.record(std::move(r));
     }, firstDelay);
     // Timers on one queue fire in deadline order. This one is due halfway to the first run,
     // which is set after it: no run may come before it.
@@ -122,10 +116,7 @@ TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
     });
     reconciler->start();
     reconciler->start();  // one timer
-    {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return results.size() >= 3; }));
-    }
+    ASSERT_TRUE(results.waitForCount(3));
     EXPECT_EQ(runsAtHalfway.get_future().get(), 0);
     reconciler->stop();
     reconciler->queue().sync([] {});
@@ -134,10 +125,10 @@ TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
     std::promise<int> runsLater;
     reconciler->queue().asyncAfter(3 * interval, [&] { runsLater.set_value(runs.load()); });
     EXPECT_EQ(runsLater.get_future().get(), stoppedAt);
-    std::lock_guard lock(m);
-    ASSERT_TRUE(results[0]);
-    EXPECT_TRUE(results[0]->empty());
-    EXPECT_EQ(results[1].error(), ReconcilerError::unparsable());
-    EXPECT_EQ(results[2].error(), ReconcilerError::exitStatus(3));
+    const auto all = results.all();
+    ASSERT_TRUE(all[0]);
+    EXPECT_TRUE(all[0]->empty());
+    EXPECT_EQ(all[1].error(), ReconcilerError::unparsable());
+    EXPECT_EQ(all[2].error(), ReconcilerError::exitStatus(3));
     EXPECT_TRUE(onQueue.load());
 }
