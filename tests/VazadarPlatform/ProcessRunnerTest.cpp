@@ -84,7 +84,12 @@ TEST(ProcessRunner, TimeoutTerminatesTheGroupAndKillsStubbornChildren) {
     EXPECT_EQ(r->stdout, "started\n");
     EXPECT_EQ(r->status, SIGTERM);
 
-    auto stubborn = ProcessRunner::runBlocking(sh("trap '' TERM; while :; do sleep 0.05; done", 0.2));
+    // Stopped only once it ignores SIGTERM, so nothing but the SIGKILL after the grace ends it.
+    vazadar::testing::TempFolder temp("vz-runner");
+    const auto ignoring = temp / "ignoring";
+    auto stubbornRequest = sh("trap '' TERM; echo > " + ignoring.string() + "; while :; do sleep 0.05; done");
+    stubbornRequest.shouldCancel = [&] { return fs::exists(ignoring); };
+    auto stubborn = ProcessRunner::runBlocking(stubbornRequest);
     ASSERT_TRUE(stubborn);
     EXPECT_TRUE(stubborn->timedOut);
     EXPECT_EQ(stubborn->status, SIGKILL);
