@@ -290,6 +290,9 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     }
 
     std::vector<SessionSnapshot> snapshots;
+    size_t expected = roots.size() + desktopContinuations_.size();
+    for (const auto& [_, list] : sourceSessions_) expected += list.size();
+    snapshots.reserve(expected);
     GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
     ++snapshotPass_;
     for (const auto& key : roots) {
