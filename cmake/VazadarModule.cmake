@@ -16,6 +16,12 @@ function(vazadar_compile_options target)
   endif()
   if(VAZADAR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # At -O3 GCC 12 reports false -Wrestrict warnings inside std::string's operator+ and
+    # false -Wmaybe-uninitialized ones on std::optional; there they stay warnings.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE
+        $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
+    endif()
   endif()
   if(VAZADAR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${VAZADAR_SANITIZE} -fno-omit-frame-pointer)

@@ -241,7 +241,7 @@ void KeypadDevice::emergencyRelease() {
         log("emergency release: a takeover step or release still holds the keypad; no second teardown");
         return;
     }
-    release_->tearDown(1, satAdd(clock_->now(), 800'000'000), false, std::nullopt, timing_.emergencyRequestTimeout);
+    release_->tearDown(1, satAdd(clock_->now(), nanosFromSeconds(timing_.emergencyBudget)), false, std::nullopt, timing_.emergencyRequestTimeout);
 }
 
 // ---- Arrival and takeover ----
@@ -524,7 +524,7 @@ void KeypadDevice::startKeepAliveTimer() {
     auto timer = keepAliveQueue_->repeating(timing_.keepAliveInterval, [weak] {
         auto self = weak.lock();
         if (!self) return;
-        (void)self->sendKeepAlive(0, std::nullopt, 0.5);
+        (void)self->sendKeepAlive(0, std::nullopt, self->timing_.keepAliveRequestTimeout);
         self->applyFrameRateSetting();
     });
     std::shared_ptr<QueueTimer> previous;
@@ -602,7 +602,7 @@ void KeypadDevice::handleKeepAliveExpired() {
     if (!state().isSeized()) return;
     std::weak_ptr<KeypadDevice> weak = weak_from_this();
     keepAliveQueue_->async([weak] {
-        if (auto self = weak.lock()) (void)self->sendKeepAlive(0, std::nullopt, 0.5);
+        if (auto self = weak.lock()) (void)self->sendKeepAlive(0, std::nullopt, self->timing_.keepAliveRequestTimeout);
     });
     writer_->redrawAll();
 }

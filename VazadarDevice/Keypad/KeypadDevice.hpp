@@ -34,14 +34,22 @@ class KeypadDevice final : public KeypadDeviceDiagnostics,
 public:
     enum class BusyRecovery { none, reopened, waitingForUSB, usbReopened, retrying };
 
+    // Every interval and time-out in seconds.
     struct Timing {
         double keepAliveInterval = 1.0;
+        // The periodic keep-alive and the one resent when the keypad says it expired.
+        double keepAliveRequestTimeout = 0.5;
         double connectionSettleInterval = 10.0;
         double connectionQuietInterval = 2.0;
         double initialProbeInterval = 1.0;
         double requestTimeout = 1.0;
         double releaseRequestTimeout = 0.2;
         double releaseBudget = 0.9;
+        // The hand-back frame's share of a release.
+        double handoverBudget = 0.15;
+        // Acknowledgements of images in flight when the keypad leaves.
+        double removalDrainBudget = 0.5;
+        double emergencyBudget = 0.8;
         double emergencyRequestTimeout = 0.15;
         double emergencyLockWait = 0.6;
         double retryBaseDelay = 2.0;
@@ -102,6 +110,7 @@ public:
 
 private:
     friend class KeypadRelease;
+    friend class KeypadDeviceTestAccess;
 
     explicit KeypadDevice(Parts parts);
     void wire();

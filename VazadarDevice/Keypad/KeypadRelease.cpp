@@ -60,8 +60,9 @@ void KeypadRelease::tearDown(int attempts, uint64_t deadline, bool drainKeepAliv
                              std::optional<TakeoverState> finalState, double requestTimeout) {
     // Handover frame.
     if (d_.state().isSeized() && !finalState && d_.transport_->isOpen()) {
-        auto result = d_.writer_->writeHandover(handoverFrameImages(),
-                                                std::min(satAdd(d_.clock_->now(), 150'000'000), deadline));
+        const uint64_t handoverDeadline =
+            std::min(satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.handoverBudget)), deadline);
+        auto result = d_.writer_->writeHandover(handoverFrameImages(), handoverDeadline);
         if (result != HandoverWriteResult::complete)
             d_.log("handover frame skipped or unacknowledged; continuing release");
     }
@@ -135,9 +136,19 @@ void KeypadRelease::tearDown(int attempts, uint64_t deadline, bool drainKeepAliv
         d_.press_ = {};
     }
     if (wasOpen) d_.log(verified ? "released (rollback verified)" : "released (rollback NOT verified)");
-    TakeoverState final = finalState ? *finalState
+    bool stillWanted, nothingPending;
+    {
+        std::lock_guard guard(d_.lock_);
+        stillWanted = d_.desiredSeized_;
+        nothingPending = d_.reprogSnapshot_.empty() && !d_.brightnessChanged_;
+    }
+    // A takeover given up during this teardown (a release from a callback, which may have
+    // done the rollback itself) ends as a release does.
+    const bool givenUp = finalState && !stillWanted;
+    const bool rolledBack = givenUp ? nothingPending : verified;
+    TakeoverState final = finalState && !givenUp ? *finalState
                           : d_.transport_->identity()
-                              ? (verified ? TakeoverState::released() : TakeoverState::error("Keypad settings could not be restored."))
+                              ? (rolledBack ? TakeoverState::released() : TakeoverState::error("Keypad settings could not be restored."))
                               : TakeoverState::disconnected();
     d_.setState(final);
 }
@@ -180,7 +191,7 @@ void KeypadRelease::handleRemoval() {
     if (unavailable) unavailable();
     d_.runOnLifecycle([](KeypadDevice& d) {
         d.log("keypad removed");
-        (void)d.writer_->drain(satAdd(d.clock_->now(), 500'000'000));
+        (void)d.writer_->drain(satAdd(d.clock_->now(), nanosFromSeconds(d.timing_.removalDrainBudget)));
         d.release_->stopKeepAlive(true);
         d.hidpp_->cancel();
         {
@@ -208,107 +219,99 @@ void KeypadRelease::handleWriterStalled() {
     d_.runOnLifecycle([busy, token](KeypadDevice& d) { d.release_->recoverFromStall(busy, token); });
 }
 
+// Stall recovery makes all its state changes first, under the release lock, then lets go
+// of every lock before it logs, tears down or re-enumerates: the log handler and the
+// teardown's callbacks may call back in (release() included). Each later step goes on only
+// while the plan's retry token is still current.
 void KeypadRelease::recoverFromStall(bool busy, uint64_t token) {
-    std::unique_lock release(d_.releaseLock_);
-    if (!d_.state().isSeized()) return;
-    if (d_.writer_->isEnabled()) return;
-    {
-        std::lock_guard guard(d_.lock_);
-        if (!d_.desiredSeized_ || d_.retryToken_ != token) return;
+    const auto plan = planStallRecovery(busy, token);
+    if (!plan) return;
+    d_.log("keypad stopped accepting images; ending takeover");
+    switch (plan->kind) {
+        case StallPlan::Kind::retryLater:
+            if (tearDownAfterStall(plan->token)) scheduleRetry();
+            return;
+        case StallPlan::Kind::reopenAtOnce:
+            if (!stallPlanStands(plan->token)) return;
+            d_.log("busy recovery: immediate release and reopen");
+            if (tearDownAfterStall(plan->token)) d_.takeOver();
+            return;
+        case StallPlan::Kind::reenumerate:
+            if (tearDownAfterStall(plan->token)) reenumerateAfterStall(*plan);
+            return;
     }
-    if (d_.writer_->counters().committedFrames > 0) {
-        std::lock_guard guard(d_.lock_);
+}
+
+std::optional<KeypadRelease::StallPlan> KeypadRelease::planStallRecovery(bool busy, uint64_t token) {
+    std::lock_guard release(d_.releaseLock_);
+    if (!d_.state().isSeized() || d_.writer_->isEnabled()) return std::nullopt;
+    const bool framesCommitted = d_.writer_->counters().committedFrames > 0;
+    StallPlan plan;
+    plan.identity = d_.transport_->identity();
+    plan.usbDevice = d_.transport_->usbDevice();
+    const auto& keypad = DeviceIdentity::mxCreativeKeypad();
+    const bool reenumerable =
+        plan.identity && plan.identity->vendorID == keypad.vendorID && plan.identity->productID == keypad.productID;
+
+    std::lock_guard guard(d_.lock_);
+    if (!d_.desiredSeized_ || d_.retryToken_ != token) return std::nullopt;
+    if (framesCommitted) {
         d_.retryAttempts_ = 0;
         d_.imageRecoveryRetryStage_ = 0;
         d_.busyRecovery_ = BusyRecovery::none;
     }
-    d_.log("keypad stopped accepting images; ending takeover");
-    auto recoveryTearDown = [this] {
-        tearDown(2, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.releaseBudget)), true,
-                 TakeoverState::error("Keypad stopped accepting images"), d_.timing_.releaseRequestTimeout);
-    };
-    if (!busy) {
-        {
-            std::lock_guard guard(d_.lock_);
-            d_.busyRecovery_ = BusyRecovery::retrying;
-        }
-        recoveryTearDown();
-        release.unlock();
-        scheduleRetry();
-        return;
-    }
-    BusyRecovery stage;
-    int attempts;
-    {
-        std::lock_guard guard(d_.lock_);
-        stage = d_.busyRecovery_;
-        attempts = d_.retryAttempts_;
-    }
-    if (stage == BusyRecovery::none && attempts < d_.timing_.maxAutoRetries) {
-        {
-            std::lock_guard guard(d_.lock_);
-            d_.busyRecovery_ = BusyRecovery::reopened;
-            d_.retryAttempts_ = attempts + 1;
-            ++d_.retryToken_;
-        }
-        d_.log("busy recovery: immediate release and reopen");
-        recoveryTearDown();
-        release.unlock();
-        d_.takeOver();
-        return;
-    }
-    const auto identity = d_.transport_->identity();
-    if (stage == BusyRecovery::reopened && attempts < d_.timing_.maxAutoRetries && identity &&
-        identity->vendorID == 0x046D && identity->productID == 0xC354) {
-        const auto usbDevice = d_.transport_->usbDevice();
-        uint64_t u;
-        {
-            std::lock_guard guard(d_.lock_);
-            d_.busyRecovery_ = BusyRecovery::waitingForUSB;
-            d_.usbAttachPending_ = true;
-            d_.retryAttempts_ = attempts + 1;
-            u = ++d_.retryToken_;
-        }
-        recoveryTearDown();
-        release.unlock();
-        {
-            std::lock_guard guard(d_.lock_);
-            if (!d_.desiredSeized_ || d_.retryToken_ != u) return;
-        }
-        d_.log("busy recovery: re-enumerating matched keypad USB device");
-        auto result = d_.usbRecovery_->reenumerate(DeviceIdentity{0x046D, 0xC354, identity->name}, usbDevice);
-        if (result) {
-            std::weak_ptr<KeypadDevice> weak = d_.weak_from_this();
-            d_.recoveryScheduler_->schedule(d_.timing_.usbArrivalTimeout, [weak, u] {
-                if (auto self = weak.lock())
-                    self->runOnLifecycle([u](KeypadDevice& d) { d.release_->usbArrivalCheck(u); });
-            });
-            return;
-        }
-        {
-            std::lock_guard guard(d_.lock_);
-            d_.usbAttachPending_ = false;
-        }
-        d_.log("busy recovery: USB re-enumeration failed: " + result.error().message);
-        bool retry = false;
-        {
-            std::lock_guard guard(d_.lock_);
-            if (d_.desiredSeized_ && d_.retryToken_ == u && d_.busyRecovery_ == BusyRecovery::waitingForUSB) {
-                d_.busyRecovery_ = BusyRecovery::retrying;
-                d_.retryToken_ = u + 1;
-                retry = true;
-            }
-        }
-        if (retry) scheduleRetry();
-        return;
-    }
-    {
-        std::lock_guard guard(d_.lock_);
+    const bool retriesLeft = d_.retryAttempts_ < d_.timing_.maxAutoRetries;
+    if (busy && d_.busyRecovery_ == BusyRecovery::none && retriesLeft) {
+        plan.kind = StallPlan::Kind::reopenAtOnce;
+        d_.busyRecovery_ = BusyRecovery::reopened;
+        ++d_.retryAttempts_;
+        ++d_.retryToken_;
+    } else if (busy && d_.busyRecovery_ == BusyRecovery::reopened && retriesLeft && reenumerable) {
+        plan.kind = StallPlan::Kind::reenumerate;
+        d_.busyRecovery_ = BusyRecovery::waitingForUSB;
+        d_.usbAttachPending_ = true;
+        ++d_.retryAttempts_;
+        ++d_.retryToken_;
+    } else {
+        plan.kind = StallPlan::Kind::retryLater;
         d_.busyRecovery_ = BusyRecovery::retrying;
     }
-    recoveryTearDown();
-    release.unlock();
-    scheduleRetry();
+    plan.token = d_.retryToken_;
+    return plan;
+}
+
+bool KeypadRelease::stallPlanStands(uint64_t token) {
+    std::lock_guard guard(d_.lock_);
+    return d_.desiredSeized_ && d_.retryToken_ == token;
+}
+
+bool KeypadRelease::tearDownAfterStall(uint64_t token) {
+    if (!stallPlanStands(token)) return false;
+    tearDown(2, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.releaseBudget)), true,
+             TakeoverState::error("Keypad stopped accepting images"), d_.timing_.releaseRequestTimeout);
+    return stallPlanStands(token);
+}
+
+void KeypadRelease::reenumerateAfterStall(const StallPlan& plan) {
+    const uint64_t u = plan.token;
+    d_.log("busy recovery: re-enumerating matched keypad USB device");
+    const auto& keypad = DeviceIdentity::mxCreativeKeypad();
+    const DeviceIdentity matched{keypad.vendorID, keypad.productID, plan.identity->name};
+    auto result = d_.usbRecovery_->reenumerate(matched, plan.usbDevice);
+    if (result) {
+        std::weak_ptr<KeypadDevice> weak = d_.weak_from_this();
+        d_.recoveryScheduler_->schedule(d_.timing_.usbArrivalTimeout, [weak, u] {
+            if (auto self = weak.lock())
+                self->runOnLifecycle([u](KeypadDevice& d) { d.release_->usbArrivalCheck(u); });
+        });
+        return;
+    }
+    {
+        std::lock_guard guard(d_.lock_);
+        d_.usbAttachPending_ = false;
+    }
+    d_.log("busy recovery: USB re-enumeration failed: " + result.error().message);
+    usbArrivalCheck(u);
 }
 
 void KeypadRelease::usbArrivalCheck(uint64_t u) {

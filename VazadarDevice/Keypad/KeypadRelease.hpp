@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "VazadarContracts/Device/DeviceIdentity.hpp"
 #include "VazadarContracts/Device/TakeoverState.hpp"
 
 namespace vazadar {
@@ -37,6 +39,22 @@ public:
     void retryTakeover(uint64_t token);
 
 private:
+    // What stall recovery does once its state changes are made.
+    struct StallPlan {
+        enum class Kind { retryLater, reopenAtOnce, reenumerate };
+        Kind kind = Kind::retryLater;
+        // The retry token after the plan's own changes; any later change makes the plan stale.
+        uint64_t token = 0;
+        std::optional<DeviceIdentity> identity;
+        std::optional<std::string> usbDevice;
+    };
+    // Under the release lock: checks the stall is still ours and makes the state changes.
+    std::optional<StallPlan> planStallRecovery(bool busy, uint64_t token);
+    bool stallPlanStands(uint64_t token);
+    // False when the plan went stale before or during the teardown.
+    bool tearDownAfterStall(uint64_t token);
+    void reenumerateAfterStall(const StallPlan& plan);
+
     KeypadDevice& d_;
 };
 

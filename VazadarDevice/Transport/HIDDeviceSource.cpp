@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VazadarContracts/Device/DeviceIdentity.hpp"
+
 namespace vazadar {
 
 std::vector<HIDUsagePair> hidUsagePairs(std::span<const uint8_t> d) {
@@ -55,9 +57,10 @@ std::vector<HIDUsagePair> hidUsagePairs(std::span<const uint8_t> d) {
 }
 
 bool isKeypadVendorInterface(const HIDInterfaceInfo& info) {
-    if (!info.vendorID || *info.vendorID != 0x046D) return false;
+    if (!info.vendorID || *info.vendorID != DeviceIdentity::logitechVendorID) return false;
     if (!info.productID || *info.productID < 0 || *info.productID > 0xFFFF) return false;
-    return std::find(info.usagePairs.begin(), info.usagePairs.end(), HIDUsagePair{0xFF43, 0x1A10}) != info.usagePairs.end();
+    const HIDUsagePair display{DeviceIdentity::vendorUsagePage, 0x1A10};
+    return std::find(info.usagePairs.begin(), info.usagePairs.end(), display) != info.usagePairs.end();
 }
 
 }  // namespace vazadar

@@ -18,10 +18,10 @@ HIDInterfaceInfo SimHIDSource::info() {
     HIDInterfaceInfo i;
     i.id = "sim:keypad:" + std::to_string(plugCount_);
     i.devnode = "sim";
-    i.vendorID = 0x046D;
+    i.vendorID = DeviceIdentity::logitechVendorID;
     i.productID = productID_;
     i.product = "Simulated Keypad";
-    i.usagePairs = {{0xFF43, 0x1A10}};
+    i.usagePairs = {{DeviceIdentity::vendorUsagePage, 0x1A10}};
     i.usbDevice = "sim:usb";
     return i;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "VazadarContracts/Device/DeviceIdentity.hpp"
 #include "VazadarDevice/Transport/HIDDeviceSource.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarPlatform/Tasks/WakeEvent.hpp"
@@ -14,7 +15,8 @@ namespace vazadar {
 // socketpair, hands one end to the simulator and returns the other.
 class SimHIDSource final : public HIDDeviceSource, public std::enable_shared_from_this<SimHIDSource> {
 public:
-    explicit SimHIDSource(std::shared_ptr<KeypadSim> sim, bool pluggedIn = true, uint16_t productID = 0xC354);
+    explicit SimHIDSource(std::shared_ptr<KeypadSim> sim, bool pluggedIn = true,
+                          uint16_t productID = DeviceIdentity::mxCreativeKeypad().productID);
     ~SimHIDSource() override;
 
     std::vector<HIDInterfaceInfo> begin() override;

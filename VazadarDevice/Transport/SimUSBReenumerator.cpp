@@ -11,7 +11,8 @@ std::expected<void, TransportError> SimUSBReenumerator::reenumerate(const Device
         std::lock_guard guard(lock_);
         ++calls_;
     }
-    if (identity.vendorID != 0x046D || identity.productID != 0xC354 || !usbDevice)
+    const auto& keypad = DeviceIdentity::mxCreativeKeypad();
+    if (identity.vendorID != keypad.vendorID || identity.productID != keypad.productID || !usbDevice)
         return std::unexpected(TransportError{TransportError::noDevice, "no keypad connected"});
     auto source = source_.lock();
     if (!source) return std::unexpected(TransportError{TransportError::noDevice, "no keypad connected"});

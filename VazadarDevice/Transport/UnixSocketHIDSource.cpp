@@ -1,5 +1,6 @@
 #include "VazadarDevice/Transport/UnixSocketHIDSource.hpp"
 
+#include "VazadarContracts/Device/DeviceIdentity.hpp"
 #include "VazadarPlatform/Net/SeqPacketSocket.hpp"
 
 namespace vazadar {
@@ -12,10 +13,10 @@ HIDInterfaceInfo UnixSocketHIDSource::info() const {
     HIDInterfaceInfo i;
     i.id = "sim:" + path_.string() + ":" + std::to_string(inode_);
     i.devnode = path_.string();
-    i.vendorID = 0x046D;
-    i.productID = 0xC354;
+    i.vendorID = DeviceIdentity::mxCreativeKeypad().vendorID;
+    i.productID = DeviceIdentity::mxCreativeKeypad().productID;
     i.product = "Simulated Keypad";
-    i.usagePairs = {{0xFF43, 0x1A10}};
+    i.usagePairs = {{DeviceIdentity::vendorUsagePage, 0x1A10}};
     return i;
 }
 

@@ -19,6 +19,11 @@ inline uint64_t nanosFromSeconds(double seconds) {
     return static_cast<uint64_t>(ns);
 }
 inline double secondsFromNanos(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
+// A configured duration as driver-clock nanoseconds; negative gives 0.
+inline constexpr uint64_t nanosOf(std::chrono::nanoseconds duration) {
+    return duration.count() > 0 ? static_cast<uint64_t>(duration.count()) : 0;
+}
+inline double secondsOf(std::chrono::nanoseconds duration) { return secondsFromNanos(nanosOf(duration)); }
 
 // The driver clock: nanoseconds of the monotonic clock, which does not advance while the
 // machine is suspended.

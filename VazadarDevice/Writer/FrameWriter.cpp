@@ -141,7 +141,7 @@ FrameWriter::SubmitReport FrameWriter::submit(const std::vector<KeyImage>& image
             }
             queueLocked(images[i], true);
             desiredImages_[static_cast<size_t>(images[i].index)] = images[i];
-            if (!nextRefreshAt_) nextRefreshAt_ = satAdd(clock_->now(), config_.refreshInterval);
+            if (!nextRefreshAt_) nextRefreshAt_ = satAdd(clock_->now(), nanosOf(config_.refreshInterval));
             queued = true;
         }
     }
@@ -182,26 +182,26 @@ void FrameWriter::noteDisplayOwnershipChange() {
     ++presentationEpoch_;
     presentationReliable_ = false;
     ++continuity_;
-    resyncAfter_ = satAdd(clock_->now(), config_.ownershipSettleInterval);
+    resyncAfter_ = satAdd(clock_->now(), nanosOf(config_.ownershipSettleInterval));
     ++transferGeneration_;
 }
 
 void FrameWriter::extendResyncForAck(uint64_t now) {
     std::lock_guard guard(lock_);
-    if (resyncAfter_) resyncAfter_ = std::max(*resyncAfter_, satAdd(now, config_.ackQuietInterval));
+    if (resyncAfter_) resyncAfter_ = std::max(*resyncAfter_, satAdd(now, nanosOf(config_.ackQuietInterval)));
 }
 
 void FrameWriter::refreshIfDueLocked(uint64_t now) {
     if (!nextRefreshAt_ || now < *nextRefreshAt_ || !pendingAcks_.empty() || resyncAfter_) return;
     for (size_t k = 0; k < 9; ++k)
         if (!mailbox_[k] && lastSent_[k]) queueLocked(*lastSent_[k], false);
-    nextRefreshAt_ = satAdd(now, config_.refreshInterval);
+    nextRefreshAt_ = satAdd(now, nanosOf(config_.refreshInterval));
 }
 
 bool FrameWriter::settleLocked(uint64_t now) {
     if (!enabled_ || !resyncAfter_ || now < *resyncAfter_) return false;
     resyncAfter_.reset();
-    nextRefreshAt_ = satAdd(now, config_.refreshInterval);
+    nextRefreshAt_ = satAdd(now, nanosOf(config_.refreshInterval));
     pendingAcks_.clear();
     stagedHashes_ = {};
     presentedHashes_ = {};
@@ -256,10 +256,29 @@ void FrameWriter::recordAckLatencyLocked(double seconds) {
 }
 
 std::optional<std::pair<AckStatus, uint64_t>> FrameWriter::awaitAck(const PendingAck& pending, double within) {
+    return awaitAckUnlessInterrupted(pending, within, ackWaitEpoch());
+}
+
+void FrameWriter::interruptAckWaits() {
+    {
+        std::lock_guard guard(acks_.mutex());
+        ++ackWaitEpoch_;
+    }
+    acks_.condition().notify_all();
+}
+
+uint64_t FrameWriter::ackWaitEpoch() {
+    std::lock_guard guard(acks_.mutex());
+    return ackWaitEpoch_;
+}
+
+std::optional<std::pair<AckStatus, uint64_t>> FrameWriter::awaitAckUnlessInterrupted(const PendingAck& pending,
+                                                                                     double within, uint64_t epoch) {
     const uint64_t last = pending.firstAck + static_cast<uint64_t>(std::max(pending.packetCount, 1)) - 1;
     auto deadline = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(within)));
     std::unique_lock guard(acks_.mutex());
-    acks_.condition().wait_until(guard, deadline, [&] { return acks_.receivedLocked() > last; });
+    acks_.condition().wait_until(guard, deadline,
+                                 [&] { return acks_.receivedLocked() > last || ackWaitEpoch_ != epoch; });
     const uint64_t received = acks_.receivedLocked();
     if (received <= last || received - last > AckTracker::capacity) return std::nullopt;
     auto lastEntry = acks_.entryLocked(last);
@@ -313,6 +332,7 @@ FrameWriter::SendOutcome FrameWriter::sendImage(const KeyImage& image, bool hold
         reportTimes_.push_back(sendTime);
     }
     const uint64_t first = sentPackets_;
+    const uint64_t ackEpoch = ackWaitEpoch();
     uint64_t generation;
     {
         std::lock_guard guard(lock_);
@@ -334,9 +354,10 @@ FrameWriter::SendOutcome FrameWriter::sendImage(const KeyImage& image, bool hold
         ++counters_.imagesSent;
     }
     PendingAck pending{image, first, static_cast<int>(reports.size()), hold ? AckStatus::held() : AckStatus::committed()};
-    double timeout = config_.ackTimeout;
+    double timeout = secondsOf(config_.ackTimeout);
     if (deadline) timeout = std::max(0.0, std::min(timeout, secondsFromNanos(satSub(*deadline, clock_->now()))));
-    auto result = awaitAck(pending, timeout);
+    auto result = awaitAckUnlessInterrupted(pending, timeout, ackEpoch);
+    if (!result && ackWaitEpoch() != ackEpoch) return outcome;
     {
         std::lock_guard guard(lock_);
         if (resyncAfter_ || transferGeneration_ != generation) return outcome;
@@ -443,12 +464,13 @@ void FrameWriter::waitForCycleSlot() {
         std::lock_guard guard(lock_);
         fps = std::clamp(fps_, 1, 30);
     }
-    const uint64_t period = std::max<uint64_t>(1'000'000'000ull / static_cast<uint64_t>(fps), config_.minCommitInterval);
+    const uint64_t period =
+        std::max<uint64_t>(1'000'000'000ull / static_cast<uint64_t>(fps), nanosOf(config_.minCommitInterval));
     if (clock_->now() < nextCycleAt_) clock_->sleep(nextCycleAt_);
     const uint64_t t = clock_->now();
     const uint64_t p = nextCycleAt_;
     const uint64_t base = (p != 0 && satSub(t, p) < period) ? satAdd(p, period) : satAdd(t, period);
-    nextCycleAt_ = std::max(base, satAdd(t, config_.minCommitInterval));
+    nextCycleAt_ = std::max(base, satAdd(t, nanosOf(config_.minCommitInterval)));
 }
 
 bool FrameWriter::reconcileAckCount() {
@@ -483,7 +505,7 @@ void FrameWriter::requeueFrom(const std::vector<KeyImage>& batch, size_t from) {
 
 bool FrameWriter::writeBatchImage(std::vector<KeyImage>& batch, size_t j) {
     const bool lastPosition = j + 1 == batch.size();
-    if (lastPosition && lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, config_.minCommitInterval));
+    if (lastPosition && lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, nanosOf(config_.minCommitInterval)));
     int tries = 0;
     uint64_t start = 0;
     for (;;) {
@@ -539,7 +561,7 @@ FrameWriter::BusyRetry FrameWriter::retryAfterBusy(KeyImage& image, int& tries) 
                                       fmt::format("key {} still busy after {} tries; deferred to next cycle", key, tries));
         return BusyRetry::deferred;
     }
-    clock_->sleep(satAdd(clock_->now(), config_.busyRetryDelay));
+    clock_->sleep(satAdd(clock_->now(), nanosOf(config_.busyRetryDelay)));
     std::lock_guard guard(lock_);
     auto& slot = mailbox_[static_cast<size_t>(key)];
     if (slot) {
@@ -593,7 +615,7 @@ void FrameWriter::handleAckTimeout(const std::vector<KeyImage>& batch, size_t j,
         presentationReliable_ = false;
         pendingAcks_ = {outcome.pending};
     }
-    auto ms = static_cast<int64_t>(config_.ackTimeout * 1000);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(config_.ackTimeout).count();
     ackTimeoutThrottle_->record(fmt::format("key:{}|{}", key, outcome.pending.packetCount),
                                 fmt::format("no complete ack for key {} within {} ms (JPEG {} B, {} packets)", key, ms,
                                             image.jpeg.size(), outcome.pending.packetCount));
@@ -663,10 +685,10 @@ HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& imag
     }
     for (const auto& p : pending) {
         double left = secondsFromNanos(satSub(deadline, clock_->now()));
-        if (!awaitAck(p, std::max(0.0, std::min(config_.ackTimeout, left)))) return finish(HandoverWriteResult::notStarted);
+        if (!awaitAck(p, std::max(0.0, std::min(secondsOf(config_.ackTimeout), left)))) return finish(HandoverWriteResult::notStarted);
     }
     if (acks_.received() != sentPackets_) return finish(HandoverWriteResult::notStarted);
-    if (lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, config_.minCommitInterval));
+    if (lastCommitAt_) clock_->sleep(satAdd(*lastCommitAt_, nanosOf(config_.minCommitInterval)));
     for (size_t j = 0; j < images.size(); ++j) {
         const bool lastPosition = j + 1 == images.size();
         if (clock_->now() >= deadline) return finish(HandoverWriteResult::incomplete);
@@ -695,12 +717,14 @@ bool FrameWriter::drain(uint64_t deadline) {
         resyncAfter_.reset();
         nextRefreshAt_.reset();
     }
+    // A cycle waiting for an acknowledgement stops waiting; drain waits for them itself.
+    interruptAckWaits();
     std::unique_lock cycle(cycleLock_, std::defer_lock);
     if (!cycle.try_lock_until(SystemClock::timePoint(deadline))) return false;
     bool result = true;
     if (sentPackets_ != 0) {
         const uint64_t now = clock_->now();
-        const uint64_t wait = std::min<uint64_t>(500'000'000, satSub(deadline, now));
+        const uint64_t wait = std::min(nanosOf(config_.drainAckWait), satSub(deadline, now));
         auto until = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), wait));
         std::unique_lock guard(acks_.mutex());
         acks_.condition().wait_until(guard, until, [&] { return acks_.receivedLocked() >= sentPackets_; });

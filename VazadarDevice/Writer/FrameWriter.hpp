@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -46,20 +47,24 @@ class WriterThread;
 // frames as acknowledged image reports, recovers from busy and missing acknowledgements.
 class FrameWriter {
 public:
+    // Every duration is a std::chrono::nanoseconds, the driver clock's unit.
     struct Config {
         int maximumJPEGBytes = static_cast<int>(KeypadGeometry::maxJPEGBytes);
         int maxReportsPerKeyPerSecond = 30;
         int maxReportsPerSecond = 270;
-        uint64_t minCommitInterval = 32'000'000;
-        double ackTimeout = 0.005;
-        uint64_t busyRetryDelay = 1'500'000;
+        std::chrono::nanoseconds minCommitInterval = std::chrono::milliseconds(32);
+        // How long one image's acknowledgement is awaited before it counts as missed.
+        std::chrono::nanoseconds ackTimeout = std::chrono::milliseconds(5);
+        std::chrono::nanoseconds busyRetryDelay = std::chrono::microseconds(1500);
         int maxRetriesPerImage = 10;
         int maxConsecutiveWriteFailures = 10;
         int maxConsecutiveAckMisses = 3;
         int maxConsecutiveBusyResponses = 22;
-        uint64_t refreshInterval = 2'000'000'000;
-        uint64_t ownershipSettleInterval = 3'000'000'000;
-        uint64_t ackQuietInterval = 100'000'000;
+        std::chrono::nanoseconds refreshInterval = std::chrono::seconds(2);
+        std::chrono::nanoseconds ownershipSettleInterval = std::chrono::seconds(3);
+        std::chrono::nanoseconds ackQuietInterval = std::chrono::milliseconds(100);
+        // The longest drain() waits for acknowledgements of images already sent.
+        std::chrono::nanoseconds drainAckWait = std::chrono::milliseconds(500);
     };
     struct ValidatedImage {
         uint64_t generation = 0;
@@ -139,6 +144,11 @@ private:
     using Hashes = std::array<std::optional<int64_t>, 9>;
 
     void emitLog(const std::string& line) const;
+    // Ends every acknowledgement wait in progress (they return nothing).
+    void interruptAckWaits();
+    uint64_t ackWaitEpoch();
+    std::optional<std::pair<AckStatus, uint64_t>> awaitAckUnlessInterrupted(const PendingAck& pending, double within,
+                                                                            uint64_t epoch);
     bool validate(const KeyImage& image, uint64_t generation, std::optional<std::string>& reason);
     void queueLocked(const KeyImage& image, bool countSuperseded);
     void requeue(const KeyImage& image);
@@ -178,6 +188,8 @@ private:
     std::array<std::optional<ValidatedImage>, 9> validatedImages_;
     std::shared_ptr<DeviceClock> clock_;
     AckTracker acks_;
+    // Under acks_.mutex(): moved on by interruptAckWaits().
+    uint64_t ackWaitEpoch_ = 0;
     Config config_;
 
     std::mutex lock_;

@@ -13,6 +13,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 
 #include "VazadarPlatform/Base/UniqueFD.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -78,6 +79,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     Impl(SerialQueue& q, Handler h, Options o) : queue(q), handler(std::move(h)), options(o) {}
 
     bool open() {
+        VAZADAR_DCHECK_ON(queue);
         UniqueFD inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
         if (!inotify) return false;
         descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(queue.context(), inotify.get());
@@ -87,6 +89,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void waitForEvents() {
+        VAZADAR_DCHECK_ON(queue);
         if (!descriptor) return;
         std::weak_ptr<Impl> weak = shared_from_this();
         descriptor->async_wait(boost::asio::posix::stream_descriptor::wait_read,
@@ -102,6 +105,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
 
     // Adds one kernel watch for `path` on behalf of watch `id`; the wd or an errno.
     std::expected<int, int> addKernelWatch(FileWatchID id, const fs::path& path, uint32_t events, bool root) {
+        VAZADAR_DCHECK_ON(queue);
         if (kernelWatchCount() >= options.maxWatches) return std::unexpected(ENOSPC);
         int wd = ::inotify_add_watch(fd, path.c_str(), kernelMask(events) | IN_MASK_ADD);
         if (wd < 0) return std::unexpected(errno);
@@ -110,6 +114,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void dropRef(int wd, FileWatchID id) {
+        VAZADAR_DCHECK_ON(queue);
         auto it = refs.find(wd);
         if (it == refs.end()) return;
         auto& list = it->second;
@@ -121,6 +126,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void addSubfolders(FileWatchID id, Watch& watch, const fs::path& folder) {
+        VAZADAR_DCHECK_ON(queue);
         std::error_code ec;
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
@@ -139,6 +145,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
 
     // Tries to arm a waiting watch; true when it is active afterwards.
     bool arm(FileWatchID id, Watch& watch, int* error) {
+        VAZADAR_DCHECK_ON(queue);
         if (watch.rootWD) return true;
         auto wd = addKernelWatch(id, watch.path, watch.options.events, true);
         if (!wd) {
@@ -154,6 +161,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void disarm(FileWatchID id, Watch& watch) {
+        VAZADAR_DCHECK_ON(queue);
         if (watch.rootWD) dropRef(*watch.rootWD, id);
         watch.rootWD.reset();
         for (int wd : watch.childWDs) dropRef(wd, id);
@@ -167,6 +175,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void updateRetryTimer() {
+        VAZADAR_DCHECK_ON(queue);
         bool waiting = hasWaiting();
         if (waiting && !retryTimer) {
             std::weak_ptr<Impl> weak = shared_from_this();
@@ -180,6 +189,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void retryPass() {
+        VAZADAR_DCHECK_ON(queue);
         if (stopped) return;
         for (auto& [id, watch] : watches) {
             if (watch.rootWD) continue;
@@ -190,6 +200,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void readEvents() {
+        VAZADAR_DCHECK_ON(queue);
         alignas(inotify_event) char buffer[64 * 1024];
         for (;;) {
             ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -215,6 +226,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void handleEvent(int wd, uint32_t mask, const std::string& name) {
+        VAZADAR_DCHECK_ON(queue);
         if (mask & IN_Q_OVERFLOW) {
             for (const auto& [id, watch] : watches) batch.push_back(FileEvent{id, watch.path, FileEventFlag::overflow});
             return;
@@ -256,6 +268,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void scheduleFlush() {
+        VAZADAR_DCHECK_ON(queue);
         if (batch.empty() || stopped) return;
         if (options.latency <= 0) {
             flush();
@@ -272,6 +285,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void flush() {
+        VAZADAR_DCHECK_ON(queue);
         if (batch.empty() || stopped) return;
         std::vector<FileEvent> events;
         events.swap(batch);
@@ -281,6 +295,7 @@ struct FileWatcher::Impl : std::enable_shared_from_this<FileWatcher::Impl> {
     }
 
     void shutdown() {
+        VAZADAR_DCHECK_ON(queue);
         if (stopped) return;
         stopped = true;
         if (flushTimer) flushTimer->cancel();

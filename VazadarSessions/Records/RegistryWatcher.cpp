@@ -4,6 +4,7 @@
 
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Files/FileWatcher.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -27,6 +28,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
         : directory(std::move(dir)), interval(i), onScan(std::move(handler)), queue(q) {}
 
     void makeWatcher() {
+        VAZADAR_DCHECK_ON(queue);
         std::weak_ptr<Impl> weak = shared_from_this();
         FileWatcher::Options options;
         options.latency = 0;
@@ -37,6 +39,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void handleEvents(const std::vector<FileEvent>& events) {
+        VAZADAR_DCHECK_ON(queue);
         if (!running) return;
         bool scan = false;
         for (const auto& event : events) {
@@ -63,6 +66,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void ensureDirectorySource() {
+        VAZADAR_DCHECK_ON(queue);
         if (dirSource || !watcher) return;
         FileWatchOptions options;
         options.events = FileEventFlag::created | FileEventFlag::removed | FileEventFlag::renamed | FileEventFlag::modified;
@@ -71,6 +75,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void syncFileSources(const std::set<std::string>& wanted) {
+        VAZADAR_DCHECK_ON(queue);
         for (auto it = fileSources.begin(); it != fileSources.end();) {
             if (!wanted.contains(it->first)) {
                 watcher->unwatch(it->second);
@@ -90,6 +95,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void pass() {
+        VAZADAR_DCHECK_ON(queue);
         if (!running) return;
         ensureDirectorySource();
         RegistryScan scan = reader.scan(directory);
@@ -102,6 +108,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void requestScan() {
+        VAZADAR_DCHECK_ON(queue);
         if (!running || pendingScan) return;
         pendingScan = true;
         std::weak_ptr<Impl> weak = shared_from_this();
@@ -114,6 +121,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void startOnQueue() {
+        VAZADAR_DCHECK_ON(queue);
         if (running) return;
         running = true;
         if (!watcher) makeWatcher();
@@ -127,6 +135,7 @@ struct RegistryWatcher::Impl : std::enable_shared_from_this<RegistryWatcher::Imp
     }
 
     void stopOnQueue() {
+        VAZADAR_DCHECK_ON(queue);
         running = false;
         pendingScan = false;
         if (timer) timer->cancel();

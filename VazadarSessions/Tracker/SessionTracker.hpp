@@ -259,6 +259,13 @@ private:
     struct Since {
         SessionActivity activity;
         Date since;
+        // The snapshot pass that last showed the subagent.
+        uint64_t pass = 0;
+    };
+    struct ParentSubagentOrder {
+        SubagentOrder order;
+        // The snapshot pass that last ordered the parent's subagents.
+        uint64_t pass = 0;
     };
     struct TranscriptLocation {
         std::optional<std::filesystem::path> url;
@@ -372,13 +379,13 @@ private:
     std::optional<ClaudeSubagentMeta> subagentMeta(const SessionKey& key, const std::string& agentID, Date now);
     std::optional<std::filesystem::path> sessionFolder(const SessionKey& key, Date now);
     std::optional<std::string> workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now);
+    // Marks what it shows with the current snapshot pass.
     std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
-                                                 bool showBackground, std::set<std::string>& seen);
+                                                 bool showBackground);
     std::vector<SessionSnapshot> finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
                                                  const GridSessionOrder::KeyMap<Date>& doneTimes,
                                                  const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                                 const GridSessionOrder::KeyMap<Date>& signalTimes,
-                                                 const std::set<std::string>& shownSubagents);
+                                                 const GridSessionOrder::KeyMap<Date>& signalTimes);
     void pruneSubagentCaches();
     SessionSnapshot continuationPlaceholder(const DesktopContinuation& continuation, Date now) const;
 
@@ -403,7 +410,7 @@ private:
 
     // Publish lock.
     mutable std::mutex publishLock_;
-    std::vector<SessionSnapshot> published_;
+    std::shared_ptr<const std::vector<SessionSnapshot>> published_;
     TopicCatalog publishedCatalog_;
     std::function<void()> hiddenBackgroundSessions_;
     SessionTrackerDiagnostics publishedDiagnostics_;
@@ -482,8 +489,9 @@ private:
     uint64_t serverEventsApplied_ = 0;
     std::set<std::string> zcodeApprovalsSeenWaiting_;
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
-    std::map<std::string, SubagentOrder> subagentOrders_;
-    std::map<std::string, Since> subagentSince_;
+    uint64_t snapshotPass_ = 0;
+    std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
+    std::unordered_map<std::string, Since> subagentSince_;
     std::map<std::string, ClaudeSubagentMeta> subagentMetas_;
     std::map<std::string, MetaTries> subagentMetaTries_;
     ClaudeSubagentLifecycle subagentLifecycle_;

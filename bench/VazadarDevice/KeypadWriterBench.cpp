@@ -114,7 +114,7 @@ void BM_NineKeyFrames_LargeImagesUnthrottled(benchmark::State& state) {
     config.maximumJPEGBytes = 61335;
     config.maxReportsPerKeyPerSecond = 1'000'000;
     config.maxReportsPerSecond = 1'000'000;
-    config.minCommitInterval = 1'000'000;
+    config.minCommitInterval = std::chrono::milliseconds(1);
     Rig rig(config, true);
     size_t n = 0;
     for (auto _ : state) rig.run(n++);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "VazadarDevice/Writer/FrameWriter.hpp"
-#include "VazadarDevice/Writer/SystemClock.hpp"
+#include "tests/VazadarDevice/ManualDeviceClock.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
 
 namespace vazadar::test {
@@ -16,7 +17,7 @@ struct FakePad {
         std::vector<uint8_t> report;
         uint64_t time = 0;
     };
-    std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
+    std::shared_ptr<ManualDeviceClock> clock = std::make_shared<ManualDeviceClock>();
     std::shared_ptr<FrameWriter> writer;
     std::mutex lock;
     std::vector<Sent> sent;
@@ -99,7 +100,7 @@ TEST(FrameWriter, FrameIsHeldThenCommittedAndPaced) {
     ASSERT_TRUE(pad.writer->runCycle());
     auto again = pad.firstReports();
     ASSERT_EQ(again.size(), 4u);
-    EXPECT_GE(again[3].time - again[2].time, pad.writer->config().minCommitInterval);
+    EXPECT_GE(again[3].time - again[2].time, nanosOf(pad.writer->config().minCommitInterval));
     EXPECT_EQ(pad.writer->stats(pad.clock->now()).committedFPS, 2.0);
 }
 
@@ -232,13 +233,15 @@ TEST(FrameWriter, WriteFailures) {
 
 TEST(FrameWriter, RefreshResendsEveryKeyTogether) {
     FrameWriter::Config config;
-    config.refreshInterval = 60'000'000;
+    config.refreshInterval = std::chrono::seconds(2);
     FakePad pad(config);
     pad.writer->submit({image(0, 1), image(1, 2)});
     pad.writer->runCycle();
     EXPECT_EQ(pad.firstReports().size(), 2u);
     EXPECT_FALSE(pad.writer->runCycle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    pad.clock->advance(config.refreshInterval - std::chrono::milliseconds(1));
+    EXPECT_FALSE(pad.writer->runCycle());
+    pad.clock->advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(pad.writer->runCycle());
     EXPECT_EQ(pad.firstReports().size(), 4u);
     EXPECT_EQ(pad.writer->counters().committedFrames, 2u);
@@ -257,13 +260,32 @@ TEST(FrameWriter, HandoverAndDrain) {
     EXPECT_EQ(pad.writer->writeHandover({image(0, -1)}, deadline()), HandoverWriteResult::incomplete);
     EXPECT_TRUE(pad.writer->drain(deadline()));
 
-    FakePad unanswered;
+    FrameWriter::Config shortDrain;
+    shortDrain.drainAckWait = std::chrono::milliseconds(20);
+    FakePad unanswered(shortDrain);
     unanswered.answer = [](const std::vector<uint8_t>&, bool, bool) { return std::optional<std::pair<uint8_t, uint8_t>>(); };
     unanswered.writer->submit({image(0, 1)});
     unanswered.writer->runCycle();
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(unanswered.writer->drain(unanswered.clock->now() + 5'000'000'000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // However far off the deadline, drain waits a bounded time for acknowledgements that never come.
+    EXPECT_FALSE(unanswered.writer->drain(satAdd(unanswered.clock->now(), nanosFromSeconds(24 * 3600))));
+}
+
+// Drain does not wait out an acknowledgement the writer's cycle is waiting for: with an
+// hour-long acknowledgement wait and deadline, only the interruption lets both return.
+TEST(FrameWriter, DrainEndsAnAcknowledgementWaitInProgress) {
+    FrameWriter::Config config;
+    config.ackTimeout = std::chrono::hours(1);
+    config.drainAckWait = std::chrono::milliseconds(20);
+    FakePad pad(config);
+    pad.answer = [](const std::vector<uint8_t>&, bool, bool) { return std::optional<std::pair<uint8_t, uint8_t>>(); };
+    pad.writer->submit({image(0, 1)});
+    std::thread cycle([&] { pad.writer->runCycle(); });
+    ASSERT_TRUE(waitFor([&] { return !pad.firstReports().empty(); }));
+    EXPECT_FALSE(pad.writer->drain(satAdd(pad.clock->now(), nanosFromSeconds(3600))));
+    cycle.join();
+    // Interrupted, not missed.
+    EXPECT_EQ(pad.writer->counters().ackTimeouts, 0u);
+    EXPECT_FALSE(pad.logged("no complete ack"));
 }
 
 TEST(AckTracker, AwaitAckRules) {

@@ -5,7 +5,9 @@
 
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "tests/VazadarDevice/ManualDeviceClock.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar::test {
 
@@ -72,18 +74,27 @@ TEST(HIDRawTransportSim, UnsupportedKeypadIsNeverSeizedOrWritten) {
 }
 
 TEST(KeypadDeviceBehaviour, DisplayActivityDuringSettlePushesTheTakeover) {
+    using std::chrono::milliseconds;
     auto timing = fastTiming();
     timing.connectionSettleInterval = 0.3;
     timing.connectionQuietInterval = 0.6;
-    SimDevice d({}, false, timing);
+    auto clock = std::make_shared<ManualDeviceClock>();
+    SimDevice d({}, false, timing, simConfig(), true, clock);
+    const std::string waiting = "waiting for Options+ initialization before taking over";
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover requested but no keypad is connected"); }));
-    const auto plugged = std::chrono::steady_clock::now();
     d.source->plugIn();
-    ASSERT_TRUE(waitFor([&] { return d.logs.contains("waiting for Options+ initialization before taking over"); }));
+    ASSERT_TRUE(waitFor([&] { return d.logs.count(waiting) == 1; }));
     d.sim->sendDisplayStatus(0xA1);
+    ASSERT_TRUE(waitFor([&] { return d.logs.count(waiting) == 2; }));
+    // Past the settle interval but inside the quiet interval the display activity started:
+    // the takeover is looked at again and still waits.
+    clock->advance(milliseconds(400));
+    ASSERT_TRUE(waitFor([&] { return d.logs.count(waiting) >= 3; }));
+    EXPECT_FALSE(d.device->state().isSeized());
+    EXPECT_EQ(d.logs.countExact("seized"), 0);
+    clock->advance(milliseconds(300));
     ASSERT_TRUE(d.seized());
-    EXPECT_GE(std::chrono::steady_clock::now() - plugged, std::chrono::milliseconds(550));
     EXPECT_EQ(d.logs.countExact("seized"), 1);
 }
 
@@ -95,7 +106,9 @@ TEST(KeypadDeviceBehaviour, PressesBeforeTheTakeoverAreNotTracked) {
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("waiting for Options+ initialization before taking over"); }));
     d.sim->pressKeys({2});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Reports are handled in order: once the marker after the press is in, so is the press.
+    d.sim->sendDisplayStatus(0x55);
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("display status 55 (unknown)"); }));
     EXPECT_EQ(d.eventCount(), 0u);
     ASSERT_TRUE(d.seized());
     d.sim->pressKeys({2});
@@ -104,21 +117,17 @@ TEST(KeypadDeviceBehaviour, PressesBeforeTheTakeoverAreNotTracked) {
 }
 
 TEST(KeypadDeviceBehaviour, ReleaseDuringATakeoverStopsItWithoutRetry) {
-    auto timing = fastTiming();
-    timing.requestTimeout = 1.0;
-    timing.releaseBudget = 0.9;
-    SimDevice d({}, true, timing);
+    // The unanswered call would wait a minute: only the cancel ends it.
+    SimDevice d;
     d.sim->muteFunction(0x8040, 0);
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] { return d.sim->diverted(0x01A2); }));
-    auto start = std::chrono::steady_clock::now();
     d.device->release();
-    // Bounded by the hand-back budget plus 0.6 s; the cancelled call lets it finish well before.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
-    ASSERT_TRUE(waitFor([&] { return d.device->state() == TakeoverState::released(); }));
+    EXPECT_FALSE(d.logs.contains("release: lifecycle queue did not finish in time"));
+    EXPECT_EQ(d.device->state(), TakeoverState::released());
     EXPECT_FALSE(d.sim->diverted(0x01A1));
     EXPECT_FALSE(d.sim->diverted(0x01A2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The takeover ran on the lifecycle queue before the release did: no retry was planned.
     EXPECT_TRUE(d.scheduler->delays().empty());
     EXPECT_FALSE(d.device->state().isSeized());
 }
@@ -173,14 +182,14 @@ TEST(KeypadDeviceBehaviour, KeypadThatDoesNotComeBackGoesToSilentRetries) {
     ASSERT_TRUE(d.seizedTimes(2));
     d.device->submit({0, solidJPEG(5, 5, 5), 2});
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("busy recovery: re-enumerating matched keypad USB device"); }));
-    ASSERT_TRUE(waitFor([&] { return d.logs.contains("image recovery: silent retry in 30.0 s"); }, 20));
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("image recovery: silent retry in 30.0 s"); }));
     auto delays = d.scheduler->delays();
     // The USB arrival wait, then the silent retries while the keypad stays away.
     ASSERT_GE(delays.size(), 5u);
     EXPECT_EQ(std::vector<double>(delays.begin(), delays.begin() + 5), (std::vector<double>{2.0, 2, 5, 15, 30}));
     d.source->plugIn();
     d.sim->answerBusy(0);
-    EXPECT_TRUE(d.seizedTimes(3, 20));
+    EXPECT_TRUE(d.seizedTimes(3));
 }
 
 TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
@@ -196,9 +205,63 @@ TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
     d.device->release();
     d.source->failOpens(std::nullopt);
     d.scheduler->runHeld();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    d.scheduler->sync();
+    KeypadDeviceTestAccess::syncLifecycle(*d.device);
     EXPECT_FALSE(d.logs.contains("retrying takeover"));
     EXPECT_FALSE(d.device->state().isSeized());
+}
+
+// Stall recovery holds no lock while it logs or tears down, so a log handler that releases
+// the keypad runs its release at once, and the recovery then stands down without reopening
+// or overwriting the released state. The lock waits are a minute long (fastTiming): a
+// recovery still holding its lock would keep the handler from returning within the wait.
+TEST(KeypadDeviceBehaviour, LogHandlerMayReleaseDuringStallRecovery) {
+    struct Case {
+        const char* name;
+        // The line on which the handler calls back in.
+        std::string line;
+        std::function<void(KeypadDevice&)> reenter;
+    };
+    const auto release = [](KeypadDevice& device) { device.release(); };
+    const Case cases[] = {
+        {"release as recovery starts", "keypad stopped accepting images; ending takeover", release},
+        {"emergency release, then release", "keypad stopped accepting images; ending takeover",
+         [](KeypadDevice& device) {
+             device.emergencyRelease();
+             device.release();
+         }},
+        {"release inside the recovery's teardown", "page button 0x01A1: restore verified", release},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDevice d;
+        ASSERT_TRUE(d.startAndSeize());
+        std::atomic<bool> reentered{false};
+        KeypadDevice* device = d.device.get();
+        LogSink* logs = &d.logs;
+        d.device->setLogHandler([&c, &reentered, device, logs](const std::string& line) {
+            if (line != c.line || reentered.exchange(true)) return;
+            c.reenter(*device);
+            logs->add("log handler returned");
+        });
+        d.sim->answerBusy(22);
+        d.device->submit({3, solidJPEG(90, 90, 90), 33});
+        ASSERT_TRUE(waitFor([&] { return d.logs.contains("log handler returned"); }));
+        KeypadDeviceTestAccess::syncLifecycle(*d.device);
+
+        const auto lines = d.logs.snapshot();
+        auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+        EXPECT_LT(at("keypad stopped accepting images; ending takeover"), at("released (rollback verified)"));
+        EXPECT_LT(at("released (rollback verified)"), at("log handler returned"));
+        EXPECT_FALSE(d.logs.contains("no second teardown"));
+        EXPECT_FALSE(d.logs.contains("lifecycle queue did not finish in time"));
+        EXPECT_EQ(d.logs.countExact("seized"), 1);
+        EXPECT_TRUE(d.scheduler->delays().empty());
+        EXPECT_EQ(d.device->state(), TakeoverState::released());
+        EXPECT_FALSE(d.sim->diverted(0x01A1));
+        EXPECT_FALSE(d.sim->diverted(0x01A2));
+        EXPECT_EQ(d.sim->brightness(), 60);
+    }
 }
 
 TEST(KeypadDeviceBehaviour, KeepAliveMissingStillTakesOver) {
@@ -212,8 +275,8 @@ TEST(KeypadDeviceBehaviour, KeepAliveMissingStillTakesOver) {
 }
 
 TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
-    auto dir = std::filesystem::temp_directory_path() / ("vzsim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    vazadar::testing::TempFolder folder("vzsim");
+    const auto& dir = folder.path();
     auto socketPath = dir / "keypad.sock";
     auto png = dir / "panel.png";
     auto sim = std::make_shared<KeypadSim>();
@@ -226,11 +289,12 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     KeypadDevice::Parts parts;
     parts.transport = std::make_shared<HIDRawTransport>(std::make_shared<UnixSocketHIDSource>(socketPath), nullptr);
     parts.timing = fastTiming();
+    parts.writerConfig = simConfig();
     parts.systemLog = [](const std::string&) {};
     auto device = KeypadDevice::create(std::move(parts));
     device->start();
     device->seize();
-    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }, 15));
+    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }));
     device->submitImages(nineImages());
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(png); }));
     std::ifstream in(png, std::ios::binary);
@@ -240,12 +304,11 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     // The simulator hangs up: the keypad goes away and is offered again while the socket stays.
     sim->disconnect();
     ASSERT_TRUE(waitFor([&] { return device->state().is<TakeoverState::Disconnected>(); }));
-    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }, 15));
+    ASSERT_TRUE(waitFor([&] { return device->state().isSeized(); }));
     device->stop();
     device.reset();
     server.stop();
     EXPECT_FALSE(std::filesystem::exists(socketPath));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KeypadDeviceFactory, DevicesAreIndependentAndFindNoKeypadWithoutHardware) {

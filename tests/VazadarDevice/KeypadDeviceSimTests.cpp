@@ -40,7 +40,7 @@ TEST(KeypadDeviceSim, TakeoverDivertsButtonsSnapshotsBrightnessAndKeepsAlive) {
     // A second seize while seized makes no HID++ call.
     d.sim->clearRequests();
     d.device->seize();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    KeypadDeviceTestAccess::syncLifecycle(*d.device);
     for (const auto& r : d.sim->requests()) EXPECT_EQ(r.feature, KeypadSim::keepAliveIndex);
 }
 
@@ -123,7 +123,7 @@ TEST(KeypadDeviceSim, KeepAliveExpiryResendsKeepAliveAndRedrawsEveryKey) {
 
 TEST(KeypadDeviceSim, DisplayOwnershipChangeRedrawsAfterSettle) {
     FrameWriter::Config config = simConfig();
-    config.ownershipSettleInterval = 200'000'000;
+    config.ownershipSettleInterval = std::chrono::milliseconds(200);
     SimDevice d({}, true, fastTiming(), config);
     ASSERT_TRUE(d.startAndSeize());
     d.device->submitImages(nineImages());
@@ -247,7 +247,11 @@ TEST(KeypadDeviceSim, SeizeWithoutKeypadWaitsForArrival) {
 }
 
 TEST(KeypadDeviceSim, KeepAliveLookupThatNeverAnswersFailsTheTakeover) {
-    SimDevice d;
+    auto timing = fastTiming();
+    // Short enough to fire quickly, long enough that the answered calls after the fault is
+    // cleared do not run out on a loaded machine.
+    timing.requestTimeout = 0.25;
+    SimDevice d({}, true, timing);
     d.sim->muteFunction(0x0000, 0);
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] {
@@ -281,7 +285,7 @@ TEST(KeypadDeviceSim, PermissionDeniedBecomesAProblemAndRetriesBackOff) {
     problem.update(failed);
     EXPECT_TRUE(problem.notPermitted);
     EXPECT_EQ(problem.message, std::string(KeypadProblem::permissionMessage));
-    ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover failed; automatic retries used up (take over again to retry)"); }, 20));
+    ASSERT_TRUE(waitFor([&] { return d.logs.contains("takeover failed; automatic retries used up (take over again to retry)"); }));
     EXPECT_EQ(d.scheduler->delays(), (std::vector<double>{2, 4, 8, 16, 32, 60}));
 }
 
@@ -301,8 +305,11 @@ TEST(KeypadDeviceSim, WriteFailuresStopTheWriterAndRecover) {
     ASSERT_TRUE(d.startAndSeize());
     d.sim->failWrites();
     for (int i = 0; i < 12 && !d.logs.contains("image writes in a row failed"); ++i) {
+        const auto failures = d.device->diagnostics().writeErrors;
         d.device->submit({static_cast<int64_t>(i % 9), solidJPEG(50, 50, 50), i});
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        waitFor([&] {
+            return d.device->diagnostics().writeErrors > failures || d.logs.contains("image writes in a row failed");
+        });
     }
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("image writes in a row failed"); }));
     EXPECT_TRUE(d.logs.contains("frame write error: SetReport 0x14: 0xE00002CA I/O error"));

@@ -21,6 +21,7 @@
 #include "VazadarDevice/Keypad/PressTracker.hpp"
 #include "VazadarDevice/Keypad/RepeatedLogThrottle.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "VazadarDevice/Writer/SubmittedKeyImageValidation.hpp"
 #include "VazadarDevice/Transport/TransportError.hpp"
 
@@ -132,16 +133,22 @@ TEST(HIDPPClient, RepliesErrorsTimeoutsAndCancel) {
     EXPECT_EQ(logs[logs.size() - 2], "HID++ timeout feat 0x03 fn 1 (attempt 1)");
     EXPECT_EQ(logs.back(), "HID++ timeout feat 0x03 fn 1 (attempt 2)");
 
+    // A call that would wait a day ends as soon as it is cancelled.
     auto stale = client->generation();
+    const size_t before = [&] {
+        std::lock_guard g(m);
+        return written.size();
+    }();
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitFor([&] {
+            std::lock_guard g(m);
+            return written.size() > before;
+        });
         client->cancel();
     });
-    auto start = std::chrono::steady_clock::now();
-    auto cancelled = client->call(0x03, 1, {}, 0, std::nullopt, 5.0);
+    auto cancelled = client->call(0x03, 1, {}, 0, std::nullopt, 24 * 3600.0);
     canceller.join();
     EXPECT_EQ(cancelled.error().kind, HIDPPError::Kind::cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(client->call(0x03, 1, {}, 0, stale, 1.0).error().kind, HIDPPError::Kind::cancelled);
 
     for (auto& t : replies) t.join();
@@ -240,8 +247,8 @@ TEST(HIDDeviceSource, UsagePairsFromReportDescriptor) {
 }
 
 TEST(HIDTrace, AnnotatesImagesAndRotatesPrivateFiles) {
-    auto dir = std::filesystem::temp_directory_path() / ("vazadar-trace-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    vazadar::testing::TempFolder folder("vz-trace");
+    const auto& dir = folder.path();
     std::filesystem::create_directories(dir / "logs");
     // Rings of six earlier runs, oldest first; the two oldest go.
     for (int run = 0; run < 6; ++run) {
@@ -278,7 +285,6 @@ TEST(HIDTrace, AnnotatesImagesAndRotatesPrivateFiles) {
     trace->waitUntilFlushed();
     EXPECT_TRUE(std::filesystem::exists(trace->paths()[1]));
     trace.reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(HandoverImages, NineKeysWithLogiInTheCentre) {

@@ -6,18 +6,19 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VazadarDevice/Transport/HIDRawTransport.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 #include "VazadarDevice/Keypad/KeypadDevice.hpp"
+#include "tests/VazadarDevice/KeypadDeviceTestAccess.hpp"
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarDevice/Sim/KeypadSimServer.hpp"
 #include "VazadarDevice/Transport/SimHIDSource.hpp"
 #include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
 #include "VazadarDevice/Transport/UnixSocketHIDSource.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::test {
 
@@ -33,14 +34,7 @@ inline std::vector<uint8_t> solidJPEG(uint8_t r, uint8_t g, uint8_t b, int width
     return *encodeJPEG(pixels.data(), width, height, width * 4, 85);
 }
 
-inline bool waitFor(const std::function<bool()>& predicate, double seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
-}
+using vazadar::testing::waitFor;
 
 // Runs delayed recovery steps after a hundredth of their delay, and remembers the delays.
 class FastScheduler final : public DeviceRecoveryScheduling {
@@ -69,6 +63,8 @@ public:
         }
         for (auto& w : work) queue_.async(std::move(w));
     }
+    // Returns once work released so far has been handed on.
+    void sync() { queue_.sync([] {}); }
     std::vector<double> delays() {
         std::lock_guard guard(lock_);
         return delays_;
@@ -112,24 +108,34 @@ struct LogSink {
     }
 };
 
+// Long enough that no wait the driver makes for the simulator runs out on a loaded machine.
+inline constexpr double neverTimesOut = 60;
+
+// Short delays, so that tests run quickly, and long time-outs, so that machine load cannot
+// make one fire. A test of a time-out sets that one short itself.
 inline KeypadDevice::Timing fastTiming() {
     KeypadDevice::Timing t;
     t.keepAliveInterval = 0.2;
     t.connectionSettleInterval = 0.3;
     t.connectionQuietInterval = 0.3;
     t.initialProbeInterval = 0.05;
-    t.requestTimeout = 0.3;
-    t.releaseRequestTimeout = 0.2;
-    t.releaseBudget = 1.5;
+    t.requestTimeout = neverTimesOut;
+    t.releaseRequestTimeout = neverTimesOut;
+    t.releaseBudget = neverTimesOut;
+    t.handoverBudget = neverTimesOut;
+    t.emergencyRequestTimeout = neverTimesOut;
+    t.emergencyLockWait = neverTimesOut;
+    t.emergencyBudget = neverTimesOut;
+    // Nothing acknowledges images in flight once the keypad is gone.
+    t.removalDrainBudget = 0.05;
     t.usbArrivalTimeout = 2.0;
     return t;
 }
 
-// The writer's defaults with a longer acknowledgement wait, so that a loaded test machine
-// does not turn scheduling delays into acknowledgement misses.
+// The writer's defaults with an acknowledgement wait no loaded machine runs out of.
 inline FrameWriter::Config simConfig() {
     FrameWriter::Config config;
-    config.ackTimeout = 0.05;
+    config.ackTimeout = std::chrono::seconds(static_cast<int>(neverTimesOut));
     return config;
 }
 
@@ -137,7 +143,7 @@ class SimDevice {
 public:
     explicit SimDevice(KeypadSim::Options options = {}, bool plugged = true,
                        KeypadDevice::Timing timing = fastTiming(), FrameWriter::Config config = simConfig(),
-                       bool comesBackAfterReset = true) {
+                       bool comesBackAfterReset = true, std::shared_ptr<DeviceClock> clock = nullptr) {
         sim = std::make_shared<KeypadSim>(options);
         source = std::make_shared<SimHIDSource>(sim, plugged);
         transport = std::make_shared<HIDRawTransport>(source, nullptr);
@@ -145,6 +151,7 @@ public:
         usb = std::make_shared<SimUSBReenumerator>(source, 0.05, comesBackAfterReset);
         KeypadDevice::Parts parts;
         parts.transport = transport;
+        parts.clock = std::move(clock);
         parts.timing = timing;
         parts.usbRecovery = usb;
         parts.recoveryScheduler = scheduler;
@@ -168,12 +175,12 @@ public:
         transport.reset();
     }
 
-    bool seized(double seconds = 10) {
-        return waitFor([&] { return device->state().isSeized(); }, seconds);
+    bool seized() {
+        return waitFor([&] { return device->state().isSeized(); });
     }
     // Waits for the n-th completed takeover since the device was made.
-    bool seizedTimes(int n, double seconds = 10) {
-        return waitFor([&] { return logs.countExact("seized") >= n && device->state().isSeized(); }, seconds);
+    bool seizedTimes(int n) {
+        return waitFor([&] { return logs.countExact("seized") >= n && device->state().isSeized(); });
     }
     // Starts the device and, once a present keypad's arrival has been handled, seizes it.
     void startThenSeize() {

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -94,7 +94,7 @@ TEST(UnixSocketListener, RefusesBadPaths) {
     EXPECT_EQ(listenOn("", queue, accepted).error().message, "empty socket path");
 
     std::string regular = dir.string() + "/file.sock";
-    std::ofstream(regular) << "x";
+    vazadar::testing::writeFile(regular, "x");
     auto notSocket = listenOn(regular, queue, accepted);
     ASSERT_FALSE(notSocket);
     EXPECT_EQ(notSocket.error().message, regular + " exists and is not a socket");
@@ -313,8 +313,7 @@ TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
     ASSERT_TRUE(waiting);
 
     auto failed = [&] { return (*listener)->failedAccepts(); };
-    for (int i = 0; i < 2000 && failed() == 0; ++i) queue.sync([] {});
-    ASSERT_GE(failed(), 1u);
+    ASSERT_TRUE(vazadar::testing::waitFor([&] { return failed() >= 1; }));
     uint64_t afterFirst = failed();
     for (int i = 0; i < 20; ++i) queue.sync([] {});  // a spinning listener would fail again meanwhile
     EXPECT_EQ(failed(), afterFirst);
