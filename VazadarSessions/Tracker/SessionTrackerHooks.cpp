@@ -50,15 +50,14 @@ void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& e
                                     int64_t generation) {
     if (env_.beforeParse) env_.beforeParse();
     std::expected<HookEvent, HookDecodeError> result = std::unexpected(HookDecodeError::notJSONObject);
-    // The server parsed the body; this is the one conversion of its tree.
-    const JSONValue value = body.value();
+    // The server parsed the body; it is decoded from the parser's tree.
     auto decoder = env_.hookDecoders.find(agent);
     if (decoder != env_.hookDecoders.end() && decoder->second) {
-        result = decoder->second(value, event, receivedAt);
-    } else if (value.objectValue()) {
+        result = decoder->second(body.value(), event, receivedAt);
+    } else {
         std::optional<std::string_view> pathEvent;
         if (!event.empty()) pathEvent = event;
-        result = hookEvent(value, pathEvent, "local", agent, receivedAt);
+        result = hookEvent(body, pathEvent, "local", agent, receivedAt);
     }
     const auto bodyBytes = static_cast<int64_t>(body.byteCount());
     postState([generation, result = std::move(result), receivedAt, bodyBytes](SessionTracker& t) mutable {
