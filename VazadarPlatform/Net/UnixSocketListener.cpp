@@ -131,49 +131,74 @@ void UnixSocketListener::resume() {
     VAZADAR_DCHECK_ON(queue_);
     if (!paused_) return;
     paused_ = false;
-    arm();
+    // The backlog is tried at once; an armed wait goes on by itself.
+    if (!waiting_) postTurn();
 }
 
 void UnixSocketListener::arm() {
     VAZADAR_DCHECK_ON(queue_);
-    if (cancelled_ || !source_ || paused_ || waiting_ || retryPending_) return;
+    if (cancelled_ || !source_ || paused_ || waiting_ || retryPending_ || turnPosted_) return;
     waiting_ = true;
     std::weak_ptr<UnixSocketListener> weak = weak_from_this();
-    // The wait re-registers the socket with the reactor, so a backlog left over from the
-    // previous turn is reported again.
     source_->async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak](const boost::system::error_code& ec) {
         auto self = weak.lock();
         if (!self) return;
         self->waiting_ = false;
-        if (self->cancelled_ || ec || self->paused_) return;
-        if (self->acceptPending()) {
-            self->arm();
-            return;
-        }
-        self->retryPending_ = true;
-        self->queue_.asyncAfter(self->acceptRetryDelay_, [weak] {
-            auto later = weak.lock();
-            if (!later) return;
-            later->retryPending_ = false;
-            later->arm();
-        });
+        if (ec) return;
+        self->acceptTurn();
     });
 }
 
-bool UnixSocketListener::acceptPending() {
+void UnixSocketListener::postTurn() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (turnPosted_ || cancelled_) return;
+    turnPosted_ = true;
+    std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    queue_.async([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->turnPosted_ = false;
+        self->acceptTurn();
+    });
+}
+
+void UnixSocketListener::acceptTurn() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (cancelled_ || paused_ || retryPending_) return;
+    switch (acceptPending()) {
+    case AcceptTurn::drained:
+        arm();
+        return;
+    case AcceptTurn::more:
+        // Behind the work queued meanwhile, such as reads of the connections just accepted.
+        if (!paused_) postTurn();
+        return;
+    case AcceptTurn::failed: break;
+    }
+    retryPending_ = true;
+    std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    queue_.asyncAfter(acceptRetryDelay_, [weak] {
+        auto later = weak.lock();
+        if (!later) return;
+        later->retryPending_ = false;
+        later->arm();
+    });
+}
+
+UnixSocketListener::AcceptTurn UnixSocketListener::acceptPending() {
     VAZADAR_DCHECK_ON(queue_);
     for (int turn = 0; turn < maxAcceptsPerTurn && !cancelled_ && !paused_;) {
         UniqueFD client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!client) {
             int error = errno;
             if (error == EINTR || error == ECONNABORTED) continue;
-            if (error == EAGAIN || error == EWOULDBLOCK) return true;
+            if (error == EAGAIN || error == EWOULDBLOCK) return AcceptTurn::drained;
             ++failedAccepts_;
             if (!acceptFailing_) {
                 acceptFailing_ = true;
                 if (onAcceptError_) onAcceptError_("accept on " + path_ + ": " + errorText(error));
             }
-            return false;
+            return AcceptTurn::failed;
         }
         ++turn;
         acceptFailing_ = false;
@@ -186,7 +211,7 @@ bool UnixSocketListener::acceptPending() {
         }
         if (onAccept_) onAccept_(std::move(client));
     }
-    return true;
+    return AcceptTurn::more;
 }
 
 void UnixSocketListener::stop() {
