@@ -235,8 +235,8 @@ TEST(HIDDeviceSource, UsagePairsFromReportDescriptor) {
     auto pairs = hidUsagePairs(descriptor);
     EXPECT_EQ(pairs, (std::vector<HIDUsagePair>{{0xFF43, 0x1A10}, {0x01, 0x06}}));
     HIDInterfaceInfo info;
-    info.vendorID = 0x046D;
-    info.productID = 0xC354;
+    info.vendorID = DeviceIdentity::logitechVendorID;
+    info.productID = DeviceIdentity::mxCreativeKeypadProductID;
     info.usagePairs = pairs;
     EXPECT_TRUE(isKeypadVendorInterface(info));
     info.productID = 0x10000;
