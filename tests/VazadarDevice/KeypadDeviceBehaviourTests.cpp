@@ -230,6 +230,8 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
         Order order;
         // Both page buttons were diverted before the call back in.
         bool fullTakeover = true;
+        // Stall recovery starts before the call back in.
+        bool recovers = true;
     };
     const auto release = [](KeypadDevice& device, std::thread&) { device.release(); };
     const auto emergency = [](KeypadDevice& device, std::thread&) { device.emergencyRelease(); };
@@ -241,6 +243,8 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
     const std::string diverted = "page button 0x01A1 diverted";
     const std::string restored = "page button 0x01A1: restore verified";
     const std::string stalled = "keypad stopped accepting images; ending takeover";
+    // Logged by the writer's thread as it stops.
+    const std::string writerStopped = "writer stopped: ";
     const Case cases[] = {
         {"release inside a takeover step", Work::takeover, diverted, release, Order::handlerFirst, false},
         {"emergency release inside a takeover step", Work::takeover, diverted, emergency, Order::handlerFirst, false},
@@ -253,6 +257,9 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
         {"release inside an emergency release", Work::emergency, restored, release, Order::handlerFirst},
         {"emergency release inside an emergency release", Work::emergency, restored, emergency,
          Order::handlerFirst},
+        {"release as the writer stops", Work::stall, writerStopped, release, Order::releasedFirst, true, false},
+        {"emergency release as the writer stops", Work::stall, writerStopped, emergency, Order::releasedFirst, true,
+         false},
         {"release as recovery starts", Work::stall, stalled, release, Order::releasedFirst},
         {"emergency release, then release, as recovery starts", Work::stall, stalled,
          [](KeypadDevice& device, std::thread&) {
@@ -308,6 +315,9 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
             EXPECT_LT(at(released), at("log handler returned"));
         }
         if (c.work == Work::stall) {
+            EXPECT_EQ(d.logs.countExact(stalled), c.recovers ? 1 : 0);
+        }
+        if (c.work == Work::stall && c.recovers) {
             EXPECT_LT(at(stalled), at(released));
         }
         EXPECT_FALSE(d.logs.contains("no second teardown"));
