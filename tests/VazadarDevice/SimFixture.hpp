@@ -148,7 +148,7 @@ public:
         source = std::make_shared<SimHIDSource>(sim, plugged);
         transport = std::make_shared<HIDRawTransport>(source, nullptr);
         scheduler = std::make_shared<FastScheduler>();
-        usb = std::make_shared<SimUSBReenumerator>(source, 0.05, comesBackAfterReset);
+        usb = std::make_shared<SimUSBReenumerator>(source, 0, comesBackAfterReset);
         KeypadDevice::Parts parts;
         parts.transport = transport;
         parts.clock = std::move(clock);
