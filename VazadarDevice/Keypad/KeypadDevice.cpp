@@ -124,7 +124,14 @@ void KeypadDevice::log(const std::string& line) {
         std::lock_guard guard(lock_);
         handler = logHandler_;
     }
-    if (handler) handler(line);
+    if (!handler) return;
+    // A teardown waits for the keep-alive queue: the keep-alive's lines reach the handler
+    // from the lifecycle queue, so that a handler may release from them.
+    if (keepAliveQueue_->isCurrent()) {
+        runOnLifecycle([handler = std::move(handler), line](KeypadDevice&) { handler(line); });
+        return;
+    }
+    handler(line);
 }
 
 void KeypadDevice::setState(const TakeoverState& state) {

@@ -219,7 +219,7 @@ TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
 // waits are a minute long (fastTiming): a call stuck behind a held lock would not return
 // within the test's wait, and a wait that ran out would log that it did.
 TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
-    enum class Work { takeover, release, emergency, stall };
+    enum class Work { takeover, release, emergency, stall, keepAlive };
     enum class Order { handlerFirst, releasedFirst };
     struct Case {
         const char* name;
@@ -243,6 +243,7 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
     const std::string diverted = "page button 0x01A1 diverted";
     const std::string restored = "page button 0x01A1: restore verified";
     const std::string stalled = "keypad stopped accepting images; ending takeover";
+    const std::string keepAliveFailed = "keepalive failed";
     // Logged by the writer's thread as it stops.
     const std::string writerStopped = "writer stopped: ";
     const Case cases[] = {
@@ -260,6 +261,9 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
         {"release as the writer stops", Work::stall, writerStopped, release, Order::releasedFirst, true, false},
         {"emergency release as the writer stops", Work::stall, writerStopped, emergency, Order::releasedFirst, true,
          false},
+        {"release as a keep-alive fails", Work::keepAlive, keepAliveFailed, release, Order::releasedFirst},
+        {"emergency release as a keep-alive fails", Work::keepAlive, keepAliveFailed, emergency,
+         Order::releasedFirst},
         {"release as recovery starts", Work::stall, stalled, release, Order::releasedFirst},
         {"emergency release, then release, as recovery starts", Work::stall, stalled,
          [](KeypadDevice& device, std::thread&) {
@@ -274,7 +278,10 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimDevice d;
+        auto timing = fastTiming();
+        // Keep-alives go unanswered in that case; they fail at once.
+        if (c.work == Work::keepAlive) timing.keepAliveRequestTimeout = 0.01;
+        SimDevice d({}, true, timing);
         std::thread other;
         std::atomic<bool> reentered{false};
         KeypadDevice* device = d.device.get();
@@ -293,6 +300,7 @@ TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
             case Work::takeover: break;
             case Work::release: d.device->release(); break;
             case Work::emergency: d.device->emergencyRelease(); break;
+            case Work::keepAlive: d.sim->muteFunction(0x0008, 1); break;
             case Work::stall:
                 d.sim->answerBusy(22);
                 d.device->submit({3, solidJPEG(90, 90, 90), 33});
