@@ -3,7 +3,7 @@
 namespace vazadar {
 
 const DeviceIdentity& DeviceIdentity::mxCreativeKeypad() {
-    static const DeviceIdentity identity{logitechVendorID, 0xC354, "MX Creative Keypad"};
+    static const DeviceIdentity identity{logitechVendorID, mxCreativeKeypadProductID, "MX Creative Keypad"};
     return identity;
 }
 

@@ -14,6 +14,7 @@ struct DeviceIdentity {
     std::string name;
 
     static constexpr uint16_t logitechVendorID = 0x046D;
+    static constexpr uint16_t mxCreativeKeypadProductID = 0xC354;
     // Vendor-defined HID usage page of the keypad's display interface.
     static constexpr uint16_t vendorUsagePage = 0xFF43;
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "VazadarPlatform/System/AppLogSink.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarDevice/Writer/HandoverImages.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
@@ -123,7 +124,14 @@ void KeypadDevice::log(const std::string& line) {
         std::lock_guard guard(lock_);
         handler = logHandler_;
     }
-    if (handler) handler(line);
+    if (!handler) return;
+    // A teardown waits for the keep-alive queue: the keep-alive's lines reach the handler
+    // from the lifecycle queue, so that a handler may release from them.
+    if (keepAliveQueue_->isCurrent()) {
+        runOnLifecycle([handler = std::move(handler), line](KeypadDevice&) { handler(line); });
+        return;
+    }
+    handler(line);
 }
 
 void KeypadDevice::setState(const TakeoverState& state) {
@@ -219,7 +227,7 @@ void KeypadDevice::release() {
         if (auto self = weak.lock()) self->release_->releaseOnLifecycle();
         done->release();
     });
-    const double wait = timing_.releaseBudget + 0.6;
+    const double wait = timing_.releaseBudget + timing_.releaseWaitMargin;
     if (!done->try_acquire_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait)))) {
         log("release: lifecycle queue did not finish in time; emergency release");
         emergencyRelease();
@@ -235,18 +243,13 @@ void KeypadDevice::stop() {
 
 void KeypadDevice::emergencyRelease() {
     release_->abandonTakeover();
-    std::unique_lock release(releaseLock_, std::defer_lock);
-    auto until = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(timing_.emergencyLockWait)));
-    if (!release.try_lock_until(until)) {
-        log("emergency release: a takeover step or release still holds the keypad; no second teardown");
-        return;
-    }
-    release_->tearDown(1, satAdd(clock_->now(), nanosFromSeconds(timing_.emergencyBudget)), false, std::nullopt, timing_.emergencyRequestTimeout);
+    release_->releaseInEmergency();
 }
 
 // ---- Arrival and takeover ----
 
 void KeypadDevice::handleArrival(const DeviceIdentity& identity, bool initial) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     log("keypad connected: " + identity.name);
     bool desired;
     TakeoverState current;
@@ -272,28 +275,41 @@ void KeypadDevice::handleArrival(const DeviceIdentity& identity, bool initial) {
     if (desired) takeOver();
 }
 
+// A step claims the keypad's work and runs with no lock held, so that its log lines and
+// callbacks may call back in (release() included). A step given up meanwhile, before or
+// during its body, ends in the teardown of a release; a failed one in a teardown to the
+// error and a retry.
 bool KeypadDevice::step(const std::function<std::optional<std::string>()>& body) {
-    std::unique_lock release(releaseLock_);
-    bool cancelled;
+    VAZADAR_DCHECK_ON(lifecycle_);
+    // Held elsewhere: an emergency release is ending the takeover.
+    if (work_.tryClaim(KeypadWorkClaim::Work::step) != KeypadWorkClaim::Outcome::claimed) return false;
+    bool retry = false;
     {
-        std::lock_guard guard(lock_);
-        cancelled = cancelTakeover_;
+        KeypadWorkClaim::Held held(work_);
+        auto cancelled = [this] {
+            std::lock_guard guard(lock_);
+            return cancelTakeover_;
+        };
+        std::optional<std::string> failure;
+        if (!cancelled()) {
+            failure = body();
+            if (!failure && !cancelled()) return true;
+        }
+        work_.becomeTeardown();
+        const auto deadline = satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget));
+        if (cancelled()) {
+            release_->tearDown(2, deadline, true, std::nullopt, timing_.releaseRequestTimeout);
+        } else {
+            release_->tearDown(2, deadline, true, TakeoverState::error(*failure), timing_.releaseRequestTimeout);
+            retry = true;
+        }
     }
-    if (cancelled) {
-        release_->tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, std::nullopt,
-                 timing_.releaseRequestTimeout);
-        return false;
-    }
-    auto failure = body();
-    if (!failure) return true;
-    release_->tearDown(2, satAdd(clock_->now(), nanosFromSeconds(timing_.releaseBudget)), true, TakeoverState::error(*failure),
-             timing_.releaseRequestTimeout);
-    release.unlock();
-    release_->scheduleRetry();
+    if (retry) release_->scheduleRetry();
     return false;
 }
 
 void KeypadDevice::takeOver() {
+    VAZADAR_DCHECK_ON(lifecycle_);
     {
         std::lock_guard guard(lock_);
         if (!desiredSeized_ || busyRecovery_ == BusyRecovery::waitingForUSB) return;
@@ -414,6 +430,7 @@ void KeypadDevice::takeOver() {
 }
 
 std::optional<std::string> KeypadDevice::lookUpFeature(uint16_t id, uint64_t generation, std::map<uint16_t, uint8_t>& features) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     const int allowed = id == keepAliveFeature ? 2 : 1;
     for (int n = 1; n <= allowed; ++n) {
         auto result = hidpp_->call(0x00, 0, {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id & 0xFF), 0x00}, 1,
@@ -447,6 +464,7 @@ std::optional<std::string> KeypadDevice::stepFailure(const std::string& label, c
 }
 
 std::optional<std::string> KeypadDevice::divertPageButton(uint16_t c, uint8_t r, uint64_t generation) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     const std::string name = fmt::format("0x{:04X}", c);
     const uint8_t hi = static_cast<uint8_t>(c >> 8), lo = static_cast<uint8_t>(c & 0xFF);
     auto snapshot = hidpp_->call(r, 2, {hi, lo}, 1, generation, timing_.requestTimeout);
@@ -476,6 +494,7 @@ std::optional<std::string> KeypadDevice::divertPageButton(uint16_t c, uint8_t r,
 
 std::optional<std::string> KeypadDevice::storeIndicesAndStartKeepAlive(const std::map<uint16_t, uint8_t>& features,
                                                                        uint64_t generation) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     auto find = [&](uint16_t id) -> std::optional<uint8_t> {
         auto it = features.find(id);
         if (it == features.end()) return std::nullopt;
@@ -520,6 +539,7 @@ std::optional<std::string> KeypadDevice::sendKeepAlive(int retries, std::optiona
 }
 
 void KeypadDevice::startKeepAliveTimer() {
+    VAZADAR_DCHECK_ON(lifecycle_);
     std::weak_ptr<KeypadDevice> weak = weak_from_this();
     auto timer = keepAliveQueue_->repeating(timing_.keepAliveInterval, [weak] {
         auto self = weak.lock();
@@ -632,6 +652,7 @@ void KeypadDevice::setBrightness(double fraction) {
 }
 
 std::optional<std::string> KeypadDevice::writeBrightness(double f, std::optional<uint64_t> generation) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     std::optional<uint8_t> index;
     std::optional<std::pair<uint16_t, uint16_t>> range;
     std::optional<uint16_t> original;
@@ -656,6 +677,7 @@ std::optional<std::string> KeypadDevice::writeBrightness(double f, std::optional
 }
 
 std::optional<std::string> KeypadDevice::snapshotBrightness(uint8_t b, uint64_t generation) {
+    VAZADAR_DCHECK_ON(lifecycle_);
     auto info = hidpp_->call(b, 0, {}, 1, generation, timing_.requestTimeout);
     if (!info) return stepFailure("brightness range", info.error());
     if (info->size() < 10) return std::string("Keypad returned an invalid brightness range");

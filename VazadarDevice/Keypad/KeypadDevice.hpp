@@ -14,6 +14,7 @@
 #include "VazadarDevice/Keypad/KeypadInputAvailability.hpp"
 #include "VazadarDevice/Keypad/KeypadInputReport.hpp"
 #include "VazadarDevice/Keypad/KeypadRelease.hpp"
+#include "VazadarDevice/Keypad/KeypadWorkClaim.hpp"
 #include "VazadarDevice/Transport/KeypadTransport.hpp"
 #include "VazadarDevice/Transport/DeviceRecoveryScheduling.hpp"
 #include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
@@ -51,7 +52,10 @@ public:
         double removalDrainBudget = 0.5;
         double emergencyBudget = 0.8;
         double emergencyRequestTimeout = 0.15;
-        double emergencyLockWait = 0.6;
+        // How long an emergency release waits for a step or teardown on another thread.
+        double emergencyWorkWait = 0.6;
+        // How long release() waits beyond the release budget for the lifecycle queue.
+        double releaseWaitMargin = 0.6;
         double retryBaseDelay = 2.0;
         double retryMaxDelay = 60.0;
         int maxAutoRetries = 6;
@@ -154,7 +158,8 @@ private:
     bool startWriter_;
     std::unique_ptr<SerialQueue> lifecycle_;
     std::unique_ptr<SerialQueue> keepAliveQueue_;
-    TimedLock releaseLock_;
+    // Takeover steps and teardowns; never held while waiting on anything.
+    KeypadWorkClaim work_;
     std::unique_ptr<RepeatedLogThrottle> writeErrorThrottle_;
     // Hand-back and recovery.
     std::unique_ptr<KeypadRelease> release_;

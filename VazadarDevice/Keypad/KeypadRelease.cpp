@@ -9,10 +9,14 @@
 #include "VazadarDevice/Keypad/KeypadDevice.hpp"
 #include "VazadarDevice/Transport/HexDump.hpp"
 #include "VazadarDevice/Writer/HandoverImages.hpp"
+#include "VazadarDevice/Writer/SystemClock.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 
 namespace vazadar {
 
 using BusyRecovery = KeypadDevice::BusyRecovery;
+using Work = KeypadWorkClaim::Work;
+using Outcome = KeypadWorkClaim::Outcome;
 
 void KeypadRelease::abandonTakeover() {
     {
@@ -26,19 +30,48 @@ void KeypadRelease::abandonTakeover() {
     d_.hidpp_->cancel();
 }
 
+// A step or teardown already at work (this thread's, when called from its log handler or
+// callbacks, or an emergency release's) sees the takeover given up and ends as a release:
+// the release leaves it to that work instead of running a second teardown or waiting.
 void KeypadRelease::releaseOnLifecycle() {
-    std::lock_guard release(d_.releaseLock_);
-    bool pending;
-    {
-        std::lock_guard guard(d_.lock_);
-        pending = !d_.reprogSnapshot_.empty() || d_.brightnessChanged_;
-    }
-    if (!d_.transport_->isOpen() && pending) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
+    if (d_.work_.tryClaim(Work::teardown) != Outcome::claimed) return;
+    KeypadWorkClaim::Held held(d_.work_);
+    if (!d_.transport_->isOpen() && rollbackPending()) {
         if (auto opened = d_.transport_->open(true); !opened)
             d_.log("could not reopen for pending rollback: " + opened.error().message);
     }
     tearDown(2, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.releaseBudget)), true, std::nullopt,
              d_.timing_.releaseRequestTimeout);
+}
+
+// Any thread. Work on this thread (a log handler or callback of a step or teardown) ends as a
+// release by itself. Work on another thread is waited for, holding nothing, and a teardown
+// runs afterwards only when it left something to roll back.
+void KeypadRelease::releaseInEmergency() {
+    const auto outcome = d_.work_.tryClaim(Work::teardown);
+    if (outcome == Outcome::heldHere) return;
+    if (outcome == Outcome::heldElsewhere) {
+        const auto until =
+            SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(d_.timing_.emergencyWorkWait)));
+        if (!d_.work_.claimWhenFree(Work::teardown, until)) {
+            d_.log("emergency release: a takeover step or release is still at work; no second teardown");
+            return;
+        }
+        KeypadWorkClaim::Held held(d_.work_);
+        if (!d_.transport_->isOpen() && !rollbackPending()) return;
+        tearDown(1, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.emergencyBudget)), false, std::nullopt,
+                 d_.timing_.emergencyRequestTimeout);
+        return;
+    }
+    KeypadWorkClaim::Held held(d_.work_);
+    tearDown(1, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.emergencyBudget)), false, std::nullopt,
+             d_.timing_.emergencyRequestTimeout);
+}
+
+bool KeypadRelease::rollbackPending() {
+    std::lock_guard guard(d_.lock_);
+    return !d_.reprogSnapshot_.empty() || d_.brightnessChanged_;
 }
 
 void KeypadRelease::stopKeepAlive(bool drain) {
@@ -219,11 +252,12 @@ void KeypadRelease::handleWriterStalled() {
     d_.runOnLifecycle([busy, token](KeypadDevice& d) { d.release_->recoverFromStall(busy, token); });
 }
 
-// Stall recovery makes all its state changes first, under the release lock, then lets go
-// of every lock before it logs, tears down or re-enumerates: the log handler and the
+// Stall recovery makes all its state changes first, under the state lock, then lets go
+// of it before it logs, tears down or re-enumerates: the log handler and the
 // teardown's callbacks may call back in (release() included). Each later step goes on only
 // while the plan's retry token is still current.
 void KeypadRelease::recoverFromStall(bool busy, uint64_t token) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     const auto plan = planStallRecovery(busy, token);
     if (!plan) return;
     d_.log("keypad stopped accepting images; ending takeover");
@@ -243,7 +277,7 @@ void KeypadRelease::recoverFromStall(bool busy, uint64_t token) {
 }
 
 std::optional<KeypadRelease::StallPlan> KeypadRelease::planStallRecovery(bool busy, uint64_t token) {
-    std::lock_guard release(d_.releaseLock_);
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     if (!d_.state().isSeized() || d_.writer_->isEnabled()) return std::nullopt;
     const bool framesCommitted = d_.writer_->counters().committedFrames > 0;
     StallPlan plan;
@@ -281,18 +315,26 @@ std::optional<KeypadRelease::StallPlan> KeypadRelease::planStallRecovery(bool bu
 }
 
 bool KeypadRelease::stallPlanStands(uint64_t token) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     std::lock_guard guard(d_.lock_);
     return d_.desiredSeized_ && d_.retryToken_ == token;
 }
 
 bool KeypadRelease::tearDownAfterStall(uint64_t token) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     if (!stallPlanStands(token)) return false;
-    tearDown(2, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.releaseBudget)), true,
-             TakeoverState::error("Keypad stopped accepting images"), d_.timing_.releaseRequestTimeout);
+    // Held elsewhere: an emergency release is tearing down, and the plan is stale.
+    if (d_.work_.tryClaim(Work::teardown) != Outcome::claimed) return false;
+    {
+        KeypadWorkClaim::Held held(d_.work_);
+        tearDown(2, satAdd(d_.clock_->now(), nanosFromSeconds(d_.timing_.releaseBudget)), true,
+                 TakeoverState::error("Keypad stopped accepting images"), d_.timing_.releaseRequestTimeout);
+    }
     return stallPlanStands(token);
 }
 
 void KeypadRelease::reenumerateAfterStall(const StallPlan& plan) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     const uint64_t u = plan.token;
     d_.log("busy recovery: re-enumerating matched keypad USB device");
     const auto& keypad = DeviceIdentity::mxCreativeKeypad();
@@ -315,6 +357,7 @@ void KeypadRelease::reenumerateAfterStall(const StallPlan& plan) {
 }
 
 void KeypadRelease::usbArrivalCheck(uint64_t u) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     bool retry = false;
     {
         std::lock_guard guard(d_.lock_);
@@ -328,6 +371,7 @@ void KeypadRelease::usbArrivalCheck(uint64_t u) {
 }
 
 void KeypadRelease::scheduleRetry() {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     static constexpr double silentDelays[] = {2.0, 5.0, 15.0, 30.0};
     enum class Plan { none, silent, normal } plan = Plan::none;
     double delay = 0;
@@ -367,6 +411,7 @@ void KeypadRelease::scheduleRetry() {
 }
 
 void KeypadRelease::retryTakeover(uint64_t token) {
+    VAZADAR_DCHECK_ON(d_.lifecycle_);
     BusyRecovery stage;
     TakeoverState current;
     {

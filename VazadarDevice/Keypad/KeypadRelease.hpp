@@ -22,6 +22,8 @@ public:
     // wait are cancelled.
     void abandonTakeover();
     void releaseOnLifecycle();
+    // Any thread: the hand-back of an emergency release.
+    void releaseInEmergency();
     void tearDown(int attempts, uint64_t deadline, bool drainKeepAlive, std::optional<TakeoverState> finalState,
                   double requestTimeout);
     bool restorePageButton(uint16_t control, const std::vector<uint8_t>& saved, uint8_t index, int attempts,
@@ -48,12 +50,14 @@ private:
         std::optional<DeviceIdentity> identity;
         std::optional<std::string> usbDevice;
     };
-    // Under the release lock: checks the stall is still ours and makes the state changes.
+    // Checks the stall is still ours and makes the state changes, under the state lock.
     std::optional<StallPlan> planStallRecovery(bool busy, uint64_t token);
     bool stallPlanStands(uint64_t token);
     // False when the plan went stale before or during the teardown.
     bool tearDownAfterStall(uint64_t token);
     void reenumerateAfterStall(const StallPlan& plan);
+
+    bool rollbackPending();
 
     KeypadDevice& d_;
 };

@@ -42,7 +42,18 @@ HIDPPClient::Result HIDPPClient::call(uint8_t feature, uint8_t function, const s
     auto lockDeadline = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(bound)));
     std::unique_lock request(requestLock_, std::defer_lock);
     if (!request.try_lock_until(lockDeadline)) return std::unexpected(HIDPPError::busy());
+    // Time-out lines are logged once the request lock is free.
+    std::vector<std::string> lines;
+    auto result = callLocked(feature, function, params, retries, generation, timeout, lines);
+    request.unlock();
+    if (log)
+        for (const auto& line : lines) log(line);
+    return result;
+}
 
+HIDPPClient::Result HIDPPClient::callLocked(uint8_t feature, uint8_t function, const std::vector<uint8_t>& params,
+                                            int retries, std::optional<uint64_t> generation, double timeout,
+                                            std::vector<std::string>& lines) {
     auto report = makeLongReport(feature, function, params);
     uint64_t adopted;
     {
@@ -79,7 +90,7 @@ HIDPPClient::Result HIDPPClient::call(uint8_t feature, uint8_t function, const s
         }
         if (generationChanged) return std::unexpected(HIDPPError::cancelled());
         ++attempt;
-        if (log) log(fmt::format("HID++ timeout feat 0x{:02X} fn {} (attempt {})", feature, function, attempt));
+        lines.push_back(fmt::format("HID++ timeout feat 0x{:02X} fn {} (attempt {})", feature, function, attempt));
         if (retries < attempt) return std::unexpected(HIDPPError::timeout());
     }
 }

@@ -47,6 +47,10 @@ public:
     std::function<void(const std::string&)> log;
 
 private:
+    // Under the request lock; time-out lines go to `lines`.
+    Result callLocked(uint8_t feature, uint8_t function, const std::vector<uint8_t>& params, int retries,
+                      std::optional<uint64_t> generation, double timeout, std::vector<std::string>& lines);
+
     Write write_;
     TimedLock requestLock_;
     std::mutex cond_;

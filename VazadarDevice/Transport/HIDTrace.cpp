@@ -15,6 +15,7 @@
 #include "VazadarDevice/Writer/ImageReports.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 
 namespace vazadar {
 
@@ -157,6 +158,7 @@ std::string HIDTrace::formatLine(const Record& r) {
 }
 
 bool HIDTrace::rotate() {
+    VAZADAR_DCHECK_ON(queue_);
     file_.reset();
     slot_ = (slot_ + 1) % ringSize;
     file_ = OwnerOnlyFile::create(paths_[slot_]);
@@ -166,6 +168,7 @@ bool HIDTrace::rotate() {
 }
 
 void HIDTrace::flush() {
+    VAZADAR_DCHECK_ON(queue_);
     for (;;) {
         std::vector<Record> batch;
         size_t dropped = 0;

@@ -16,7 +16,7 @@ namespace vazadar {
 class SimHIDSource final : public HIDDeviceSource, public std::enable_shared_from_this<SimHIDSource> {
 public:
     explicit SimHIDSource(std::shared_ptr<KeypadSim> sim, bool pluggedIn = true,
-                          uint16_t productID = DeviceIdentity::mxCreativeKeypad().productID);
+                          uint16_t productID = DeviceIdentity::mxCreativeKeypadProductID);
     ~SimHIDSource() override;
 
     std::vector<HIDInterfaceInfo> begin() override;

@@ -1,8 +1,5 @@
 #include "VazadarDevice/Transport/SimUSBReenumerator.hpp"
 
-#include <chrono>
-#include <thread>
-
 namespace vazadar {
 
 std::expected<void, TransportError> SimUSBReenumerator::reenumerate(const DeviceIdentity& identity,
@@ -19,11 +16,9 @@ std::expected<void, TransportError> SimUSBReenumerator::reenumerate(const Device
     source->unplug();
     if (comesBack_) {
         std::weak_ptr<SimHIDSource> weak = source;
-        double gap = gap_;
-        std::thread([weak, gap] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+        queue_.asyncAfter(gap_, [weak] {
             if (auto s = weak.lock()) s->plugIn();
-        }).detach();
+        });
     }
     return {};
 }

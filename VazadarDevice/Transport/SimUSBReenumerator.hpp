@@ -4,10 +4,12 @@
 
 #include "VazadarDevice/Transport/KeypadUSBReenumerating.hpp"
 #include "VazadarDevice/Transport/SimHIDSource.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
 
-// Re-enumeration of a simulated keypad: it leaves and comes back after `gap` seconds.
+// Re-enumeration of a simulated keypad: it leaves and comes back after `gap` seconds, on a
+// queue of its own that ends with it (a return still pending then is dropped).
 class SimUSBReenumerator final : public KeypadUSBReenumerating {
 public:
     SimUSBReenumerator(std::shared_ptr<SimHIDSource> source, double gap = 0.05, bool comesBack = true)
@@ -22,6 +24,7 @@ private:
     bool comesBack_;
     std::mutex lock_;
     int calls_ = 0;
+    SerialQueue queue_{"com.vazadar.sim.usb"};
 };
 
 }  // namespace vazadar

@@ -13,8 +13,8 @@ HIDInterfaceInfo UnixSocketHIDSource::info() const {
     HIDInterfaceInfo i;
     i.id = "sim:" + path_.string() + ":" + std::to_string(inode_);
     i.devnode = path_.string();
-    i.vendorID = DeviceIdentity::mxCreativeKeypad().vendorID;
-    i.productID = DeviceIdentity::mxCreativeKeypad().productID;
+    i.vendorID = DeviceIdentity::logitechVendorID;
+    i.productID = DeviceIdentity::mxCreativeKeypadProductID;
     i.product = "Simulated Keypad";
     i.usagePairs = {{DeviceIdentity::vendorUsagePage, 0x1A10}};
     return i;

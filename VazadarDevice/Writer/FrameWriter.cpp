@@ -30,8 +30,27 @@ FrameWriter::FrameWriter(Write write, std::shared_ptr<HIDOutputGate> gate, Valid
     unexpectedAckThrottle_ = std::make_unique<RepeatedLogThrottle>("unexpected ack", emit);
 }
 
-void FrameWriter::emitLog(const std::string& line) const {
-    if (log) log(line);
+FrameWriter::CycleHold::CycleHold(FrameWriter& writer) : writer_(writer), held_(true) {
+    writer_.cycleLock_.lock();
+    writer_.callouts_.hold();
+}
+
+FrameWriter::CycleHold::CycleHold(FrameWriter& writer, uint64_t deadline) : writer_(writer) {
+    held_ = writer_.cycleLock_.try_lock_until(SystemClock::timePoint(deadline));
+    if (held_) writer_.callouts_.hold();
+}
+
+FrameWriter::CycleHold::~CycleHold() {
+    if (!held_) return;
+    auto queued = writer_.callouts_.letGo();
+    writer_.cycleLock_.unlock();
+    for (auto& work : queued) work();
+}
+
+void FrameWriter::emitLog(const std::string& line) {
+    callouts_.call([this, line] {
+        if (log) log(line);
+    });
 }
 
 std::optional<std::string> FrameWriter::validateKeyImage(const KeyImage& image, int maximumJPEGBytes) {
@@ -81,7 +100,7 @@ void FrameWriter::requeue(const KeyImage& image) {
 }
 
 void FrameWriter::begin() {
-    std::lock_guard cycle(cycleLock_);
+    CycleHold cycle(*this);
     {
         std::lock_guard guard(lock_);
         mailbox_ = {};
@@ -232,7 +251,9 @@ void FrameWriter::stopForRecovery(const std::string& reason) {
     }
     if (!disabledNow) return;
     emitLog("writer stopped: " + reason + "; closing/reopening keypad required");
-    if (onWriterStalled) onWriterStalled();
+    callouts_.call([this] {
+        if (onWriterStalled) onWriterStalled();
+    });
 }
 
 bool FrameWriter::noteBusy(int key) {
@@ -416,7 +437,7 @@ bool FrameWriter::resolvePendingAck() {
 }
 
 bool FrameWriter::runCycle() {
-    std::lock_guard cycle(cycleLock_);
+    CycleHold cycle(*this);
     if (!hasCycleWork()) return false;
     if (!settleDisplayOwnership()) return true;
     waitForCycleSlot();
@@ -635,7 +656,9 @@ void FrameWriter::handleWriteFailure(int key, const TransportError& error) {
     const int failures = ++consecutiveWriteFailures_;
     writeErrorThrottle_->record(fmt::format("key:{}|{}", key, error.message),
                                 fmt::format("image write failed on key {}: {}", key, error.message));
-    if (onWriteError) onWriteError(error);
+    callouts_.call([this, error] {
+        if (onWriteError) onWriteError(error);
+    });
     if (failures < config_.maxConsecutiveWriteFailures) return;
     bool disabledNow = false;
     {
@@ -649,7 +672,9 @@ void FrameWriter::handleWriteFailure(int key, const TransportError& error) {
         }
     }
     emitLog(fmt::format("writer stopped: {} image writes in a row failed (last: {})", failures, error.message));
-    if (disabledNow && onWriterStalled) onWriterStalled();
+    if (disabledNow) callouts_.call([this] {
+        if (onWriterStalled) onWriterStalled();
+    });
 }
 
 HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& images, uint64_t deadline) {
@@ -666,8 +691,8 @@ HandoverWriteResult FrameWriter::writeHandover(const std::vector<KeyImage>& imag
         handoverActive_ = false;
         return result;
     };
-    std::unique_lock cycle(cycleLock_, std::defer_lock);
-    if (!cycle.try_lock_until(SystemClock::timePoint(deadline))) return finish(HandoverWriteResult::notStarted);
+    CycleHold cycle(*this, deadline);
+    if (!cycle.held()) return finish(HandoverWriteResult::notStarted);
     bool settling;
     {
         std::lock_guard guard(lock_);
@@ -719,8 +744,8 @@ bool FrameWriter::drain(uint64_t deadline) {
     }
     // A cycle waiting for an acknowledgement stops waiting; drain waits for them itself.
     interruptAckWaits();
-    std::unique_lock cycle(cycleLock_, std::defer_lock);
-    if (!cycle.try_lock_until(SystemClock::timePoint(deadline))) return false;
+    CycleHold cycle(*this, deadline);
+    if (!cycle.held()) return false;
     bool result = true;
     if (sentPackets_ != 0) {
         const uint64_t now = clock_->now();

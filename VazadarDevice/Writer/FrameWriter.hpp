@@ -13,6 +13,7 @@
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
 #include "VazadarDevice/Writer/AckStatus.hpp"
 #include "VazadarDevice/Writer/AckTracker.hpp"
+#include "VazadarDevice/Writer/DeferredCallouts.hpp"
 #include "VazadarDevice/Writer/DeviceClock.hpp"
 #include "VazadarContracts/Device/DeviceStats.hpp"
 #include "VazadarDevice/Transport/HIDPPClient.hpp"
@@ -143,7 +144,23 @@ private:
     using Slots = std::array<std::optional<KeyImage>, 9>;
     using Hashes = std::array<std::optional<int64_t>, 9>;
 
-    void emitLog(const std::string& line) const;
+    // Holds the cycle lock; log lines and callbacks of the holding thread run once it lets go.
+    class CycleHold {
+    public:
+        explicit CycleHold(FrameWriter& writer);
+        // Gives up at the deadline (held() false).
+        CycleHold(FrameWriter& writer, uint64_t deadline);
+        ~CycleHold();
+        CycleHold(const CycleHold&) = delete;
+        CycleHold& operator=(const CycleHold&) = delete;
+        bool held() const { return held_; }
+
+    private:
+        FrameWriter& writer_;
+        bool held_ = false;
+    };
+
+    void emitLog(const std::string& line);
     // Ends every acknowledgement wait in progress (they return nothing).
     void interruptAckWaits();
     uint64_t ackWaitEpoch();
@@ -220,6 +237,7 @@ private:
     std::vector<PendingAck> pendingAcks_;
 
     TimedLock cycleLock_;
+    DeferredCallouts callouts_;
     std::array<std::vector<uint64_t>, 9> reportTimesByKey_;
     std::vector<uint64_t> reportTimes_;
     static constexpr uint64_t reportWindow_ = 999'999'990;

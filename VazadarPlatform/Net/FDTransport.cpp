@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,11 +17,28 @@ void ignoreSIGPIPE() {
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
-FDTransport::FDTransport(UniqueFD fd, bool isUnixSocket) : fd_(std::move(fd)), isUnixSocket_(isUnixSocket) {
-    ignoreSIGPIPE();
-    (void)::fcntl(fd_.get(), F_SETFD, FD_CLOEXEC);
-    int flags = ::fcntl(fd_.get(), F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK);
+namespace {
+
+// One read buffer per queue thread: a read's bytes are copied out before its completion runs.
+char* readScratch(size_t size) {
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local size_t capacity = 0;
+    if (capacity < size) {
+        buffer = std::make_unique_for_overwrite<char[]>(size);
+        capacity = size;
+    }
+    return buffer.get();
+}
+
+}  // namespace
+
+FDTransport::FDTransport(UniqueFD fd, bool isUnixSocket) : fd_(std::move(fd)), isUnixSocket_(isUnixSocket) { ignoreSIGPIPE(); }
+
+std::shared_ptr<FDTransport> FDTransport::adopting(UniqueFD fd, bool isUnixSocket) {
+    (void)::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+    return std::make_shared<FDTransport>(std::move(fd), isUnixSocket);
 }
 
 FDTransport::~FDTransport() {
@@ -76,8 +94,8 @@ void FDTransport::receive(size_t maximumLength, ReceiveCompletion completion) {
 
 void FDTransport::readReady() {
     if (cancelled_ || !pendingReceive_) return;
-    std::string buffer(pendingReceive_->max, '\0');
-    ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+    char* buffer = readScratch(pendingReceive_->max);
+    ssize_t n = ::read(fd_.get(), buffer, pendingReceive_->max);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         armRead();
         return;
@@ -85,8 +103,7 @@ void FDTransport::readReady() {
     auto completion = std::move(pendingReceive_->completion);
     pendingReceive_.reset();
     if (n > 0) {
-        buffer.resize(static_cast<size_t>(n));
-        completion(std::move(buffer), false, false);
+        completion(std::string(buffer, static_cast<size_t>(n)), false, false);
     } else if (n == 0) {
         completion(std::nullopt, true, false);
     } else {

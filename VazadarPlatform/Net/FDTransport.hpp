@@ -18,8 +18,11 @@ public:
     // Bytes allowed to wait behind the send being written.
     static constexpr size_t maxQueuedBehindWrite = 262144;
 
-    // Sets close-on-exec and non-blocking mode on `fd`.
+    // `fd` is already non-blocking and close-on-exec, as accept4 with SOCK_NONBLOCK |
+    // SOCK_CLOEXEC leaves it.
     explicit FDTransport(UniqueFD fd, bool isUnixSocket = true);
+    // A transport of a descriptor accepted without those flags: sets them first.
+    static std::shared_ptr<FDTransport> adopting(UniqueFD fd, bool isUnixSocket);
     ~FDTransport() override;
     FDTransport(const FDTransport&) = delete;
     FDTransport& operator=(const FDTransport&) = delete;

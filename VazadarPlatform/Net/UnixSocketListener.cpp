@@ -11,6 +11,7 @@
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -121,36 +122,85 @@ void UnixSocketListener::setAcceptRetryDelay(double seconds) {
     queue_.sync([&] { acceptRetryDelay_ = seconds; });
 }
 
+void UnixSocketListener::pause() {
+    VAZADAR_DCHECK_ON(queue_);
+    paused_ = true;
+}
+
+void UnixSocketListener::resume() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (!paused_) return;
+    paused_ = false;
+    // The backlog is tried at once; an armed wait goes on by itself.
+    if (!waiting_) postTurn();
+}
+
 void UnixSocketListener::arm() {
-    if (cancelled_ || !source_) return;
+    VAZADAR_DCHECK_ON(queue_);
+    if (cancelled_ || !source_ || paused_ || waiting_ || retryPending_ || turnPosted_) return;
+    waiting_ = true;
     std::weak_ptr<UnixSocketListener> weak = weak_from_this();
     source_->async_wait(boost::asio::posix::stream_descriptor::wait_read, [weak](const boost::system::error_code& ec) {
         auto self = weak.lock();
-        if (!self || self->cancelled_ || ec) return;
-        if (self->acceptPending()) {
-            self->arm();
-            return;
-        }
-        self->queue_.asyncAfter(self->acceptRetryDelay_, [weak] {
-            if (auto later = weak.lock()) later->arm();
-        });
+        if (!self) return;
+        self->waiting_ = false;
+        if (ec) return;
+        self->acceptTurn();
     });
 }
 
-bool UnixSocketListener::acceptPending() {
-    while (!cancelled_) {
+void UnixSocketListener::postTurn() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (turnPosted_ || cancelled_) return;
+    turnPosted_ = true;
+    std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    queue_.async([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->turnPosted_ = false;
+        self->acceptTurn();
+    });
+}
+
+void UnixSocketListener::acceptTurn() {
+    VAZADAR_DCHECK_ON(queue_);
+    if (cancelled_ || paused_ || retryPending_) return;
+    switch (acceptPending()) {
+    case AcceptTurn::drained:
+        arm();
+        return;
+    case AcceptTurn::more:
+        // Behind the work queued meanwhile, such as reads of the connections just accepted.
+        if (!paused_) postTurn();
+        return;
+    case AcceptTurn::failed: break;
+    }
+    retryPending_ = true;
+    std::weak_ptr<UnixSocketListener> weak = weak_from_this();
+    queue_.asyncAfter(acceptRetryDelay_, [weak] {
+        auto later = weak.lock();
+        if (!later) return;
+        later->retryPending_ = false;
+        later->arm();
+    });
+}
+
+UnixSocketListener::AcceptTurn UnixSocketListener::acceptPending() {
+    VAZADAR_DCHECK_ON(queue_);
+    for (int turn = 0; turn < maxAcceptsPerTurn && !cancelled_ && !paused_;) {
         UniqueFD client(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!client) {
             int error = errno;
             if (error == EINTR || error == ECONNABORTED) continue;
-            if (error == EAGAIN || error == EWOULDBLOCK) return true;
+            if (error == EAGAIN || error == EWOULDBLOCK) return AcceptTurn::drained;
             ++failedAccepts_;
             if (!acceptFailing_) {
                 acceptFailing_ = true;
                 if (onAcceptError_) onAcceptError_("accept on " + path_ + ": " + errorText(error));
             }
-            return false;
+            return AcceptTurn::failed;
         }
+        ++turn;
         acceptFailing_ = false;
         ucred credentials{};
         socklen_t size = sizeof credentials;
@@ -161,7 +211,7 @@ bool UnixSocketListener::acceptPending() {
         }
         if (onAccept_) onAccept_(std::move(client));
     }
-    return true;
+    return AcceptTurn::more;
 }
 
 void UnixSocketListener::stop() {

@@ -32,6 +32,9 @@ public:
     // After a failed accept (descriptor table full and the like) the listener waits this long
     // before it tries again instead of spinning on a socket that stays readable.
     static constexpr double defaultAcceptRetryDelay = 0.1;
+    // Connections accepted per turn: the queue reads the connections it already has between
+    // turns instead of draining the whole backlog first.
+    static constexpr int maxAcceptsPerTurn = 8;
 
     // Why listening did not start: what was found at the path, or the failing call and its
     // error text.
@@ -57,6 +60,9 @@ public:
     // the error text.
     void setOnAcceptError(std::function<void(const std::string&)> onAcceptError);
     void setAcceptRetryDelay(double seconds);
+    // Leaves new connections in the kernel's backlog until resume(). On the queue.
+    void pause();
+    void resume();
     // Accept calls that failed for another reason than an interrupted or aborted peer.
     uint64_t failedAccepts() const { return failedAccepts_.load(); }
 
@@ -64,9 +70,17 @@ public:
 
 private:
     UnixSocketListener(std::string path, UniqueFD fd, ino_t inode, SerialQueue& queue);
+    enum class AcceptTurn { drained, more, failed };
+
+    // Waits for a connection in the backlog.
     void arm();
-    // False when accepting failed and should be tried again only after the retry delay.
-    bool acceptPending();
+    // Runs a turn soon, behind the work already queued.
+    void postTurn();
+    // Accepts a turn's connections, then waits, posts the next turn or, after a failure,
+    // tries again only after the retry delay.
+    void acceptTurn();
+    // Accepts up to maxAcceptsPerTurn connections.
+    AcceptTurn acceptPending();
 
     std::string path_;
     UniqueFD fd_;
@@ -79,6 +93,10 @@ private:
     std::function<void(const std::string&)> onAcceptError_;
     double acceptRetryDelay_ = defaultAcceptRetryDelay;
     bool acceptFailing_ = false;
+    bool waiting_ = false;
+    bool turnPosted_ = false;
+    bool retryPending_ = false;
+    bool paused_ = false;
     std::atomic<uint64_t> failedAccepts_{0};
     std::atomic<bool> cancelled_{false};
 };

@@ -36,8 +36,6 @@ namespace ProcessRunner {
 namespace {
 
 constexpr double kPollInterval = 0.020;
-constexpr double kTerminateGrace = 2.0;
-constexpr double kReaderGrace = 2.0;
 
 struct Pipe {
     UniqueFD readEnd;
@@ -250,7 +248,7 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
         for (;;) {
             if (!exited && ::waitpid(pid, &waitStatus, WNOHANG) == pid) {
                 exited = true;
-                readersUntil = monotonicSeconds() + kReaderGrace;
+                readersUntil = monotonicSeconds() + req.readerGrace;
             }
             double now = monotonicSeconds();
             if (exited) {
@@ -262,13 +260,13 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
                 if ((req.shouldCancel && req.shouldCancel()) || now >= deadline) {
                     timedOut = true;
                     ::kill(-pid, SIGTERM);
-                    killAt = now + kTerminateGrace;
+                    killAt = now + req.terminateGrace;
                 }
             } else if (now >= killAt) {
                 ::kill(-pid, SIGKILL);
                 ::waitpid(pid, &waitStatus, 0);
                 exited = true;
-                readersUntil = monotonicSeconds() + kReaderGrace;
+                readersUntil = monotonicSeconds() + req.readerGrace;
                 continue;
             }
             streams.pump(kPollInterval);

@@ -45,13 +45,17 @@ struct ProcessRunRequest {
     std::function<bool()> shouldCancel;
     // Bytes kept of each stream; the rest is read and dropped so the child never blocks.
     size_t maxOutputBytes = SIZE_MAX;
+    // Seconds from SIGTERM to SIGKILL, and for reading what is left once the child exits.
+    double terminateGrace = 2;
+    double readerGrace = 2;
 };
 
 namespace ProcessRunner {
 
 // Occupies the calling thread. The child runs in its own process group; on time-out or
-// cancellation the group gets SIGTERM, then SIGKILL after 2 s. Output is read with poll on
-// this thread, so a grandchild that keeps a pipe open costs nothing once the 2 s drain ends.
+// cancellation the group gets SIGTERM, then SIGKILL after `terminateGrace`. Output is read with
+// poll on this thread, so a grandchild that keeps a pipe open costs nothing once the
+// `readerGrace` drain ends.
 std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunRequest& request);
 
 // Runs the blocking form on its own thread.

@@ -14,19 +14,21 @@ namespace vazadar {
 
 namespace {
 
-std::optional<JSON> parseObject(std::string_view body) {
-    auto parsed = parseJSON(body);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
-    return std::move(*parsed);
-}
-
 bool isTrue(const JSON* value) { return value && value->is_boolean() && value->get<bool>(); }
 
 }  // namespace
 
 std::optional<ApprovalFields> ApprovalFields::fromBody(std::string_view body) {
-    auto object = parseObject(body);
-    if (!object) return std::nullopt;
+    return fromBody(ParsedHookBody::parse(body));
+}
+
+std::optional<ApprovalFields> ApprovalFields::fromBody(const ParsedHookBody& body) {
+    return body.object() ? fromObject(*body.object()) : std::nullopt;
+}
+
+std::optional<ApprovalFields> ApprovalFields::fromObject(const JSON& body) {
+    if (!body.is_object()) return std::nullopt;
+    const JSON* object = &body;
     auto sessionID = nonEmptyString(*object, "session_id");
     if (!sessionID) return std::nullopt;
 
@@ -72,19 +74,23 @@ std::string inputDigest(const JSON& object) {
     return sha256Hex(bytes);
 }
 
-std::optional<std::string> hookInputDigest(std::string_view body) {
-    auto object = parseObject(body);
+std::optional<std::string> hookInputDigest(std::string_view body) { return hookInputDigest(ParsedHookBody::parse(body)); }
+
+std::optional<std::string> hookInputDigest(const ParsedHookBody& body) {
+    const JSON* object = body.object();
     if (!object) return std::nullopt;
     const JSON* input = member(*object, "tool_input");
     if (!input || !input->is_object()) input = member(*object, "toolInput");
     if (!input || !input->is_object()) return std::nullopt;
     auto text = encodeJSON(*input);
     if (!text) return std::nullopt;
-    return inputDigest(*input);
+    return sha256Hex(*text);
 }
 
-std::optional<HeldQuestion> heldQuestion(std::string_view body) {
-    auto object = parseObject(body);
+std::optional<HeldQuestion> heldQuestion(std::string_view body) { return heldQuestion(ParsedHookBody::parse(body)); }
+
+std::optional<HeldQuestion> heldQuestion(const ParsedHookBody& body) {
+    const JSON* object = body.object();
     if (!object) return std::nullopt;
     const JSON* toolName = member(*object, "tool_name");
     if (!toolName || !toolName->is_string() || toolName->get_ref<const std::string&>() != "AskUserQuestion") return std::nullopt;
@@ -120,8 +126,9 @@ std::optional<HeldQuestion> heldQuestion(std::string_view body) {
         if (!texts.insert(spec.text).second) return std::nullopt;
         held.questions.push_back(std::move(spec));
     }
-    if (!encodeJSON(*input)) return std::nullopt;
-    held.digest = inputDigest(*input);
+    auto text = encodeJSON(*input);
+    if (!text) return std::nullopt;
+    held.digest = sha256Hex(*text);
     return held;
 }
 

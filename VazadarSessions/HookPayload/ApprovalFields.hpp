@@ -9,6 +9,7 @@
 
 #include "VazadarPlatform/JSON/JSONForward.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 
 namespace vazadar {
 
@@ -24,6 +25,8 @@ struct ApprovalFields {
 
     // Nothing when the body is not a JSON object with a non-empty "session_id".
     static std::optional<ApprovalFields> fromBody(std::string_view body);
+    static std::optional<ApprovalFields> fromBody(const ParsedHookBody& body);
+    static std::optional<ApprovalFields> fromObject(const JSON& object);
 
     bool operator==(const ApprovalFields&) const = default;
 };
@@ -40,7 +43,9 @@ struct HeldQuestion {
 std::string inputDigest(const JSON& object);
 // The digest of the body's "tool_input" (else "toolInput") object.
 std::optional<std::string> hookInputDigest(std::string_view body);
+std::optional<std::string> hookInputDigest(const ParsedHookBody& body);
 std::optional<HeldQuestion> heldQuestion(std::string_view body);
+std::optional<HeldQuestion> heldQuestion(const ParsedHookBody& body);
 // One answer per question: at least one index, several only for multi-select, no
 // repeats, every index within the options.
 bool answersMatchQuestions(const std::vector<std::vector<int>>& answers, const std::vector<QuestionSpec>& questions);

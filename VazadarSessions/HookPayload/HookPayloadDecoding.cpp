@@ -171,14 +171,6 @@ JSONValue toValue(const JSON& json) {
     return value ? std::move(*value) : JSONValue(JSONValue::Object{});
 }
 
-std::optional<std::string> nonEmptyMember(const JSONValue& body, std::string_view key) {
-    const JSONValue* value = body.member(key);
-    if (!value) return std::nullopt;
-    auto s = value->stringValue();
-    if (!s || s->empty()) return std::nullopt;
-    return std::string(*s);
-}
-
 }  // namespace
 
 std::string_view toString(HookDecodeError error) {
@@ -195,49 +187,72 @@ JSONValue decodeHookEvent(const JSONValue& body, std::string_view event, const A
     return toValue(normalized(toJSON(body), event, agent));
 }
 
-std::expected<HookEvent, HookDecodeError> hookEvent(const JSONValue& body, std::optional<std::string_view> eventName,
-                                                    std::string_view host, const AgentKind& agent, Date receivedAt) {
-    auto sessionID = nonEmptyMember(body, "session_id");
+namespace {
+
+// The event's name and identity from a body (a JSONValue or the parser's tree); its payload
+// is left to the caller.
+template <class Body>
+std::expected<HookEvent, HookDecodeError> hookEventIdentity(const Body& body, std::optional<std::string_view> eventName,
+                                                            std::string_view host, const AgentKind& agent, Date receivedAt) {
+    auto sessionID = nonEmptyString(body, "session_id");
     if (!sessionID) return std::unexpected(HookDecodeError::missingSessionID);
     std::string event;
-    if (auto own = nonEmptyMember(body, "hook_event_name")) event = *own;
+    if (auto own = nonEmptyString(body, "hook_event_name")) event = *own;
     else if (eventName && !eventName->empty()) event = std::string(*eventName);
     else return std::unexpected(HookDecodeError::missingEventName);
 
     HookEvent result;
     result.name = HookEventName(event);
     result.sessionID = *sessionID;
-    result.agentID = nonEmptyMember(body, "agent_id");
+    result.agentID = nonEmptyString(body, "agent_id");
     result.host = std::string(host);
     result.agent = agent;
     result.receivedAt = receivedAt;
+    return result;
+}
 
-    if (agent == AgentKind::codex && event == "VazadarRollout") {
-        result.payload = parseCodexRolloutLine(body);
-        return result;
-    }
-    JSON raw = toJSON(body);
-    JSON payload = normalized(raw, event, agent);
+bool isCodexRollout(const HookEvent& event) { return event.agent == AgentKind::codex && event.name.rawValue == "VazadarRollout"; }
+
+// The normalized payload of a body other than a Codex rollout line.
+JSONValue normalizedPayload(const JSON& raw, const HookEvent& event) {
+    const std::string& name = event.name.rawValue;
+    JSON payload = normalized(raw, name, event.agent);
     bool wantsRequestText = false;
-    if (host == "local") {
-        if (event == "PermissionRequest") {
+    if (event.host == "local") {
+        if (name == "PermissionRequest") {
             wantsRequestText = true;
-        } else if (event == "PreToolUse") {
+        } else if (name == "PreToolUse") {
             const JSON* tool = raw.is_object() ? member(raw, "tool_name") : nullptr;
             wantsRequestText = tool && tool->is_string() && InteractiveTools::contains(tool->get<std::string>());
         }
     }
     if (wantsRequestText) {
-        auto bytes = encodeJSON(raw);
-        if (bytes) {
-            if (auto fields = ApprovalFields::fromBody(*bytes)) {
-                if (fields->requestText) payload["request_text"] = *fields->requestText;
-                else payload.erase("request_text");
-                payload["request_shortened"] = fields->shortenedBySource;
-            }
+        if (auto fields = ApprovalFields::fromObject(raw)) {
+            if (fields->requestText) payload["request_text"] = *fields->requestText;
+            else payload.erase("request_text");
+            payload["request_shortened"] = fields->shortenedBySource;
         }
     }
-    result.payload = toValue(payload);
+    return toValue(payload);
+}
+
+}  // namespace
+
+std::expected<HookEvent, HookDecodeError> hookEvent(const JSONValue& body, std::optional<std::string_view> eventName,
+                                                    std::string_view host, const AgentKind& agent, Date receivedAt) {
+    auto result = hookEventIdentity(body, eventName, host, agent, receivedAt);
+    if (!result) return result;
+    result->payload = isCodexRollout(*result) ? parseCodexRolloutLine(body) : normalizedPayload(toJSON(body), *result);
+    return result;
+}
+
+std::expected<HookEvent, HookDecodeError> hookEvent(const ParsedHookBody& body, std::optional<std::string_view> eventName,
+                                                    std::string_view host, const AgentKind& agent, Date receivedAt) {
+    if (!body.object()) return std::unexpected(HookDecodeError::notJSONObject);
+    const JSON& raw = *body.object();
+    auto result = hookEventIdentity(raw, eventName, host, agent, receivedAt);
+    if (!result) return result;
+    result->payload = isCodexRollout(*result) ? parseCodexRolloutLine(body.value()) : normalizedPayload(raw, *result);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Net/HookTransport.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/HookServer/HeldRequestStore.hpp"
 #include "VazadarSessions/HookServer/HookRouter.hpp"
@@ -9,11 +10,13 @@
 
 namespace vazadar {
 
-HTTPConnection::HTTPConnection(std::shared_ptr<HookTransport> t, std::weak_ptr<HookServer> s, uint64_t serialNumber)
+HTTPConnection::HTTPConnection(std::shared_ptr<HookTransport> t, std::weak_ptr<HookServer> s,
+                               std::shared_ptr<SerialQueue> queue, uint64_t serialNumber)
     : transport(std::move(t)), server(std::move(s)), lastActivity(monotonicSeconds()), requestStartedAt(monotonicSeconds()),
-      serial(serialNumber) {}
+      serial(serialNumber), queue_(std::move(queue)) {}
 
 void HTTPConnection::receiveNext() {
+    VAZADAR_DCHECK_ON(queue_);
     if (closed || (closing && !lingerBytesLeft) || receiving) return;
     receiving = true;
     std::weak_ptr<HTTPConnection> weak = weak_from_this();
@@ -23,6 +26,7 @@ void HTTPConnection::receiveNext() {
 }
 
 void HTTPConnection::didReceive(std::optional<std::string> data, bool isComplete, bool failed) {
+    VAZADAR_DCHECK_ON(queue_);
     receiving = false;
     if (closed) return;
     if (lingerBytesLeft) {
@@ -78,10 +82,12 @@ void HTTPConnection::didReceive(std::optional<std::string> data, bool isComplete
 }
 
 void HTTPConnection::endCheck() {
+    VAZADAR_DCHECK_ON(queue_);
     if (pendingSends == 0 && !awaitingReply) close();
 }
 
 void HTTPConnection::processBuffer() {
+    VAZADAR_DCHECK_ON(queue_);
     if (awaitingReply) return;
     while (!closed) {
         auto result = HTTPRequestParser::parse(buffer, progress);
@@ -122,6 +128,7 @@ void HTTPConnection::processBuffer() {
 }
 
 void HTTPConnection::fail(int status, std::string_view reason) {
+    VAZADAR_DCHECK_ON(queue_);
     if (auto owner = server.lock()) owner->rejected();
     // Reasons are the parser's and this file's constant texts, none of which needs escaping.
     std::string body = "{\"error\":\"";
@@ -133,13 +140,14 @@ void HTTPConnection::fail(int status, std::string_view reason) {
 }
 
 void HTTPConnection::send(const HTTPResponse& response, bool closeAfter) {
+    VAZADAR_DCHECK_ON(queue_);
     if (closed) return;
     if (closeAfter) closing = true;
     ++pendingSends;
     std::weak_ptr<HTTPConnection> weak = weak_from_this();
     if (isAdapter) {
         if (auto owner = server.lock()) {
-            owner->queue().asyncAfter(adapterSendCheck, [weak] {
+            owner->queue().asyncAfter(owner->options_->adapterSendCheck, [weak] {
                 auto self = weak.lock();
                 if (self && !self->closed && self->pendingSends > 0) self->close();
             });
@@ -151,6 +159,7 @@ void HTTPConnection::send(const HTTPResponse& response, bool closeAfter) {
 }
 
 void HTTPConnection::didSend(bool failed) {
+    VAZADAR_DCHECK_ON(queue_);
     --pendingSends;
     if (failed) {
         if (!closed) {
@@ -169,6 +178,7 @@ void HTTPConnection::didSend(bool failed) {
 }
 
 void HTTPConnection::reply(const HTTPResponse& response, bool closeAfter) {
+    VAZADAR_DCHECK_ON(queue_);
     if (closed) return;
     awaitingReply = false;
     holdsApproval = false;
@@ -189,24 +199,33 @@ void HTTPConnection::reply(const HTTPResponse& response, bool closeAfter) {
 }
 
 void HTTPConnection::finish() {
+    VAZADAR_DCHECK_ON(queue_);
     if (closed) return;
     closed = true;
     if (auto owner = server.lock()) owner->forget(shared_from_this());
 }
 
 void HTTPConnection::close() {
+    VAZADAR_DCHECK_ON(queue_);
     if (closed) return;
     transport->cancel();
     finish();
 }
 
-void HTTPConnection::transportEnded() { finish(); }
+void HTTPConnection::transportEnded() {
+    VAZADAR_DCHECK_ON(queue_);
+    finish();
+}
 
 void HTTPConnection::handle(HTTPRequest request) {
+    VAZADAR_DCHECK_ON(queue_);
     auto owner = server.lock();
     if (!owner) return;
     HookRouter& router = *owner->router_;
-    if (router.passesPathCheck(request.path)) trusted = true;
+    if (!trusted && router.passesPathCheck(request.path)) {
+        trusted = true;
+        if (owner->acceptPaused_) owner->updateAccepting();
+    }
     bool closeAfter = !(request.keepAlive && isAdapter);
     std::weak_ptr<HTTPConnection> weak = weak_from_this();
     HookServer::Reply replyClosure = [weak, closeAfter](HTTPResponse response) {
@@ -219,13 +238,13 @@ void HTTPConnection::handle(HTTPRequest request) {
         break;
     case HookRouter::RouteKind::hook:
         send(result.response, closeAfter);
-        owner->reportHook(result.agent, result.event, request.body);
+        owner->reportHook(result.agent, result.event, result.body);
         break;
     case HookRouter::RouteKind::hold:
         awaitingReply = true;
         holdsApproval = true;
-        owner->reportHook(result.agent, result.event, request.body);
-        owner->held_->beginHold(result.agent, std::move(request.body), result.question, shared_from_this(), replyClosure);
+        owner->reportHook(result.agent, result.event, result.body);
+        owner->held_->beginHold(result.agent, std::move(result.body), result.question, shared_from_this(), replyClosure);
         receiveNext();
         break;
     case HookRouter::RouteKind::pending:

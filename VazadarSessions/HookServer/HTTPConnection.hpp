@@ -14,6 +14,7 @@ namespace vazadar {
 
 class HookServer;
 class HookTransport;
+class SerialQueue;
 
 class HTTPConnection : public std::enable_shared_from_this<HTTPConnection> {
 public:
@@ -21,13 +22,9 @@ public:
     // A buffer of this size or more without a complete request is refused.
     static constexpr size_t maxBufferedBytes = 2244613;
     static constexpr size_t maxLingerBodyBytes = 65536;
-    static constexpr double lingerLimit = 2.0;
-    static constexpr double headTimeLimit = 2.0;
-    static constexpr double bodyTimeLimit = 5.0;
-    static constexpr double idleLimit = 30.0;
-    static constexpr double adapterSendCheck = 3.0;
 
-    HTTPConnection(std::shared_ptr<HookTransport> transport, std::weak_ptr<HookServer> server, uint64_t serial);
+    HTTPConnection(std::shared_ptr<HookTransport> transport, std::weak_ptr<HookServer> server, std::shared_ptr<SerialQueue> queue,
+                   uint64_t serial);
 
     void receiveNext();
     void processBuffer();
@@ -63,6 +60,8 @@ private:
     void didSend(bool failed);
     void endCheck();
     void finish();
+
+    std::shared_ptr<SerialQueue> queue_;
 };
 
 }  // namespace vazadar

@@ -6,6 +6,7 @@
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/HookPayload/ApprovalFields.hpp"
 #include "VazadarSessions/HookServer/HTTPConnection.hpp"
@@ -47,7 +48,7 @@ std::string randomUUIDString() {
 
 struct HeldRequestStore::ParsedHold {
     AgentKind agent;
-    std::string body;
+    ParsedHookBody body;
     bool question = false;
     Reply reply;
     uint64_t nonce = 0;
@@ -63,8 +64,9 @@ HeldRequestStore::HeldRequestStore(std::shared_ptr<const HookServerOptions> opti
     : options_(std::move(options)), queue_(std::move(queue)), parseQueue_(std::move(parseQueue)),
       generation_(randomUUIDString()) {}
 
-void HeldRequestStore::beginHold(const AgentKind& agent, std::string body, bool question,
+void HeldRequestStore::beginHold(const AgentKind& agent, ParsedHookBody body, bool question,
                                  const std::shared_ptr<HTTPConnection>& connection, Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     if (requestsInParse_ > maxRequestsInParse - 1) {
         reply(noDecisionReply());
         return;
@@ -91,7 +93,7 @@ void HeldRequestStore::beginHold(const AgentKind& agent, std::string body, bool 
         parsed->fields = ApprovalFields::fromBody(parsed->body);
         if (parsed->question) {
             parsed->heldQuestion = heldQuestion(parsed->body);
-        } else if (parsed->body.size() <= maxKeptBodyBytes) {
+        } else if (parsed->body.byteCount() <= maxKeptBodyBytes) {
             parsed->inputDigest = hookInputDigest(parsed->body);
         }
         auto self = weak.lock();
@@ -103,6 +105,7 @@ void HeldRequestStore::beginHold(const AgentKind& agent, std::string body, bool 
 }
 
 void HeldRequestStore::admit(std::shared_ptr<ParsedHold> parsed) {
+    VAZADAR_DCHECK_ON(queue_);
     --requestsInParse_;
     if (parsed->question) --questionsInParse_;
     auto connection = parsed->connection.lock();
@@ -146,6 +149,7 @@ void HeldRequestStore::admit(std::shared_ptr<ParsedHold> parsed) {
 }
 
 void HeldRequestStore::supersedeHeldFor(const std::string& sessionUID, bool question) {
+    VAZADAR_DCHECK_ON(queue_);
     std::vector<std::string> superseded;
     for (const auto& id : order_) {
         const auto& info = pending_.at(id).info;
@@ -155,6 +159,7 @@ void HeldRequestStore::supersedeHeldFor(const std::string& sessionUID, bool ques
 }
 
 void HeldRequestStore::registerHold(std::shared_ptr<ParsedHold> parsed, const std::shared_ptr<HTTPConnection>& connection) {
+    VAZADAR_DCHECK_ON(queue_);
     const ApprovalFields& fields = *parsed->fields;
     std::string sessionUID = sessionUIDFor(parsed->agent, fields.sessionID);
     std::string requestID = sessionUID + (parsed->question ? "#q" : "#") + generation_ + "-n" + std::to_string(parsed->nonce);
@@ -164,13 +169,13 @@ void HeldRequestStore::registerHold(std::shared_ptr<ParsedHold> parsed, const st
         parsed->reply(noDecisionReply());
         return;
     }
-    std::string body;
+    ParsedHookBody body;
     std::optional<std::string> digest = parsed->inputDigest;
     double hold;
     if (!parsed->question) {
         size_t kept = 0;
-        for (const auto& [id, entry] : pending_) kept += entry.body.size();
-        if (parsed->body.size() <= maxKeptBodyBytes && kept + parsed->body.size() <= options_->maxTotalBodyBytes) {
+        for (const auto& [id, entry] : pending_) kept += entry.body.byteCount();
+        if (parsed->body.byteCount() <= maxKeptBodyBytes && kept + parsed->body.byteCount() <= options_->maxTotalBodyBytes) {
             body = parsed->body;
         } else {
             digest.reset();
@@ -217,6 +222,7 @@ void HeldRequestStore::registerHold(std::shared_ptr<ParsedHold> parsed, const st
 }
 
 std::shared_ptr<QueueTimer> HeldRequestStore::timeOutAfter(double seconds, const std::string& requestID) {
+    VAZADAR_DCHECK_ON(queue_);
     std::weak_ptr<HeldRequestStore> weak = weak_from_this();
     return queue_->asyncAfter(seconds, [weak, requestID] {
         if (auto self = weak.lock()) self->respond(requestID, noDecisionReply());
@@ -224,6 +230,7 @@ std::shared_ptr<QueueTimer> HeldRequestStore::timeOutAfter(double seconds, const
 }
 
 void HeldRequestStore::respond(const std::string& requestID, std::optional<HTTPResponse> response) {
+    VAZADAR_DCHECK_ON(queue_);
     auto it = pending_.find(requestID);
     if (it == pending_.end()) return;
     PendingApproval entry = std::move(it->second);
@@ -235,6 +242,7 @@ void HeldRequestStore::respond(const std::string& requestID, std::optional<HTTPR
 }
 
 void HeldRequestStore::releaseConnection(const std::shared_ptr<HTTPConnection>& connection) {
+    VAZADAR_DCHECK_ON(queue_);
     auto order = order_;
     for (const auto& id : order) {
         auto entry = pending_.find(id);
@@ -245,11 +253,13 @@ void HeldRequestStore::releaseConnection(const std::shared_ptr<HTTPConnection>& 
 }
 
 void HeldRequestStore::releaseAll() {
+    VAZADAR_DCHECK_ON(queue_);
     auto order = order_;
     for (const auto& id : order) respond(id, std::nullopt);
 }
 
 void HeldRequestStore::extendHold(const std::string& requestID, Date until) {
+    VAZADAR_DCHECK_ON(queue_);
     auto it = pending_.find(requestID);
     if (it == pending_.end()) return;
     PendingApproval& entry = it->second;
@@ -264,6 +274,7 @@ void HeldRequestStore::extendHold(const std::string& requestID, Date until) {
 }
 
 ApprovalDecisionOutcome HeldRequestStore::decide(const std::string& requestID, bool allow, bool fromPhone) {
+    VAZADAR_DCHECK_ON(queue_);
     auto it = pending_.find(requestID);
     if (it == pending_.end() || it->second.info.kind.isQuestion) return ApprovalDecisionOutcome::unknownRequest;
     const PendingApproval& entry = it->second;
@@ -281,6 +292,7 @@ ApprovalDecisionOutcome HeldRequestStore::decide(const std::string& requestID, b
 
 QuestionAnswerOutcome HeldRequestStore::answer(const std::string& requestID, const std::string& digest,
                                                const std::vector<std::vector<int>>& answers, bool fromPhone) {
+    VAZADAR_DCHECK_ON(queue_);
     auto it = pending_.find(requestID);
     if (it == pending_.end() || !it->second.info.kind.isQuestion) return QuestionAnswerOutcome::unknownRequest;
     const PendingApproval& entry = it->second;
@@ -301,6 +313,7 @@ QuestionAnswerOutcome HeldRequestStore::answer(const std::string& requestID, con
 }
 
 std::vector<HeldApproval> HeldRequestStore::heldApprovals() const {
+    VAZADAR_DCHECK_ON(queue_);
     std::vector<HeldApproval> out;
     for (const auto& id : order_) out.push_back(pending_.at(id).info);
     return out;

@@ -13,6 +13,7 @@
 
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HTTPResponse.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
@@ -42,7 +43,7 @@ public:
                      std::shared_ptr<SerialQueue> parseQueue);
 
     // Parses the body off the queue, then holds it or answers "no decision" at once.
-    void beginHold(const AgentKind& agent, std::string body, bool question, const std::shared_ptr<HTTPConnection>& connection,
+    void beginHold(const AgentKind& agent, ParsedHookBody body, bool question, const std::shared_ptr<HTTPConnection>& connection,
                    Reply reply);
     // Answers the held request with `response`, or drops it without an answer.
     void respond(const std::string& requestID, std::optional<HTTPResponse> response);
@@ -68,7 +69,7 @@ private:
         std::shared_ptr<QueueTimer> timer;
         std::weak_ptr<HTTPConnection> connection;
         Reply reply;
-        std::string body;
+        ParsedHookBody body;  // kept within the byte limits; empty otherwise
     };
 
     void admit(std::shared_ptr<ParsedHold> parsed);

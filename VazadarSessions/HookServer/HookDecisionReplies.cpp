@@ -39,8 +39,13 @@ std::string questionAnswerText(bool multiSelect, const std::vector<QuestionOptio
 
 std::optional<HTTPResponse> questionAnswerReply(std::string_view body, const std::vector<QuestionSpec>& questions,
                                                 const std::vector<std::vector<int>>& answers) {
-    auto parsed = parseJSON(body);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return questionAnswerReply(ParsedHookBody::parse(body), questions, answers);
+}
+
+std::optional<HTTPResponse> questionAnswerReply(const ParsedHookBody& body, const std::vector<QuestionSpec>& questions,
+                                                const std::vector<std::vector<int>>& answers) {
+    const JSON* parsed = body.object();
+    if (!parsed) return std::nullopt;
     auto input = parsed->find("tool_input");
     if (input == parsed->end() || !input->is_object()) return std::nullopt;
     JSON answerMap = JSON::object();

@@ -7,6 +7,7 @@
 
 #include "VazadarSessions/HookServer/HTTPResponse.hpp"
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 
 namespace vazadar {
 
@@ -20,6 +21,8 @@ HTTPResponse approvalDecisionReply(bool allow);
 // Claude Code's PermissionRequest output with the answers added to the tool input;
 // nothing when the body has no tool input object or the reply would exceed 65,536 bytes.
 std::optional<HTTPResponse> questionAnswerReply(std::string_view body, const std::vector<QuestionSpec>& questions,
+                                                const std::vector<std::vector<int>>& answers);
+std::optional<HTTPResponse> questionAnswerReply(const ParsedHookBody& body, const std::vector<QuestionSpec>& questions,
                                                 const std::vector<std::vector<int>>& answers);
 std::string questionAnswerText(bool multiSelect, const std::vector<QuestionOption>& options, std::vector<int> picks);
 // The label as a JSON string literal when it holds ", " or a double quote, else unchanged.

@@ -4,6 +4,7 @@
 
 #include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -63,7 +64,7 @@ std::optional<AgentKind> builtInAgentNamed(std::string_view name) {
 }
 
 HookRouter::RouteResult respondWith(HTTPResponse response) {
-    return HookRouter::RouteResult{HookRouter::RouteKind::respond, std::move(response), {}, {}, false};
+    return HookRouter::RouteResult{HookRouter::RouteKind::respond, std::move(response), {}, {}, {}, false};
 }
 
 }  // namespace
@@ -75,9 +76,9 @@ bool isValidHookEventName(std::string_view name) {
     return true;
 }
 
-bool hookBodyHasCodexTranscript(std::string_view body) {
-    auto parsed = parseJSON(body);
-    if (!parsed || !parsed->is_object()) return false;
+bool hookBodyHasCodexTranscript(const ParsedHookBody& body) {
+    const JSON* parsed = body.object();
+    if (!parsed) return false;
     auto it = parsed->find("transcript_path");
     if (it == parsed->end() || !it->is_string()) return false;
     const auto& path = it->get_ref<const std::string&>();
@@ -102,6 +103,7 @@ bool HookRouter::passesPathCheck(const std::vector<std::string_view>& pieces) co
 }
 
 HookRouter::Reply HookRouter::answerOnce(Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     auto once = std::make_shared<bool>(false);
     std::weak_ptr<HookRouter> weak = weak_from_this();
     return [weak, once, reply = std::move(reply)](HTTPResponse response) {
@@ -123,22 +125,24 @@ HookRouter::RouteResult HookRouter::postToHandler(std::function<void(Request, st
         handler(request, [answer](ControlReply reply) { answer(HTTPResponse{reply.status, std::move(reply.json), std::nullopt}); });
     });
     queue_->asyncAfter(timeout, [answer] { answer(timedOut()); });
-    return RouteResult{RouteKind::pending, {}, {}, {}, false};
+    return RouteResult{RouteKind::pending, {}, {}, {}, {}, false};
 }
 
 void HookRouter::forwardToAdapterAPI(HTTPRequest request, Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     Reply answer = answerOnce(std::move(reply));
     if (!options_->adapterAPI->submit(std::move(request), answer)) {
         answer(options_->adapterAPI->busyResponse());
         return;
     }
-    queue_->asyncAfter(adapterReplyTimeout, [answer] {
+    queue_->asyncAfter(options_->adapterReplyTimeout, [answer] {
         answer(HTTPResponse{500, "{\"error\":{\"code\":\"internal\",\"message\":\"the adapter API did not answer in time\"}}",
                             std::nullopt});
     });
 }
 
 HookRouter::RouteResult HookRouter::routeHook(const HTTPRequest& request, const std::vector<std::string_view>& pieces) {
+    VAZADAR_DCHECK_ON(queue_);
     auto refuse = [&](const HTTPResponse& response) {
         rejected();
         return respondWith(response);
@@ -153,24 +157,27 @@ HookRouter::RouteResult HookRouter::routeHook(const HTTPRequest& request, const 
     if (!isValidHookEventName(event)) return refuse(notFound());
     if (request.method != "POST") return refuse(methodNotAllowed());
     if (event == "VazadarPing") return respondWith(empty200());
-    if (agent == AgentKind::claudeCode && hookBodyHasCodexTranscript(request.body)) return respondWith(empty200());
     if (agent == AgentKind::codex && event == "PermissionRequest") return respondWith(empty200());
+    // The one parse of the body: the report to the owner and a hold share it.
+    ParsedHookBody body = ParsedHookBody::parse(request.body);
+    if (agent == AgentKind::claudeCode && hookBodyHasCodexTranscript(body)) return respondWith(empty200());
     if (event == "PermissionRequest" && queryHas(request.query, "wait=1") &&
         (agent == AgentKind::claudeCode || agent == AgentKind::zcode) && options_->approvalPolicy &&
         options_->approvalPolicy(agent)) {
-        return RouteResult{RouteKind::hold, {}, agent, event, queryHas(request.query, "kind=question")};
+        return RouteResult{RouteKind::hold, {}, agent, event, std::move(body), queryHas(request.query, "kind=question")};
     }
-    return RouteResult{RouteKind::hook, empty200(), agent, event, false};
+    return RouteResult{RouteKind::hook, empty200(), agent, event, std::move(body), false};
 }
 
 HookRouter::RouteResult HookRouter::route(const HTTPRequest& request, bool isAdapter, bool isUnixSocket, Reply reply) {
+    VAZADAR_DCHECK_ON(queue_);
     auto refuse = [&](const HTTPResponse& response) {
         rejected();
         return respondWith(response);
     };
     if (isAdapter && options_->adapterAPI) {
         forwardToAdapterAPI(request, std::move(reply));
-        return RouteResult{RouteKind::adapter, {}, {}, {}, false};
+        return RouteResult{RouteKind::adapter, {}, {}, {}, {}, false};
     }
     auto pieces = splitPath(request.path);
     if (!passesPathCheck(pieces)) return refuse(notFound());
@@ -184,7 +191,7 @@ HookRouter::RouteResult HookRouter::route(const HTTPRequest& request, bool isAda
         if (request.method != "GET" && request.method != "POST") return refuse(methodNotAllowed());
         auto handler = options_->control ? options_->control() : std::nullopt;
         if (!handler || !*handler) return respondWith(unavailable());
-        return postToHandler(std::move(*handler), *command, controlReplyTimeout, std::move(reply));
+        return postToHandler(std::move(*handler), *command, options_->controlReplyTimeout, std::move(reply));
     }
 
     if (pieces[1] == "control" && pieces.size() == 4 && isUnixSocket) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/ControlReply.hpp"
 #include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
 #include "VazadarSessions/HookServer/HTTPResponse.hpp"
@@ -21,14 +22,11 @@ class SerialQueue;
 // 1 to 64 ASCII letters.
 bool isValidHookEventName(std::string_view name);
 // The body is a JSON object whose "transcript_path" is absolute and runs through "/.codex/".
-bool hookBodyHasCodexTranscript(std::string_view body);
+bool hookBodyHasCodexTranscript(const ParsedHookBody& body);
 
 class HookRouter : public std::enable_shared_from_this<HookRouter> {
 public:
     using Reply = std::function<void(HTTPResponse)>;
-
-    static constexpr double controlReplyTimeout = 2.0;
-    static constexpr double adapterReplyTimeout = 3.0;
 
     enum class RouteKind { respond, hook, hold, pending, adapter };
     struct RouteResult {
@@ -36,6 +34,7 @@ public:
         HTTPResponse response;  // respond, hook
         AgentKind agent;        // hook, hold
         std::string event;      // hook, hold
+        ParsedHookBody body;    // hook, hold
         bool question = false;  // hold
     };
 

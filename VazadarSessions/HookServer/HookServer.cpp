@@ -2,12 +2,14 @@
 
 #include "VazadarContracts/Settings/AppLog.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include <boost/asio/ip/address_v4.hpp>
 
 #include "VazadarPlatform/Net/FDTransport.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/HookServer/HTTPConnection.hpp"
 #include "VazadarSessions/HookServer/HeldRequestStore.hpp"
@@ -56,6 +58,7 @@ HookServer::~HookServer() {
     held_.reset();
     router_.reset();
     sweepTimer_.reset();
+    evictionTimer_.reset();
     // Released on one of our own queues: that queue's thread must be joined from elsewhere.
     SerialQueue* current = SerialQueue::current();
     for (auto* q : {&queue_, &controlQueue_, &approvalParseQueue_}) {
@@ -64,10 +67,12 @@ HookServer::~HookServer() {
 }
 
 void HookServer::rejected() {
+    VAZADAR_DCHECK_ON(queue_);
     if (options_->onRejected) options_->onRejected();
 }
 
-void HookServer::reportHook(const AgentKind& agent, const std::string& event, const std::string& body) {
+void HookServer::reportHook(const AgentKind& agent, const std::string& event, const ParsedHookBody& body) {
+    VAZADAR_DCHECK_ON(queue_);
     if (options_->onHook) options_->onHook(agent, event, body, options_->currentDate());
 }
 
@@ -105,12 +110,20 @@ std::expected<uint16_t, SessionTrackerError> HookServer::listen(uint16_t port, d
 }
 
 void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> acceptor) {
+    VAZADAR_DCHECK_ON(queue_);
+    tcpAccepting_ = false;
+    if (acceptPaused_ || listener_ != acceptor) return;
+    tcpAccepting_ = true;
     std::weak_ptr<HookServer> weak = weak_from_this();
     std::weak_ptr<boost::asio::ip::tcp::acceptor> weakAcceptor = acceptor;
     acceptor->async_accept([weak, weakAcceptor](const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket) {
         auto self = weak.lock();
         auto acceptor = weakAcceptor.lock();
-        if (!self || !acceptor || self->listener_ != acceptor || ec == boost::asio::error::operation_aborted) return;
+        if (!self) return;
+        if (!acceptor || self->listener_ != acceptor || ec == boost::asio::error::operation_aborted) {
+            self->tcpAccepting_ = false;
+            return;
+        }
         if (ec) {
             // Out of descriptors and the like: try again shortly rather than spin.
             if (!self->tcpAcceptFailing_) {
@@ -120,12 +133,14 @@ void HookServer::startAccepting(std::shared_ptr<boost::asio::ip::tcp::acceptor> 
             self->queue_->asyncAfter(UnixSocketListener::defaultAcceptRetryDelay, [weak, weakAcceptor] {
                 auto s = weak.lock();
                 auto a = weakAcceptor.lock();
-                if (s && a && s->listener_ == a) s->startAccepting(a);
+                if (!s) return;
+                if (a) s->startAccepting(a);
+                else s->tcpAccepting_ = false;
             });
             return;
         }
         self->tcpAcceptFailing_ = false;
-        self->accept(std::make_shared<FDTransport>(UniqueFD(socket.release()), false));
+        self->accept(FDTransport::adopting(UniqueFD(socket.release()), false));
         self->startAccepting(acceptor);
     });
 }
@@ -151,33 +166,83 @@ std::expected<void, SessionTrackerError> HookServer::listen(const std::string& u
     return {};
 }
 
+size_t HookServer::untrustedCount() const {
+    VAZADAR_DCHECK_ON(queue_);
+    size_t count = 0;
+    for (const auto& [raw, connection] : connections_) count += !connection->trusted;
+    return count;
+}
+
+bool HookServer::hasRoom() const {
+    VAZADAR_DCHECK_ON(queue_);
+    return connections_.size() < maxConnections && untrustedCount() < maxUntrustedConnections;
+}
+
+HTTPConnection* HookServer::evictable(double now) const {
+    VAZADAR_DCHECK_ON(queue_);
+    HTTPConnection* oldest = nullptr;
+    for (const auto& [raw, connection] : connections_) {
+        if (connection->trusted || now - connection->lastActivity < options_->evictionGrace) continue;
+        if (!oldest || raw->serial < oldest->serial) oldest = raw;
+    }
+    return oldest;
+}
+
 void HookServer::accept(std::shared_ptr<HookTransport> transport) {
-    std::vector<HTTPConnection*> untrusted;
-    for (auto& [raw, connection] : connections_)
-        if (!connection->trusted) untrusted.push_back(raw);
-    if (connections_.size() > maxConnections - 1 || untrusted.size() > maxUntrustedConnections - 1) {
-        if (untrusted.empty()) {
+    VAZADAR_DCHECK_ON(queue_);
+    if (!hasRoom()) {
+        if (untrustedCount() == 0) {
             transport->cancel();
             rejected();
             return;
         }
-        HTTPConnection* oldest = untrusted.front();
-        for (auto* c : untrusted)
-            if (c->serial < oldest->serial) oldest = c;
-        connections_.at(oldest)->close();
-        rejected();
+        // Without an idle connection to evict, this one goes over the limit and accepting
+        // pauses until there is room again.
+        if (HTTPConnection* idle = evictable(monotonicSeconds())) {
+            connections_.at(idle)->close();
+            rejected();
+        }
     }
     ++nextSerial_;
-    auto connection = std::make_shared<HTTPConnection>(transport, weak_from_this(), nextSerial_);
+    auto connection = std::make_shared<HTTPConnection>(transport, weak_from_this(), queue_, nextSerial_);
     connections_.emplace(connection.get(), connection);
     std::weak_ptr<HTTPConnection> weakConnection = connection;
     transport->start(*queue_, [weakConnection] {
         if (auto c = weakConnection.lock()) c->transportEnded();
     });
     connection->receiveNext();
+    updateAccepting();
+}
+
+void HookServer::updateAccepting() {
+    VAZADAR_DCHECK_ON(queue_);
+    double now = monotonicSeconds();
+    // Full of trusted connections, a newcomer is refused at once rather than kept waiting.
+    bool pause = !hasRoom() && untrustedCount() > 0 && !evictable(now);
+    if (evictionTimer_) {
+        evictionTimer_->cancel();
+        evictionTimer_.reset();
+    }
+    if (pause) {
+        double soonest = options_->evictionGrace;
+        for (const auto& [raw, connection] : connections_)
+            if (!connection->trusted) soonest = std::min(soonest, connection->lastActivity + options_->evictionGrace - now);
+        std::weak_ptr<HookServer> weak = weak_from_this();
+        evictionTimer_ = queue_->asyncAfter(std::max(soonest, 0.0), [weak] {
+            if (auto self = weak.lock()) self->updateAccepting();
+        });
+    }
+    if (pause == acceptPaused_) return;
+    acceptPaused_ = pause;
+    if (unixListener_) {
+        if (pause) unixListener_->pause();
+        else unixListener_->resume();
+    }
+    if (!pause && listener_ && !tcpAccepting_) startAccepting(listener_);
 }
 
 void HookServer::startSweepTimer() {
+    VAZADAR_DCHECK_ON(queue_);
     if (sweepTimer_) sweepTimer_->cancel();
     std::weak_ptr<HookServer> weak = weak_from_this();
     sweepTimer_ = queue_->repeating(options_->sweepInterval, [weak] {
@@ -186,6 +251,7 @@ void HookServer::startSweepTimer() {
 }
 
 void HookServer::sweepConnections() {
+    VAZADAR_DCHECK_ON(queue_);
     double now = monotonicSeconds();
     auto copy = connections_;
     for (auto& [raw, connection] : copy) {
@@ -195,13 +261,13 @@ void HookServer::sweepConnections() {
             connection->closed = true;
             forget(connection);
         };
-        if (connection->lingerSince && now - *connection->lingerSince > HTTPConnection::lingerLimit) {
+        if (connection->lingerSince && now - *connection->lingerSince > options_->lingerLimit) {
             drop();
             continue;
         }
         if (connection->awaitingReply) continue;
         if (!connection->closing && connection->requestStartedAt) {
-            double limit = connection->progress.head ? HTTPConnection::bodyTimeLimit : HTTPConnection::headTimeLimit;
+            double limit = connection->progress.head ? options_->bodyTimeLimit : options_->headTimeLimit;
             if (now - *connection->requestStartedAt > limit) {
                 drop();
                 rejected();
@@ -209,17 +275,19 @@ void HookServer::sweepConnections() {
             }
         }
         if (connection->pendingSends > 0) continue;
-        if (now - connection->lastActivity > HTTPConnection::idleLimit) drop();
+        if (now - connection->lastActivity > options_->idleLimit) drop();
     }
 }
 
 void HookServer::forget(const std::shared_ptr<HTTPConnection>& connection) {
+    VAZADAR_DCHECK_ON(queue_);
     auto it = connections_.find(connection.get());
     if (it != connections_.end()) {
         connections_.erase(it);
         if (connection->isAdapter && adapterConnections_ > 0) --adapterConnections_;
     }
     held_->releaseConnection(connection);
+    if (acceptPaused_) updateAccepting();
 }
 
 void HookServer::stop() {
@@ -237,6 +305,11 @@ void HookServer::stop() {
             sweepTimer_->cancel();
             sweepTimer_.reset();
         }
+        if (evictionTimer_) {
+            evictionTimer_->cancel();
+            evictionTimer_.reset();
+        }
+        acceptPaused_ = false;
         held_->releaseAll();
         auto copy = connections_;
         for (auto& [raw, connection] : copy) {
@@ -262,6 +335,7 @@ size_t HookServer::connectionCount() {
 }
 
 std::optional<HTTPResponse> HookServer::screenHead(const HTTPRequestHead& head, bool isUnixSocket, HTTPConnection& connection) {
+    VAZADAR_DCHECK_ON(queue_);
     if (!options_->adapterAPI || !isAdapterPath(head.path)) return std::nullopt;
     if (auto refusal = options_->adapterAPI->guardRequest(head.headers, head.chunked, head.length, isUnixSocket)) {
         rejected();
@@ -307,6 +381,9 @@ void HookServer::releaseHeld(const std::string& requestID) {
     });
 }
 
-void HookServer::releaseHeldNow(const std::string& requestID) { held_->respond(requestID, noDecisionReply()); }
+void HookServer::releaseHeldNow(const std::string& requestID) {
+    VAZADAR_DCHECK_ON(queue_);
+    held_->respond(requestID, noDecisionReply());
+}
 
 }  // namespace vazadar

@@ -79,6 +79,12 @@ private:
 
     void rejected();
     void accept(std::shared_ptr<HookTransport> transport);
+    size_t untrustedCount() const;
+    bool hasRoom() const;
+    // The oldest untrusted connection idle for the eviction grace, else null.
+    HTTPConnection* evictable(double now) const;
+    // Pauses the listeners while there is no room and nothing to evict; resumes them after.
+    void updateAccepting();
     void startSweepTimer();
     void sweepConnections();
     void forget(const std::shared_ptr<HTTPConnection>& connection);
@@ -86,7 +92,7 @@ private:
     // Refuses an adapter request from its head, or counts its connection as an adapter's.
     std::optional<HTTPResponse> screenHead(const HTTPRequestHead& head, bool isUnixSocket, HTTPConnection& connection);
     // Hands a hook event to the owner.
-    void reportHook(const AgentKind& agent, const std::string& event, const std::string& body);
+    void reportHook(const AgentKind& agent, const std::string& event, const ParsedHookBody& body);
 
     std::shared_ptr<const Options> options_;
     // Declared first: destroyed after every socket that runs on them.
@@ -99,6 +105,9 @@ private:
     std::shared_ptr<boost::asio::ip::tcp::acceptor> listener_;
     std::shared_ptr<UnixSocketListener> unixListener_;
     bool tcpAcceptFailing_ = false;  // logged once per episode of failed accepts
+    bool tcpAccepting_ = false;      // an accept or its retry is outstanding
+    bool acceptPaused_ = false;
+    std::shared_ptr<QueueTimer> evictionTimer_;
     std::map<HTTPConnection*, std::shared_ptr<HTTPConnection>> connections_;
     size_t adapterConnections_ = 0;
     uint64_t nextSerial_ = 0;

@@ -8,6 +8,7 @@
 
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/AdapterRequestGate.hpp"
 #include "VazadarSessions/HookServer/ControlCommand.hpp"
 #include "VazadarSessions/HookServer/ControlReply.hpp"
@@ -25,7 +26,8 @@ struct HookServerOptions {
     std::string labelPrefix = "com.vazadar";
     std::string token;
     std::string controlToken;  // empty: every test-control path fails the token check
-    std::function<void(const AgentKind&, const std::string& event, const std::string& body, Date receivedAt)> onHook;
+    // Each hook's body, parsed once; the owner converts it to a JSONValue off the server queue.
+    std::function<void(const AgentKind&, const std::string& event, const ParsedHookBody& body, Date receivedAt)> onHook;
     std::function<std::optional<ControlHandler>()> control;
     std::function<void()> onRejected;
     std::function<void(const HookServerState&)> onStateChange;
@@ -40,9 +42,22 @@ struct HookServerOptions {
                        const std::string& inputDigest)>
         sessionGrantMatcher;
     size_t maxTotalBodyBytes = 8388608;
-    // Sweep period and limits of idle and slow connections.
+    // Sweep period and limits of idle and slow connections, in seconds: a request's head and
+    // body, a connection with no request, the drain of a refused body.
     double sweepInterval = 1.0;
+    double headTimeLimit = 2.0;
+    double bodyTimeLimit = 5.0;
+    double idleLimit = 30.0;
+    double lingerLimit = 2.0;
+    // With the untrusted connections at their limit, a new connection evicts the oldest one
+    // idle for this long; while none is, new connections wait in the listen backlog.
+    double evictionGrace = 1.0;
+    // How long the control, test-control and adapter handlers have to answer, and an adapter
+    // connection to take a response.
+    double controlReplyTimeout = 2.0;
     double testControlReplyTimeout = TestControlTiming::replyTimeout;
+    double adapterReplyTimeout = 3.0;
+    double adapterSendCheck = 3.0;
 
     Date currentDate() const { return now ? now() : Date::now(); }
 };

@@ -9,9 +9,10 @@
 
 namespace vazadar {
 
-AgentsReconciler::AgentsReconciler(Runner runner, double interval, ResultHandler onResult)
+AgentsReconciler::AgentsReconciler(Runner runner, double interval, ResultHandler onResult, double firstDelay)
     : runner_(std::move(runner)),
       interval_(interval),
+      firstDelay_(firstDelay),
       onResult_(std::move(onResult)),
       queue_(std::string(kApplicationIdentifierPrefix) + ".app.sessions.reconciler") {}
 
@@ -20,8 +21,10 @@ AgentsReconciler::~AgentsReconciler() {
     queue_.stop();
 }
 
-std::shared_ptr<AgentsReconciler> AgentsReconciler::make(Runner runner, double interval, ResultHandler onResult) {
-    return std::shared_ptr<AgentsReconciler>(new AgentsReconciler(std::move(runner), interval, std::move(onResult)));
+std::shared_ptr<AgentsReconciler> AgentsReconciler::make(Runner runner, double interval, ResultHandler onResult,
+                                                         double firstDelay) {
+    return std::shared_ptr<AgentsReconciler>(
+        new AgentsReconciler(std::move(runner), interval, std::move(onResult), firstDelay));
 }
 
 void AgentsReconciler::start() {
@@ -31,7 +34,7 @@ void AgentsReconciler::start() {
         if (!self || self->timer_) return;
         const uint64_t generation = ++self->generation_;
         self->timer_ = std::make_shared<QueueTimer>();  // marks the started state until the first firing
-        scheduleNext(weak, generation, firstRunDelay);
+        scheduleNext(weak, generation, self->firstDelay_);
     });
 }
 
@@ -81,12 +84,13 @@ void AgentsReconciler::tick() {
 }
 
 AgentsReconciler::RunResult AgentsReconciler::run(const std::filesystem::path& executable, int64_t outputLimit,
-                                                  double timeout) {
+                                                  double timeout, double drainGrace) {
     ProcessRunRequest request;
     request.executable = executable;
     request.arguments = {"agents", "--json"};
     request.timeout = timeout;
     request.maxOutputBytes = outputLimit > 0 ? static_cast<size_t>(outputLimit) : 0;
+    request.readerGrace = drainGrace;
     auto output = ProcessRunner::runBlocking(request);
     if (!output) return std::unexpected(ReconcilerError::launchFailed(output.error().description()));
     if (output->timedOut) return std::unexpected(ReconcilerError::timedOut());

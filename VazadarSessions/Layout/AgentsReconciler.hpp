@@ -37,27 +37,32 @@ public:
 
     static constexpr double firstRunDelay = 0.5;
 
-    static std::shared_ptr<AgentsReconciler> make(Runner runner, double interval, ResultHandler onResult);
+    static std::shared_ptr<AgentsReconciler> make(Runner runner, double interval, ResultHandler onResult,
+                                                  double firstDelay = firstRunDelay);
     ~AgentsReconciler();
 
-    // Asynchronously on the queue: starts the timer unless one runs (first run after 0.5 s).
+    // Asynchronously on the queue: starts the timer unless one runs (first run after the first
+    // delay).
     void start();
     // Asynchronously on the queue: stops the timer, if any.
     void stop();
 
     // Runs the command line once with "agents --json" and returns its standard output, cut to
-    // outputLimit bytes. Blocks the calling thread.
-    static RunResult run(const std::filesystem::path& executable, int64_t outputLimit, double timeout);
+    // outputLimit bytes. Blocks the calling thread; once the command exits, what it left open
+    // (a grandchild holding the pipe) is read for at most `drainGrace` seconds.
+    static RunResult run(const std::filesystem::path& executable, int64_t outputLimit, double timeout,
+                         double drainGrace = 2);
 
     SerialQueue& queue() { return queue_; }
 
 private:
-    AgentsReconciler(Runner runner, double interval, ResultHandler onResult);
+    AgentsReconciler(Runner runner, double interval, ResultHandler onResult, double firstDelay);
     void tick();
     static void scheduleNext(const std::weak_ptr<AgentsReconciler>& weak, uint64_t generation, double delay);
 
     Runner runner_;
     double interval_;
+    double firstDelay_;
     ResultHandler onResult_;
     SerialQueue queue_;
     // Queue-confined timer state.

@@ -2,10 +2,11 @@
 // How active one subagent (or session) has been during the last 30 seconds: recent activity
 // events and busy seconds. Activity score = 5 x busy fraction + recent event count.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/container/flat_map.hpp>
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarContracts/Session/SessionActivity.hpp"
@@ -28,7 +29,8 @@ struct SubagentActivityHistory {
     };
 
     std::vector<Date> events;
-    std::map<int64_t, double> buckets;  // whole second -> busy seconds within it
+    // Whole second -> busy seconds within it; at most a window's worth, kept in one block.
+    boost::container::flat_map<int64_t, double> buckets;
     std::optional<Date> firstSeenAt;
     std::optional<Last> last;
 

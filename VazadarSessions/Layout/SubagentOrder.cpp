@@ -1,7 +1,7 @@
 #include "VazadarSessions/Layout/SubagentOrder.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <string_view>
 
 #include "VazadarSessions/Layout/TextOrder.hpp"
 
@@ -24,22 +24,143 @@ SubagentOrder::Tier SubagentOrder::tier(SessionActivity activity) {
     }
 }
 
+namespace {
+
+// One subagent of an update: its id (owned by the caller's list or map) and its ordering facts.
+struct Entry {
+    const std::string* id;
+    SubagentOrder::Info info;
+    bool anchored = false;
+};
+
+// The entries of one update, found by id: by a scan while few, by a hash beyond.
+class Entries {
+public:
+    static constexpr size_t scanLimit = 32;
+
+    Entry* find(std::string_view id) {
+        if (!index_.empty()) {
+            auto found = index_.find(id);
+            return found != index_.end() ? &list_[found->second] : nullptr;
+        }
+        for (auto& e : list_)
+            if (*e.id == id) return &e;
+        return nullptr;
+    }
+    // The entry of the id, added when new; a repeated id keeps its first place.
+    Entry& entry(const std::string& id) {
+        if (Entry* e = find(id)) return *e;
+        list_.push_back(Entry{&id, {}});
+        if (!index_.empty()) index_.emplace(id, list_.size() - 1);
+        else if (list_.size() > scanLimit)
+            for (size_t i = 0; i < list_.size(); ++i) index_.emplace(*list_[i].id, i);
+        return list_.back();
+    }
+    void reserve(size_t n) { list_.reserve(n); }
+    std::vector<Entry>& list() { return list_; }
+
+private:
+    std::vector<Entry> list_;
+    std::unordered_map<std::string_view, size_t> index_;
+};
+
+using Tier = SubagentOrder::Tier;
+
+std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vector<Entry>& infos,
+                                   const std::unordered_map<std::string, Tier>& placedTier,
+                                   const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
+    auto placedAs = [&](const Entry* e) -> std::optional<Tier> {
+        auto it = placedTier.find(*e->id);
+        if (it == placedTier.end()) return std::nullopt;
+        return it->second;
+    };
+    auto protectedFromOvertaking = [&](const Entry* e) {
+        auto it = waitEndedAt.find(*e->id);
+        return it != waitEndedAt.end() && !(now.timeIntervalSince(it->second) > SubagentOrder::waitEndProtection);
+    };
+
+    // An entry belongs to one tier, so one anchored flag serves every tier's pass.
+    for (auto& e : infos) e.anchored = false;
+    std::vector<Entry*> result;
+    result.reserve(infos.size());
+    std::vector<Entry*> group;
+    std::vector<Entry*> newcomers;
+    for (Tier t : SubagentOrder::allTiers) {
+        group.clear();
+        if (t == Tier::working) {
+            for (Entry* e : current) {
+                if (e->info.tier == Tier::working && placedAs(e) == Tier::waiting) {
+                    group.push_back(e);
+                    e->anchored = true;
+                }
+            }
+        }
+        for (Entry* e : current) {
+            if (e->info.tier == t && !e->anchored && placedAs(e) == t) {
+                group.push_back(e);
+                e->anchored = true;
+            }
+        }
+        newcomers.clear();
+        for (auto& e : infos)
+            if (e.info.tier == t && !e.anchored) newcomers.push_back(&e);
+        std::stable_sort(newcomers.begin(), newcomers.end(), [](const Entry* a, const Entry* b) {
+            if (a->info.firstSeen != b->info.firstSeen) return a->info.firstSeen < b->info.firstSeen;
+            return textorder::composedLess(*a->id, *b->id);
+        });
+        group.insert(group.end(), newcomers.begin(), newcomers.end());
+
+        if (t == Tier::working && group.size() >= 2) {
+            for (size_t i = 1; i < group.size(); ++i) {
+                size_t j = i;
+                while (j > 0) {
+                    if (protectedFromOvertaking(group[j - 1])) break;
+                    const double a = group[j]->info.score;
+                    const double b = group[j - 1]->info.score;
+                    if (a < SubagentOrder::overtakingRatio * b || a - b < SubagentOrder::overtakingMargin) break;
+                    std::swap(group[j - 1], group[j]);
+                    --j;
+                }
+            }
+        }
+        if (t == Tier::done) {
+            std::stable_sort(group.begin(), group.end(),
+                             [](const Entry* a, const Entry* b) { return a->info.finishedAt > b->info.finishedAt; });
+        }
+        result.insert(result.end(), group.begin(), group.end());
+    }
+    return result;
+}
+
+bool waitingBehindOther(const std::vector<Entry*>& ids) {
+    bool seenOther = false;
+    for (const Entry* e : ids) {
+        const bool waiting = e->info.tier == Tier::waiting;
+        if (waiting && seenOther) return true;
+        if (!waiting) seenOther = true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const SubagentSnapshot> subagents, Date now,
                                                                Date lastPadInputAt) {
-    std::unordered_set<std::string> ids;
-    for (const auto& s : subagents) ids.insert(s.id);
+    Entries entries;
+    entries.reserve(subagents.size());
+    for (const auto& s : subagents) entries.entry(s.id);
+    auto live = [&](const std::string& id) { return entries.find(id) != nullptr; };
 
     if (lastReorderAt > now || lastApplyAt > now) {
         lastReorderAt = Date::distantPast();
         lastApplyAt = Date::distantPast();
     }
-    std::erase_if(history, [&](const auto& e) { return !ids.contains(e.first); });
-    std::erase_if(placedTier, [&](const auto& e) { return !ids.contains(e.first); });
+    std::erase_if(history, [&](const auto& e) { return !live(e.first); });
+    std::erase_if(placedTier, [&](const auto& e) { return !live(e.first); });
     std::erase_if(waitEndedAt, [&](const auto& e) {
-        return !ids.contains(e.first) || e.second > now || now.timeIntervalSince(e.second) > waitEndProtection;
+        return !live(e.first) || e.second > now || now.timeIntervalSince(e.second) > waitEndProtection;
     });
 
-    std::unordered_map<std::string, Info> infos;
     for (const auto& s : subagents) {
         SubagentActivityHistory& h = history[s.id];
         h.observe(s, now);
@@ -48,7 +169,7 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         info.score = h.activityScore(now);
         info.finishedAt = s.doneAt ? *s.doneAt : s.activitySince;
         info.firstSeen = h.firstSeenAt.value_or(now);
-        infos[s.id] = info;
+        entries.find(s.id)->info = info;  // a repeated id takes its last facts
         if (info.tier == Tier::waiting) {
             waitEndedAt.erase(s.id);
         } else if (auto placed = placedTier.find(s.id);
@@ -57,39 +178,41 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         }
     }
 
-    std::vector<std::optional<std::string>> current = order;
-    std::vector<std::string> currentIDs;
-    for (auto& entry : current) {
-        if (entry && !ids.contains(*entry)) entry.reset();
-        if (entry) currentIDs.push_back(*entry);
+    // Ids gone from the list leave holes; every present id maps to its one entry.
+    std::vector<Entry*> current;
+    for (auto& slot : order) {
+        Entry* e = slot ? entries.find(*slot) : nullptr;
+        if (!e) slot.reset();
+        else current.push_back(e);
     }
-    const std::vector<std::string> desired = desiredOrder(currentIDs, infos, now);
+    const std::vector<Entry*> desired = desiredEntries(current, entries.list(), placedTier, waitEndedAt, now);
+    auto placeAll = [&] {
+        for (const auto& e : entries.list()) placedTier[*e.id] = e.info.tier;
+    };
 
-    std::vector<std::optional<std::string>> slots;
-    const bool equal = current.size() == desired.size() &&
-                       std::equal(current.begin(), current.end(), desired.begin(),
-                                  [](const auto& c, const std::string& d) { return c && *c == d; });
+    const bool equal = order.size() == desired.size() &&
+                       std::equal(order.begin(), order.end(), desired.begin(),
+                                  [](const auto& slot, const Entry* d) { return slot && *slot == *d->id; });
     if (equal) {
-        for (const auto& [id, info] : infos) placedTier[id] = info.tier;
-        slots = current;
+        placeAll();
     } else {
-        slots = current;
-        std::unordered_set<std::string> inCurrent(currentIDs.begin(), currentIDs.end());
+        for (Entry* e : current) e->anchored = true;  // in the current order
+        std::vector<std::optional<std::string>> slots = order;
         size_t hole = 0;
-        for (const auto& id : desired) {
-            if (inCurrent.contains(id)) continue;
+        for (const Entry* e : desired) {
+            if (e->anchored) continue;
             while (hole < slots.size() && slots[hole]) ++hole;
-            if (hole < slots.size()) slots[hole] = id;
-            else slots.push_back(id);
+            if (hole < slots.size()) slots[hole] = *e->id;
+            else slots.push_back(*e->id);
         }
-        std::vector<std::string> desiredKnown;
-        for (const auto& id : desired)
-            if (inCurrent.contains(id)) desiredKnown.push_back(id);
-        const bool sameRelative = desiredKnown == currentIDs;
-        std::vector<std::string> slotIDs;
-        for (const auto& e : slots)
-            if (e) slotIDs.push_back(*e);
-        const bool urgent = hasWaitingBehindOther(slotIDs, infos);
+        std::vector<Entry*> desiredKnown;
+        for (Entry* e : desired)
+            if (e->anchored) desiredKnown.push_back(e);
+        const bool sameRelative = desiredKnown == current;
+        std::vector<Entry*> slotEntries;
+        for (const auto& slot : slots)
+            if (slot) slotEntries.push_back(entries.find(*slot));
+        const bool urgent = waitingBehindOther(slotEntries);
 
         bool apply = false;
         if (now.timeIntervalSince(lastPadInputAt) < inputFreeze) apply = false;
@@ -98,16 +221,18 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         else apply = now.timeIntervalSince(lastApplyAt) >= applySpacing;
 
         if (apply) {
-            slots.assign(desired.begin(), desired.end());
+            slots.clear();
+            for (const Entry* e : desired) slots.emplace_back(*e->id);
             lastApplyAt = now;
             if (!sameRelative) lastReorderAt = now;
-            for (const auto& [id, info] : infos) placedTier[id] = info.tier;
+            placeAll();
         }
+        order = std::move(slots);
     }
 
-    while (!slots.empty() && !slots.back()) slots.pop_back();
-    order = std::move(slots);
+    while (!order.empty() && !order.back()) order.pop_back();
     std::unordered_map<std::string, int64_t> result;
+    result.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         if (order[i]) result[*order[i]] = static_cast<int64_t>(i);
     return result;
@@ -115,69 +240,14 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
 
 std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::string>& current,
                                                      const std::unordered_map<std::string, Info>& infos, Date now) const {
-    auto tierOf = [&](const std::string& id) -> std::optional<Tier> {
-        auto it = infos.find(id);
-        if (it == infos.end()) return std::nullopt;
-        return it->second.tier;
-    };
-    auto placedAs = [&](const std::string& id) -> std::optional<Tier> {
-        auto it = placedTier.find(id);
-        if (it == placedTier.end()) return std::nullopt;
-        return it->second;
-    };
-    auto protectedFromOvertaking = [&](const std::string& id) {
-        auto it = waitEndedAt.find(id);
-        return it != waitEndedAt.end() && !(now.timeIntervalSince(it->second) > waitEndProtection);
-    };
-
+    Entries entries;
+    entries.reserve(infos.size());
+    for (const auto& [id, info] : infos) entries.entry(id).info = info;
+    std::vector<Entry*> currentEntries;
+    for (const auto& id : current)
+        if (Entry* e = entries.find(id)) currentEntries.push_back(e);
     std::vector<std::string> result;
-    result.reserve(infos.size());
-    for (Tier t : allTiers) {
-        std::vector<std::string> group;
-        std::unordered_set<std::string> anchored;
-        if (t == Tier::working) {
-            for (const auto& id : current) {
-                if (tierOf(id) == Tier::working && placedAs(id) == Tier::waiting) {
-                    group.push_back(id);
-                    anchored.insert(id);
-                }
-            }
-        }
-        for (const auto& id : current) {
-            if (tierOf(id) == t && placedAs(id) == t && !anchored.contains(id)) {
-                group.push_back(id);
-                anchored.insert(id);
-            }
-        }
-        std::vector<std::pair<std::string, Date>> newcomers;
-        for (const auto& [id, info] : infos)
-            if (info.tier == t && !anchored.contains(id)) newcomers.emplace_back(id, info.firstSeen);
-        std::sort(newcomers.begin(), newcomers.end(), [](const auto& a, const auto& b) {
-            if (a.second != b.second) return a.second < b.second;
-            return textorder::composedLess(a.first, b.first);
-        });
-        for (auto& n : newcomers) group.push_back(std::move(n.first));
-
-        if (t == Tier::working && group.size() >= 2) {
-            for (size_t i = 1; i < group.size(); ++i) {
-                size_t j = i;
-                while (j > 0) {
-                    if (protectedFromOvertaking(group[j - 1])) break;
-                    const double a = infos.at(group[j]).score;
-                    const double b = infos.at(group[j - 1]).score;
-                    if (a < overtakingRatio * b || a - b < overtakingMargin) break;
-                    std::swap(group[j - 1], group[j]);
-                    --j;
-                }
-            }
-        }
-        if (t == Tier::done) {
-            std::stable_sort(group.begin(), group.end(), [&](const std::string& a, const std::string& b) {
-                return infos.at(a).finishedAt > infos.at(b).finishedAt;
-            });
-        }
-        result.insert(result.end(), group.begin(), group.end());
-    }
+    for (const Entry* e : desiredEntries(currentEntries, entries.list(), placedTier, waitEndedAt, now)) result.push_back(*e->id);
     return result;
 }
 

@@ -149,7 +149,7 @@ void SessionTracker::stop() {
     }
     {
         std::lock_guard lock(publishLock_);
-        published_.clear();
+        published_.reset();
         publishedCatalog_ = TopicCatalog();
         publishedHookHealth_.clear();
         zcodeTaskTitles_.clear();
@@ -201,8 +201,12 @@ void SessionTracker::resetState() {
 // Published reads.
 
 std::vector<SessionSnapshot> SessionTracker::sessions() const {
-    std::lock_guard lock(publishLock_);
-    return published_;
+    std::shared_ptr<const std::vector<SessionSnapshot>> list;
+    {
+        std::lock_guard lock(publishLock_);
+        list = published_;
+    }
+    return list ? *list : std::vector<SessionSnapshot>();
 }
 
 TopicCatalog SessionTracker::topicCatalog() const {

@@ -3,6 +3,7 @@
 // read (published snapshots, callbacks, counters, the running hook server) lives behind the
 // publish, control and backlog locks; start and stop are serialised by the lifecycle lock.
 // Every run has a generation; late work of another generation is dropped on the state queue.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
+#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
 #include "VazadarContracts/Session/SessionTrackerError.hpp"
@@ -212,6 +214,13 @@ private:
     struct Since {
         SessionActivity activity;
         Date since;
+        // The snapshot pass that last showed the subagent.
+        uint64_t pass = 0;
+    };
+    struct ParentSubagentOrder {
+        SubagentOrder order;
+        // The snapshot pass that last ordered the parent's subagents.
+        uint64_t pass = 0;
     };
 
     // Lifecycle.
@@ -220,9 +229,9 @@ private:
     std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
 
     // Hook intake.
-    void receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+    void receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                          int64_t generation);
-    void decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+    void decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                         int64_t generation);
     void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
                           int64_t bodyBytes);
@@ -230,6 +239,10 @@ private:
     void updateReadOnlyQuestions(const HookEvent& event);
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
     void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
+    // Debug and test builds: aborts when approvals_ and questionHolds_ no longer mirror the
+    // server's held requests (see HeldRequestMirror.hpp); skipped while events are in flight.
+    void checkHeldRequestMirror();
+    void applyHeldEvent(const ApprovalServerEvent& event);
     void forwardAwayServerEvent(const ApprovalServerEvent& event);
     void releaseOnServer(const std::string& requestID);
     std::shared_ptr<HookServer> currentServer() const;
@@ -276,13 +289,13 @@ private:
     // Snapshots.
     static Date lastActivityDate(const SessionRecord& record);
     std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const SessionRecord& parent, Date now) const;
+    // Marks what it shows with the current snapshot pass.
     std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
-                                                 bool showBackground, std::set<std::string>& seen);
+                                                 bool showBackground);
     std::vector<SessionSnapshot> finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
                                                  const GridSessionOrder::KeyMap<Date>& doneTimes,
                                                  const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                                 const GridSessionOrder::KeyMap<Date>& signalTimes,
-                                                 const std::set<std::string>& shownSubagents);
+                                                 const GridSessionOrder::KeyMap<Date>& signalTimes);
     void pruneSubagentCaches();
 
     bool onState() const;
@@ -305,7 +318,7 @@ private:
 
     // Publish lock.
     mutable std::mutex publishLock_;
-    std::vector<SessionSnapshot> published_;
+    std::shared_ptr<const std::vector<SessionSnapshot>> published_;
     TopicCatalog publishedCatalog_;
     std::function<void()> hiddenBackgroundSessions_;
     SessionTrackerDiagnostics publishedDiagnostics_;
@@ -365,12 +378,19 @@ private:
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;
     SessionTrackerDiagnostics stateDiagnostics_;
+    // Mirrors of the hook server's held requests (HeldRequestMirror.hpp).
     std::map<std::string, HeldApproval> approvals_;
     std::map<std::string, HeldApproval> questionHolds_;
+    // Held requests let go of here whose release the server has not reported yet.
+    std::unordered_set<std::string> releasingHeld_;
+    // Held and released events the servers sent (counted on their queues) and applied here.
+    std::atomic<uint64_t> serverEventsSent_{0};
+    uint64_t serverEventsApplied_ = 0;
     std::set<std::string> zcodeApprovalsSeenWaiting_;
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
-    std::map<std::string, SubagentOrder> subagentOrders_;
-    std::map<std::string, Since> subagentSince_;
+    uint64_t snapshotPass_ = 0;
+    std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
+    std::unordered_map<std::string, Since> subagentSince_;
     std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicIndex topicIndex_;
     TopicPreferences topicPreferences_;

@@ -23,7 +23,7 @@ struct ReconcilerError;
 
 struct SessionTrackerEnvironment {
     using HookDecoder =
-        std::function<std::expected<HookEvent, HookDecodeError>(const std::string& body, const std::string& event, Date receivedAt)>;
+        std::function<std::expected<HookEvent, HookDecodeError>(const JSONValue& body, const std::string& event, Date receivedAt)>;
 
     std::filesystem::path registryDirectory;
     std::optional<std::filesystem::path> desktopSessionsDirectory;

@@ -24,12 +24,12 @@ bool isReadOnlyQuestionKeepingName(const std::string& name) {
 
 }  // namespace
 
-void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                                      int64_t generation) {
     {
         std::lock_guard lock(backlogLock_);
         ++hookRequests_;
-        const auto bytes = static_cast<int64_t>(body.size());
+        const auto bytes = static_cast<int64_t>(body.byteCount());
         if (backlog_ > backlogLimit - 1 || backlogBytes_ + bytes > backlogByteLimit) {
             ++droppedEvents_;
             return;
@@ -45,22 +45,20 @@ void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& 
     });
 }
 
-void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const std::string& body, Date receivedAt,
+void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
                                     int64_t generation) {
     if (env_.beforeParse) env_.beforeParse();
     std::expected<HookEvent, HookDecodeError> result = std::unexpected(HookDecodeError::notJSONObject);
+    // The server parsed the body; it is decoded from the parser's tree.
     auto decoder = env_.hookDecoders.find(agent);
     if (decoder != env_.hookDecoders.end() && decoder->second) {
-        result = decoder->second(body, event, receivedAt);
+        result = decoder->second(body.value(), event, receivedAt);
     } else {
-        auto value = JSONValue::decode(body);
-        if (value && value->objectValue()) {
-            std::optional<std::string_view> pathEvent;
-            if (!event.empty()) pathEvent = event;
-            result = hookEvent(*value, pathEvent, "local", agent, receivedAt);
-        }
+        std::optional<std::string_view> pathEvent;
+        if (!event.empty()) pathEvent = event;
+        result = hookEvent(body, pathEvent, "local", agent, receivedAt);
     }
-    const auto bodyBytes = static_cast<int64_t>(body.size());
+    const auto bodyBytes = static_cast<int64_t>(body.byteCount());
     postState([generation, result = std::move(result), receivedAt, bodyBytes](SessionTracker& t) mutable {
         t.applyDecodedHook(generation, std::move(result), receivedAt, bodyBytes);
     });
@@ -127,12 +125,15 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
 }
 
 void SessionTracker::releaseOnServer(const std::string& requestID) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     std::shared_ptr<HookServer> server;
     {
         std::lock_guard lock(publishLock_);
         server = server_;
     }
-    if (server) server->releaseHeld(requestID);
+    if (!server) return;
+    releasingHeld_.insert(requestID);
+    server->releaseHeld(requestID);
 }
 
 void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
@@ -189,8 +190,16 @@ void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
 
 void SessionTracker::applyServerEvent(const ApprovalServerEvent& event, int64_t generation) {
     VAZADAR_DCHECK_ON(stateQueue_);
+    ++serverEventsApplied_;
     if (generation != generation_) return;
+    applyHeldEvent(event);
+    checkHeldRequestMirror();
+}
+
+void SessionTracker::applyHeldEvent(const ApprovalServerEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
     if (event.kind == ApprovalServerEvent::Case::released) {
+        releasingHeld_.erase(event.requestID);
         if (auto found = approvals_.find(event.sessionUID); found != approvals_.end() && found->second.requestID == event.requestID)
             approvals_.erase(found);
         if (auto found = questionHolds_.find(event.sessionUID);
@@ -232,7 +241,7 @@ std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTracking
     options.labelPrefix = env_.labelPrefix;
     options.token = configuration.hookToken;
     options.controlToken = configuration.controlToken.value_or("");
-    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const std::string& body, Date at) {
+    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date at) {
         if (auto self = weak.lock()) self->receiveHookBody(agent, event, body, at, generation);
     };
     options.control = [weak]() -> std::optional<HookServer::ControlHandler> {
@@ -271,6 +280,7 @@ std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTracking
     options.onApproval = [weak, generation](const ApprovalServerEvent& event) {
         auto self = weak.lock();
         if (!self) return;
+        ++self->serverEventsSent_;
         self->postState([event, generation](SessionTracker& t) { t.applyServerEvent(event, generation); });
         self->forwardAwayServerEvent(event);
     };

@@ -1,6 +1,8 @@
 // The tick, coalesced publication, snapshot building with its order and subagent lists, and
 // the projection of held requests onto snapshots.
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
@@ -103,21 +105,25 @@ void SessionTracker::publish(Date now) {
         if (auto seen = hookSeenAt_.find(agent); seen != hookSeenAt_.end()) h.lastHookAt = seen->second;
         health[agent] = h;
     }
-    bool catalogUnchanged = false;
-    bool listUnchanged = false;
+    // One copy of a changed list: the published slot and the observers share it.
+    bool listUnchanged = snapshots == lastPublished_;
+    std::shared_ptr<const std::vector<SessionSnapshot>> list;
+    if (!listUnchanged) {
+        lastPublished_ = std::move(snapshots);
+        list = std::make_shared<const std::vector<SessionSnapshot>>(lastPublished_);
+    }
     {
         std::lock_guard lock(publishLock_);
         publishedDiagnostics_ = diagnostics;
         publishedHookHealth_ = std::move(health);
-        catalogUnchanged = publishedCatalog_ == topicIndex_.catalog;
-        publishedCatalog_ = topicIndex_.catalog;
-        listUnchanged = snapshots == lastPublished_;
-        if (!(catalogUnchanged && listUnchanged)) published_ = snapshots;
+        bool catalogUnchanged = publishedCatalog_ == topicIndex_.catalog;
+        if (catalogUnchanged && listUnchanged) return;
+        if (!catalogUnchanged) publishedCatalog_ = topicIndex_.catalog;
+        if (!list) list = std::make_shared<const std::vector<SessionSnapshot>>(lastPublished_);
+        published_ = list;
     }
-    if (catalogUnchanged && listUnchanged) return;
-    if (!listUnchanged) lastPublished_ = snapshots;
     ++workCounts_.publications;
-    observers_.notify(snapshots);
+    observers_.notify(*list);
 }
 
 // Pending requests.
@@ -248,8 +254,11 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     }
 
     std::vector<SessionSnapshot> snapshots;
+    size_t expected = roots.size();
+    for (const auto& [_, list] : sourceSessions_) expected += list.size();
+    snapshots.reserve(expected);
     GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
-    std::set<std::string> shownSubagents;
+    ++snapshotPass_;
     for (const auto& key : roots) {
         SessionRecord& r = records_[key];
         SessionKey identity = identityKey(r);
@@ -280,7 +289,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
 
         std::vector<SubagentSnapshot> subagents = source ? source->subagentSnapshots(r, now) : std::vector<SubagentSnapshot>{};
         for (auto& child : children) subagents.push_back(std::move(child));
-        subagents = orderSubagents(std::move(subagents), recordUID(r), now, showBackground, shownSubagents);
+        subagents = orderSubagents(std::move(subagents), recordUID(r), now, showBackground);
 
         auto slot = slots_.find(key);
         SessionSnapshot s = SessionSnapshot::make({
@@ -335,14 +344,13 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
     }
     for (const auto& [_, source] : stateSources_) source->addSnapshots(snapshots, now);
-    return finishSnapshots(std::move(snapshots), now, doneTimes, messageTimes, signalTimes, shownSubagents);
+    return finishSnapshots(std::move(snapshots), now, doneTimes, messageTimes, signalTimes);
 }
 
 std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
                                                              const GridSessionOrder::KeyMap<Date>& doneTimes,
                                                              const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                                             const GridSessionOrder::KeyMap<Date>& signalTimes,
-                                                             const std::set<std::string>& shownSubagents) {
+                                                             const GridSessionOrder::KeyMap<Date>& signalTimes) {
     VAZADAR_DCHECK_ON(stateQueue_);
     GridSessionOrder::KeySet continuity;
     for (const auto& [_, source] : stateSources_) source->addContinuityKeys(continuity);
@@ -364,17 +372,19 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
     inputs.activityTimes = signalTimes;
     inputs.continuityKeys = continuity;
     topicIndex_.rebuild(snapshots, topicPreferences_, retainedTopics_, inputs, TopicIndex::Descriptors{});
-    for (auto it = subagentSince_.begin(); it != subagentSince_.end();) {
-        if (shownSubagents.contains(it->first)) ++it;
-        else it = subagentSince_.erase(it);
-    }
+    std::erase_if(subagentSince_, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     pruneSubagentCaches();
-    std::set<std::string> published;
-    for (const auto& s : snapshots) published.insert(s.uid());
-    for (auto it = subagentOrders_.begin(); it != subagentOrders_.end();) {
-        if (published.contains(it->first)) ++it;
-        else it = subagentOrders_.erase(it);
-    }
+    // Orders of parents not ordered in this pass stay while a snapshot of theirs is published
+    // (a continuation's placeholder keeps the order of the session it stands for).
+    std::optional<std::unordered_set<std::string>> published;
+    std::erase_if(subagentOrders_, [&](const auto& e) {
+        if (e.second.pass == snapshotPass_) return false;
+        if (!published) {
+            published.emplace();
+            for (const auto& s : snapshots) published->insert(s.uid());
+        }
+        return !published->contains(e.first);
+    });
     sortSessionSnapshots(snapshots);
     return snapshots;
 }
@@ -385,35 +395,27 @@ void SessionTracker::pruneSubagentCaches() {
 }
 
 std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID,
-                                                             Date now, bool showBackground, std::set<std::string>& seen) {
+                                                             Date now, bool showBackground) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    std::vector<SubagentSnapshot> visible;
-    for (auto& s : list)
-        if (showBackground || !s.isBackground) visible.push_back(std::move(s));
+    if (!showBackground) std::erase_if(list, [](const SubagentSnapshot& s) { return s.isBackground; });
     auto existing = subagentOrders_.find(parentUID);
-    if (visible.empty() && existing == subagentOrders_.end()) return {};
-    SubagentOrder& order = subagentOrders_[parentUID];
-    auto slots = order.update(visible, now, lastPadInputAt_);
-    for (auto& s : visible) {
-        std::string uid = s.uid();
-        Date since;
-        if (auto found = subagentSince_.find(uid); found != subagentSince_.end()) {
-            if (found->second.activity == s.activity) since = found->second.since;
-            else {
-                since = now;
-                found->second = Since{s.activity, now};
-            }
-        } else {
-            since = std::min(s.activitySince, now);
-            subagentSince_[uid] = Since{s.activity, since};
-        }
-        s.activitySince = since;
+    if (existing == subagentOrders_.end()) {
+        if (list.empty()) return {};
+        existing = subagentOrders_.try_emplace(parentUID).first;
+    }
+    existing->second.pass = snapshotPass_;
+    auto slots = existing->second.order.update(list, now, lastPadInputAt_);
+    for (auto& s : list) {
+        auto [found, inserted] = subagentSince_.try_emplace(s.uid(), Since{s.activity, std::min(s.activitySince, now)});
+        Since& since = found->second;
+        if (!inserted && since.activity != s.activity) since = Since{s.activity, now};
+        since.pass = snapshotPass_;
+        s.activitySince = since.since;
         auto slot = slots.find(s.id);
         s.slot = slot != slots.end() ? slot->second : 0;
-        seen.insert(uid);
     }
-    sortSubagentSnapshots(visible);
-    return visible;
+    sortSubagentSnapshots(list);
+    return list;
 }
 
 }  // namespace vazadar

@@ -1,6 +1,6 @@
 // Hook server figures: parser throughput, hook POST to onHook latency over TCP and over the
-// Unix socket, held decision to reply latency, and a minimal blocking HTTP server on the
-// same machine as a baseline.
+// Unix socket, bursts of concurrent hook clients on both, held decision to reply latency,
+// and a minimal blocking HTTP server on the same machine as a baseline.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -10,13 +10,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
@@ -148,13 +151,22 @@ struct HookCounter {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return hooks >= count; });
     }
+    // False when the count is not reached within `seconds`.
+    bool waitFor(uint64_t count, double seconds) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return hooks >= count; });
+    }
+    uint64_t count() {
+        std::lock_guard lock(mutex);
+        return hooks;
+    }
 };
 
 std::shared_ptr<HookServer> makeServer(HookCounter& counter) {
     HookServer::Options options;
     options.labelPrefix = "bench.vazadar";
     options.token = kToken;
-    options.onHook = [&counter](const AgentKind&, const std::string&, const std::string&, Date) {
+    options.onHook = [&counter](const AgentKind&, const std::string&, const ParsedHookBody&, Date) {
         std::lock_guard lock(counter.mutex);
         ++counter.hooks;
         counter.changed.notify_all();
@@ -214,6 +226,102 @@ void BM_HookPostUnix(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HookPostUnix)->UseRealTime();
+
+// Hook clients that all connect at once, each posting one hook on its own connection, as
+// a burst of hook scripts does. The threads live across iterations; each round starts them
+// together and ends when every one has its answer (or lost it).
+class BurstClients {
+public:
+    static constexpr int clientCount = 64;
+
+    BurstClients(std::function<int()> connect, std::string request)
+        : connect_(std::move(connect)), request_(std::move(request)), start_(clientCount + 1), done_(clientCount + 1) {
+        for (int i = 0; i < clientCount; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~BurstClients() {
+        stopping_ = true;
+        start_.arrive_and_wait();
+        for (auto& thread : threads_) thread.join();
+    }
+    // One burst; returns how many clients got a 200 "{}".
+    int round() {
+        answered_ = 0;
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+        return answered_.load();
+    }
+
+private:
+    void run() {
+        std::string scratch;
+        while (true) {
+            start_.arrive_and_wait();
+            if (stopping_) return;
+            int fd = connect_();
+            if (fd >= 0) {
+                writeAll(fd, request_);
+                readResponse(fd, scratch);
+                ::close(fd);
+                if (scratch.starts_with("HTTP/1.1 200") && scratch.ends_with("\r\n\r\n{}")) answered_.fetch_add(1);
+            }
+            done_.arrive_and_wait();
+        }
+    }
+
+    std::function<int()> connect_;
+    std::string request_;
+    std::barrier<> start_;
+    std::barrier<> done_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> answered_{0};
+    std::vector<std::thread> threads_;
+};
+
+void runBurst(benchmark::State& state, HookCounter& counter, std::function<int()> connect) {
+    BurstClients clients(std::move(connect), hookRequest("/h/" + kToken + "/PreToolUse", hookBody()));
+    uint64_t expected = 0;
+    int64_t lost = 0;
+    for (auto _ : state) {
+        int answered = clients.round();
+        expected += BurstClients::clientCount;
+        // An answered hook reaches onHook in the same server turn; unanswered ones never do.
+        uint64_t undelivered = 0;
+        if (!counter.waitFor(expected, answered == BurstClients::clientCount ? 5.0 : 0.2)) {
+            undelivered = expected - counter.count();
+            expected = counter.count();
+        }
+        lost += std::max<int64_t>(BurstClients::clientCount - answered, static_cast<int64_t>(undelivered));
+        if (lost > 0) break;
+    }
+    state.counters["hooks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * BurstClients::clientCount), benchmark::Counter::kIsRate);
+    if (lost > 0) state.SkipWithError(("lost " + std::to_string(lost) + " hooks of a burst of 64").c_str());
+}
+
+void BM_HookBurstTCP(benchmark::State& state) {
+    HookCounter counter;
+    auto server = makeServer(counter);
+    uint16_t port = *server->listen(0);
+    runBurst(state, counter, [port] { return connectTCP(port); });
+    server->stop();
+}
+BENCHMARK(BM_HookBurstTCP)->UseRealTime();
+
+void BM_HookBurstUnix(benchmark::State& state) {
+    char tmpl[] = "/tmp/vzb-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    std::string path = dir + "/hooks.sock";
+    HookCounter counter;
+    auto server = makeServer(counter);
+    if (!server->listen(path)) {
+        state.SkipWithError("listen failed");
+        return;
+    }
+    runBurst(state, counter, [path] { return connectUnix(path); });
+    server->stop();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HookBurstUnix)->UseRealTime();
 
 // From the keypad's decision to the waiting hook script holding its reply.
 void BM_HeldDecisionToReply(benchmark::State& state) {

@@ -80,7 +80,9 @@ void BM_PublicationPass(benchmark::State& state) {
                 SessionTrackerTestAccess::applyHookEvent(t, makeEvent("PreToolUse", id, agent, now, R"({"tool_name":"Grep","tool_use_id":"g)" + std::to_string(a) + "\"}"));
             }
         }
+        // The first pass fills the order and activity caches; the loop measures later passes.
         int64_t tick = 0;
+        SessionTrackerTestAccess::publish(t, now);
         for (auto _ : state) {
             SessionTrackerTestAccess::publish(t, now.addingTimeInterval(0.25 * static_cast<double>(++tick)));
         }

@@ -2,10 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "VazadarContracts/Settings/AppLog.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 
@@ -14,21 +14,16 @@ namespace {
 // Runs `body` with standard error sent to a temp file; returns what was written.
 template <class F>
 std::string captureStandardError(F body) {
-    char path[] = "/tmp/vazadar-applog-XXXXXX";
-    const int file = ::mkstemp(path);
+    vazadar::testing::TempFolder temp("vazadar-applog");
+    const auto path = temp / "stderr";
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(file, STDERR_FILENO);
     body();
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
-    std::string out;
-    ::lseek(file, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(file, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
     ::close(file);
-    ::unlink(path);
-    return out;
+    return vazadar::testing::readFile(path);
 }
 
 }  // namespace

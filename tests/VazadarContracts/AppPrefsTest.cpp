@@ -3,7 +3,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 
 using namespace vazadar;

@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarContracts/Settings/FileSecretStore.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -67,9 +66,9 @@ TEST_F(FileSecretStoreTest, WriteReadDeleteRoundTrip) {
 
     const std::string secret("\x00\x01token\xff", 8);
     ASSERT_TRUE(store.write(secret, "account").has_value());
-    EXPECT_EQ(TempHome::modeOf(folder), 0700u);
-    EXPECT_EQ(TempHome::modeOf(file("account")), 0600u);
-    EXPECT_EQ(TempHome::readFile(file("account")), R"({"v":1,"value":"AAF0b2tlbv8="})");
+    EXPECT_EQ(vazadar::testing::permissionsOf(folder), 0700u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(file("account")), 0600u);
+    EXPECT_EQ(vazadar::testing::readFile(file("account")), R"({"v":1,"value":"AAF0b2tlbv8="})");
     EXPECT_EQ(readValue("account"), std::optional<std::string>(secret));
     EXPECT_TRUE(store.exists("account"));
     EXPECT_TRUE(leftovers().empty());
@@ -91,7 +90,7 @@ TEST_F(FileSecretStoreTest, FolderModeIsRefusedOnReadAndRepairedOnWrite) {
     EXPECT_EQ(e.kind, FileSecretStoreError::Kind::insecure);
     EXPECT_EQ(e.description(), "Refusing to read secret: " + folder.string() + " has mode 0755, expected 0700");
     ASSERT_TRUE(store.write("t", "account").has_value());
-    EXPECT_EQ(TempHome::modeOf(folder), 0700u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(folder), 0700u);
     EXPECT_EQ(readValue("account"), std::optional<std::string>("t"));
 }
 
@@ -101,19 +100,19 @@ TEST_F(FileSecretStoreTest, FileModeIsRefusedAndAWriteReplacesTheFile) {
     auto e = readError("account");
     EXPECT_EQ(e, FileSecretStoreError::insecure(file("account").string() + " has mode 0644, expected 0600"));
     ASSERT_TRUE(store.write("t", "account").has_value());
-    EXPECT_EQ(TempHome::modeOf(file("account")), 0600u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(file("account")), 0600u);
     EXPECT_EQ(readValue("account"), std::optional<std::string>("t"));
 }
 
 TEST_F(FileSecretStoreTest, LinksAndSpecialFilesAreRefused) {
     ASSERT_TRUE(store.ensureDirectory().has_value());
     const fs::path target = home.root() / "planted.json";
-    TempHome::writeFile(target, R"({"v":1,"value":"cGxhbnRlZA=="})");
+    vazadar::testing::writeFile(target, R"({"v":1,"value":"cGxhbnRlZA=="})", std::filesystem::perms(0600));
     fs::create_symlink(target, file("account"));
     EXPECT_EQ(readError("account"), FileSecretStoreError::insecure(file("account").string() + " is a symbolic link"));
     EXPECT_EQ(store.write("x", "account").error(),
               FileSecretStoreError::insecure(file("account").string() + " exists and is not a regular file"));
-    EXPECT_EQ(TempHome::readFile(target), R"({"v":1,"value":"cGxhbnRlZA=="})");
+    EXPECT_EQ(vazadar::testing::readFile(target), R"({"v":1,"value":"cGxhbnRlZA=="})");
     EXPECT_TRUE(store.exists("account"));
 
     ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
@@ -134,7 +133,7 @@ TEST_F(FileSecretStoreTest, LinkedOrForeignFolderIsRefused) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
     fs::remove(folder);
 
-    TempHome::writeFile(folder, "not a folder");
+    vazadar::testing::writeFile(folder, "not a folder", std::filesystem::perms(0600));
     EXPECT_EQ(readError("account"), FileSecretStoreError::insecure(folder.string() + " is not a directory"));
     fs::remove(folder);
 
@@ -153,9 +152,9 @@ TEST_F(FileSecretStoreTest, SizeLimit) {
     // A valid envelope padded with white space to exactly the limit.
     std::string body = R"({"v":1,"value":"YQ=="})";
     body.insert(body.size() - 1, std::string(FileSecretStore::maximumFileBytes - body.size(), ' '));
-    TempHome::writeFile(file("big"), body);
+    vazadar::testing::writeFile(file("big"), body, std::filesystem::perms(0600));
     EXPECT_EQ(readValue("big"), std::optional<std::string>("a"));
-    TempHome::writeFile(file("big"), body + " ");
+    vazadar::testing::writeFile(file("big"), body + " ", std::filesystem::perms(0600));
     EXPECT_EQ(readError("big"), FileSecretStoreError::corrupt(file("big").string() + " is too large"));
 }
 
@@ -171,10 +170,10 @@ TEST_F(FileSecretStoreTest, EnvelopeProblemsAreCorrupt) {
         {R"({"v":2,"value":"YQ=="})", " has unsupported version 2"},
     };
     for (const auto& [body, suffix] : cases) {
-        TempHome::writeFile(file("s"), body);
+        vazadar::testing::writeFile(file("s"), body, std::filesystem::perms(0600));
         EXPECT_EQ(readError("s"), FileSecretStoreError::corrupt(file("s").string() + suffix)) << body;
     }
-    TempHome::writeFile(file("s"), R"({"value":"YQ==","extra":true,"v":1})");
+    vazadar::testing::writeFile(file("s"), R"({"value":"YQ==","extra":true,"v":1})", std::filesystem::perms(0600));
     EXPECT_EQ(readValue("s"), std::optional<std::string>("a"));
 }
 
@@ -222,7 +221,7 @@ TEST_F(FileSecretStoreTest, ConcurrentWritersNeverShowAPartialFile) {
 
 TEST_F(FileSecretStoreTest, FirstOpenRemovesLeftoversOfKilledWrites) {
     ASSERT_TRUE(FileSecretStore().write("first", "account"));
-    std::ofstream(folder / ".account.json.999999999.3.tmp") << "old secret";
+    vazadar::testing::writeFile(folder / ".account.json.999999999.3.tmp", "old secret");
     FileSecretStore reopened;
     EXPECT_EQ(reopened.read("account").value_or(std::nullopt), std::optional<std::string>("first"));
     EXPECT_TRUE(leftovers().empty());

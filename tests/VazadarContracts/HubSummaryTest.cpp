@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "VazadarContracts/Pad/HubSummary.hpp"
-#include "tests/VazadarContracts/PadModelFixtures.hpp"
+#include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {
 namespace {
@@ -55,7 +55,7 @@ TEST(HubSummaryTest, NegativeSlotsLieOnPageZero) {
 }
 
 TEST(HubSummaryTest, RepeatedUIDsCountOnce) {
-    const std::vector<SessionSnapshot> list{session("a", 1, A::thinking, AgentKind::codex), session("a", 2, A::idle, AgentKind::codex),
+    const std::vector<SessionSnapshot> list{session("a", 1, A::thinking, "local", AgentKind::codex), session("a", 2, A::idle, "local", AgentKind::codex),
                                             session("b", 3, A::idle)};
     const HubSummary s = HubSummary::build(list, 0, "");
     EXPECT_EQ(s.counts, (std::map<A, int64_t>{{A::thinking, 1}, {A::idle, 1}}));
@@ -88,8 +88,8 @@ TEST(HubSummaryTest, WaitingTarget) {
 }
 
 TEST(HubSummaryTest, TiesOnSlotGoByHostThenID) {
-    const std::vector<SessionSnapshot> hosts{session("x", 4, A::waitingPermission, AgentKind::codex, "zeta"),
-                                             session("y", 4, A::waitingPermission, AgentKind::codex, "alpha")};
+    const std::vector<SessionSnapshot> hosts{session("x", 4, A::waitingPermission, "zeta", AgentKind::codex),
+                                             session("y", 4, A::waitingPermission, "alpha", AgentKind::codex)};
     EXPECT_EQ(HubSummary::firstWaitingSession(hosts)->host, "alpha");
     EXPECT_TRUE(HubSummary::build(hosts, 0, "").waitingTarget->isRemote());
 
@@ -97,14 +97,14 @@ TEST(HubSummaryTest, TiesOnSlotGoByHostThenID) {
     EXPECT_EQ(HubSummary::firstWaitingSession(ids)->id, "a");
 
     // Equal slot, host and id: the first in the list.
-    auto first = session("same", 2, A::waitingPermission, AgentKind::codex);
-    auto second = session("same", 2, A::waitingPermission, AgentKind::zcode);
+    auto first = session("same", 2, A::waitingPermission, "local", AgentKind::codex);
+    auto second = session("same", 2, A::waitingPermission, "local", AgentKind::zcode);
     const std::vector<SessionSnapshot> twins{first, second};
     EXPECT_EQ(HubSummary::firstWaitingSession(twins)->agent, AgentKind::codex);
 
     // Canonically equivalent hosts compare equal: "é" composed and decomposed.
-    const std::vector<SessionSnapshot> nfc{session("b", 1, A::waitingPermission, AgentKind::codex, "caf\u00e9"),
-                                           session("a", 1, A::waitingPermission, AgentKind::codex, "cafe\u0301")};
+    const std::vector<SessionSnapshot> nfc{session("b", 1, A::waitingPermission, "caf\u00e9", AgentKind::codex),
+                                           session("a", 1, A::waitingPermission, "cafe\u0301", AgentKind::codex)};
     EXPECT_EQ(HubSummary::firstWaitingSession(nfc)->id, "a");
 }
 
@@ -128,8 +128,8 @@ TEST(HubSummaryTest, LeadSession) {
         EXPECT_EQ(HubSummary::build(c.sessions, 0, "").leadAgent.has_value(), c.leadID.has_value());
     }
     // Equal slots order by agent text.
-    const std::vector<SessionSnapshot> agents{session("z", 1, A::thinking, AgentKind::zcode),
-                                              session("c", 1, A::thinking, AgentKind::codex)};
+    const std::vector<SessionSnapshot> agents{session("z", 1, A::thinking, "local", AgentKind::zcode),
+                                              session("c", 1, A::thinking, "local", AgentKind::codex)};
     EXPECT_EQ(HubSummary::build(agents, 0, "").leadAgent, AgentKind::codex);
 }
 

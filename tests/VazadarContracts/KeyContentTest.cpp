@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarContracts/Pad/KeyContent.hpp"
-#include "tests/VazadarContracts/PadModelFixtures.hpp"
+#include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {
 namespace {

@@ -7,7 +7,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarContracts/Settings/MigratingSecret.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

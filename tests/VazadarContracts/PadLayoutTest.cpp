@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "VazadarContracts/Pad/PadLayout.hpp"
-#include "tests/VazadarContracts/PadModelFixtures.hpp"
+#include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {
 namespace {

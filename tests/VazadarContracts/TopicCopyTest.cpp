@@ -2,7 +2,7 @@
 
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -20,7 +20,7 @@ protected:
         home.unsetVar("LANG");
     }
     void writeTable(const std::string& language, const JSON& table) {
-        TempHome::writeFile(home.root() / "resources" / "strings" / language / "Topics.json", table.dump());
+        vazadar::testing::writeFile(home.root() / "resources" / "strings" / language / "Topics.json", table.dump());
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(TopicCopyTest, NamedValuesFillOnlyTheirPlaceholders) {
 }
 
 TEST_F(TopicCopyTest, ShippedEnglishTableMatchesTheBuiltInTexts) {
-    const std::string text = TempHome::readFile(std::string(VAZADAR_SOURCE_DIR) + "/resources/strings/en/Topics.json");
+    const std::string text = vazadar::testing::readFile(std::string(VAZADAR_SOURCE_DIR) + "/resources/strings/en/Topics.json");
     auto shipped = decodeJSON<std::map<std::string, std::string>>(text);
     ASSERT_TRUE(shipped.has_value());
     std::map<std::string, std::string> builtIn(TopicCopy::fallbacks().begin(), TopicCopy::fallbacks().end());

@@ -3,7 +3,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "VazadarContracts/Topics/TopicPreferences.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <thread>
 
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
@@ -211,48 +212,122 @@ TEST(KeypadDeviceBehaviour, ReleaseMakesAPlannedRetryStale) {
     EXPECT_FALSE(d.device->state().isSeized());
 }
 
-// Stall recovery holds no lock while it logs or tears down, so a log handler that releases
-// the keypad runs its release at once, and the recovery then stands down without reopening
-// or overwriting the released state. The lock waits are a minute long (fastTiming): a
-// recovery still holding its lock would keep the handler from returning within the wait.
-TEST(KeypadDeviceBehaviour, LogHandlerMayReleaseDuringStallRecovery) {
+// Takeover steps, releases, emergency releases and stall recovery hold no lock while they
+// log or tear down, so a log handler may call back in. A call back in on the thread doing
+// the work leaves the ending to that work; one from another thread waits for it. Either
+// way each call returns and the keypad is rolled back exactly once. The lock and request
+// waits are a minute long (fastTiming): a call stuck behind a held lock would not return
+// within the test's wait, and a wait that ran out would log that it did.
+TEST(KeypadDeviceBehaviour, LogHandlerMayCallBackInDuringAnyWork) {
+    enum class Work { takeover, release, emergency, stall, keepAlive };
+    enum class Order { handlerFirst, releasedFirst };
     struct Case {
         const char* name;
-        // The line on which the handler calls back in.
+        Work work;
+        // The line (its beginning) on which the handler calls back in.
         std::string line;
-        std::function<void(KeypadDevice&)> reenter;
+        std::function<void(KeypadDevice&, std::thread&)> reenter;
+        Order order;
+        // Both page buttons were diverted before the call back in.
+        bool fullTakeover = true;
+        // Stall recovery starts before the call back in.
+        bool recovers = true;
     };
-    const auto release = [](KeypadDevice& device) { device.release(); };
+    const auto release = [](KeypadDevice& device, std::thread&) { device.release(); };
+    const auto emergency = [](KeypadDevice& device, std::thread&) { device.emergencyRelease(); };
+    // Returns once the other thread waits for the work in progress to end.
+    const auto emergencyElsewhere = [](KeypadDevice& device, std::thread& other) {
+        other = std::thread([&device] { device.emergencyRelease(); });
+        ASSERT_TRUE(waitFor([&] { return KeypadDeviceTestAccess::waitingForWork(device) == 1; }));
+    };
+    const std::string diverted = "page button 0x01A1 diverted";
+    const std::string restored = "page button 0x01A1: restore verified";
+    const std::string stalled = "keypad stopped accepting images; ending takeover";
+    const std::string keepAliveFailed = "keepalive failed";
+    // Logged by the writer's thread as it stops.
+    const std::string writerStopped = "writer stopped: ";
     const Case cases[] = {
-        {"release as recovery starts", "keypad stopped accepting images; ending takeover", release},
-        {"emergency release, then release", "keypad stopped accepting images; ending takeover",
-         [](KeypadDevice& device) {
+        {"release inside a takeover step", Work::takeover, diverted, release, Order::handlerFirst, false},
+        {"emergency release inside a takeover step", Work::takeover, diverted, emergency, Order::handlerFirst, false},
+        {"emergency release elsewhere during a takeover step", Work::takeover, diverted, emergencyElsewhere,
+         Order::handlerFirst, false},
+        {"release inside a release", Work::release, restored, release, Order::handlerFirst},
+        {"emergency release inside a release", Work::release, restored, emergency, Order::handlerFirst},
+        {"emergency release elsewhere during a release", Work::release, restored, emergencyElsewhere,
+         Order::handlerFirst},
+        {"release inside an emergency release", Work::emergency, restored, release, Order::handlerFirst},
+        {"emergency release inside an emergency release", Work::emergency, restored, emergency,
+         Order::handlerFirst},
+        {"release as the writer stops", Work::stall, writerStopped, release, Order::releasedFirst, true, false},
+        {"emergency release as the writer stops", Work::stall, writerStopped, emergency, Order::releasedFirst, true,
+         false},
+        {"release as a keep-alive fails", Work::keepAlive, keepAliveFailed, release, Order::releasedFirst},
+        {"emergency release as a keep-alive fails", Work::keepAlive, keepAliveFailed, emergency,
+         Order::releasedFirst},
+        {"release as recovery starts", Work::stall, stalled, release, Order::releasedFirst},
+        {"emergency release, then release, as recovery starts", Work::stall, stalled,
+         [](KeypadDevice& device, std::thread&) {
              device.emergencyRelease();
              device.release();
-         }},
-        {"release inside the recovery's teardown", "page button 0x01A1: restore verified", release},
+         },
+         Order::releasedFirst},
+        {"release inside the recovery's teardown", Work::stall, restored, release, Order::handlerFirst},
+        {"emergency release inside the recovery's teardown", Work::stall, restored, emergency, Order::handlerFirst},
+        {"emergency release elsewhere during the recovery's teardown", Work::stall, restored, emergencyElsewhere,
+         Order::handlerFirst},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimDevice d;
-        ASSERT_TRUE(d.startAndSeize());
+        auto timing = fastTiming();
+        // Keep-alives go unanswered in that case; they fail at once.
+        if (c.work == Work::keepAlive) timing.keepAliveRequestTimeout = 0.01;
+        SimDevice d({}, true, timing);
+        std::thread other;
         std::atomic<bool> reentered{false};
         KeypadDevice* device = d.device.get();
         LogSink* logs = &d.logs;
-        d.device->setLogHandler([&c, &reentered, device, logs](const std::string& line) {
-            if (line != c.line || reentered.exchange(true)) return;
-            c.reenter(*device);
+        d.device->setLogHandler([&c, &reentered, &other, device, logs](const std::string& line) {
+            if (!line.starts_with(c.line) || reentered.exchange(true)) return;
+            c.reenter(*device, other);
             logs->add("log handler returned");
         });
-        d.sim->answerBusy(22);
-        d.device->submit({3, solidJPEG(90, 90, 90), 33});
+        if (c.work == Work::takeover) {
+            d.startThenSeize();
+        } else {
+            ASSERT_TRUE(d.startAndSeize());
+        }
+        switch (c.work) {
+            case Work::takeover: break;
+            case Work::release: d.device->release(); break;
+            case Work::emergency: d.device->emergencyRelease(); break;
+            case Work::keepAlive: d.sim->muteFunction(0x0008, 1); break;
+            case Work::stall:
+                d.sim->answerBusy(22);
+                d.device->submit({3, solidJPEG(90, 90, 90), 33});
+                break;
+        }
         ASSERT_TRUE(waitFor([&] { return d.logs.contains("log handler returned"); }));
+        if (other.joinable()) other.join();
         KeypadDeviceTestAccess::syncLifecycle(*d.device);
 
         const auto lines = d.logs.snapshot();
         auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
-        EXPECT_LT(at("keypad stopped accepting images; ending takeover"), at("released (rollback verified)"));
-        EXPECT_LT(at("released (rollback verified)"), at("log handler returned"));
+        const std::string released = "released (rollback verified)";
+        EXPECT_EQ(d.logs.countExact(released), 1);
+        EXPECT_EQ(d.logs.countExact(restored), 1);
+        EXPECT_EQ(d.logs.countExact("page button 0x01A2: restore verified"), c.fullTakeover ? 1 : 0);
+        if (c.order == Order::handlerFirst) {
+            EXPECT_LT(at("log handler returned"), at(released));
+        }
+        if (c.order == Order::releasedFirst) {
+            EXPECT_LT(at(released), at("log handler returned"));
+        }
+        if (c.work == Work::stall) {
+            EXPECT_EQ(d.logs.countExact(stalled), c.recovers ? 1 : 0);
+        }
+        if (c.work == Work::stall && c.recovers) {
+            EXPECT_LT(at(stalled), at(released));
+        }
         EXPECT_FALSE(d.logs.contains("no second teardown"));
         EXPECT_FALSE(d.logs.contains("lifecycle queue did not finish in time"));
         EXPECT_EQ(d.logs.countExact("seized"), 1);

@@ -133,7 +133,9 @@ TEST(KeypadDeviceSim, DisplayOwnershipChangeRedrawsAfterSettle) {
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("display status A1 (Logi image shown)"); }));
     EXPECT_FALSE(d.device->presentedHashes().has_value());
     ASSERT_TRUE(waitFor([&] { return d.sim->commits() > commits; }));
-    EXPECT_TRUE(d.logs.contains("display ownership settled: discarded old transfer expectations; redrawing all keys"));
+    // The writer logs once its cycle is over.
+    EXPECT_TRUE(waitFor(
+        [&] { return d.logs.contains("display ownership settled: discarded old transfer expectations; redrawing all keys"); }));
     EXPECT_TRUE(waitFor([&] { return d.device->presentedHashes().has_value(); }));
 }
 

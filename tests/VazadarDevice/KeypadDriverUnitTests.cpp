@@ -158,6 +158,27 @@ TEST(HIDPPClient, RepliesErrorsTimeoutsAndCancel) {
     EXPECT_EQ(report[19], 0x99);
 }
 
+// Time-out lines are logged with the request lock free: a log handler may make a request.
+TEST(HIDPPClient, LogHandlerMayMakeARequest) {
+    std::shared_ptr<HIDPPClient> client;
+    std::vector<std::thread> replies;
+    // Feature 0x07 answers; anything else is never answered.
+    client = std::make_shared<HIDPPClient>([&](const std::vector<uint8_t>& r) -> std::expected<void, TransportError> {
+        if (r[2] == 0x07) replies.emplace_back([&client, r] { client->handleInputReport(r); });
+        return {};
+    });
+    std::optional<HIDPPClient::Result> inner;
+    client->log = [&](const std::string& line) {
+        if (line.starts_with("HID++ timeout feat 0x03") && !inner)
+            inner = client->call(0x07, 1, {}, 0, std::nullopt, neverTimesOut);
+    };
+    auto outer = client->call(0x03, 1, {}, 0, std::nullopt, 0.01);
+    for (auto& t : replies) t.join();
+    EXPECT_EQ(outer.error().kind, HIDPPError::Kind::timeout);
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->has_value());
+}
+
 TEST(SubmittedKeyImageValidation, RefusalTexts) {
     using V = SubmittedKeyImageValidation;
     EXPECT_EQ(V::structureError(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}), "malformed JPEG");
@@ -235,8 +256,8 @@ TEST(HIDDeviceSource, UsagePairsFromReportDescriptor) {
     auto pairs = hidUsagePairs(descriptor);
     EXPECT_EQ(pairs, (std::vector<HIDUsagePair>{{0xFF43, 0x1A10}, {0x01, 0x06}}));
     HIDInterfaceInfo info;
-    info.vendorID = 0x046D;
-    info.productID = 0xC354;
+    info.vendorID = DeviceIdentity::logitechVendorID;
+    info.productID = DeviceIdentity::mxCreativeKeypadProductID;
     info.usagePairs = pairs;
     EXPECT_TRUE(isKeypadVendorInterface(info));
     info.productID = 0x10000;

@@ -124,7 +124,7 @@ inline KeypadDevice::Timing fastTiming() {
     t.releaseBudget = neverTimesOut;
     t.handoverBudget = neverTimesOut;
     t.emergencyRequestTimeout = neverTimesOut;
-    t.emergencyLockWait = neverTimesOut;
+    t.emergencyWorkWait = neverTimesOut;
     t.emergencyBudget = neverTimesOut;
     // Nothing acknowledges images in flight once the keypad is gone.
     t.removalDrainBudget = 0.05;
@@ -148,7 +148,7 @@ public:
         source = std::make_shared<SimHIDSource>(sim, plugged);
         transport = std::make_shared<HIDRawTransport>(source, nullptr);
         scheduler = std::make_shared<FastScheduler>();
-        usb = std::make_shared<SimUSBReenumerator>(source, 0.05, comesBackAfterReset);
+        usb = std::make_shared<SimUSBReenumerator>(source, 0, comesBackAfterReset);
         KeypadDevice::Parts parts;
         parts.transport = transport;
         parts.clock = std::move(clock);

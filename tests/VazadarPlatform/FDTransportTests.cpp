@@ -27,6 +27,8 @@ struct Pair {
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
         ours = fds[0];
         theirs = fds[1];
+        // Our end as accept4 leaves an accepted descriptor; the peer's reads block.
+        ::fcntl(ours, F_SETFL, ::fcntl(ours, F_GETFL) | O_NONBLOCK);
     }
     ~Pair() {
         if (theirs >= 0) ::close(theirs);
@@ -75,7 +77,6 @@ TEST(FDTransport, ReceivesBytesAndEndOfStream) {
     auto transport = std::make_shared<FDTransport>(UniqueFD(pair.ours));
     EXPECT_TRUE(transport->isUnixSocket());
     queue.sync([&] { transport->start(queue, [] {}); });
-    EXPECT_NE(::fcntl(pair.ours, F_GETFL) & O_NONBLOCK, 0);
 
     ASSERT_EQ(::write(pair.theirs, "hello world", 11), 11);
     auto first = receiveOnce(queue, transport, 5);
@@ -94,6 +95,57 @@ TEST(FDTransport, ReceivesBytesAndEndOfStream) {
     EXPECT_TRUE(r3.isComplete);
     EXPECT_FALSE(r3.failed);
     queue.sync([&] { transport->cancel(); });
+}
+
+TEST(FDTransport, AdoptedDescriptorBecomesNonBlockingAndCloseOnExec) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    UniqueFD peer(fds[1]);
+    auto transport = FDTransport::adopting(UniqueFD(fds[0]), false);
+    EXPECT_FALSE(transport->isUnixSocket());
+    EXPECT_NE(::fcntl(fds[0], F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fds[0], F_GETFD) & FD_CLOEXEC, 0);
+    transport->cancel();
+}
+
+// Reads share one buffer per queue thread: each delivers exactly its own bytes, whatever
+// a larger earlier read (of this or another transport) left there.
+TEST(FDTransport, ReadsOfSeveralSizesDeliverOnlyTheirBytes) {
+    SerialQueue queue("test.transport");
+    Pair big, small;
+    auto first = std::make_shared<FDTransport>(UniqueFD(big.ours));
+    auto second = std::make_shared<FDTransport>(UniqueFD(small.ours));
+    queue.sync([&] {
+        first->start(queue, [] {});
+        second->start(queue, [] {});
+    });
+    const std::string large(40000, 'L');
+    ASSERT_EQ(::write(big.theirs, large.data(), large.size()), static_cast<ssize_t>(large.size()));
+    std::string got;
+    while (got.size() < large.size()) {
+        auto part = receiveOnce(queue, first, 65536);
+        auto received = await(part);
+        ASSERT_TRUE(received.data);
+        got += *received.data;
+    }
+    EXPECT_EQ(got, large);
+    struct Case {
+        std::string bytes;
+        size_t max;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {{"abc", 65536, "abc"}, {"defgh", 2, "de"}, {"", 100000, "fgh"}, {"z", 1, "z"}};
+    for (const auto& c : cases) {
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(::write(small.theirs, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        }
+        auto future = receiveOnce(queue, second, c.max);
+        EXPECT_EQ(await(future).data, std::optional<std::string>(c.expected)) << c.max;
+    }
+    queue.sync([&] {
+        first->cancel();
+        second->cancel();
+    });
 }
 
 TEST(FDTransport, SecondReceiveReplacesTheFirst) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
-#include <thread>
+#include <atomic>
+#include <functional>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/ValueRecorder.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -18,17 +17,13 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 using testing::appendFile;
 
-// Collects batches from the watcher and waits for conditions on them.
+// Collects batches from the watcher and waits for conditions on the events in them.
 class Collector {
 public:
-    void add(std::vector<FileEvent> events) {
-        std::lock_guard lock(mutex_);
-        batches_.push_back(std::move(events));
-        cv_.notify_all();
-    }
+    void add(std::vector<FileEvent> events) { batches_.record(std::move(events)); }
     bool waitFor(const std::function<bool(const std::vector<FileEvent>&)>& predicate, double seconds = 10) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return predicate(allLocked()); });
+        return batches_.waitFor([&](const std::vector<std::vector<FileEvent>>& batches) { return predicate(flatten(batches)); },
+                                seconds);
     }
     bool waitForEvent(const fs::path& path, uint32_t flags, double seconds = 10) {
         return waitFor([&](const std::vector<FileEvent>& events) {
@@ -37,28 +32,17 @@ public:
             return false;
         }, seconds);
     }
-    std::vector<FileEvent> all() {
-        std::lock_guard lock(mutex_);
-        return allLocked();
-    }
-    std::vector<std::vector<FileEvent>> batches() {
-        std::lock_guard lock(mutex_);
-        return batches_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        batches_.clear();
-    }
+    std::vector<FileEvent> all() const { return flatten(batches_.all()); }
+    std::vector<std::vector<FileEvent>> batches() const { return batches_.all(); }
+    void clear() { batches_.clear(); }
 
 private:
-    std::vector<FileEvent> allLocked() const {
+    static std::vector<FileEvent> flatten(const std::vector<std::vector<FileEvent>>& batches) {
         std::vector<FileEvent> out;
-        for (const auto& b : batches_) out.insert(out.end(), b.begin(), b.end());
+        for (const auto& b : batches) out.insert(out.end(), b.begin(), b.end());
         return out;
     }
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::vector<FileEvent>> batches_;
+    testing::ValueRecorder<std::vector<FileEvent>> batches_;
 };
 
 class FileWatcherTest : public ::testing::Test {
@@ -180,7 +164,7 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsNewSubfolders) {
 }
 
 TEST_F(FileWatcherTest, LatencyGathersABurstIntoOneBatch) {
-    make({.latency = 1.5, .retryInterval = 1});
+    make({.latency = 0.5, .retryInterval = 1});
     auto id = watcher->watch(temp.path());
     ASSERT_TRUE(id.has_value());
     for (int i = 0; i < 5; ++i) appendFile(temp.path() / ("f" + std::to_string(i)), "x");
@@ -242,8 +226,7 @@ TEST(FileWatcherLifetimeTest, HandlerMayDestroyTheWatcher) {
     });
     ASSERT_TRUE(watcher->watch(temp.path()).has_value());
     appendFile(temp.path() / "x", "1");
-    for (int i = 0; i < 1000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(testing::waitFor([&] { return destroyed.load(); }));
     queue.sync([&] { EXPECT_FALSE(watcher); });
 }
 

@@ -1,16 +1,14 @@
 #include "VazadarPlatform/HID/HIDRawDevice.hpp"
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Net/SeqPacketSocket.hpp"
-#include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Tasks/FDPoll.hpp"
 #include "VazadarPlatform/Tasks/WakeEvent.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -46,8 +44,9 @@ TEST(HIDRawDevice, CarriesOneReportPerMessageOverASocketAndSeesTheHangUp) {
 }
 
 TEST(HIDRawDevice, ExclusiveLockRefusesASecondHolderUntilUnlocked) {
-    auto path = std::filesystem::temp_directory_path() / ("vazadar-hidraw-lock-" + std::to_string(CurrentProcess::id()));
-    std::ofstream(path).put('x');
+    testing::TempFolder temp("vz-hidraw");
+    const auto path = temp / "hidraw";
+    testing::writeFile(path, "x");
     auto a = HIDRawDevice::open(path);
     auto b = HIDRawDevice::open(path);
     ASSERT_TRUE(a && b);
@@ -58,7 +57,6 @@ TEST(HIDRawDevice, ExclusiveLockRefusesASecondHolderUntilUnlocked) {
     first.unlock();
     EXPECT_EQ(second.lockExclusive(), 0);
     EXPECT_EQ(HIDRawDevice::open(path.string() + "-missing").error(), ENOENT);
-    std::filesystem::remove(path);
 }
 
 TEST(WakeEvent, WakesAPollUntilDrained) {

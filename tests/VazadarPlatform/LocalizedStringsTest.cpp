@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/System/LocalizedStrings.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -24,8 +24,8 @@ TEST(LocalizedStringsTest, FirstLanguageWithTheKeyWins) {
     TempHome home;
     home.setVar("VAZADAR_RESOURCES_DIR", home.root().string());
     home.setVar("LANGUAGE", "fr");
-    TempHome::writeFile(home.root() / "strings" / "fr" / "T.json", R"({"a": "fr-a"})");
-    TempHome::writeFile(home.root() / "strings" / "en" / "T.json", R"({"a": "en-a", "b": "en-b"})");
+    vazadar::testing::writeFile(home.root() / "strings" / "fr" / "T.json", R"({"a": "fr-a"})");
+    vazadar::testing::writeFile(home.root() / "strings" / "en" / "T.json", R"({"a": "en-a", "b": "en-b"})");
     EXPECT_EQ(localizedString("T", "a", "fallback"), "fr-a");
     EXPECT_EQ(localizedString("T", "b", "fallback"), "en-b");
     EXPECT_EQ(localizedString("T", "c", "fallback"), "fallback");

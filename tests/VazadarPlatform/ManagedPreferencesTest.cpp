@@ -4,7 +4,7 @@
 
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/ManagedPreferences.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -20,7 +20,7 @@ TEST(ManagedPreferencesTest, AbsentFileEnforcesNothing) {
 TEST(ManagedPreferencesTest, ReadsForcedValues) {
     TempHome home;
     const fs::path file = home.root() / "managed.json";
-    TempHome::writeFile(file, R"({"vazadar.app.telemetryDisabled": true, "other": null})", 0644);
+    vazadar::testing::writeFile(file, R"({"vazadar.app.telemetryDisabled": true, "other": null})", std::filesystem::perms(0644));
     ManagedPreferences managed(file);
     EXPECT_TRUE(managed.isForced("vazadar.app.telemetryDisabled"));
     EXPECT_EQ(managed.value("vazadar.app.telemetryDisabled"), JSON(true));
@@ -31,7 +31,7 @@ TEST(ManagedPreferencesTest, ReadsForcedValues) {
 TEST(ManagedPreferencesTest, IgnoresUntrustworthyFiles) {
     TempHome home;
     const fs::path real = home.root() / "real.json";
-    TempHome::writeFile(real, R"({"k": 1})", 0644);
+    vazadar::testing::writeFile(real, R"({"k": 1})", std::filesystem::perms(0644));
 
     struct Case {
         const char* name;
@@ -40,9 +40,9 @@ TEST(ManagedPreferencesTest, IgnoresUntrustworthyFiles) {
     const Case cases[] = {
         {"link", [&] { auto p = home.root() / "link.json"; fs::create_symlink(real, p); return p; }},
         {"fifo", [&] { auto p = home.root() / "fifo.json"; ::mkfifo(p.c_str(), 0644); return p; }},
-        {"world-writable", [&] { auto p = home.root() / "open.json"; TempHome::writeFile(p, R"({"k": 1})", 0666); return p; }},
-        {"not an object", [&] { auto p = home.root() / "array.json"; TempHome::writeFile(p, "[1]", 0644); return p; }},
-        {"oversized", [&] { auto p = home.root() / "big.json"; TempHome::writeFile(p, "{}", 0644); fs::resize_file(p, 2 * 1024 * 1024); return p; }},
+        {"world-writable", [&] { auto p = home.root() / "open.json"; vazadar::testing::writeFile(p, R"({"k": 1})", std::filesystem::perms(0666)); return p; }},
+        {"not an object", [&] { auto p = home.root() / "array.json"; vazadar::testing::writeFile(p, "[1]", std::filesystem::perms(0644)); return p; }},
+        {"oversized", [&] { auto p = home.root() / "big.json"; vazadar::testing::writeFile(p, "{}", std::filesystem::perms(0644)); fs::resize_file(p, 2 * 1024 * 1024); return p; }},
     };
     for (const auto& c : cases) {
         ManagedPreferences managed(c.make());
@@ -52,7 +52,7 @@ TEST(ManagedPreferencesTest, IgnoresUntrustworthyFiles) {
 
     if (::geteuid() != 0) GTEST_SKIP() << "chown needs root";
     const fs::path foreign = home.root() / "foreign.json";
-    TempHome::writeFile(foreign, R"({"k": 1})", 0644);
+    vazadar::testing::writeFile(foreign, R"({"k": 1})", std::filesystem::perms(0644));
     ASSERT_EQ(::chown(foreign.c_str(), vazadar::testing::otherUserID(), static_cast<gid_t>(-1)), 0);
     ManagedPreferences managed(foreign);
     EXPECT_FALSE(managed.isForced("k"));

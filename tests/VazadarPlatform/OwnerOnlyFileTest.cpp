@@ -1,44 +1,32 @@
 #include "VazadarPlatform/Files/OwnerOnlyFile.hpp"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
 
 class OwnerOnlyFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vz-owner-only-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    fs::path dir;
+    testing::TempFolder temp{"vz-owner-only"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(OwnerOnlyFileTest, CreatesPrivateFilesEmptiedAndRefusesLinks) {
     const auto path = dir / "trace.log";
-    std::ofstream(path) << "an earlier run";
+    testing::writeFile(path, "an earlier run");
     auto file = OwnerOnlyFile::create(path);
     ASSERT_TRUE(file);
-    EXPECT_EQ(contents(path), "");
+    EXPECT_EQ(readFile(path), "");
     EXPECT_TRUE(file->write("one\n"));
     EXPECT_TRUE(file->write("two\n"));
-    EXPECT_EQ(contents(path), "one\ntwo\n");
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
 
     const auto fresh = dir / "fresh.log";
     ASSERT_TRUE(OwnerOnlyFile::create(fresh));
@@ -47,7 +35,7 @@ TEST_F(OwnerOnlyFileTest, CreatesPrivateFilesEmptiedAndRefusesLinks) {
     const auto link = dir / "link.log";
     fs::create_symlink(path, link);
     EXPECT_FALSE(OwnerOnlyFile::create(link));
-    EXPECT_EQ(contents(path), "one\ntwo\n");
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
 }
 
 TEST_F(OwnerOnlyFileTest, MakesNestedFoldersOwnerOnlyAndRefusesALink) {

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Files/FolderAccess.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -18,11 +17,11 @@ namespace fs = std::filesystem;
 using Kind = PathStatus::Kind;
 
 TEST(PathStatus, TellsKindOwnerAndPermissionsOfPathsDescriptorsAndEntries) {
-    char tmpl[] = "/tmp/vz-pathstatus-XXXXXX";
-    const fs::path dir = mkdtemp(tmpl);
-    std::ofstream(dir / "tool") << "#!/bin/sh\n";
+    testing::TempFolder temp("vz-pathstatus");
+    const fs::path& dir = temp.path();
+    testing::writeFile(dir / "tool", "#!/bin/sh\n");
     fs::permissions(dir / "tool", fs::perms(0750));
-    std::ofstream(dir / "data") << "x";
+    testing::writeFile(dir / "data", "x");
     fs::permissions(dir / "data", fs::perms(0640));
     fs::create_symlink(dir / "tool", dir / "link");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -45,7 +44,6 @@ TEST(PathStatus, TellsKindOwnerAndPermissionsOfPathsDescriptorsAndEntries) {
     EXPECT_TRUE(isExecutableFile(dir / "link"));
     EXPECT_FALSE(isExecutableFile(dir / "data"));
     EXPECT_FALSE(isExecutableFile(dir));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,7 +11,7 @@
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
-#include "tests/VazadarPlatform/PreferencesTestSupport.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempHome;
@@ -41,7 +40,7 @@ TEST_F(PreferencesStoreTest, RegisteredDefaultsAnswerReadsAndAreNeverWritten) {
     EXPECT_EQ(store.integer("hookPort"), 47800);
     EXPECT_FALSE(store.hasStoredValue("hookPort"));
 
-    auto onDisk = parseJSON(TempHome::readFile(file()));
+    auto onDisk = parseJSON(vazadar::testing::readFile(file()));
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ(*onDisk, JSON::object());
 }
@@ -95,8 +94,8 @@ TEST_F(PreferencesStoreTest, PersistsEveryKindOfValueWithPrivateModes) {
         store.set("nested", JSON{{"list", JSON::array({PreferencesStore::makeData("ab"), 2.5, false})}});
         store.set("u", 18446744073709551615ull);
     }
-    EXPECT_EQ(TempHome::modeOf(file()), 0600u);
-    EXPECT_EQ(TempHome::modeOf(file().parent_path()), 0700u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(file()), 0600u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(file().parent_path()), 0700u);
 
     PreferencesStore reopened(file());
     EXPECT_EQ(reopened.lastError(), "");
@@ -112,7 +111,7 @@ TEST_F(PreferencesStoreTest, PersistsEveryKindOfValueWithPrivateModes) {
     EXPECT_TRUE(reopened.object("u").has_value());
 
     // Keys come out sorted.
-    const std::string text = TempHome::readFile(file());
+    const std::string text = vazadar::testing::readFile(file());
     EXPECT_LT(text.find("\"d\""), text.find("\"s\""));
 }
 
@@ -152,24 +151,24 @@ TEST_F(PreferencesStoreTest, ObserverMayWriteBackWithoutLooping) {
 }
 
 TEST_F(PreferencesStoreTest, WideFileModeIsNarrowedOnLoad) {
-    TempHome::writeFile(file(), R"({"hookToken": "abc"})", 0644);
+    vazadar::testing::writeFile(file(), R"({"hookToken": "abc"})", std::filesystem::perms(0644));
     ::chmod(file().parent_path().c_str(), 0700);
     PreferencesStore store(file());
     EXPECT_EQ(store.string("hookToken"), "abc");
-    EXPECT_EQ(TempHome::modeOf(file()), 0600u);
+    EXPECT_EQ(vazadar::testing::permissionsOf(file()), 0600u);
 }
 
 TEST_F(PreferencesStoreTest, InvalidFileIsKeptAsideAndDefaultsApply) {
     const char* bodies[] = {"{not json", "[1,2]", R"({"d": {"$data": "!!"}})"};
     for (const char* body : bodies) {
-        TempHome::writeFile(file(), body);
+        vazadar::testing::writeFile(file(), body, std::filesystem::perms(0600));
         PreferencesStore store(file());
         EXPECT_FALSE(store.lastError().empty()) << body;
         EXPECT_FALSE(fs::exists(file())) << body;
         bool keptAside = false;
         for (const auto& e : fs::directory_iterator(file().parent_path())) {
             if (e.path().filename().string().starts_with("preferences.json.invalid-")) {
-                EXPECT_EQ(TempHome::readFile(e.path()), body);
+                EXPECT_EQ(vazadar::testing::readFile(e.path()), body);
                 fs::remove(e.path());
                 keptAside = true;
             }
@@ -184,7 +183,7 @@ TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
 
     // A link: not read, and not replaced by a later write.
     const fs::path target = home.root() / "elsewhere.json";
-    TempHome::writeFile(target, R"({"k": "planted"})");
+    vazadar::testing::writeFile(target, R"({"k": "planted"})", std::filesystem::perms(0600));
     fs::create_symlink(target, file());
     {
         PreferencesStore store(file());
@@ -192,7 +191,7 @@ TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
         EXPECT_FALSE(store.lastError().empty());
         store.set("k", "mine");
         EXPECT_TRUE(fs::is_symlink(file()));
-        EXPECT_EQ(TempHome::readFile(target), R"({"k": "planted"})");
+        EXPECT_EQ(vazadar::testing::readFile(target), R"({"k": "planted"})");
         EXPECT_FALSE(store.lastError().empty());
     }
     fs::remove(file());
@@ -207,7 +206,7 @@ TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
     fs::remove(file());
 
     // Oversized (sparse) file.
-    TempHome::writeFile(file(), "{}");
+    vazadar::testing::writeFile(file(), "{}", std::filesystem::perms(0600));
     fs::resize_file(file(), 17 * 1024 * 1024);
     {
         PreferencesStore store(file());
@@ -217,7 +216,7 @@ TEST_F(PreferencesStoreTest, RefusesLinksFifosOversizedAndForeignFiles) {
 
     // Owned by another user.
     if (::geteuid() != 0) GTEST_SKIP() << "chown needs root";
-    TempHome::writeFile(file(), R"({"k": "foreign"})");
+    vazadar::testing::writeFile(file(), R"({"k": "foreign"})", std::filesystem::perms(0600));
     ASSERT_EQ(::chown(file().c_str(), vazadar::testing::otherUserID(), static_cast<gid_t>(-1)), 0);
     PreferencesStore store(file());
     EXPECT_EQ(store.string("k"), std::nullopt);
@@ -259,8 +258,7 @@ TEST_F(PreferencesStoreTest, OpeningRemovesLeftoversOfKilledWrites) {
     }
     const auto folder = file().parent_path();
     const auto leftover = folder / ("." + file().filename().string() + ".999999999.7.tmp");
-    std::ofstream(leftover) << R"({"hookToken":"old"})";
-    ::chmod(leftover.c_str(), 0600);
+    vazadar::testing::writeFile(leftover, R"({"hookToken":"old"})", std::filesystem::perms(0600));
     PreferencesStore reopened(file());
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(reopened.string("hookToken"), std::optional<std::string>("abc"));

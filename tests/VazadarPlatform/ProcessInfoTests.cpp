@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <csignal>
-#include <ctime>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include "tests/support/BootClock.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -31,8 +29,8 @@ TEST(ProcessInfoTest, ParsesStatFieldsAfterTheLastParenthesis) {
 TEST(ProcessInfoTest, OwnProcessHasAStartTimeInThePast) {
     auto start = processStartTimeUnix(::getpid());
     ASSERT_TRUE(start);
-    double now = static_cast<double>(std::time(nullptr));
-    EXPECT_LE(*start, now + 1);
+    const double now = testing::bootClockNow();
+    EXPECT_LE(*start, now + testing::bootClockSlack);
     EXPECT_GT(*start, now - 24 * 3600.0 * 365);
     auto stat = readProcessStat(::getpid());
     ASSERT_TRUE(stat);
@@ -58,42 +56,20 @@ TEST(ProcessInfoTest, ArgumentAreaLayout) {
     EXPECT_FALSE(buildProcessArgumentArea("/x", std::string("a\0", 2), std::string(100, 'x'), 64));
 }
 
-class ChildProcess {
-public:
-    ChildProcess(std::vector<std::string> args, std::vector<std::string> env) {
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    }
-    ~ChildProcess() { reap(); }
-    void reap() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-    pid_t pid = -1;
-};
-
 TEST(ProcessInfoTest, RealChildArgumentsAndEnvironment) {
-    double before = static_cast<double>(std::time(nullptr));
-    ChildProcess child({"sh", "-c", "while :; do sleep 1; done", "zero", "arg with space", "caf\xc3\xa9"},
-                       {"VAZADAR_PROBE=one two", "DUP=1", "DUP=2", "PATH=/usr/bin:/bin"});
-    ASSERT_GT(child.pid, 0);
+    const double before = testing::bootClockNow();
+    // The loop keeps the child alive until it is killed.
+    testing::ChildProcess child("/bin/sh", {"sh", "-c", "while :; do sleep 1; done", "zero", "arg with space", "caf\xc3\xa9"},
+                                {"VAZADAR_PROBE=one two", "DUP=1", "DUP=2", "PATH=/usr/bin:/bin"});
+    ASSERT_GT(child.pid(), 0);
 
     // The shell has exec'd once its cmdline reads as our arguments.
     std::optional<std::string> area;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string expectedArgs = std::string("sh\0-c\0while :; do sleep 1; done\0zero\0arg with space\0caf\xc3\xa9\0", 52);
-    while (std::chrono::steady_clock::now() < deadline) {
-        area = readProcessArgumentArea(child.pid);
-        if (area && area->find(expectedArgs) != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testing::waitFor([&] {
+        area = readProcessArgumentArea(child.pid());
+        return area && area->find(expectedArgs) != std::string::npos;
+    });
     ASSERT_TRUE(area);
     int32_t argc = 0;
     std::memcpy(&argc, area->data(), 4);
@@ -105,16 +81,16 @@ TEST(ProcessInfoTest, RealChildArgumentsAndEnvironment) {
     EXPECT_NE(rest.find(std::string("VAZADAR_PROBE=one two\0DUP=1\0DUP=2\0", 34)), std::string::npos);
     EXPECT_EQ(rest.substr(rest.size() - 2), std::string("\0\0", 2));
 
-    auto start = processStartTimeUnix(child.pid);
+    auto start = processStartTimeUnix(child.pid());
     ASSERT_TRUE(start);
-    EXPECT_GE(*start, before - 2);
-    EXPECT_LE(*start, static_cast<double>(std::time(nullptr)) + 2);
-    auto stat = readProcessStat(child.pid);
+    EXPECT_GE(*start, before - testing::bootClockSlack);
+    EXPECT_LE(*start, testing::bootClockNow() + testing::bootClockSlack);
+    auto stat = readProcessStat(child.pid());
     ASSERT_TRUE(stat);
     EXPECT_EQ(stat->parentPID, ::getpid());
 
-    pid_t pid = child.pid;
-    child.reap();
+    const pid_t pid = child.pid();
+    child.kill();
     EXPECT_FALSE(readProcessStat(pid));
     EXPECT_FALSE(processStartTimeUnix(pid));
     EXPECT_FALSE(readProcessArgumentArea(pid));

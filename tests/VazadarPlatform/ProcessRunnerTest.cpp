@@ -3,14 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
-#include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -21,6 +19,9 @@ ProcessRunRequest sh(std::string script, double timeout = 30) {
     r.executable = "/bin/sh";
     r.arguments = {"-c", std::move(script)};
     r.timeout = timeout;
+    // Short graces keep the stubborn and lingering cases quick; the defaults are seconds.
+    r.terminateGrace = 0.1;
+    r.readerGrace = 0.1;
     return r;
 }
 }  // namespace
@@ -77,35 +78,35 @@ TEST(ProcessRunner, LargeOutputOnBothStreamsDoesNotDeadlockAndCapHolds) {
 }
 
 TEST(ProcessRunner, TimeoutTerminatesTheGroupAndKillsStubbornChildren) {
-    double t0 = monotonicSeconds();
     auto r = ProcessRunner::runBlocking(sh("echo started; sleep 30", 0.3));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->timedOut);
     EXPECT_EQ(r->stdout, "started\n");
     EXPECT_EQ(r->status, SIGTERM);
-    EXPECT_LT(monotonicSeconds() - t0, 10);
 
-    auto stubborn = ProcessRunner::runBlocking(sh("trap '' TERM; while :; do sleep 0.05; done", 0.2));
+    // Stopped only once it ignores SIGTERM, so nothing but the SIGKILL after the grace ends it.
+    vazadar::testing::TempFolder temp("vz-runner");
+    const auto ignoring = temp / "ignoring";
+    auto stubbornRequest = sh("trap '' TERM; echo > " + ignoring.string() + "; while :; do sleep 0.05; done");
+    stubbornRequest.shouldCancel = [&] { return fs::exists(ignoring); };
+    auto stubborn = ProcessRunner::runBlocking(stubbornRequest);
     ASSERT_TRUE(stubborn);
     EXPECT_TRUE(stubborn->timedOut);
     EXPECT_EQ(stubborn->status, SIGKILL);
 }
 
 TEST(ProcessRunner, GrandchildHoldingThePipeDoesNotHoldTheRun) {
-    char tmpl[] = "/tmp/vz-runner-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    auto pidFile = dir / "pid";
+    vazadar::testing::TempFolder temp("vz-runner");
+    const auto pidFile = temp / "pid";
     // The grandchild leaves the group so the child's own exit ends the run; it keeps stdout.
     auto r = ProcessRunner::runBlocking(sh("setsid sh -c 'echo $$ > " + pidFile.string() + "; sleep 30' & echo parent; exit 0", 20));
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
     EXPECT_EQ(r->status, 0);
     EXPECT_EQ(r->stdout, "");  // the reader never reached end of file
-    std::ifstream f(pidFile);
-    pid_t gc = 0;
-    f >> gc;
+    ASSERT_TRUE(vazadar::testing::waitFor([&] { return vazadar::testing::readFile(pidFile).ends_with('\n'); }));
+    const pid_t gc = std::atoi(vazadar::testing::readFile(pidFile).c_str());
     if (gc > 0) ::kill(gc, SIGKILL);
-    fs::remove_all(dir);
 }
 
 TEST(ProcessRunner, CancellationAndLaunchFailure) {
@@ -115,17 +116,15 @@ TEST(ProcessRunner, CancellationAndLaunchFailure) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, (ProcessOutput{15, "", "", true}));
 
-    std::atomic<bool> cancel{false};
-    auto during = sh("sleep 30");
-    during.shouldCancel = [&] { return cancel.load(); };
-    std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cancel = true;
-    });
+    // Cancelled once the child is running: it is stopped like a timed-out one.
+    vazadar::testing::TempFolder temp("vz-runner");
+    const auto started = temp / "started";
+    auto during = sh("echo > " + started.string() + "; exec sleep 30");
+    during.shouldCancel = [&] { return fs::exists(started); };
     auto r2 = ProcessRunner::run(during).get();
-    t.join();
     ASSERT_TRUE(r2);
     EXPECT_TRUE(r2->timedOut);
+    EXPECT_EQ(r2->status, SIGTERM);
 
     ProcessRunRequest missing;
     missing.executable = "/nonexistent/claude";

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Files/FolderAccess.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -20,17 +19,12 @@ using Step = RegularFile::OpenError::Step;
 
 class RegularFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vz-regularfile-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    fs::path dir;
+    testing::TempFolder temp{"vz-regularfile"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(RegularFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAsked) {
-    put(dir / "a", "hello");
+    testing::writeFile(dir / "a", "hello");
     fs::create_symlink(dir / "a", dir / "link");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
 
@@ -58,13 +52,13 @@ TEST_F(RegularFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAsked) {
 }
 
 TEST_F(RegularFileTest, ReadAllRefusesMoreThanTheLimitEvenWhenTheFileGrowsAfterOpening) {
-    put(dir / "a", "12345");
+    testing::writeFile(dir / "a", "12345");
     auto file = RegularFile::open(dir / "a");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->readAll(5), "12345");
     EXPECT_EQ(file->readAll(4).error(), EFBIG);
 
-    std::ofstream(dir / "a", std::ios::app) << "678";
+    testing::appendFile(dir / "a", "678");
     EXPECT_EQ(file->revision().size, 5);
     EXPECT_EQ(file->readAll(8), "12345678");
     EXPECT_EQ(file->readAll(7).error(), EFBIG);
@@ -73,7 +67,7 @@ TEST_F(RegularFileTest, ReadAllRefusesMoreThanTheLimitEvenWhenTheFileGrowsAfterO
 
 TEST_F(RegularFileTest, OpenBeneathRefusesLinksAndDotsAtEveryStep) {
     fs::create_directories(dir / "root/sub");
-    put(dir / "root/sub/script.js", "x");
+    testing::writeFile(dir / "root/sub/script.js", "x");
     fs::create_directory_symlink(dir / "root/sub", dir / "root/linked");
     fs::create_symlink(dir / "root/sub/script.js", dir / "root/sub/alias.js");
     auto root = openFolder(dir / "root", false);

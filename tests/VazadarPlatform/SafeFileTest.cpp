@@ -6,30 +6,28 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/FolderAccess.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
+#include "tests/support/TempFolder.hpp"
+#include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
+using vazadar::testing::writeFile;
 
 class SafeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vz-safefile-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    vazadar::testing::TempFolder temp{"vz-safefile"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(SafeFileTest, ReadsOnlyRegularFilesWithinLimits) {
     auto file = dir / "a.txt";
-    std::ofstream(file) << "hello";
+    writeFile(file, "hello");
     EXPECT_EQ(*readRegularFile(file), "hello");
 
     fs::create_symlink(file, dir / "link");
@@ -59,7 +57,7 @@ TEST_F(SafeFileTest, AtomicWriteSetsModeAndRefusesLinks) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
     auto target = dir / "target";
-    std::ofstream(target) << "keep";
+    writeFile(target, "keep");
     fs::create_symlink(target, dir / "ln");
     EXPECT_EQ(writeFileAtomically(dir / "ln", "x").error().kind, FileError::Kind::isLink);
     EXPECT_EQ(*readRegularFile(target), "keep");
@@ -129,14 +127,15 @@ TEST_F(SafeFileTest, WritesAtomicallyThroughAFolderDescriptor) {
 }
 
 TEST(AppPaths, FollowsXdgVariables) {
-    setenv("HOME", "/home/tester", 1);
-    setenv("XDG_DATA_HOME", "/data", 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("XDG_RUNTIME_DIR", "relative/ignored", 1);
+    vazadar::testing::TempHome home;
+    home.setVar("HOME", "/home/tester");
+    home.setVar("XDG_DATA_HOME", "/data");
+    home.unsetVar("XDG_CONFIG_HOME");
+    home.setVar("XDG_RUNTIME_DIR", "relative/ignored");
     EXPECT_EQ(AppPaths::applicationSupport(), "/data/Vazadar");
     EXPECT_EQ(AppPaths::preferencesFile(), "/home/tester/.config/Vazadar/preferences.json");
     EXPECT_EQ(AppPaths::runtimeDirectory(), "/tmp/vazadar-" + std::to_string(getuid()));
-    setenv("XDG_RUNTIME_DIR", "/run/user/1", 1);
+    home.setVar("XDG_RUNTIME_DIR", "/run/user/1");
     EXPECT_EQ(AppPaths::runtimeDirectory(), "/run/user/1/vazadar");
 }
 
@@ -152,8 +151,8 @@ TEST_F(SafeFileTest, RemovesOnlyStaleTemporaryFilesOfOurWrites) {
         ".prefs.json.x1.2.tmp",                  // not our pattern
         ".prefs.json." + gone + ".2.tmp.keep",   // not our pattern
     };
-    for (const auto& name : stale) std::ofstream(dir / name) << "secret";
-    for (const auto& name : kept) std::ofstream(dir / name) << "keep";
+    for (const auto& name : stale) writeFile(dir / name, "secret");
+    for (const auto& name : kept) writeFile(dir / name, "keep");
     fs::create_symlink(dir / "prefs.json", dir / (".prefs.json." + gone + ".4.tmp"));
     fs::create_directory(dir / (".prefs.json." + gone + ".5.tmp"));
 

@@ -66,9 +66,12 @@ TEST(SerialQueue, TimersFireAndCancel) {
     });
     EXPECT_EQ(three.get_future().wait_for(10s), std::future_status::ready);
     rep->cancel();
-    std::this_thread::sleep_for(100ms);
-    int after = q.sync([&] { return ticks.load(); });
-    std::this_thread::sleep_for(50ms);
+    const int after = q.sync([&] { return ticks.load(); });
+    // Timers fire in deadline order: had either cancelled timer stayed live, it would have run
+    // before this later one.
+    std::promise<void> marker;
+    q.asyncAfter(0.06, [&] { marker.set_value(); });
+    EXPECT_EQ(marker.get_future().wait_for(10s), std::future_status::ready);
     EXPECT_EQ(q.sync([&] { return ticks.load(); }), after);
     EXPECT_EQ(cancelledRuns.load(), 0);
 }
@@ -85,10 +88,11 @@ TEST(SerialQueue, SyncWaitingWhenTheQueueStopsRunsInline) {
     entered.get_future().wait();
     auto waiter = std::async(std::launch::async, [&] { return q->sync([] { return 42; }); });
     std::thread stopper([&] { q->stop(); });
-    std::this_thread::sleep_for(50ms);
+    // The queue's thread is still in the first job, so only running inline can answer.
+    EXPECT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(q->isStopped());
     release.set_value();
     stopper.join();
-    EXPECT_EQ(waiter.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(waiter.get(), 42);
     EXPECT_TRUE(q->isStopped());
     q->async([] { FAIL() << "work after stop must not run"; });

@@ -13,15 +13,17 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ TEST(UnixSocketListener, RefusesBadPaths) {
     EXPECT_EQ(listenOn("", queue, accepted).error().message, "empty socket path");
 
     std::string regular = dir.string() + "/file.sock";
-    std::ofstream(regular) << "x";
+    vazadar::testing::writeFile(regular, "x");
     auto notSocket = listenOn(regular, queue, accepted);
     ASSERT_FALSE(notSocket);
     EXPECT_EQ(notSocket.error().message, regular + " exists and is not a socket");
@@ -195,6 +197,47 @@ TEST(UnixSocketListener, AcceptsABurst) {
     for (int fd : clients) ::close(fd);
 }
 
+// A backlog is taken in turns of maxAcceptsPerTurn, so work queued meanwhile (reads of the
+// connections already accepted) runs between turns; a pause from the accept callback ends
+// the turn at once and leaves the rest waiting until resume().
+TEST(UnixSocketListener, AcceptsInTurnsAndPauses) {
+    SerialQueue queue("test.listener");
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
+    std::shared_ptr<UnixSocketListener> listener;
+    std::vector<UniqueFD> fds;
+    std::optional<size_t> acceptedWhenMarkerRan;
+    size_t pauseAt = 0;
+    auto made = UnixSocketListener::listen(
+        path, queue,
+        [&](UniqueFD fd) {
+            fds.push_back(std::move(fd));
+            if (fds.size() == 1) queue.async([&] { acceptedWhenMarkerRan = fds.size(); });
+            if (fds.size() == pauseAt) listener->pause();
+        },
+        [] {});
+    ASSERT_TRUE(made);
+    listener = *made;
+    queue.sync([&] { listener->pause(); });
+    std::vector<int> clients;
+    for (int i = 0; i < 20; ++i) clients.push_back(connectTo(path));
+    for (int fd : clients) ASSERT_GE(fd, 0);
+
+    pauseAt = 11;
+    queue.sync([&] { listener->resume(); });
+    ASSERT_TRUE(vazadar::testing::waitFor([&] { return queue.sync([&] { return fds.size() == 11; }); }));
+    EXPECT_EQ(queue.sync([&] { return acceptedWhenMarkerRan; }),
+              std::optional<size_t>(static_cast<size_t>(UnixSocketListener::maxAcceptsPerTurn)));
+    // Paused in the second turn: the last nine stay in the backlog.
+    queue.sync([] {});
+    EXPECT_EQ(queue.sync([&] { return fds.size(); }), 11u);
+
+    queue.sync([&] { listener->resume(); });
+    EXPECT_TRUE(vazadar::testing::waitFor([&] { return queue.sync([&] { return fds.size() == 20; }); }));
+    for (int fd : clients) ::close(fd);
+    listener->stop();
+}
+
 TEST(UnixSocketListener, ClosesPeersOfAnotherUser) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
     SerialQueue queue("test.listener");
@@ -270,8 +313,7 @@ TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
     ASSERT_TRUE(waiting);
 
     auto failed = [&] { return (*listener)->failedAccepts(); };
-    for (int i = 0; i < 2000 && failed() == 0; ++i) queue.sync([] {});
-    ASSERT_GE(failed(), 1u);
+    ASSERT_TRUE(vazadar::testing::waitFor([&] { return failed() >= 1; }));
     uint64_t afterFirst = failed();
     for (int i = 0; i < 20; ++i) queue.sync([] {});  // a spinning listener would fail again meanwhile
     EXPECT_EQ(failed(), afterFirst);

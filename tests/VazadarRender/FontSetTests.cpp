@@ -1,57 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "VazadarRender/Text/FontSet.hpp"
 #include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarRender/RenderTestSupport.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
 #include "VazadarRender/Text/TypefacePresetFonts.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vazadar-render-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using testing::ScopedEnvironment;
+using testing::TempFolder;
 
-void touch(const fs::path& p) { std::ofstream(p) << "x"; }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+void touch(const fs::path& p) { testing::writeFile(p, "x"); }
 
 TEST(FontSetTest, ShippedFontsLoadUnderTheirOwnFamilies) {
     const FontSet& fonts = test::shippedFonts();
@@ -107,46 +75,46 @@ TEST(FontSetTest, WeightAxisChangesTheFace) {
 }
 
 TEST(FontSetTest, SearchDirectoriesOrder) {
-    TempDir preferred, fromEnv;
-    ScopedEnv env("VAZADAR_FONT_DIR", fromEnv.path.c_str());
-    ScopedEnv env2("VAZADAR_FONTS_DIR", nullptr);
-    auto dirs = FontSet::searchDirectories(preferred.path);
+    TempFolder preferred, fromEnv;
+    ScopedEnvironment env("VAZADAR_FONT_DIR", fromEnv.string());
+    ScopedEnvironment env2("VAZADAR_FONTS_DIR", std::nullopt);
+    auto dirs = FontSet::searchDirectories(preferred.path());
     ASSERT_GE(dirs.size(), 2u);
-    EXPECT_EQ(dirs[0], preferred.path);
-    EXPECT_EQ(dirs[1], fromEnv.path);
+    EXPECT_EQ(dirs[0], preferred.path());
+    EXPECT_EQ(dirs[1], fromEnv.path());
     {
-        ScopedEnv empty("VAZADAR_FONT_DIR", "");
+        ScopedEnvironment empty("VAZADAR_FONT_DIR", "");
         auto none = FontSet::searchDirectories(std::nullopt);
         for (const auto& d : none) EXPECT_NE(d, fs::path(""));
-        EXPECT_TRUE(std::find(none.begin(), none.end(), fromEnv.path) == none.end());
+        EXPECT_TRUE(std::find(none.begin(), none.end(), fromEnv.path()) == none.end());
     }
 }
 
 TEST(FontSetTest, RegistrationPicksTheFirstFolderWithBothRequiredFiles) {
-    TempDir onlyFlex, both;
-    touch(onlyFlex.path / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf");
-    touch(onlyFlex.path / "Inter[opsz,wght].ttf");
+    TempFolder onlyFlex, both;
+    touch(onlyFlex.path() / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf");
+    touch(onlyFlex.path() / "Inter[opsz,wght].ttf");
     auto cache = fontCacheDirectory();
     ASSERT_TRUE(cache.has_value());
     for (auto name : {"GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf", "GoogleSansCode[wght].ttf"}) {
-        fs::copy_file(*cache / name, both.path / name);
+        fs::copy_file(*cache / name, both.path() / name);
     }
     {
-        ScopedEnv env("VAZADAR_FONT_DIR", both.path.c_str());
-        EXPECT_EQ(FontSet::registerFonts(onlyFlex.path), both.path);
+        ScopedEnvironment env("VAZADAR_FONT_DIR", both.string());
+        EXPECT_EQ(FontSet::registerFonts(onlyFlex.path()), both.path());
     }
     // The preferred folder wins over the environment when both qualify.
-    ScopedEnv env("VAZADAR_FONT_DIR", cache->c_str());
-    EXPECT_EQ(FontSet::registerFonts(both.path), both.path);
+    ScopedEnvironment env("VAZADAR_FONT_DIR", cache->string());
+    EXPECT_EQ(FontSet::registerFonts(both.path()), both.path());
     // Registering again is harmless.
-    EXPECT_EQ(FontSet::registerFonts(both.path), both.path);
+    EXPECT_EQ(FontSet::registerFonts(both.path()), both.path());
 }
 
 TEST(FontSetTest, NoFontsMeansSystemFontsEverywhere) {
-    TempDir empty;
-    ScopedEnv noCache("VAZADAR_FONT_CACHE", empty.path.c_str());
-    ScopedEnv noDir("VAZADAR_FONT_DIR", nullptr);
-    ScopedEnv noDirs("VAZADAR_FONTS_DIR", nullptr);
+    TempFolder empty;
+    ScopedEnvironment noCache("VAZADAR_FONT_CACHE", empty.string());
+    ScopedEnvironment noDir("VAZADAR_FONT_DIR", std::nullopt);
+    ScopedEnvironment noDirs("VAZADAR_FONTS_DIR", std::nullopt);
     if (RenderResources::hasShippedFonts(RenderResources::fontDirectory())) GTEST_SKIP() << "fonts staged in resources";
     EXPECT_FALSE(FontSet::registerFonts(std::nullopt).has_value());
     FontSet fonts(std::nullopt, std::nullopt);

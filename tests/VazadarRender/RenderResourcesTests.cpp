@@ -1,42 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "VazadarRender/Drawing/KeyGlyph.hpp"
 #include "VazadarRender/RenderResources.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
-public:
-    Folder() {
-        char pattern[] = "/tmp/vazadar-resources-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::writeFile;
 
 struct Layout {
-    Folder root;
+    testing::TempFolder root{"vazadar-resources"};
     ResourceLocations where;
     fs::path appResources, exeDir, bundle;
     Layout() {
-        appResources = root.path / "share" / "vazadar";
-        exeDir = root.path / "bin";
+        appResources = root.path() / "share" / "vazadar";
+        exeDir = root.path() / "bin";
         bundle = appResources / "Vazadar_VazadarPhoneRender.bundle";
         fs::create_directories(appResources);
         fs::create_directories(exeDir);
@@ -50,7 +33,7 @@ TEST(RenderResourcesTest, BundleCandidatesInOrder) {
     ASSERT_EQ(candidates.size(), 5u);
     EXPECT_EQ(candidates[0], l.bundle);
     EXPECT_EQ(candidates[1], l.exeDir / "Vazadar_VazadarPhoneRender.bundle");
-    EXPECT_EQ(candidates[4], l.root.path / "Vazadar_VazadarPhoneRender.bundle");
+    EXPECT_EQ(candidates[4], l.root.path() / "Vazadar_VazadarPhoneRender.bundle");
     EXPECT_FALSE(PhoneRenderResourceBundle::bundle(l.where).has_value());
     fs::create_directories(l.exeDir / "Vazadar_VazadarPhoneRender.bundle");
     EXPECT_EQ(PhoneRenderResourceBundle::bundle(l.where), l.exeDir / "Vazadar_VazadarPhoneRender.bundle");
@@ -60,22 +43,22 @@ TEST(RenderResourcesTest, BundleCandidatesInOrder) {
 
 TEST(RenderResourcesTest, FontDirectoryNeedsBothRequiredFiles) {
     Layout l;
-    write(l.appResources / "Fonts" / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf", "x");
-    write(l.bundle / "Fonts" / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf", "x");
-    write(l.bundle / "Fonts" / "GoogleSansCode[wght].ttf", "x");
+    writeFile(l.appResources / "Fonts" / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf", "x");
+    writeFile(l.bundle / "Fonts" / "GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf", "x");
+    writeFile(l.bundle / "Fonts" / "GoogleSansCode[wght].ttf", "x");
     EXPECT_FALSE(RenderResources::hasShippedFonts(l.appResources / "Fonts"));
     EXPECT_EQ(RenderResources::fontDirectory(l.where), l.bundle / "Fonts");
     fs::remove_all(l.bundle);
     EXPECT_EQ(RenderResources::fontDirectory(l.where), l.appResources / "Fonts");  // returned anyway
-    write(l.appResources / "Fonts" / "GoogleSansCode[wght].ttf", "x");
+    writeFile(l.appResources / "Fonts" / "GoogleSansCode[wght].ttf", "x");
     EXPECT_TRUE(RenderResources::hasShippedFonts(l.appResources / "Fonts"));
 }
 
 TEST(RenderResourcesTest, IconsPreferTheApplicationsOwn) {
     Layout l;
-    write(l.appResources / "Icons" / "codex.png", "main");
-    write(l.bundle / "Icons" / "codex.png", "bundle");
-    write(l.bundle / "Icons" / "zcode.png", "bundle-z");
+    writeFile(l.appResources / "Icons" / "codex.png", "main");
+    writeFile(l.bundle / "Icons" / "codex.png", "bundle");
+    writeFile(l.bundle / "Icons" / "zcode.png", "bundle-z");
     EXPECT_EQ(RenderResources::iconPNG("codex", l.where), "main");
     EXPECT_EQ(RenderResources::iconPNG("zcode", l.where), "bundle-z");
     EXPECT_FALSE(RenderResources::iconPNG("kimi-code", l.where).has_value());

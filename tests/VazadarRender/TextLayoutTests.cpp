@@ -10,6 +10,7 @@
 #include "VazadarRender/RenderEnvironment.hpp"
 #include "tests/VazadarRender/RenderTestSupport.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace vazadar {
 namespace {
@@ -35,12 +36,13 @@ TEST(RenderEnvironmentTest, FourCharCodesAndWords) {
 }
 
 TEST(RenderEnvironmentTest, StageTimingSwitchOnlyForOne) {
+    testing::ScopedEnvironment environment;
     for (auto [value, expected] : std::vector<std::pair<const char*, bool>>{
              {"1", true}, {"01", false}, {"0", false}, {"true", false}, {" 1", false}, {"", false}}) {
-        setenv("VAZADAR_PERF_STAGES", value, 1);
+        environment.set("VAZADAR_PERF_STAGES", value);
         EXPECT_EQ(profileStagesFromEnvironment(), expected) << value;
     }
-    unsetenv("VAZADAR_PERF_STAGES");
+    environment.unset("VAZADAR_PERF_STAGES");
     EXPECT_FALSE(profileStagesFromEnvironment());
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 // Records every session list a tracker publishes, with waits on what the last one shows.
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <string>
 #include <vector>
 
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "tests/support/ValueRecorder.hpp"
 
 namespace vazadar::testing {
 
@@ -14,13 +13,7 @@ class PublicationRecorder {
 public:
     using List = std::vector<SessionSnapshot>;
 
-    void record(const List& list) {
-        {
-            std::lock_guard lock(mutex_);
-            lists_.push_back(list);
-        }
-        changed_.notify_all();
-    }
+    void record(const List& list) { lists_.record(list); }
     // An observer to hand the tracker; the recorder must outlive it.
     std::function<void(const List&)> observer() {
         return [this](const List& list) { record(list); };
@@ -28,27 +21,14 @@ public:
     // Waits until a list was published and the last one satisfies `predicate`.
     template <class Predicate>
     bool waitFor(Predicate predicate, double limitSeconds = 20) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::duration<double>(limitSeconds),
-                                 [&] { return !lists_.empty() && predicate(lists_.back()); });
+        return lists_.waitForLast(predicate, limitSeconds);
     }
-    size_t count() const {
-        std::lock_guard lock(mutex_);
-        return lists_.size();
-    }
-    std::vector<List> all() const {
-        std::lock_guard lock(mutex_);
-        return lists_;
-    }
-    List last() const {
-        std::lock_guard lock(mutex_);
-        return lists_.empty() ? List() : lists_.back();
-    }
+    size_t count() const { return lists_.count(); }
+    std::vector<List> all() const { return lists_.all(); }
+    List last() const { return lists_.last().value_or(List()); }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<List> lists_;
+    ValueRecorder<List> lists_;
 };
 
 inline const SessionSnapshot* findSession(const std::vector<SessionSnapshot>& list, const std::string& id) {

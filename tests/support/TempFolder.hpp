@@ -1,5 +1,6 @@
 #pragma once
 // A fresh folder under /tmp, removed with everything in it when the value goes.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +28,14 @@ private:
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 void appendFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
+// Writes as above, then sets the permission bits.
+void writeFile(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions);
+// The permission bits of the path itself (a link is not followed); 0 when it is missing.
+unsigned permissionsOf(const std::filesystem::path& path);
+// Sets the modification time (a link is not followed); false when that fails.
+bool setModificationTime(const std::filesystem::path& path, double unixSeconds);
+bool setModificationTime(const std::filesystem::path& path, int64_t unixSeconds, long nanoseconds);
+// A user id other than ours, for ownership tests (root can chown to it).
+unsigned otherUserID();
 
 }  // namespace vazadar::testing

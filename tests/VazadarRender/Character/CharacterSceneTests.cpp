@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "VazadarRender/Character/CharacterRenderer.hpp"
 #include "VazadarRender/Character/CharacterScene.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 
@@ -44,19 +43,12 @@ std::string kf(double t, const std::string& transform = "[]", double opacity = 1
            transform + "}";
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() / ("vazadar-character-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(path / "Characters");
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+// A resource folder whose Characters/ subfolder holds the scene files a test writes.
+struct CharacterFolder {
+    vazadar::testing::TempFolder temp{"vazadar-character"};
+    std::filesystem::path path = temp.path();
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / "Characters" / (name + ".json")) << text;
+        vazadar::testing::writeFile(path / "Characters" / (name + ".json"), text);
     }
 };
 
@@ -208,7 +200,7 @@ TEST(CharacterScene, EasingProgressAndBounds) {
 }
 
 TEST(CharacterRenderer, NamesLoadingAndLoopPeriods) {
-    TempDir dir;
+    CharacterFolder dir;
     const std::string shape = R"({"type": "shape", "path": "M0 0 L120 0 L120 120 L0 120 Z", "fill": {"kind": "slot", "slot": "mid"})";
     auto withDuration = [&](const std::string& d) {
         return shape + R"(, "animation": )" + anim(frames({kf(0), kf(1)}), R"({"type": "steps", "count": 1})", R"("infinite")", d) + "}";
@@ -275,7 +267,7 @@ TEST(CharacterRenderer, OpacityLayerFadesFillAndStrokeAsOne) {
 }
 
 TEST(CharacterRenderer, FixedInkAndTileSquare) {
-    TempDir dir;
+    CharacterFolder dir;
     dir.write("box", doc(R"({"idle": {"nodes": [{"type": "shape", "path": "M10 20 L30 20 L30 50 L10 50 Z", "fill": {"kind": "slot", "slot": "mid"}, "animation": )" +
                          anim(frames({kf(0, R"([{"op": "translate", "v": [0, 0]}])"), kf(1, R"([{"op": "translate", "v": [40, 0]}])")}),
                               R"({"type": "cubic-bezier", "x1": 0, "y1": 0, "x2": 1, "y2": 1})") +

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
 #include "tests/VazadarRender/Keys/KeyTestSupport.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 using namespace vazadar;
 using namespace vazadar::test;
@@ -122,10 +122,9 @@ TEST(KeyJPEGEncoder, HuffmanCompletionCoversEverySymbol) {
 }
 
 TEST(KeyJPEGEncoder, PerformanceGateNeedsExactlyOne) {
-    const char* old = std::getenv("VAZADAR_PERF_GATE");
-    std::string saved = old ? old : "";
+    vazadar::testing::ScopedEnvironment environment;
     for (const char* value : {"true", "01", "", "1"}) {
-        setenv("VAZADAR_PERF_GATE", value, 1);
+        environment.set("VAZADAR_PERF_GATE", value);
         EXPECT_EQ(performanceGateFromEnvironment(), std::string(value) == "1") << value;
     }
     // With the gate on the encoder counts its CPU time.
@@ -133,6 +132,4 @@ TEST(KeyJPEGEncoder, PerformanceGateNeedsExactlyOne) {
     auto px = noiseRaster(4);
     sampled.encode(px.data(), 20);
     EXPECT_GT(sampled.cpuNanoseconds(), 0u);
-    if (old) setenv("VAZADAR_PERF_GATE", saved.c_str(), 1);
-    else unsetenv("VAZADAR_PERF_GATE");
 }

@@ -37,9 +37,12 @@ public:
 
 class AdapterConnections : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(); }
+    void start(std::function<void(HookServer::Options&)> adjust = {}) {
+        if (server) server->stop();
         auto options = recordingOptions(recorder);
         options.adapterAPI = adapter;
+        if (adjust) adjust(options);
         server = HookServer::create(options);
         port = *server->listen(0);
     }
@@ -101,8 +104,9 @@ TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
     ASSERT_TRUE(refusal);
     EXPECT_EQ(statusOf(*refusal), 413);
     EXPECT_NE(refusal->find("Connection: close"), std::string::npos);
-    // The server waits for the rest of the body, reads and drops it, then closes.
-    EXPECT_EQ(client.readToEnd(0.3), std::nullopt);
+    // The server waits for the rest of the body (the refusal's send has completed by now, and
+    // the connection is still there), reads and drops it, then closes.
+    EXPECT_EQ(server->connectionCount(), 1u);
     client.write(std::string(800, 'b'));
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(""));
     EXPECT_EQ(recorder.rejected(), 1);
@@ -115,6 +119,7 @@ TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
 }
 
 TEST_F(AdapterConnections, BusyAndSilentAdapter) {
+    start([](HookServer::Options& options) { options.adapterReplyTimeout = 0.05; });
     adapter->busy = true;
     auto busy = HookSocketClient::tcp(port);
     busy.write(getRequest("/a/v1/x"));
@@ -126,10 +131,8 @@ TEST_F(AdapterConnections, BusyAndSilentAdapter) {
 
     auto silent = HookSocketClient::tcp(port);
     silent.write(getRequest("/a/silent"));
-    auto start = std::chrono::steady_clock::now();
     auto late = silent.readResponse();
     ASSERT_TRUE(late);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_EQ(statusOf(*late), 500);
     EXPECT_EQ(bodyOf(*late), "{\"error\":{\"code\":\"internal\",\"message\":\"the adapter API did not answer in time\"}}");
 }

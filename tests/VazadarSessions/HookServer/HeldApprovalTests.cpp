@@ -2,6 +2,7 @@
 
 #include "VazadarSessions/HookPayload/ApprovalFields.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
+#include "tests/support/ManualClock.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 using namespace vazadar;
@@ -25,7 +26,8 @@ const std::string questionBody =
 class HeldApprovals : public ::testing::Test {
 protected:
     void start(std::function<void(HookServer::Options&)> adjust = {}) {
-        auto options = recordingOptions(recorder, &clock);
+        auto options = recordingOptions(recorder);
+        options.now = clock.reader();
         if (adjust) adjust(options);
         server = HookServer::create(options);
         port = *server->listen(0);
@@ -59,7 +61,7 @@ protected:
     }
 
     Recorder recorder;
-    TestClock clock;
+    ManualClock clock;
     std::shared_ptr<HookServer> server;
     uint16_t port = 0;
 };
@@ -124,20 +126,31 @@ TEST_F(HeldApprovals, NewerRequestOfASessionSupersedesTheOlder) {
 }
 
 TEST_F(HeldApprovals, TimeOutAndExtension) {
-    start([](HookServer::Options& o) { o.approvalHold = 0.5; });
+    start([](HookServer::Options& o) { o.approvalHold = 0.01; });
     auto client = send(holdPath, bashBody("s1"));
     HeldApproval held = heldNumber(1);
     EXPECT_EQ(client.readToEnd(), std::optional<std::string>(okEmptyResponse()));
-    EXPECT_GE(Date::now().timeIntervalSince(held.receivedAt), 0.45);
     EXPECT_TRUE(waitFor([&] { return releasedCount() == 1; }));
     EXPECT_EQ(server->decideApproval(held.requestID, true), ApprovalDecisionOutcome::unknownRequest);
+}
 
-    auto extended = send(holdPath, bashBody("s2"));
-    HeldApproval second = heldNumber(2);
-    server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(2.0));
-    server->extendHold(second.requestID, second.receivedAt.addingTimeInterval(0.1));  // never earlier
-    EXPECT_EQ(extended.readToEnd(), std::optional<std::string>(okEmptyResponse()));
-    EXPECT_GE(Date::now().timeIntervalSince(second.receivedAt), 1.9);
+// An extension never moves the deadline earlier, and the time-out follows a later one on the
+// server's clock.
+TEST_F(HeldApprovals, ExtensionMovesTheDeadline) {
+    start([](HookServer::Options& o) { o.approvalHold = 300; });
+    auto first = send(holdPath, bashBody("s1"));
+    HeldApproval one = heldNumber(1);
+    server->extendHold(one.requestID, one.receivedAt.addingTimeInterval(100));
+    clock.advance(150);
+    EXPECT_EQ(server->decideAwayApproval(one.requestID, true), ApprovalDecisionOutcome::delivered);
+    EXPECT_EQ(first.readToEnd(), std::optional<std::string>(allowReply));
+
+    auto second = send(holdPath, bashBody("s2"));
+    HeldApproval two = heldNumber(2);
+    clock.set(two.receivedAt.addingTimeInterval(299.99));
+    server->extendHold(two.requestID, two.receivedAt.addingTimeInterval(300.02));
+    EXPECT_EQ(second.readToEnd(), std::optional<std::string>(okEmptyResponse()));
+    EXPECT_TRUE(waitFor([&] { return server->heldApprovals().empty(); }));
 }
 
 TEST_F(HeldApprovals, KeypadAndPhoneWindows) {
@@ -152,7 +165,7 @@ TEST_F(HeldApprovals, KeypadAndPhoneWindows) {
     server->extendHold(first.requestID, first.receivedAt.addingTimeInterval(300));
     server->extendHold(third.requestID, third.receivedAt.addingTimeInterval(900));
 
-    clock.offset = 130;
+    clock.advance(130);
     // Past the keypad's 120 s: answered without a decision.
     EXPECT_EQ(server->decideApproval(first.requestID, true), ApprovalDecisionOutcome::expired);
     EXPECT_EQ(a.readToEnd(), std::optional<std::string>(okEmptyResponse()));
@@ -160,14 +173,14 @@ TEST_F(HeldApprovals, KeypadAndPhoneWindows) {
     EXPECT_EQ(server->decideAwayApproval(second.requestID, true), ApprovalDecisionOutcome::expired);
     EXPECT_EQ(b.readToEnd(), std::optional<std::string>(okEmptyResponse()));
     // ... the capped extension has not until 600 s.
-    clock.offset = 599;
+    clock.advance(469);
     EXPECT_EQ(server->decideAwayApproval(third.requestID, true), ApprovalDecisionOutcome::delivered);
     EXPECT_EQ(c.readToEnd(), std::optional<std::string>(allowReply));
 
     auto d = send(holdPath, bashBody("d"));
     HeldApproval fourth = heldNumber(4);
     server->extendHold(fourth.requestID, fourth.receivedAt.addingTimeInterval(900));
-    clock.offset = clock.offset + 601;
+    clock.advance(601);
     EXPECT_EQ(server->decideAwayApproval(fourth.requestID, true), ApprovalDecisionOutcome::expired);
 }
 

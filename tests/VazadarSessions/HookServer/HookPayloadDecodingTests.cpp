@@ -132,3 +132,37 @@ TEST(HookPayloadDecoding, CodexRolloutGoesToTheRolloutParser) {
     JSONValue rollout = body(R"({"session_id":"s","cwd":"/x","hook_event_name":"VazadarRollout"})");
     EXPECT_EQ(decodeHookEvent(rollout, "VazadarRollout", AgentKind::codex), parseCodexRolloutLine(rollout));
 }
+
+// The server hands the tracker its parse of the body; decoding from it gives what decoding
+// the body as a JSONValue gives.
+TEST(HookPayloadDecoding, ParsedBodyDecodesLikeTheValue) {
+    struct Case {
+        std::string text;
+        std::optional<std::string_view> event;
+        AgentKind agent;
+        std::string host;
+    };
+    const std::vector<Case> cases = {
+        {R"({"session_id":"s","tool_name":"Bash","tool_input":{"command":"ls\n-la","truncated":true}})", "PermissionRequest",
+         AgentKind::claudeCode, "local"},
+        {R"({"session_id":"s","tool_name":"AskUserQuestion","tool_input":{"questions":[{"question":"Go?","options":[{"label":"a"},{"label":"b"}]}]}})",
+         "PreToolUse", AgentKind::claudeCode, "local"},
+        {R"({"session_id":"s","tool_name":"Bash","tool_input":{"command":"x"}})", "PermissionRequest", AgentKind::claudeCode,
+         "remote"},
+        {R"({"session_id":"s","hook_event_name":"Stop","background_task_count":3.7,"agent_id":"a1"})", std::nullopt,
+         AgentKind::claudeCode, "local"},
+        {R"({"session_id":"s","cwd":"/x","hook_event_name":"VazadarRollout"})", std::nullopt, AgentKind::codex, "local"},
+        {R"({"session_id":"k","prompt":"hello"})", "UserPromptSubmit", AgentKind::kimiCode, "local"},
+        {R"({"hook_event_name":"Stop"})", std::nullopt, AgentKind::claudeCode, "local"},
+        {R"({"session_id":"s"})", std::nullopt, AgentKind::claudeCode, "local"},
+    };
+    for (const auto& c : cases) {
+        auto fromValue = hookEvent(body(c.text), c.event, c.host, c.agent, Date{7});
+        auto fromParse = hookEvent(ParsedHookBody::parse(c.text), c.event, c.host, c.agent, Date{7});
+        EXPECT_EQ(fromParse, fromValue) << c.text;
+    }
+    EXPECT_EQ(hookEvent(ParsedHookBody::parse("[1]"), "Stop", "local", AgentKind::claudeCode, Date{}).error(),
+              HookDecodeError::notJSONObject);
+    EXPECT_EQ(hookEvent(ParsedHookBody::parse("not json"), "Stop", "local", AgentKind::claudeCode, Date{}).error(),
+              HookDecodeError::notJSONObject);
+}

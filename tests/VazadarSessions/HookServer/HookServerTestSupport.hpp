@@ -1,5 +1,5 @@
 #pragma once
-// Options that record what a real hook server reports, and a clock the tests move.
+// Options that record what a real hook server reports.
 
 #include <atomic>
 #include <chrono>
@@ -67,20 +67,16 @@ struct Recorder {
     }
 };
 
-// A clock the tests move forward.
-struct TestClock {
-    std::atomic<double> offset{0};
-    Date now() const { return Date::now().addingTimeInterval(offset.load()); }
-};
-
-inline HookServer::Options recordingOptions(Recorder& recorder, TestClock* clock = nullptr) {
+inline HookServer::Options recordingOptions(Recorder& recorder) {
     HookServer::Options options;
     options.labelPrefix = "test.vazadar";
     options.token = kToken;
     options.controlToken = kControlToken;
-    options.onHook = [&recorder](const AgentKind& agent, const std::string& event, const std::string& body, Date) {
+    options.onHook = [&recorder](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date) {
+        // The body as compact, key-sorted JSON; "null" when it is not a JSON object.
+        std::string text = body.value().sortedJSONData().value_or("");
         std::lock_guard lock(recorder.mutex);
-        recorder.hooks.push_back({agent.rawValue, event, body});
+        recorder.hooks.push_back({agent.rawValue, event, std::move(text)});
         recorder.changed.notify_all();
     };
     options.onRejected = [&recorder] {
@@ -99,7 +95,6 @@ inline HookServer::Options recordingOptions(Recorder& recorder, TestClock* clock
         recorder.changed.notify_all();
     };
     options.approvalPolicy = [](const AgentKind&) { return true; };
-    if (clock) options.now = [clock] { return clock->now(); };
     return options;
 }
 

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <latch>
+#include <set>
+#include <thread>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -14,8 +18,13 @@ namespace {
 
 class HookServerTCP : public ::testing::Test {
 protected:
-    void SetUp() override {
-        server = HookServer::create(recordingOptions(recorder));
+    void SetUp() override { start(); }
+    // (Re)starts the server with adjusted options.
+    void start(std::function<void(HookServer::Options&)> adjust = {}) {
+        if (server) server->stop();
+        auto options = recordingOptions(recorder);
+        if (adjust) adjust(options);
+        server = HookServer::create(options);
         auto bound = server->listen(0);
         ASSERT_TRUE(bound) << bound.error().description();
         port = *bound;
@@ -109,10 +118,11 @@ TEST_F(HookServerTCP, DroppedHooksAreAnsweredButNotReported) {
     EXPECT_EQ(roundTrip(postRequest(hookPath + "/codex/PermissionRequest?wait=1", "{}")), okEmptyResponse());
     // A relative path through .codex is reported.
     EXPECT_EQ(roundTrip(postRequest(hookPath + "/Stop", "{\"transcript_path\":\"x/.codex/y\"}")), okEmptyResponse());
-    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A marker hook: reported in the turn that answers it, after every earlier request.
+    EXPECT_EQ(roundTrip(postRequest(hookPath + "/Stop", "{\"marker\":1}")), okEmptyResponse());
+    ASSERT_TRUE(recorder.waitUntil([&] { return !recorder.hooks.empty() && recorder.hooks.back().body == "{\"marker\":1}"; }));
     auto hooks = recorder.hookList();
-    EXPECT_EQ(hooks.size(), 1u);
+    ASSERT_EQ(hooks.size(), 2u);
     EXPECT_EQ(hooks[0].body, "{\"transcript_path\":\"x/.codex/y\"}");
 }
 
@@ -142,33 +152,33 @@ TEST_F(HookServerTCP, PortInUseAndRestartWhileConnectionsLinger) {
 }
 
 TEST_F(HookServerTCP, ControlRouteAnswersOnceOrTimesOut) {
-    server->stop();
-    Recorder r;
-    auto options = recordingOptions(r);
     std::atomic<bool> answer{true};
     std::mutex lateMutex;
     std::function<void(ControlReply)> late;
-    options.control = [&]() -> std::optional<HookServer::ControlHandler> {
-        return [&](ControlCommand command, std::function<void(ControlReply)> reply) {
-            if (answer) {
-                reply(ControlReply{200, std::string("{\"command\":\"") + std::string(toString(command)) + "\"}"});
-                reply(ControlReply{500, "{}"});  // a second answer is dropped
-            } else {
-                std::lock_guard lock(lateMutex);
-                late = reply;
-            }
+    auto handlers = [&](HookServer::Options& options) {
+        options.control = [&]() -> std::optional<HookServer::ControlHandler> {
+            return [&](ControlCommand command, std::function<void(ControlReply)> reply) {
+                if (answer) {
+                    reply(ControlReply{200, std::string("{\"command\":\"") + std::string(toString(command)) + "\"}"});
+                    reply(ControlReply{500, "{}"});  // a second answer is dropped
+                } else {
+                    std::lock_guard lock(lateMutex);
+                    late = reply;
+                }
+            };
         };
     };
-    server = HookServer::create(options);
-    port = *server->listen(0);
+    start(handlers);
     std::string response = roundTrip(getRequest("/c/" + std::string(kToken) + "/toggle"));
     EXPECT_EQ(statusOf(response), 200);
     EXPECT_EQ(bodyOf(response), "{\"command\":\"toggle\"}");
 
     answer = false;
-    auto start = std::chrono::steady_clock::now();
+    start([&](HookServer::Options& options) {
+        handlers(options);
+        options.controlReplyTimeout = 0.05;
+    });
     response = roundTrip(postRequest("/c/" + std::string(kToken) + "/status", ""));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
     EXPECT_EQ(statusOf(response), 504);
     EXPECT_EQ(bodyOf(response), "{\"error\":\"timeout\"}");
     {
@@ -177,24 +187,23 @@ TEST_F(HookServerTCP, ControlRouteAnswersOnceOrTimesOut) {
         late(ControlReply{200, "{}"});  // dropped, nothing breaks
     }
     EXPECT_EQ(roundTrip(postRequest("/c/" + std::string(kToken) + "/on", "")).substr(0, 15), "HTTP/1.1 504 Ga");
-    server->stop();
-    server.reset();
 }
 
 TEST_F(HookServerTCP, SilentAndStalledClientsAreClosed) {
+    start([](HookServer::Options& options) {
+        options.sweepInterval = 0.02;
+        options.headTimeLimit = 0.05;
+        options.bodyTimeLimit = 0.1;
+    });
     auto silent = HookSocketClient::tcp(port);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(silent.readToEnd(), std::optional<std::string>(""));
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 1; }));
 
     auto stalled = HookSocketClient::tcp(port);
     stalled.write("POST " + hookPath + "/Stop HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
-    start = std::chrono::steady_clock::now();
     EXPECT_EQ(stalled.readToEnd(), std::optional<std::string>(""));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == 2; }));
+    EXPECT_TRUE(recorder.hookList().empty());
 }
 
 TEST_F(HookServerTCP, HalfClosedPeerStillGetsItsResponse) {
@@ -214,15 +223,36 @@ TEST_F(HookServerTCP, PipelinedHooksAreServedInOrder) {
 }
 
 TEST_F(HookServerTCP, UntrustedConnectionsAreEvictedOldestFirst) {
+    start([](HookServer::Options& options) { options.evictionGrace = 0; });
     std::vector<HookSocketClient> clients;
     for (int i = 0; i < 16; ++i) clients.push_back(HookSocketClient::tcp(port));
     ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 16; }));
     auto newest = HookSocketClient::tcp(port);
-    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.rejections >= 1; }, 1.5));
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.rejections >= 1; }));
     // The first connection was closed; the newest one is still served.
-    EXPECT_EQ(clients[0].readToEnd(1.5), std::optional<std::string>(""));
+    EXPECT_EQ(clients[0].readToEnd(), std::optional<std::string>(""));
     newest.write(postRequest(hookPath + "/Stop", "{}"));
     EXPECT_EQ(newest.readToEnd(), std::optional<std::string>(okEmptyResponse()));
+}
+
+// Within the grace period no connection is evicted: a newcomer waits in the backlog until
+// one of the untrusted connections goes, then is served.
+TEST_F(HookServerTCP, ConnectionsWithinTheGraceAreNotEvicted) {
+    start([](HookServer::Options& options) {
+        options.evictionGrace = 600;
+        options.headTimeLimit = 600;
+    });
+    std::vector<HookSocketClient> clients;
+    for (int i = 0; i < 16; ++i) clients.push_back(HookSocketClient::tcp(port));
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 16; }));
+    auto newest = HookSocketClient::tcp(port);
+    newest.write(postRequest(hookPath + "/Stop", "{\"n\":17}"));
+    clients[3].closeNow();
+    EXPECT_EQ(newest.readToEnd(), std::optional<std::string>(okEmptyResponse()));
+    EXPECT_EQ(recorder.rejected(), 0);
+    // The other fifteen are still open and served.
+    clients[0].write(postRequest(hookPath + "/Stop", "{\"n\":1}"));
+    EXPECT_EQ(clients[0].readToEnd(), std::optional<std::string>(okEmptyResponse()));
 }
 
 TEST_F(HookServerTCP, StopClosesEverything) {
@@ -293,6 +323,38 @@ TEST(HookServerUnix, ServesHooksAndTestControlOverTheSocket) {
     ASSERT_FALSE(linked);
     EXPECT_EQ(linked.error().description(),
               "The hook server could not start: " + dir.string() + "/link is not a directory owned by this user");
+}
+
+// A burst of hook scripts at once: every hook is answered once and reported once.
+TEST(HookServerUnix, BurstOfClientsIsServedWhole) {
+    TempFolder dir;
+    std::string path = dir.string() + "/hooks.sock";
+    Recorder recorder;
+    auto server = HookServer::create(recordingOptions(recorder));
+    ASSERT_TRUE(server->listen(path));
+    constexpr int clientCount = 64;
+    std::vector<std::optional<std::string>> responses(clientCount);
+    std::latch ready(clientCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clientCount; ++i) {
+        threads.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            auto client = HookSocketClient::unixSocket(path);
+            client.write(postRequest(hookPath + "/Stop", "{\"session_id\":\"s" + std::to_string(i) + "\"}"));
+            responses[i] = client.readToEnd();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < clientCount; ++i) EXPECT_EQ(responses[i], std::optional<std::string>(okEmptyResponse())) << i;
+    // Each hook is reported in the turn that answers it.
+    ASSERT_TRUE(recorder.waitUntil([&] { return recorder.hooks.size() >= clientCount; }));
+    std::multiset<std::string> bodies;
+    for (const auto& hook : recorder.hookList()) bodies.insert(hook.body);
+    EXPECT_EQ(bodies.size(), static_cast<size_t>(clientCount));
+    for (int i = 0; i < clientCount; ++i)
+        EXPECT_EQ(bodies.count("{\"session_id\":\"s" + std::to_string(i) + "\"}"), 1u) << i;
+    EXPECT_EQ(recorder.rejected(), 0);
+    server->stop();
 }
 
 TEST(HookServerUnix, EmptyControlTokenRefusesTestControl) {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "VazadarSessions/Integration/CLILocator.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -31,19 +29,15 @@ TEST(CLIVersion, ParsesAndOrders) {
 class CLILocatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vz-cli-XXXXXX";
-        home = mkdtemp(tmpl);
         locator.home = home;
         locator.systemCandidates = {home / "usr-local-bin/claude"};
     }
-    void TearDown() override { fs::remove_all(home); }
-    fs::path exe(const fs::path& p, bool executable = true) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << "#!/bin/sh\n";
-        chmod(p.c_str(), executable ? 0755 : 0644);
+    static fs::path exe(const fs::path& p, bool executable = true) {
+        vazadar::testing::writeFile(p, "#!/bin/sh\n", fs::perms(executable ? 0755 : 0644));
         return p;
     }
-    fs::path home;
+    vazadar::testing::TempFolder temp{"vz-cli"};
+    const fs::path home = temp.path();
     CLILocator locator;
 };
 

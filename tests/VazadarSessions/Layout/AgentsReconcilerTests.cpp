@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
+#include <future>
 
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
+#include "tests/support/ValueRecorder.hpp"
+#include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -19,21 +19,14 @@ namespace {
 
 class FakeClaude : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vazadar-reconciler-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path script(const std::string& name, const std::string& body) {
+    fs::path script(const std::string& name, const std::string& body) const {
         const fs::path path = dir_ / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
+        vazadar::testing::writeFile(path, "#!/bin/sh\n" + body + "\n", fs::perms::owner_all);
         return path;
     }
 
-    fs::path dir_;
+    vazadar::testing::TempFolder temp_{"vazadar-reconciler"};
+    const fs::path dir_ = temp_.path();
 };
 
 const std::string kRows = R"([{"sessionId":"s1","pid":42,"status":"busy"},{"nope":1},{"sessionId":"s2"}])";
@@ -69,17 +62,15 @@ TEST_F(FakeClaude, OutputIsCappedAtTheLimit) {
 
 TEST_F(FakeClaude, SlowCommandTimesOut) {
     const auto slow = script("slow", "echo '[]'\nexec sleep 30");
-    const auto start = std::chrono::steady_clock::now();
-    auto out = AgentsReconciler::run(slow, 1024, 1.0);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto out = AgentsReconciler::run(slow, 1024, 0.2);
     ASSERT_FALSE(out);
     EXPECT_EQ(out.error(), ReconcilerError::timedOut());
-    EXPECT_LT(took, 20.0);
 }
 
 TEST_F(FakeClaude, GrandchildHoldingStdoutLeaksNothing) {
-    // The command exits at once; its grandchild keeps the pipe open for 10 s.
-    const auto holder = script("holder", "echo '[]'\n(sleep 10) &\nexit 0");
+    // The command exits at once; its grandchild keeps the pipe open until it is killed.
+    const auto pidFile = dir_ / "grandchild";
+    const auto holder = script("holder", "echo '[]'\nsleep 30 &\necho $! > " + pidFile.string() + "\nexit 0");
     auto countFDs = [] {
         size_t n = 0;
         for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
@@ -87,19 +78,20 @@ TEST_F(FakeClaude, GrandchildHoldingStdoutLeaksNothing) {
     };
     const size_t before = countFDs();
     for (int i = 0; i < 2; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        auto out = AgentsReconciler::run(holder, 1024, 3.0);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto out = AgentsReconciler::run(holder, 1024, 30, 0.1);
         EXPECT_FALSE(out && RegistryRow::rows(*out) && !RegistryRow::rows(*out)->empty());
-        EXPECT_LT(took, 15.0);
+        // The run ended while the grandchild still held the pipe.
+        ASSERT_TRUE(vazadar::testing::waitFor([&] { return vazadar::testing::readFile(pidFile).ends_with('\n'); }));
+        const pid_t grandchild = std::atoi(vazadar::testing::readFile(pidFile).c_str());
+        ASSERT_GT(grandchild, 0);
+        EXPECT_EQ(::kill(grandchild, SIGKILL), 0);
+        fs::remove(pidFile);
     }
     EXPECT_EQ(countFDs(), before);
 }
 
 TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<AgentsReconciler::Result> results;
+    vazadar::testing::ValueRecorder<AgentsReconciler::Result> results;
     std::atomic<int> runs{0};
     std::atomic<bool> onQueue{true};
     std::shared_ptr<AgentsReconciler> reconciler;
@@ -110,31 +102,33 @@ TEST(AgentsReconciler, TicksReportEveryOutcomeOnItsQueue) {
             default: return std::unexpected(ReconcilerError::exitStatus(3));
         }
     };
-    reconciler = AgentsReconciler::make(runner, 0.05, [&](AgentsReconciler::Result r) {
+    constexpr double interval = 0.05, firstDelay = 0.2;
+    reconciler = AgentsReconciler::make(runner, interval, [&](AgentsReconciler::Result r) {
         if (!SerialQueue::current() || SerialQueue::current()->label() != "com.vazadar.app.sessions.reconciler")
             onQueue = false;
-        std::lock_guard lock(m);
-        results.push_back(std::move(r));
-        cv.notify_all();
+        results.record(std::move(r));
+    }, firstDelay);
+    // Timers on one queue fire in deadline order. This one is due halfway to the first run,
+    // which is set after it: no run may come before it.
+    std::promise<int> runsAtHalfway;
+    reconciler->queue().sync([&] {
+        reconciler->queue().asyncAfter(firstDelay / 2, [&] { runsAtHalfway.set_value(runs.load()); });
     });
-    const auto start = std::chrono::steady_clock::now();
     reconciler->start();
     reconciler->start();  // one timer
-    {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return results.size() >= 3; }));
-    }
-    const double firstAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(firstAfter, 0.5);
+    ASSERT_TRUE(results.waitForCount(3));
+    EXPECT_EQ(runsAtHalfway.get_future().get(), 0);
     reconciler->stop();
     reconciler->queue().sync([] {});
     const int stoppedAt = runs.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(runs.load(), stoppedAt);
-    std::lock_guard lock(m);
-    ASSERT_TRUE(results[0]);
-    EXPECT_TRUE(results[0]->empty());
-    EXPECT_EQ(results[1].error(), ReconcilerError::unparsable());
-    EXPECT_EQ(results[2].error(), ReconcilerError::exitStatus(3));
+    // Had the timer outlived the stop, its next firing would precede this one.
+    std::promise<int> runsLater;
+    reconciler->queue().asyncAfter(3 * interval, [&] { runsLater.set_value(runs.load()); });
+    EXPECT_EQ(runsLater.get_future().get(), stoppedAt);
+    const auto all = results.all();
+    ASSERT_TRUE(all[0]);
+    EXPECT_TRUE(all[0]->empty());
+    EXPECT_EQ(all[1].error(), ReconcilerError::unparsable());
+    EXPECT_EQ(all[2].error(), ReconcilerError::exitStatus(3));
     EXPECT_TRUE(onQueue.load());
 }

@@ -12,7 +12,7 @@ namespace {
 const Date kNever = Date::distantPast();
 
 SessionSnapshot live(const std::string& id, SessionActivity activity, double since = 0) {
-    auto s = session(id, 0, "local", activity);
+    auto s = session(id, 0, activity);
     s.activitySince = Date{since};
     s.lastEventAt = Date{since};
     return s;

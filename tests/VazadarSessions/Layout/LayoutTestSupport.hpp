@@ -4,20 +4,11 @@
 
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarContracts/Session/SubagentSnapshot.hpp"
+#include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar::layouttest {
 
-inline SessionSnapshot session(std::string id, int64_t slot, std::string host = "local",
-                               SessionActivity activity = SessionActivity::idle, AgentKind agent = AgentKind::claudeCode) {
-    SessionSnapshot s;
-    s.id = std::move(id);
-    s.agent = std::move(agent);
-    s.host = std::move(host);
-    s.title = "T-" + s.id;
-    s.activity = activity;
-    s.slot = slot;
-    return s;
-}
+using testing::session;
 
 inline SubagentSnapshot subagent(std::string id, int64_t slot, std::string parentUID,
                                  SessionActivity activity = SessionActivity::thinking) {

@@ -23,7 +23,9 @@ TEST(OrderInvariants, GridSessionOrderUnderRandomChanges) {
         for (int step = 0; step < 400; ++step) {
             const int action = static_cast<int>(rng() % 10);
             if (action < 3 && live.size() < 30) {
-                live.push_back(session("s" + std::to_string(step), 0, rng() % 2 ? "local" : "far", activities[rng() % 6]));
+                const SessionActivity activity = activities[rng() % 6];
+                const char* host = rng() % 2 ? "local" : "far";
+                live.push_back(session("s" + std::to_string(step), 0, activity, host));
                 live.back().activitySince = Date{now};
             } else if (action < 5 && !live.empty()) {
                 live.erase(live.begin() + static_cast<std::ptrdiff_t>(rng() % live.size()));

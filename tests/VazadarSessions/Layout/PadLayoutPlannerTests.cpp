@@ -34,9 +34,9 @@ PendingApprovalInfo localApproval() {
 }  // namespace
 
 TEST(LayoutOrderings, SlotHostIdAndStability) {
-    std::vector<SessionSnapshot> s{session("b", 5, "zeta"), session("z", 5, "alpha"), session("a", 5, "alpha"),
-                                   session("n", -1), session("x", 0)};
-    SessionSnapshot codexTwin = session("a", 5, "alpha");
+    std::vector<SessionSnapshot> s{session("b", 5, SessionActivity::idle, "zeta"), session("z", 5, SessionActivity::idle, "alpha"),
+                                   session("a", 5, SessionActivity::idle, "alpha"), session("n", -1), session("x", 0)};
+    SessionSnapshot codexTwin = session("a", 5, SessionActivity::idle, "alpha");
     codexTwin.agent = AgentKind::codex;
     s.push_back(codexTwin);
     sortBySlotOrder(s);
@@ -111,7 +111,8 @@ TEST(PadLayoutPlannerGrid, PagesClampingAndKeys) {
 }
 
 TEST(PadLayoutPlannerGrid, FirstClaimantWinsAndLosersStillCountForPages) {
-    std::vector<SessionSnapshot> sessions{session("x", 5, "zhost"), session("y", 5, "ahost"), session("late", 13)};
+    std::vector<SessionSnapshot> sessions{session("x", 5, SessionActivity::idle, "zhost"), session("y", 5, SessionActivity::idle, "ahost"),
+                                          session("late", 13)};
     const PadPlan plan = PadLayoutPlanner::plan(sessions, 0, PadMode::grid());
     EXPECT_EQ(keyID(plan, 5), "y");
     EXPECT_EQ(plan.pageCount, 2);
@@ -191,7 +192,7 @@ TEST(PadLayoutPlannerFocus, ApprovalKeyMatrix) {
          std::vector<std::string>{"accept", "decline"}, "TTT"},
     };
     for (const auto& c : cases) {
-        auto s = session("a", 0, c.host);
+        auto s = session("a", 0, SessionActivity::idle, c.host);
         if (c.pending) {
             auto p = localApproval();
             if (c.appServer) {
@@ -226,7 +227,7 @@ TEST(PadLayoutPlannerFocus, ApprovalKeyMatrix) {
 }
 
 TEST(PadLayoutPlannerFocus, QuestionKeysReplaceTheFocusPage) {
-    auto s = session("a", 0, "local", SessionActivity::waitingQuestion);
+    auto s = session("a", 0, SessionActivity::waitingQuestion);
     s.pendingQuestion = questions(1);
     s.pendingApproval = localApproval();
     std::vector<SessionSnapshot> sessions{s};
@@ -304,9 +305,9 @@ TEST(PadLayoutPlannerLookups, PagesKeysAndSubagents) {
 }
 
 TEST(PadLayoutPlannerTopics, PlacementPinsHubAndPicker) {
-    auto a = session("a", 0, "local", SessionActivity::waitingPermission);
-    auto b = session("b", 0, "local", SessionActivity::thinking);
-    auto outside = session("c", 2, "local", SessionActivity::waitingQuestion);
+    auto a = session("a", 0, SessionActivity::waitingPermission);
+    auto b = session("b", 0, SessionActivity::thinking);
+    auto outside = session("c", 2, SessionActivity::waitingQuestion);
     std::vector<SessionSnapshot> sessions{a, b, outside};
     TopicPresentation topics;
     topics.grouping = TopicGrouping::agent;
@@ -324,7 +325,7 @@ TEST(PadLayoutPlannerTopics, PlacementPinsHubAndPicker) {
     EXPECT_TRUE(shown->isPinned);
     EXPECT_EQ(shown->topicPinContext, (TopicPinContext{"agent:claude-code", 9, 7}));
     const HubSummary& hub = page1.layout.keys[8].as<KeyContent::Hub>()->summary;
-    EXPECT_EQ(hub.firstWaitingName, "T-a");
+    EXPECT_EQ(hub.firstWaitingName, "title a");
     EXPECT_EQ(hub.activeTopicID, "agent:claude-code");
     EXPECT_EQ(hub.navigationUIDs, (std::vector<std::string>{b.uid(), a.uid()}));
     EXPECT_EQ(hub.waitingCount(), 2);  // every session counts

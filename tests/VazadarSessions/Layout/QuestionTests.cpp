@@ -126,7 +126,7 @@ TEST(QuestionPickerKeys, NothingToDraw) {
 }
 
 TEST(QuestionPickerKeys, AnsweringLayout) {
-    auto s = session("a", 0, "local", SessionActivity::waitingQuestion);
+    auto s = session("a", 0, SessionActivity::waitingQuestion);
     s.pendingQuestion = questions(1, 2);
     auto keys = QuestionPicker::keys(s, std::nullopt);
     ASSERT_TRUE(keys);
@@ -192,7 +192,7 @@ TEST(QuestionPickerKeys, AnswerOnMacMatrix) {
         {AgentKind::zcode, "local", "req", true},
     };
     for (const auto& c : cases) {
-        auto s = session("a", 0, c.host, SessionActivity::waitingQuestion, c.agent);
+        auto s = session("a", 0, SessionActivity::waitingQuestion, c.host, c.agent);
         s.pendingQuestion = questions(1, 2);
         s.pendingQuestion->requestID = c.requestID;
         auto keys = QuestionPicker::keys(s, std::nullopt);
@@ -205,7 +205,7 @@ TEST(QuestionPickerKeys, AnswerOnMacMatrix) {
 }
 
 TEST(QuestionPickerKeys, ReadOnlyLayout) {
-    auto s = session("a", 0, "local", SessionActivity::waitingQuestion);
+    auto s = session("a", 0, SessionActivity::waitingQuestion);
     s.pendingQuestion = questions(1, 3);
     s.pendingQuestion->digest.reset();
     auto keys = QuestionPicker::keys(s, std::nullopt);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VazadarSessions/Layout/SubagentOrder.hpp"
 #include "tests/VazadarSessions/Layout/LayoutTestSupport.hpp"
 
@@ -127,4 +129,33 @@ TEST(SubagentOrder, HasWaitingBehindOther) {
     EXPECT_FALSE(SubagentOrder::hasWaitingBehindOther({"w", "o"}, infos));
     EXPECT_TRUE(SubagentOrder::hasWaitingBehindOther({"o", "w"}, infos));
     EXPECT_TRUE(SubagentOrder::hasWaitingBehindOther({"unknown", "w"}, infos));
+}
+
+// Past a few dozen subagents the update finds ids by hash; the order is the same.
+TEST(SubagentOrder, ManySubagentsAndARepeatedID) {
+    SubagentOrder order;
+    std::vector<SubagentSnapshot> list;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        std::string id = "s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        list.push_back(sub(id));
+        expected.push_back(id);
+    }
+    std::reverse(list.begin(), list.end());
+    list.push_back(sub("s07", SessionActivity::waitingQuestion));  // the last facts of an id count
+    auto slots = order.update(list, Date{100}, Date{kLongAgo});
+    std::erase(expected, "s07");
+    expected.insert(expected.begin(), "s07");
+    EXPECT_EQ(slotsOf(order), expected);
+    EXPECT_EQ(slots.size(), 40u);
+    EXPECT_EQ(slots.at("s07"), 0);
+    EXPECT_EQ(order.placedTier.at("s07"), SubagentOrder::Tier::waiting);
+
+    // Those gone leave holes, trailing ones are dropped.
+    list.erase(list.begin(), list.begin() + 2);  // s39, s38
+    list.erase(list.begin() + 4);                // s33
+    order.update(list, Date{100.5}, Date{kLongAgo});
+    EXPECT_EQ(order.order.size(), 38u);
+    EXPECT_FALSE(order.order[33].has_value());
+    EXPECT_EQ(order.history.size(), 37u);
 }

@@ -18,7 +18,7 @@ TopicIndex::OrderingInputs at(double now) {
 
 SessionSnapshot in(const std::string& id, const std::string& cwd, const std::string& host = "local",
                    SessionActivity activity = SessionActivity::idle, AgentKind agent = AgentKind::claudeCode) {
-    auto s = session(id, 0, host, activity, std::move(agent));
+    auto s = session(id, 0, activity, host, std::move(agent));
     s.cwd = cwd;
     return s;
 }

@@ -166,8 +166,8 @@ TEST(TopicNavigationState, PagesSyncAndPreferences) {
 }
 
 TEST(TopicNavigationState, HubTargets) {
-    auto waiting3 = session("w3", 3, "mac2", SessionActivity::waitingPermission);
-    auto waiting12 = session("w12", 12, "local", SessionActivity::waitingQuestion);
+    auto waiting3 = session("w3", 3, SessionActivity::waitingPermission, "mac2");
+    auto waiting12 = session("w12", 12, SessionActivity::waitingQuestion);
     auto idle = session("i", 0);
     const std::vector<SessionSnapshot> sessions{waiting12, waiting3, idle};
     auto far = topicOf("host:mac2", TopicGrouping::host, {{waiting3.uid(), 9}});

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <ctime>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
+
+#include "tests/support/BootClock.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -83,27 +83,21 @@ TEST(ProcessInspectionTest, RealProcesses) {
 
     auto self = processStartDate(::getpid());
     ASSERT_TRUE(self);
-    EXPECT_LE(*self, Date::now().addingTimeInterval(1));
+    EXPECT_LE(self->timeIntervalSince1970(), testing::bootClockNow() + testing::bootClockSlack);
     EXPECT_EQ(parentProcessID(::getpid()), ::getppid());
 
-    std::vector<std::string> args = {"sh", "-c", "while :; do sleep 1; done", "zero", "two words"};
-    std::vector<std::string> env = {"LS_LANGUAGE_SERVER_CSRF=tok en", "HOME=/nowhere"};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), envp.data()), 0);
+    // The loop keeps the child alive until it is killed.
+    const std::vector<std::string> args = {"sh", "-c", "while :; do sleep 1; done", "zero", "two words"};
+    testing::ChildProcess child("/bin/sh", args, {"LS_LANGUAGE_SERVER_CSRF=tok en", "HOME=/nowhere"});
+    const int32_t pid = child.pid();
+    ASSERT_GT(pid, 0);
 
+    // The shell has exec'd once its arguments read as ours.
     std::optional<ProcessEnvironmentLookup> lookup;
-    for (int i = 0; i < 2000; ++i) {
-        if (auto data = processArgumentsData(pid)) {
-            lookup = processEnvironmentValue("LS_LANGUAGE_SERVER_CSRF", *data);
-            if (lookup && lookup->arguments == args) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testing::waitFor([&] {
+        if (auto data = processArgumentsData(pid)) lookup = processEnvironmentValue("LS_LANGUAGE_SERVER_CSRF", *data);
+        return lookup && lookup->arguments == args;
+    });
     ASSERT_TRUE(lookup);
     EXPECT_EQ(lookup->arguments, args);
     EXPECT_EQ(lookup->value, "tok en");
@@ -112,9 +106,7 @@ TEST(ProcessInspectionTest, RealProcesses) {
     ASSERT_TRUE(childStart);
     EXPECT_GE(*childStart, *self);
 
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    child.kill();
     EXPECT_FALSE(processStartDate(pid));
     EXPECT_FALSE(parentProcessID(pid));
     EXPECT_FALSE(processArgumentsData(pid));

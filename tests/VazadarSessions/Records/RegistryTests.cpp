@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <csignal>
-#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include "VazadarSessions/Records/RegistryReader.hpp"
 #include "VazadarSessions/Records/RegistryWatcher.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/ValueRecorder.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
@@ -196,66 +195,41 @@ TEST(RegistryReaderTest, CacheIsBoundedAt256) {
     EXPECT_EQ(reader.workCounts.fileReads, 300 + 44);
 }
 
-// Collects scans from the watcher's queue.
-class ScanSink {
-public:
-    void add(const RegistryScan& scan) {
-        std::lock_guard lock(mutex_);
-        scans_.push_back(scan);
-        cv_.notify_all();
-    }
-    bool waitFor(const std::function<bool(const RegistryScan&)>& predicate, double seconds = 15) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-            return !scans_.empty() && predicate(scans_.back());
-        });
-    }
-    size_t count() {
-        std::lock_guard lock(mutex_);
-        return scans_.size();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<RegistryScan> scans_;
-};
-
 TEST(RegistryWatcherTest, FileEventsTriggerScans) {
     TempFolder temp;
-    ScanSink sink;
+    testing::ValueRecorder<RegistryScan> sink;
     // A long interval: only file events can bring the later scans.
-    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.record(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.directoryReadable && s.rows.empty(); }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.directoryReadable && s.rows.empty(); }));
     EXPECT_TRUE(watcher.hasDirectorySource());
 
     writeFile(temp.path() / "10.json", R"({"sessionId":"a","status":"busy"})");
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.contains("10.json"); }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.rows.contains("10.json"); }));
     EXPECT_EQ(watcher.fileSourceCount(), 1u);
 
     // In-place rewrite: seen through the file's own source.
     writeFile(temp.path() / "10.json", R"({"sessionId":"a","status":"idle"})");
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) {
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) {
         auto it = s.rows.find("10.json");
         return it != s.rows.end() && it->second.status == "idle";
     }));
 
     fs::remove(temp.path() / "10.json");
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.empty(); }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.rows.empty(); }));
     EXPECT_EQ(watcher.fileSourceCount(), 0u);
 
     // The folder itself goes away and comes back: the next pass opens it anew.
     fs::remove_all(temp.path());
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return !s.directoryReadable; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return !s.directoryReadable; }));
     EXPECT_FALSE(watcher.hasDirectorySource());
     fs::create_directory(temp.path());
     watcher.scheduleScan();
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.directoryReadable; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.directoryReadable; }));
     EXPECT_TRUE(watcher.hasDirectorySource());
     writeFile(temp.path() / "11.json", R"({"sessionId":"b"})");
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.contains("11.json"); }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.rows.contains("11.json"); }));
 
     watcher.stop();
     EXPECT_FALSE(watcher.hasDirectorySource());
@@ -266,38 +240,38 @@ TEST(RegistryWatcherTest, FileEventsTriggerScans) {
 TEST(RegistryWatcherTest, MissingFolderIsPickedUpByTheTimer) {
     TempFolder temp;
     fs::path folder = temp.path() / "sessions";
-    ScanSink sink;
-    RegistryWatcher watcher(folder, 0.1, [&](const RegistryScan& s) { sink.add(s); });
+    testing::ValueRecorder<RegistryScan> sink;
+    RegistryWatcher watcher(folder, 0.1, [&](const RegistryScan& s) { sink.record(s); });
     watcher.start();
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return !s.directoryReadable; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return !s.directoryReadable; }));
     fs::create_directory(folder);
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.directoryReadable; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.directoryReadable; }));
     EXPECT_TRUE(watcher.hasDirectorySource());
 }
 
 TEST(RegistryWatcherTest, AtMost64FileSources) {
     TempFolder temp;
     for (int i = 1; i <= 70; ++i) writeFile(temp.path() / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
-    ScanSink sink;
-    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
+    testing::ValueRecorder<RegistryScan> sink;
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.record(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.size() == 70; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.rows.size() == 70; }));
     EXPECT_EQ(watcher.fileSourceCount(), 64u);
 }
 
 TEST(RegistryWatcherTest, BurstsAreDebounced) {
     TempFolder temp;
-    ScanSink sink;
-    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.add(s); });
+    testing::ValueRecorder<RegistryScan> sink;
+    RegistryWatcher watcher(temp.path(), 3600, [&](const RegistryScan& s) { sink.record(s); });
     watcher.setProcessStart([](int32_t) { return std::optional<Date>(); });
     watcher.start();
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan&) { return true; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan&) { return true; }));
     // Hold the queue so that every event of the burst is waiting when it resumes.
     watcher.queue().sync([&] {
         for (int i = 1; i <= 20; ++i) writeFile(temp.path() / (std::to_string(i) + ".json"), R"({"sessionId":"s"})");
     });
-    ASSERT_TRUE(sink.waitFor([](const RegistryScan& s) { return s.rows.size() == 20; }));
+    ASSERT_TRUE(sink.waitForLast([](const RegistryScan& s) { return s.rows.size() == 20; }));
     EXPECT_LE(sink.count(), 3u);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -70,12 +69,10 @@ TEST(SessionFileRevisionTest, SameSizeRewriteWithinASecondIsANewRevision) {
     testing::TempFolder temp;
     auto file = temp.path() / "a.json";
     testing::writeFile(file, "aaaa");
-    struct timespec times[2] = {{1700000000, 100}, {1700000000, 100}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_TRUE(testing::setModificationTime(file, 1700000000, 100));
     auto first = SessionFileRevision::read(file, true);
     testing::writeFile(file, "bbbb");
-    times[1].tv_nsec = 200;
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_TRUE(testing::setModificationTime(file, 1700000000, 200));
     auto second = SessionFileRevision::read(file, true);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->size, second->size);

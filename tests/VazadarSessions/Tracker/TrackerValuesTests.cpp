@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
 #include "VazadarSessions/Tracker/ApprovalInputDigest.hpp"
 #include "VazadarSessions/Tracker/AwayApprovalLifecycleEvent.hpp"
@@ -36,6 +38,32 @@ TEST(SnapshotOrdering, SlotThenHostThenIdByBytes) {
     EXPECT_EQ(subs[0].id, "z");
     EXPECT_EQ(subs[1].id, "a");
     EXPECT_EQ(subs[2].id, "b");
+}
+
+// Short and long lists (the sort has a path for each) with many equal keys keep the order of
+// equals, as std::stable_sort does.
+TEST(SnapshotOrdering, SortsAreStableAtEveryLength) {
+    for (size_t n : {0, 1, 2, 7, 16, 17, 60}) {
+        std::vector<SessionSnapshot> list;
+        std::vector<SubagentSnapshot> subs;
+        for (size_t i = 0; i < n; ++i) {
+            list.push_back(snapshot(static_cast<int64_t>((i * 7) % 4), i % 3 ? "local" : "remote", "s"));
+            list.back().title = std::to_string(i);
+            SubagentSnapshot sub;
+            sub.slot = static_cast<int64_t>((i * 5) % 3);
+            sub.id = "a";
+            sub.name = std::to_string(i);
+            subs.push_back(sub);
+        }
+        auto expected = list;
+        std::stable_sort(expected.begin(), expected.end(), sessionSnapshotPrecedes);
+        sortSessionSnapshots(list);
+        EXPECT_EQ(list, expected) << n;
+        auto expectedSubs = subs;
+        std::stable_sort(expectedSubs.begin(), expectedSubs.end(), subagentSnapshotPrecedes);
+        sortSubagentSnapshots(subs);
+        EXPECT_EQ(subs, expectedSubs) << n;
+    }
 }
 
 TEST(ApprovalInputDigest, MatchesTheWorkedDigests) {

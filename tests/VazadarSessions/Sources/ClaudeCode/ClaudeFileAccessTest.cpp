@@ -5,7 +5,7 @@
 #include <sys/un.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFileAccess.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/ClaudeTranscriptLines.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentLifecycle.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/ClaudeTranscriptLines.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -12,7 +13,6 @@ using testing::assistantLine;
 using testing::fillerLine;
 using testing::setModificationTime;
 using testing::TempFolder;
-using testing::unixNow;
 using testing::userTextLine;
 using testing::writeFile;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSubagentMeta.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {

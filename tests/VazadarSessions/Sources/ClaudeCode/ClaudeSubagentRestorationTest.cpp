@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/ClaudeTranscriptLines.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {
@@ -10,7 +11,6 @@ using ClaudeTranscript::RestoredSubagent;
 using testing::assistantLine;
 using testing::setModificationTime;
 using testing::TempFolder;
-using testing::unixNow;
 using testing::userTextLine;
 using testing::userToolResultLine;
 using testing::writeFile;
@@ -28,7 +28,6 @@ protected:
         session = project / "s1";
         subagents = session / "subagents";
         std::filesystem::create_directories(subagents);
-        now = unixNow();
     }
 
     std::vector<RestoredSubagent> restore(double window = 1800) {
@@ -48,14 +47,15 @@ protected:
 
     TempFolder home;
     std::filesystem::path config, session, subagents;
-    double now = 0;
+    // Every age is set from this moment, which the reader is handed as now.
+    const double now = 1'700'000'000;
 };
 
 TEST_F(ClaudeSubagentRestorationTest, NothingWithoutASubagentsFolder) {
     std::filesystem::remove_all(subagents);
     EXPECT_TRUE(restore().empty());
-    EXPECT_TRUE(ClaudeTranscriptReader::restoreSubagents("missing", config, Date::now(), 1800).empty());
-    EXPECT_TRUE(ClaudeTranscriptReader::restoreSubagents("../s1", config, Date::now(), 1800).empty());
+    EXPECT_TRUE(ClaudeTranscriptReader::restoreSubagents("missing", config, Date::fromUnix(now), 1800).empty());
+    EXPECT_TRUE(ClaudeTranscriptReader::restoreSubagents("../s1", config, Date::fromUnix(now), 1800).empty());
 }
 
 TEST_F(ClaudeSubagentRestorationTest, DirectSubagents) {

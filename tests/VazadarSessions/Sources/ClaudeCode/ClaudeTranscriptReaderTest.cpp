@@ -4,7 +4,8 @@
 #include <thread>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/ClaudeTranscriptLines.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
 namespace {

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {

@@ -1,13 +1,14 @@
 #pragma once
-// Small session snapshots for the pad model tests.
+// Small session snapshots for the pad model and layout tests; the title is "title <id>".
+#include <cstdint>
 #include <string>
 
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar::testing {
 
-inline SessionSnapshot session(std::string id, int64_t slot, SessionActivity activity, AgentKind agent = AgentKind::claudeCode,
-                               std::string host = "local") {
+inline SessionSnapshot session(std::string id, int64_t slot, SessionActivity activity = SessionActivity::idle,
+                               std::string host = "local", AgentKind agent = AgentKind::claudeCode) {
     SessionSnapshot s;
     s.id = std::move(id);
     s.agent = std::move(agent);
