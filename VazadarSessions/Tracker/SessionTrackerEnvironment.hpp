@@ -28,7 +28,8 @@ struct SessionTrackerEnvironment {
     std::filesystem::path registryDirectory;
     std::optional<std::filesystem::path> desktopSessionsDirectory;
     std::optional<std::filesystem::path> claudeConfigDirectory;
-    // Agent sources by kind (Codex, ZCode, Antigravity, Kimi Code); started when enabled.
+    // Agent sources by kind, started when enabled; Claude Code gets ClaudeCodeSource unless one
+    // is given here.
     std::unordered_map<AgentKind, TrackerSourceFactory> sourceFactories;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
