@@ -469,6 +469,8 @@ private:
     std::set<std::string> connectedRemoteAliases_;
     std::unordered_set<AgentKind> expectedHookAgents_;
     bool publishScheduled_ = false;
+    // Names the coalesced publish in flight; any publication voids it.
+    uint64_t publishTicket_ = 0;
     double lastPublishUptime_ = -std::numeric_limits<double>::infinity();
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;

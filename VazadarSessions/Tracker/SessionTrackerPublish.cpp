@@ -61,13 +61,13 @@ void SessionTracker::schedulePublish() {
     if (publishScheduled_) return;
     publishScheduled_ = true;
     int64_t generation = generation_;
+    uint64_t ticket = ++publishTicket_;
     double delay = env_.publishInterval - (env_.uptime() - lastPublishUptime_);
     if (!(delay > 0)) delay = 0;
     std::weak_ptr<SessionTracker> weak = weak_from_this();
-    scheduleStateWork(delay, [weak, generation] {
+    scheduleStateWork(delay, [weak, generation, ticket] {
         auto self = weak.lock();
-        if (!self || self->generation_ != generation) return;
-        self->publishScheduled_ = false;
+        if (!self || self->generation_ != generation || self->publishTicket_ != ticket) return;
         self->publish(self->env_.now());
     });
 }
@@ -99,12 +99,18 @@ void SessionTracker::performTick(int64_t generation) {
             }
         }
     }
-    publish(now);
+    // Publications keep their spacing: a tick too soon after the last one leaves it to the
+    // coalesced publish.
+    if (env_.uptime() - lastPublishUptime_ >= env_.publishInterval) publish(now);
+    else schedulePublish();
 }
 
 void SessionTracker::publish(Date now) {
     VAZADAR_DCHECK_ON(stateQueue_);
     lastPublishUptime_ = env_.uptime();
+    // This pass covers every change so far: a coalesced publish still to come is void.
+    publishScheduled_ = false;
+    ++publishTicket_;
     ++workCounts_.snapshotBuilds;
     std::vector<SessionSnapshot> snapshots = buildSnapshots(now);
     SessionTrackerDiagnostics diagnostics = stateDiagnostics_;
