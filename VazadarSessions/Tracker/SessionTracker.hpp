@@ -262,6 +262,8 @@ private:
     };
     struct ParentSubagentOrder {
         SubagentOrder order;
+        // Activity starts of the subagents shown, by subagent id.
+        std::unordered_map<std::string, Since> since;
         // The snapshot pass that last ordered the parent's subagents.
         uint64_t pass = 0;
     };
@@ -481,7 +483,6 @@ private:
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
-    std::unordered_map<std::string, Since> subagentSince_;
     std::map<std::string, ClaudeSubagentMeta> subagentMetas_;
     std::map<std::string, MetaTries> subagentMetaTries_;
     ClaudeSubagentLifecycle subagentLifecycle_;

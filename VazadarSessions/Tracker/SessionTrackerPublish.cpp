@@ -430,19 +430,24 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
     inputs.activityTimes = signalTimes;
     inputs.continuityKeys = continuity;
     topicIndex_.rebuild(snapshots, topicPreferences_, retainedTopics_, inputs, TopicIndex::Descriptors{});
-    std::erase_if(subagentSince_, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     pruneSubagentCaches();
     // Orders of parents not ordered in this pass stay while a snapshot of theirs is published
     // (a continuation's placeholder keeps the order of the session it stands for).
     std::optional<std::unordered_set<std::string>> published;
-    std::erase_if(subagentOrders_, [&](const auto& e) {
-        if (e.second.pass == snapshotPass_) return false;
+    for (auto it = subagentOrders_.begin(); it != subagentOrders_.end();) {
+        ParentSubagentOrder& parent = it->second;
+        if (parent.pass == snapshotPass_) {
+            ++it;
+            continue;
+        }
+        parent.since.clear();  // none of its subagents shown
         if (!published) {
             published.emplace();
             for (const auto& s : snapshots) published->insert(s.uid());
         }
-        return !published->contains(e.first);
-    });
+        if (published->contains(it->first)) ++it;
+        else it = subagentOrders_.erase(it);
+    }
     sortSessionSnapshots(snapshots);
     return snapshots;
 }
@@ -579,10 +584,11 @@ std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<Subagen
         if (list.empty()) return {};
         existing = subagentOrders_.try_emplace(parentUID).first;
     }
-    existing->second.pass = snapshotPass_;
-    auto slots = existing->second.order.update(list, now, lastPadInputAt_);
+    ParentSubagentOrder& parent = existing->second;
+    parent.pass = snapshotPass_;
+    auto slots = parent.order.update(list, now, lastPadInputAt_);
     for (auto& s : list) {
-        auto [found, inserted] = subagentSince_.try_emplace(s.uid(), Since{s.activity, std::min(s.activitySince, now)});
+        auto [found, inserted] = parent.since.try_emplace(s.id, Since{s.activity, std::min(s.activitySince, now)});
         Since& since = found->second;
         if (!inserted && since.activity != s.activity) since = Since{s.activity, now};
         since.pass = snapshotPass_;
@@ -590,6 +596,7 @@ std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<Subagen
         auto slot = slots.find(s.id);
         s.slot = slot != slots.end() ? slot->second : 0;
     }
+    std::erase_if(parent.since, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     sortSubagentSnapshots(list);
     return list;
 }
