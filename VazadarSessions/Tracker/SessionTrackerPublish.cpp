@@ -262,11 +262,17 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     std::set<SessionKey> parentKeys;
     for (const auto& [_, parent] : helperParents) parentKeys.insert(parent);
     std::vector<SessionKey> helpers;
-    std::vector<SessionKey> roots;
+    // Roots keep their record and the activity derived here for the snapshot loop.
+    struct Root {
+        SessionKey key;
+        SessionRecord* record;
+        DerivedActivity derived;
+    };
+    std::vector<Root> roots;
     bool hidden = false;
-    for (const auto& [key, r] : records_) {
-        bool recent = isActive(r.deriveActivity(now, env_.timings).activity) ||
-                      now.timeIntervalSince(lastActivityDate(r)) <= recencyWindow_;
+    for (auto& [key, r] : records_) {
+        DerivedActivity derived = r.deriveActivity(now, env_.timings);
+        bool recent = isActive(derived.activity) || now.timeIntervalSince(lastActivityDate(r)) <= recencyWindow_;
         if (helperParents.contains(key)) {
             if (!r.ended && (showBackground || !r.isBackground) && (!r.forkParentSessionID || hasOwnActivity(r)) && recent)
                 helpers.push_back(key);
@@ -277,7 +283,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         if (!(pinned.contains(identityKey(r)) || parentKeys.contains(key) || recent)) continue;
         if (r.isBackground && r.key.agent == AgentKind::claudeCode && !showBackground) hidden = true;
         if (r.isBackground && !showBackground) continue;
-        roots.push_back(key);
+        roots.push_back(Root{key, &r, std::move(derived)});
     }
     if (!showBackground) {
         if (hidden != reportingHiddenBackground_) {
@@ -288,7 +294,14 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
                     std::lock_guard lock(publishLock_);
                     callback = hiddenBackgroundSessions_;
                 }
-                if (callback) callback();
+                if (callback) {
+                    callback();
+                    // The handler may have reached the records: look them up again.
+                    for (auto& root : roots) {
+                        root.record = &records_[root.key];
+                        root.derived = root.record->deriveActivity(now, env_.timings);
+                    }
+                }
             }
         }
     } else {
@@ -301,8 +314,9 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     snapshots.reserve(expected);
     GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
     ++snapshotPass_;
-    for (const auto& key : roots) {
-        SessionRecord& r = records_[key];
+    for (auto& root : roots) {
+        const SessionKey& key = root.key;
+        SessionRecord& r = *root.record;
         SessionKey identity = identityKey(r);
         if (r.doneAt) doneTimes[identity] = *r.doneAt;
         else doneTimes.erase(identity);
@@ -310,7 +324,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         else messageTimes.erase(identity);
         signalTimes[identity] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
 
-        DerivedActivity derived = r.deriveActivity(now, env_.timings);
+        DerivedActivity& derived = root.derived;
         if (derived.activity != r.activity) {
             r.activity = derived.activity;
             r.activitySince = now;
