@@ -201,7 +201,6 @@ void SessionTracker::resetState() {
     subagentLifecycleReadAt_.clear();
     subagentLifecycleDirectories_.clear();
     subagentOrders_.clear();
-    subagentSince_.clear();
     if (!activeNativeCodexAwayRequests_.empty()) {
         AwayObserver observer;
         {

@@ -264,6 +264,8 @@ private:
     };
     struct ParentSubagentOrder {
         SubagentOrder order;
+        // Activity starts of the subagents shown, by subagent id.
+        std::unordered_map<std::string, Since> since;
         // The snapshot pass that last ordered the parent's subagents.
         uint64_t pass = 0;
     };
@@ -475,6 +477,8 @@ private:
     std::set<std::string> connectedRemoteAliases_;
     std::unordered_set<AgentKind> expectedHookAgents_;
     bool publishScheduled_ = false;
+    // Names the coalesced publish in flight; any publication voids it.
+    uint64_t publishTicket_ = 0;
     double lastPublishUptime_ = -std::numeric_limits<double>::infinity();
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;
@@ -491,7 +495,6 @@ private:
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
-    std::unordered_map<std::string, Since> subagentSince_;
     std::map<std::string, ClaudeSubagentMeta> subagentMetas_;
     std::map<std::string, MetaTries> subagentMetaTries_;
     ClaudeSubagentLifecycle subagentLifecycle_;
