@@ -155,8 +155,6 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         lastReorderAt = Date::distantPast();
         lastApplyAt = Date::distantPast();
     }
-    std::erase_if(history, [&](const auto& e) { return !live(e.first); });
-    std::erase_if(placedTier, [&](const auto& e) { return !live(e.first); });
     std::erase_if(waitEndedAt, [&](const auto& e) {
         return !live(e.first) || e.second > now || now.timeIntervalSince(e.second) > waitEndProtection;
     });
@@ -178,6 +176,12 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         }
     }
 
+    // Every live id has a history now, so a larger map holds ids that are gone. Gone ids are
+    // never looked up, so they may go after the loop.
+    const size_t liveCount = entries.list().size();
+    if (history.size() > liveCount) std::erase_if(history, [&](const auto& e) { return !live(e.first); });
+    bool placedAll = false;
+
     // Ids gone from the list leave holes; every present id maps to its one entry.
     std::vector<Entry*> current;
     for (auto& slot : order) {
@@ -188,6 +192,7 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
     const std::vector<Entry*> desired = desiredEntries(current, entries.list(), placedTier, waitEndedAt, now);
     auto placeAll = [&] {
         for (const auto& e : entries.list()) placedTier[*e.id] = e.info.tier;
+        placedAll = true;
     };
 
     const bool equal = order.size() == desired.size() &&
@@ -229,6 +234,9 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
         }
         order = std::move(slots);
     }
+
+    // Once every live id is placed, a larger map holds ids that are gone.
+    if (!placedAll || placedTier.size() > liveCount) std::erase_if(placedTier, [&](const auto& e) { return !live(e.first); });
 
     while (!order.empty() && !order.back()) order.pop_back();
     std::unordered_map<std::string, int64_t> result;

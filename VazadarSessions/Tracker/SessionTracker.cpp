@@ -184,7 +184,6 @@ void SessionTracker::resetState() {
     zcodeApprovalsSeenWaiting_.clear();
     readOnlyQuestions_.clear();
     subagentOrders_.clear();
-    subagentSince_.clear();
     if (!activeNativeCodexAwayRequests_.empty()) {
         AwayObserver observer;
         {

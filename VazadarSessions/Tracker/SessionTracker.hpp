@@ -219,6 +219,8 @@ private:
     };
     struct ParentSubagentOrder {
         SubagentOrder order;
+        // Activity starts of the subagents shown, by subagent id.
+        std::unordered_map<std::string, Since> since;
         // The snapshot pass that last ordered the parent's subagents.
         uint64_t pass = 0;
     };
@@ -374,6 +376,8 @@ private:
     std::set<std::string> connectedRemoteAliases_;
     std::unordered_set<AgentKind> expectedHookAgents_;
     bool publishScheduled_ = false;
+    // Names the coalesced publish in flight; any publication voids it.
+    uint64_t publishTicket_ = 0;
     double lastPublishUptime_ = -std::numeric_limits<double>::infinity();
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;
@@ -390,7 +394,6 @@ private:
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
-    std::unordered_map<std::string, Since> subagentSince_;
     std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicIndex topicIndex_;
     TopicPreferences topicPreferences_;

@@ -55,13 +55,13 @@ void SessionTracker::schedulePublish() {
     if (publishScheduled_) return;
     publishScheduled_ = true;
     int64_t generation = generation_;
+    uint64_t ticket = ++publishTicket_;
     double delay = env_.publishInterval - (env_.uptime() - lastPublishUptime_);
     if (!(delay > 0)) delay = 0;
     std::weak_ptr<SessionTracker> weak = weak_from_this();
-    scheduleStateWork(delay, [weak, generation] {
+    scheduleStateWork(delay, [weak, generation, ticket] {
         auto self = weak.lock();
-        if (!self || self->generation_ != generation) return;
-        self->publishScheduled_ = false;
+        if (!self || self->generation_ != generation || self->publishTicket_ != ticket) return;
         self->publish(self->env_.now());
     });
 }
@@ -89,12 +89,18 @@ void SessionTracker::performTick(int64_t generation) {
             }
         }
     }
-    publish(now);
+    // Publications keep their spacing: a tick too soon after the last one leaves it to the
+    // coalesced publish.
+    if (env_.uptime() - lastPublishUptime_ >= env_.publishInterval) publish(now);
+    else schedulePublish();
 }
 
 void SessionTracker::publish(Date now) {
     VAZADAR_DCHECK_ON(stateQueue_);
     lastPublishUptime_ = env_.uptime();
+    // This pass covers every change so far: a coalesced publish still to come is void.
+    publishScheduled_ = false;
+    ++publishTicket_;
     ++workCounts_.snapshotBuilds;
     std::vector<SessionSnapshot> snapshots = buildSnapshots(now);
     SessionTrackerDiagnostics diagnostics = stateDiagnostics_;
@@ -217,11 +223,17 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     std::set<SessionKey> parentKeys;
     for (const auto& [_, parent] : helperParents) parentKeys.insert(parent);
     std::vector<SessionKey> helpers;
-    std::vector<SessionKey> roots;
+    // Roots keep their record and the activity derived here for the snapshot loop.
+    struct Root {
+        SessionKey key;
+        SessionRecord* record;
+        DerivedActivity derived;
+    };
+    std::vector<Root> roots;
     bool hidden = false;
-    for (const auto& [key, r] : records_) {
-        bool recent = isActive(r.deriveActivity(now, env_.timings).activity) ||
-                      now.timeIntervalSince(lastActivityDate(r)) <= recencyWindow_;
+    for (auto& [key, r] : records_) {
+        DerivedActivity derived = r.deriveActivity(now, env_.timings);
+        bool recent = isActive(derived.activity) || now.timeIntervalSince(lastActivityDate(r)) <= recencyWindow_;
         if (helperParents.contains(key)) {
             if (!r.ended && (showBackground || !r.isBackground) && (!r.forkParentSessionID || hasOwnActivity(r)) && recent)
                 helpers.push_back(key);
@@ -235,7 +247,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             hidden = source && source->reportsHiddenBackground();
         }
         if (r.isBackground && !showBackground) continue;
-        roots.push_back(key);
+        roots.push_back(Root{key, &r, std::move(derived)});
     }
     if (!showBackground) {
         if (hidden != reportingHiddenBackground_) {
@@ -246,7 +258,14 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
                     std::lock_guard lock(publishLock_);
                     callback = hiddenBackgroundSessions_;
                 }
-                if (callback) callback();
+                if (callback) {
+                    callback();
+                    // The handler may have reached the records: look them up again.
+                    for (auto& root : roots) {
+                        root.record = &records_[root.key];
+                        root.derived = root.record->deriveActivity(now, env_.timings);
+                    }
+                }
             }
         }
     } else {
@@ -259,8 +278,9 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
     snapshots.reserve(expected);
     GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
     ++snapshotPass_;
-    for (const auto& key : roots) {
-        SessionRecord& r = records_[key];
+    for (auto& root : roots) {
+        const SessionKey& key = root.key;
+        SessionRecord& r = *root.record;
         SessionKey identity = identityKey(r);
         if (r.doneAt) doneTimes[identity] = *r.doneAt;
         else doneTimes.erase(identity);
@@ -268,7 +288,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
         else messageTimes.erase(identity);
         signalTimes[identity] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
 
-        DerivedActivity derived = r.deriveActivity(now, env_.timings);
+        DerivedActivity& derived = root.derived;
         if (derived.activity != r.activity) {
             r.activity = derived.activity;
             r.activitySince = now;
@@ -372,19 +392,24 @@ std::vector<SessionSnapshot> SessionTracker::finishSnapshots(std::vector<Session
     inputs.activityTimes = signalTimes;
     inputs.continuityKeys = continuity;
     topicIndex_.rebuild(snapshots, topicPreferences_, retainedTopics_, inputs, TopicIndex::Descriptors{});
-    std::erase_if(subagentSince_, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     pruneSubagentCaches();
     // Orders of parents not ordered in this pass stay while a snapshot of theirs is published
     // (a continuation's placeholder keeps the order of the session it stands for).
     std::optional<std::unordered_set<std::string>> published;
-    std::erase_if(subagentOrders_, [&](const auto& e) {
-        if (e.second.pass == snapshotPass_) return false;
+    for (auto it = subagentOrders_.begin(); it != subagentOrders_.end();) {
+        ParentSubagentOrder& parent = it->second;
+        if (parent.pass == snapshotPass_) {
+            ++it;
+            continue;
+        }
+        parent.since.clear();  // none of its subagents shown
         if (!published) {
             published.emplace();
             for (const auto& s : snapshots) published->insert(s.uid());
         }
-        return !published->contains(e.first);
-    });
+        if (published->contains(it->first)) ++it;
+        else it = subagentOrders_.erase(it);
+    }
     sortSessionSnapshots(snapshots);
     return snapshots;
 }
@@ -403,10 +428,11 @@ std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<Subagen
         if (list.empty()) return {};
         existing = subagentOrders_.try_emplace(parentUID).first;
     }
-    existing->second.pass = snapshotPass_;
-    auto slots = existing->second.order.update(list, now, lastPadInputAt_);
+    ParentSubagentOrder& parent = existing->second;
+    parent.pass = snapshotPass_;
+    auto slots = parent.order.update(list, now, lastPadInputAt_);
     for (auto& s : list) {
-        auto [found, inserted] = subagentSince_.try_emplace(s.uid(), Since{s.activity, std::min(s.activitySince, now)});
+        auto [found, inserted] = parent.since.try_emplace(s.id, Since{s.activity, std::min(s.activitySince, now)});
         Since& since = found->second;
         if (!inserted && since.activity != s.activity) since = Since{s.activity, now};
         since.pass = snapshotPass_;
@@ -414,6 +440,7 @@ std::vector<SubagentSnapshot> SessionTracker::orderSubagents(std::vector<Subagen
         auto slot = slots.find(s.id);
         s.slot = slot != slots.end() ? slot->second : 0;
     }
+    std::erase_if(parent.since, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     sortSubagentSnapshots(list);
     return list;
 }

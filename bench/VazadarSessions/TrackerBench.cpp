@@ -159,8 +159,8 @@ void BM_HookToPublishedSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_HookToPublishedSnapshot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// 1,000 hook posts spread over one second: the publish rate stays at or under 30 a second
-// plus the four ticks.
+// 1,000 hook posts spread over one second: the ticks share the publish spacing, so the rate
+// stays at or under 30 a second.
 void BM_HookBurstPublishRate(benchmark::State& state) {
     LiveTracker live;
     double rate = 0;

@@ -131,6 +131,69 @@ TEST_F(TrackerPublishing, BurstCoalescesIntoOnePublishSpacedByTheInterval) {
     EXPECT_EQ(captured.size(), 3u);  // still pending
 }
 
+// A second of 1,000 hook events with the tick every quarter second, all on the injected
+// clocks: no two publications come closer than the interval, the first one after the quiet
+// start goes out at once, and the last list shows the last change.
+TEST_F(TrackerPublishing, TicksAndBurstsKeepThePublishSpacing) {
+    std::mutex mutex;
+    std::vector<double> publishedAt;
+    ObserverID observer = tracker->addObserver([&](const std::vector<SessionSnapshot>&) {
+        std::lock_guard lock(mutex);
+        publishedAt.push_back(uptime.load());
+    });
+    std::vector<std::pair<double, std::function<void()>>> due;  // delayed state work by due time
+    size_t taken = 0;
+    auto collect = [&] {
+        for (; taken < captured.size(); ++taken) {
+            auto [delay, work] = captured.take(taken);
+            due.emplace_back(uptime.load() + delay, std::move(work));
+        }
+    };
+    auto runDue = [&] {
+        for (bool ran = true; ran;) {
+            ran = false;
+            collect();
+            for (auto it = due.begin(); it != due.end(); ++it) {
+                if (it->first > uptime.load() + 1e-12) continue;
+                auto work = std::move(it->second);
+                due.erase(it);
+                work();
+                SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});  // the work's hop
+                ran = true;
+                break;
+            }
+        }
+    };
+
+    const double start = uptime.load();
+    for (int step = 0; step < 1000; ++step) {
+        uptime = start + step * 0.001;
+        clock.advance(0.001);
+        std::string payload = R"({"tool_name":"Tool)" + std::to_string(step) + R"(","tool_use_id":"t)" + std::to_string(step) + R"("})";
+        HookEvent e = event("PreToolUse", "s1", payload);
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+            SessionTrackerTestAccess::applyHookEvent(t, e);
+            if (step % 250 == 249) SessionTrackerTestAccess::performTick(t, SessionTrackerTestAccess::generation(t));
+        });
+        runDue();
+    }
+    uptime = start + 2;
+    runDue();
+    tracker->removeObserver(observer);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(publishedAt.empty());
+    EXPECT_EQ(publishedAt.front(), start);
+    for (size_t i = 1; i < publishedAt.size(); ++i)
+        EXPECT_GE(publishedAt[i] - publishedAt[i - 1], 1.0 / 30.0 - 1e-9) << "publications " << i - 1 << " and " << i;
+    EXPECT_LE(publishedAt.size(), 31u);
+    auto lastList = recorder.last();
+    const auto* last = findSession(lastList, "s1");
+    ASSERT_TRUE(last);
+    EXPECT_NE(last->toolLabel.value_or("").find("Tool999"), std::string::npos) << last->toolLabel.value_or("");
+}
+
 TEST_F(TrackerPublishing, UnchangedListsCallNothing) {
     tracker->receiveHookEvent(event("SessionStart", "s1"));
     ASSERT_TRUE(waitFor([&] { return captured.size() == 1; }));
