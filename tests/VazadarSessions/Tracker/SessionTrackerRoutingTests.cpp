@@ -402,9 +402,7 @@ TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
     };
     auto seenWaiting = holdFor("z1");
     auto neverWaiting = holdFor("z2");
-    for (int i = 0; i < 2000 && !(held("zcode/local/z1") && held("zcode/local/z2")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(held("zcode/local/z1") && held("zcode/local/z2"));
+    ASSERT_TRUE(waitFor([&] { return held("zcode/local/z1") && held("zcode/local/z2"); }));
 
     show("z1", SessionActivity::waitingPermission);
     EXPECT_TRUE(held("zcode/local/z1"));

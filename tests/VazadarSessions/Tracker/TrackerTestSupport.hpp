@@ -7,7 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeTestSupport.hpp"
+#include "tests/support/ClaudeTranscriptLines.hpp"
+#include "tests/support/TempFolder.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeCodeSourceTestAccess.hpp"
