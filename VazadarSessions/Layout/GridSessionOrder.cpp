@@ -36,10 +36,9 @@ const V* lookup(const GridSessionOrder::KeyMap<V>& map, const SessionKey& k) {
     return it == map.end() ? nullptr : &it->second;
 }
 
+// What the activity history reads of a session: no id or name.
 SubagentSnapshot subagentView(const SessionSnapshot& s) {
     SubagentSnapshot v;
-    v.id = s.uid();
-    v.name = s.title;
     v.activity = s.activity == SessionActivity::compacting ? SessionActivity::thinking : s.activity;
     v.activitySince = s.activitySince;
     v.startedAt = s.activitySince;
@@ -78,14 +77,20 @@ SessionKey GridSessionOrder::key(const SessionSnapshot& s) {
 
 struct GridSessionOrder::Pass {
     std::vector<SessionKey> keys;  // of the sessions, in their order
-    KeySet present;
-    KeyMap<Tier> tierOf;
-    KeyMap<Date> lastActive;
-    KeyMap<double> score;
+    KeyMap<size_t> present;        // key -> the index of its last session
+    // By session index; a key's values are those of its last session.
+    std::vector<Tier> tiers;
+    std::vector<Date> lastActive;
+    std::vector<double> scores;
+    std::vector<char> placedFlags;
     Slots filtered;                  // the previous slots without departed sessions
     std::vector<SessionKey> placed;  // the keys of `filtered`, in slot order
-    KeySet placedSet;
     std::vector<SessionKey> desired;
+
+    // These take keys of present sessions only.
+    size_t indexOf(const SessionKey& k) const { return present.at(k); }
+    Tier tierOf(const SessionKey& k) const { return tiers[indexOf(k)]; }
+    bool isPlaced(const SessionKey& k) const { return placedFlags[indexOf(k)] != 0; }
 };
 
 GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const SessionSnapshot> sessions, Date now,
@@ -95,13 +100,14 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
     noteClock(now);
     Pass pass;
     pass.keys.reserve(sessions.size());
-    for (const auto& s : sessions) {
-        pass.keys.push_back(key(s));
-        pass.present.insert(pass.keys.back());
+    pass.present.reserve(sessions.size());
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        pass.keys.push_back(key(sessions[i]));
+        pass.present.insert_or_assign(pass.keys.back(), i);
     }
     forgetAbsent(pass.present);
     observe(pass, sessions, now, doneTimes, messageTimes, activityTimes);
-    noteWaiting(pass.tierOf);
+    noteWaiting(pass);
     readPlacement(pass);
     pass.desired = desiredOrder(pass, policy, now);
     const Action action = decide(pass, now, lastPadInput, policy);
@@ -120,7 +126,7 @@ void GridSessionOrder::noteClock(Date now) {
     lastObservedAt = now;
 }
 
-void GridSessionOrder::forgetAbsent(const KeySet& present) {
+void GridSessionOrder::forgetAbsent(const KeyMap<size_t>& present) {
     auto absent = [&](const auto& e) { return !present.contains(e.first); };
     std::erase_if(userPins, [&](const SessionKey& k) { return !present.contains(k); });
     std::erase_if(placedTier, absent);
@@ -134,24 +140,24 @@ void GridSessionOrder::observe(Pass& pass, std::span<const SessionSnapshot> sess
                                const KeyMap<Date>& doneTimes, const KeyMap<Date>& messageTimes,
                                const KeyMap<Date>& activityTimes) {
     const Date distantPast = Date::distantPast();
-    pass.tierOf.reserve(sessions.size());
+    pass.tiers.reserve(sessions.size());
     pass.lastActive.reserve(sessions.size());
-    pass.score.reserve(sessions.size());
+    pass.scores.reserve(sessions.size());
     for (size_t i = 0; i < sessions.size(); ++i) {
         const SessionSnapshot& s = sessions[i];
         const SessionKey& k = pass.keys[i];
         const Date* done = lookup(doneTimes, k);
-        pass.tierOf[k] = tier(s.activity, done ? *done : s.activitySince, now);
+        pass.tiers.push_back(tier(s.activity, done ? *done : s.activitySince, now));
 
         noteResponse(s, k, now, messageTimes);
         const Date* response = lookup(responses, k);
         const Date* activity = lookup(activityTimes, k);
-        pass.lastActive[k] = laterOf(laterOf(s.activitySince, s.lastEventAt),
-                                     laterOf(response ? *response : distantPast, activity ? *activity : distantPast));
+        pass.lastActive.push_back(laterOf(laterOf(s.activitySince, s.lastEventAt),
+                                          laterOf(response ? *response : distantPast, activity ? *activity : distantPast)));
 
         SubagentActivityHistory& h = history[k];
         h.observe(subagentView(s), now);
-        pass.score[k] = h.activityScore(now);
+        pass.scores.push_back(h.activityScore(now));
     }
 }
 
@@ -173,10 +179,10 @@ void GridSessionOrder::noteResponse(const SessionSnapshot& s, const SessionKey& 
 }
 
 // Sessions that started waiting since the last call wait for promotion.
-void GridSessionOrder::noteWaiting(const KeyMap<Tier>& tierOf) {
+void GridSessionOrder::noteWaiting(const Pass& pass) {
     KeySet waitingNow;
-    for (const auto& [k, t] : tierOf)
-        if (t == Tier::waiting) waitingNow.insert(k);
+    for (const auto& [k, i] : pass.present)
+        if (pass.tiers[i] == Tier::waiting) waitingNow.insert(k);
     for (const auto& k : waitingNow)
         if (!observedWaiting.contains(k)) pendingWaiting.insert(k);
     std::erase_if(pendingWaiting, [&](const SessionKey& k) { return !waitingNow.contains(k); });
@@ -184,13 +190,18 @@ void GridSessionOrder::noteWaiting(const KeyMap<Tier>& tierOf) {
 }
 
 void GridSessionOrder::readPlacement(Pass& pass) const {
-    pass.filtered = slotKeys;
-    for (auto& entry : pass.filtered)
-        if (entry && !pass.present.contains(*entry)) entry.reset();
-    for (const auto& entry : pass.filtered) {
-        if (!entry) continue;
+    pass.filtered.reserve(slotKeys.size());
+    pass.placed.reserve(slotKeys.size());
+    pass.placedFlags.assign(pass.keys.size(), 0);
+    for (const auto& entry : slotKeys) {
+        auto it = entry ? pass.present.find(*entry) : pass.present.end();
+        if (it == pass.present.end()) {
+            pass.filtered.emplace_back();
+            continue;
+        }
+        pass.filtered.push_back(entry);
         pass.placed.push_back(*entry);
-        pass.placedSet.insert(*entry);
+        pass.placedFlags[it->second] = 1;
     }
 }
 
@@ -199,9 +210,14 @@ void GridSessionOrder::readPlacement(Pass& pass) const {
 std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
     std::vector<SessionKey> freshAll;
     {
-        KeySet seen;
-        for (const auto& k : pass.keys)
-            if (!pass.placedSet.contains(k) && seen.insert(k).second) freshAll.push_back(k);
+        // Each key once, at its first session.
+        std::vector<char> seen(pass.keys.size(), 0);
+        for (const auto& k : pass.keys) {
+            const size_t i = pass.indexOf(k);
+            if (pass.placedFlags[i] || seen[i]) continue;
+            seen[i] = 1;
+            freshAll.push_back(k);
+        }
         std::stable_sort(freshAll.begin(), freshAll.end(), keyLess);
     }
     // Each key's tier and placed tier, looked up once.
@@ -212,13 +228,13 @@ std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, Reorder
     std::vector<Placed> placedInfo;
     placedInfo.reserve(pass.placed.size());
     for (const auto& k : pass.placed) {
-        const Tier t = pass.tierOf.at(k);
+        const Tier t = pass.tierOf(k);
         const Tier* placedAs = lookup(placedTier, k);
         placedInfo.push_back({t, placedAs && *placedAs == t});
     }
     std::vector<Tier> freshTier;
     freshTier.reserve(freshAll.size());
-    for (const auto& k : freshAll) freshTier.push_back(pass.tierOf.at(k));
+    for (const auto& k : freshAll) freshTier.push_back(pass.tierOf(k));
 
     std::vector<SessionKey> desired;
     desired.reserve(pass.present.size());
@@ -250,8 +266,7 @@ void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pa
     for (size_t i = 0; i < list.size(); ++i) {
         idx[i] = i;
         const Date* r = lookup(responses, list[i]);
-        const Date* active = lookup(pass.lastActive, list[i]);
-        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, active ? *active : distantPast);
+        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, pass.lastActive[pass.indexOf(list[i])]);
     }
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         if (sortKeys[a].first != sortKeys[b].first) return sortKeys[a].first;
@@ -266,10 +281,7 @@ void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pa
 // A working session placed as working moves up past one whose score it beats by both the
 // overtaking ratio and margin.
 void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pass) const {
-    auto scoreOf = [&](const SessionKey& k) {
-        const double* d = lookup(pass.score, k);
-        return d ? *d : 0.0;
-    };
+    auto scoreOf = [&](const SessionKey& k) { return pass.scores[pass.indexOf(k)]; };
     for (size_t i = 1; i < list.size(); ++i) {
         size_t j = i;
         while (j > 0) {
@@ -310,13 +322,13 @@ GridSessionOrder::Slots GridSessionOrder::target(Action action, const Pass& pass
     if (action == Action::full) {
         unpinRequested = false;
         lastResponseStepAt = now;
-        for (const auto& k : pass.present) placedTier[k] = pass.tierOf.at(k);
+        for (const auto& [k, i] : pass.present) placedTier[k] = pass.tiers[i];
         pendingWaiting.clear();
         return Slots(pass.desired.begin(), pass.desired.end());
     }
     Slots appended = pass.filtered;
     for (const auto& k : pass.desired)
-        if (!pass.placedSet.contains(k)) appended.push_back(k);
+        if (!pass.isPlaced(k)) appended.push_back(k);
     if (action == Action::promote) promoteWaiting(appended, pass, policy);
     return appended;
 }
@@ -328,12 +340,12 @@ void GridSessionOrder::promoteWaiting(Slots& target, const Pass& pass, ReorderOn
     std::vector<SessionKey> promotions;
     if (policy == ReorderOn::turns) {
         for (const auto& k : pass.placed)
-            if (pass.tierOf.at(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
+            if (pass.tierOf(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
         for (const auto& k : pass.desired)
             if (pendingWaiting.contains(k)) promotions.push_back(k);
     } else {
         for (const auto& k : pass.desired)
-            if (pass.tierOf.at(k) == Tier::waiting) promotions.push_back(k);
+            if (pass.tierOf(k) == Tier::waiting) promotions.push_back(k);
     }
     size_t p = 0;
     for (const auto& k : promotions) {

@@ -80,11 +80,11 @@ private:
     struct Pass;  // what one call to `order` learns about the sessions
 
     void noteClock(Date now);
-    void forgetAbsent(const KeySet& present);
+    void forgetAbsent(const KeyMap<size_t>& present);
     void observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now, const KeyMap<Date>& doneTimes,
                  const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes);
     void noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now, const KeyMap<Date>& messageTimes);
-    void noteWaiting(const KeyMap<Tier>& tierOf);
+    void noteWaiting(const Pass& pass);
     void readPlacement(Pass& pass) const;
     std::vector<SessionKey> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
     void sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const;

@@ -35,6 +35,8 @@ struct TopicIndex {
         std::optional<std::string> project;  // only for outside adapters
 
         static Identity of(const SessionSnapshot& s);
+        // Whether `of(s)` would equal this, where `uid` is `s.uid()`; builds no strings.
+        bool matches(const SessionSnapshot& s, const std::string& uid) const;
         bool operator==(const Identity&) const = default;
     };
     struct IdentityHash {
@@ -90,6 +92,11 @@ private:
     struct LiveSessions;  // the sessions `rebuild` places, first of each uid
     using Identities = std::unordered_set<Identity, IdentityHash>;
     using DefinitionsByID = std::map<std::string, TopicDefinition>;
+
+    // The identities of the last pass in session order; their set is `identities`.
+    std::vector<Identity> identitySequence;
+
+    bool sameIdentitySequence(const LiveSessions& live) const;
 
     void dropVanishedPins(const Identities& newIdentities, const LiveSessions& live);
     void regroup(const LiveSessions& live, Identities newIdentities, const TopicPreferences& preferences,
