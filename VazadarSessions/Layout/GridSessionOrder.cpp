@@ -105,14 +105,16 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
         pass.keys.push_back(key(sessions[i]));
         pass.present.insert_or_assign(pass.keys.back(), i);
     }
-    forgetAbsent(pass.present);
+    forgetAbsent(pass);
     observe(pass, sessions, now, doneTimes, messageTimes, activityTimes);
     noteWaiting(pass);
     readPlacement(pass);
     pass.desired = desiredOrder(pass, policy, now);
     const Action action = decide(pass, now, lastPadInput, policy);
     Slots result = withPins(pass.filtered, target(action, pass, policy, now), continuityKeys);
-    return store(pass, std::move(result), now);
+    auto slots = store(pass, std::move(result), now);
+    previousKeys = std::move(pass.keys);
+    return slots;
 }
 
 // A clock that went back restarts every timer at `now`.
@@ -126,9 +128,13 @@ void GridSessionOrder::noteClock(Date now) {
     lastObservedAt = now;
 }
 
-void GridSessionOrder::forgetAbsent(const KeyMap<size_t>& present) {
-    auto absent = [&](const auto& e) { return !present.contains(e.first); };
+// The tables below only gain keys of the sessions of a call: with the same keys as the last
+// call, none of theirs can be absent.
+void GridSessionOrder::forgetAbsent(const Pass& pass) {
+    const KeyMap<size_t>& present = pass.present;
     std::erase_if(userPins, [&](const SessionKey& k) { return !present.contains(k); });
+    if (pass.keys == previousKeys) return;
+    auto absent = [&](const auto& e) { return !present.contains(e.first); };
     std::erase_if(placedTier, absent);
     std::erase_if(history, absent);
     std::erase_if(responses, absent);

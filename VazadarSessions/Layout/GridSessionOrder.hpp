@@ -76,11 +76,13 @@ struct GridSessionOrder {
 
 private:
     using Slots = std::vector<std::optional<SessionKey>>;
+    std::vector<SessionKey> previousKeys;  // of the sessions of the last call, in order
+
     enum class Action { full, hold, promote };
     struct Pass;  // what one call to `order` learns about the sessions
 
     void noteClock(Date now);
-    void forgetAbsent(const KeyMap<size_t>& present);
+    void forgetAbsent(const Pass& pass);
     void observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now, const KeyMap<Date>& doneTimes,
                  const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes);
     void noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now, const KeyMap<Date>& messageTimes);

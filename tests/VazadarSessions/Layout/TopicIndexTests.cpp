@@ -205,3 +205,49 @@ TEST(TopicIndex, OrdersOfForgottenGroupingsDoNotAccumulate) {
     }
     EXPECT_LE(index.orders.size(), 4u);
 }
+
+// The same sessions again skip the regrouping; any change of an identity, even with the count
+// unchanged, regroups and lets the pins of vanished sessions go.
+TEST(TopicIndex, IdentityChangesRegroupWhateverTheCount) {
+    const auto a = in("a", "/p", "mac2");
+    const auto b = in("b", "/p", "mac2");
+    auto withCwd = b;
+    withCwd.cwd = "/q";
+    auto external = in("x", "/p", "mac2", SessionActivity::idle, AgentKind("com.example.agent"));
+    external.project = "one";
+    auto otherProject = external;
+    otherProject.project = "two";
+    struct Case {
+        const char* name;
+        std::vector<SessionSnapshot> before;
+        std::vector<SessionSnapshot> after;
+        bool regroups;
+        bool pinKept;
+    };
+    const std::vector<Case> cases{
+        {"swapped", {a, b}, {b, a}, false, true},
+        {"replaced", {a, b}, {a, in("c", "/p", "mac2")}, true, false},
+        {"moved folder", {a, b}, {a, withCwd}, true, true},
+        {"other host", {a, b}, {a, in("b", "/p", "mac3")}, true, false},
+        {"other project", {a, external}, {a, otherProject}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopicIndex index;
+        index.rebuild(c.before, grouped(TopicGrouping::host), {}, at(10), {});
+        index.rebuild(c.before, grouped(TopicGrouping::host), {}, at(11), {});
+        ASSERT_EQ(index.membershipRebuilds, 1);
+        const std::string pinned = c.before[1].uid();
+        const int64_t slot = index.catalog.topic("host:mac2")->placement.slots.at(pinned);
+        ASSERT_TRUE(index.setPinned(pinned, "host:mac2", slot, true));
+
+        index.rebuild(c.after, grouped(TopicGrouping::host), {}, at(12), {});
+        EXPECT_EQ(index.membershipRebuilds, c.regroups ? 2 : 1);
+        EXPECT_EQ(index.pinnedKeys().size(), c.pinKept ? 1u : 0u);
+        std::map<std::string, std::string> membership;
+        for (const auto& s : c.after) membership[s.uid()] = "host:" + s.host;
+        EXPECT_EQ(index.catalog.membership, membership);
+        index.rebuild(c.after, grouped(TopicGrouping::host), {}, at(13), {});
+        EXPECT_EQ(index.membershipRebuilds, c.regroups ? 2 : 1);
+    }
+}
