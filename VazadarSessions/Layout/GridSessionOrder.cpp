@@ -30,6 +30,16 @@ bool sameAtEveryPlacedIndex(const Slots& placed, const Slots& other) {
     return true;
 }
 
+// The same for slots given as session indexes, `npos` for an empty one.
+constexpr size_t npos = SIZE_MAX;
+bool sameAtEveryPlacedIndex(const std::vector<size_t>& placed, const std::vector<size_t>& other) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i] == npos) continue;
+        if (i >= other.size() || other[i] != placed[i]) return false;
+    }
+    return true;
+}
+
 template <class V>
 const V* lookup(const GridSessionOrder::KeyMap<V>& map, const SessionKey& k) {
     auto it = map.find(k);
@@ -76,21 +86,19 @@ SessionKey GridSessionOrder::key(const SessionSnapshot& s) {
 }
 
 struct GridSessionOrder::Pass {
+    // Sessions go by the index of the last session of their key, so equal keys share one.
     std::vector<SessionKey> keys;  // of the sessions, in their order
     KeyMap<size_t> present;        // key -> the index of its last session
-    // By session index; a key's values are those of its last session.
+    std::vector<size_t> canonical; // session -> the index its key goes by
+    std::vector<char> firstOfKey;  // whether the session is the first of its key
     std::vector<Tier> tiers;
     std::vector<Date> lastActive;
     std::vector<double> scores;
     std::vector<char> placedFlags;
-    Slots filtered;                  // the previous slots without departed sessions
-    std::vector<SessionKey> placed;  // the keys of `filtered`, in slot order
-    std::vector<SessionKey> desired;
-
-    // These take keys of present sessions only.
-    size_t indexOf(const SessionKey& k) const { return present.at(k); }
-    Tier tierOf(const SessionKey& k) const { return tiers[indexOf(k)]; }
-    bool isPlaced(const SessionKey& k) const { return placedFlags[indexOf(k)] != 0; }
+    Slots filtered;                   // the previous slots without departed sessions
+    std::vector<size_t> filteredIndexes;  // the same as indexes, `npos` for an empty slot
+    std::vector<size_t> placed;       // the indexes of `filtered`, in slot order
+    std::vector<size_t> desired;
 };
 
 GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const SessionSnapshot> sessions, Date now,
@@ -101,10 +109,18 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
     Pass pass;
     pass.keys.reserve(sessions.size());
     pass.present.reserve(sessions.size());
+    pass.firstOfKey.reserve(sessions.size());
+    std::vector<const size_t*> entries;  // into `present`, whose elements stay put
+    entries.reserve(sessions.size());
     for (size_t i = 0; i < sessions.size(); ++i) {
         pass.keys.push_back(key(sessions[i]));
-        pass.present.insert_or_assign(pass.keys.back(), i);
+        auto [it, inserted] = pass.present.try_emplace(pass.keys.back(), i);
+        if (!inserted) it->second = i;
+        pass.firstOfKey.push_back(inserted);
+        entries.push_back(&it->second);
     }
+    pass.canonical.reserve(sessions.size());
+    for (const size_t* e : entries) pass.canonical.push_back(*e);
     forgetAbsent(pass);
     observe(pass, sessions, now, doneTimes, messageTimes, activityTimes);
     noteWaiting(pass);
@@ -197,34 +213,33 @@ void GridSessionOrder::noteWaiting(const Pass& pass) {
 
 void GridSessionOrder::readPlacement(Pass& pass) const {
     pass.filtered.reserve(slotKeys.size());
+    pass.filteredIndexes.reserve(slotKeys.size());
     pass.placed.reserve(slotKeys.size());
     pass.placedFlags.assign(pass.keys.size(), 0);
     for (const auto& entry : slotKeys) {
         auto it = entry ? pass.present.find(*entry) : pass.present.end();
         if (it == pass.present.end()) {
             pass.filtered.emplace_back();
+            pass.filteredIndexes.push_back(npos);
             continue;
         }
         pass.filtered.push_back(entry);
-        pass.placed.push_back(*entry);
+        pass.filteredIndexes.push_back(it->second);
+        pass.placed.push_back(it->second);
         pass.placedFlags[it->second] = 1;
     }
 }
 
 // Tier by tier: placed sessions still in their placed tier, then placed ones that changed
 // tier, then new ones by key; then sorted by turns, or with overtaking among working ones.
-std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
-    std::vector<SessionKey> freshAll;
+std::vector<size_t> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
+    std::vector<size_t> freshAll;
     {
         // Each key once, at its first session.
-        std::vector<char> seen(pass.keys.size(), 0);
-        for (const auto& k : pass.keys) {
-            const size_t i = pass.indexOf(k);
-            if (pass.placedFlags[i] || seen[i]) continue;
-            seen[i] = 1;
-            freshAll.push_back(k);
-        }
-        std::stable_sort(freshAll.begin(), freshAll.end(), keyLess);
+        for (size_t i = 0; i < pass.keys.size(); ++i)
+            if (pass.firstOfKey[i] && !pass.placedFlags[pass.canonical[i]]) freshAll.push_back(pass.canonical[i]);
+        std::stable_sort(freshAll.begin(), freshAll.end(),
+                         [&](size_t a, size_t b) { return keyLess(pass.keys[a], pass.keys[b]); });
     }
     // Each key's tier and placed tier, looked up once.
     struct Placed {
@@ -233,20 +248,20 @@ std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, Reorder
     };
     std::vector<Placed> placedInfo;
     placedInfo.reserve(pass.placed.size());
-    for (const auto& k : pass.placed) {
-        const Tier t = pass.tierOf(k);
-        const Tier* placedAs = lookup(placedTier, k);
+    for (size_t i : pass.placed) {
+        const Tier t = pass.tiers[i];
+        const Tier* placedAs = lookup(placedTier, pass.keys[i]);
         placedInfo.push_back({t, placedAs && *placedAs == t});
     }
     std::vector<Tier> freshTier;
     freshTier.reserve(freshAll.size());
-    for (const auto& k : freshAll) freshTier.push_back(pass.tierOf(k));
+    for (size_t i : freshAll) freshTier.push_back(pass.tiers[i]);
 
-    std::vector<SessionKey> desired;
+    std::vector<size_t> desired;
     desired.reserve(pass.present.size());
     for (Tier t : allTiers) {
-        std::vector<SessionKey> list;
-        std::vector<SessionKey> movers;
+        std::vector<size_t> list;
+        std::vector<size_t> movers;
         for (size_t i = 0; i < pass.placed.size(); ++i) {
             if (placedInfo[i].tier != t) continue;
             if (placedInfo[i].stays) list.push_back(pass.placed[i]);
@@ -264,21 +279,21 @@ std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, Reorder
 }
 
 // Sessions that responded since the last response step first, then the most recently active.
-void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const {
+void GridSessionOrder::sortByTurns(std::vector<size_t>& list, const Pass& pass, Date now) const {
     const Date distantPast = Date::distantPast();
     const Date responseMark = lastResponseStepAt.value_or(now);
     std::vector<std::pair<bool, Date>> sortKeys;
     std::vector<size_t> idx(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         idx[i] = i;
-        const Date* r = lookup(responses, list[i]);
-        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, pass.lastActive[pass.indexOf(list[i])]);
+        const Date* r = lookup(responses, pass.keys[list[i]]);
+        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, pass.lastActive[list[i]]);
     }
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         if (sortKeys[a].first != sortKeys[b].first) return sortKeys[a].first;
         return sortKeys[a].second > sortKeys[b].second;
     });
-    std::vector<SessionKey> sorted;
+    std::vector<size_t> sorted;
     sorted.reserve(list.size());
     for (size_t i : idx) sorted.push_back(list[i]);
     list = std::move(sorted);
@@ -286,15 +301,14 @@ void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pa
 
 // A working session placed as working moves up past one whose score it beats by both the
 // overtaking ratio and margin.
-void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pass) const {
-    auto scoreOf = [&](const SessionKey& k) { return pass.scores[pass.indexOf(k)]; };
+void GridSessionOrder::letOvertake(std::vector<size_t>& list, const Pass& pass) const {
     for (size_t i = 1; i < list.size(); ++i) {
         size_t j = i;
         while (j > 0) {
-            const Tier* placedAs = lookup(placedTier, list[j]);
+            const Tier* placedAs = lookup(placedTier, pass.keys[list[j]]);
             if (!placedAs || *placedAs != Tier::working) break;
-            const double a = scoreOf(list[j]);
-            const double b = scoreOf(list[j - 1]);
+            const double a = pass.scores[list[j]];
+            const double b = pass.scores[list[j - 1]];
             if (!(a >= overtakingRatio * b) || !(a - b >= overtakingMargin)) break;
             std::swap(list[j], list[j - 1]);
             --j;
@@ -305,9 +319,8 @@ void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pa
 // Whether to regroup fully, hold the slots or only promote new waiting sessions; advances
 // the step timer.
 GridSessionOrder::Action GridSessionOrder::decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy) {
-    const Slots desiredSlots(pass.desired.begin(), pass.desired.end());
     const bool padIdle = now.timeIntervalSince(lastPadInput) >= padQuietTime;
-    const bool moved = !sameAtEveryPlacedIndex(pass.filtered, desiredSlots);
+    const bool moved = !sameAtEveryPlacedIndex(pass.filteredIndexes, pass.desired);
     const bool reorderDue = !lastReorderAt || now.timeIntervalSince(*lastReorderAt) >= reorderInterval;
     const bool firstFill = pass.placed.empty() && !pass.present.empty();
     if (!lastStepAt || firstFill) lastStepAt = now;
@@ -330,11 +343,14 @@ GridSessionOrder::Slots GridSessionOrder::target(Action action, const Pass& pass
         lastResponseStepAt = now;
         for (const auto& [k, i] : pass.present) placedTier[k] = pass.tiers[i];
         pendingWaiting.clear();
-        return Slots(pass.desired.begin(), pass.desired.end());
+        Slots desired;
+        desired.reserve(pass.desired.size());
+        for (size_t i : pass.desired) desired.emplace_back(pass.keys[i]);
+        return desired;
     }
     Slots appended = pass.filtered;
-    for (const auto& k : pass.desired)
-        if (!pass.isPlaced(k)) appended.push_back(k);
+    for (size_t i : pass.desired)
+        if (!pass.placedFlags[i]) appended.emplace_back(pass.keys[i]);
     if (action == Action::promote) promoteWaiting(appended, pass, policy);
     return appended;
 }
@@ -345,13 +361,13 @@ void GridSessionOrder::promoteWaiting(Slots& target, const Pass& pass, ReorderOn
     if (pendingWaiting.empty()) return;
     std::vector<SessionKey> promotions;
     if (policy == ReorderOn::turns) {
-        for (const auto& k : pass.placed)
-            if (pass.tierOf(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
-        for (const auto& k : pass.desired)
-            if (pendingWaiting.contains(k)) promotions.push_back(k);
+        for (size_t i : pass.placed)
+            if (pass.tiers[i] == Tier::waiting && !pendingWaiting.contains(pass.keys[i])) promotions.push_back(pass.keys[i]);
+        for (size_t i : pass.desired)
+            if (pendingWaiting.contains(pass.keys[i])) promotions.push_back(pass.keys[i]);
     } else {
-        for (const auto& k : pass.desired)
-            if (pass.tierOf(k) == Tier::waiting) promotions.push_back(k);
+        for (size_t i : pass.desired)
+            if (pass.tiers[i] == Tier::waiting) promotions.push_back(pass.keys[i]);
     }
     size_t p = 0;
     for (const auto& k : promotions) {

@@ -88,9 +88,9 @@ private:
     void noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now, const KeyMap<Date>& messageTimes);
     void noteWaiting(const Pass& pass);
     void readPlacement(Pass& pass) const;
-    std::vector<SessionKey> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
-    void sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const;
-    void letOvertake(std::vector<SessionKey>& list, const Pass& pass) const;
+    std::vector<size_t> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
+    void sortByTurns(std::vector<size_t>& list, const Pass& pass, Date now) const;
+    void letOvertake(std::vector<size_t>& list, const Pass& pass) const;
     Action decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy);
     Slots target(Action action, const Pass& pass, ReorderOn policy, Date now);
     void promoteWaiting(Slots& target, const Pass& pass, ReorderOn policy);
