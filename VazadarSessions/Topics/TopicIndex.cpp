@@ -194,11 +194,14 @@ void countMember(TopicSnapshot& topic, const SessionSnapshot& s) {
     if (s.host != localHost) ++topic.remote;
 }
 
+TopicDefinition allDefinition() {
+    return TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"), TopicIndex::neutralColor, 0};
+}
+
 // The "all" topic: every live session with the slot and pin it already has.
 TopicSnapshot allTopic(const std::vector<const SessionSnapshot*>& sessions, const std::vector<std::string>& uids) {
     TopicSnapshot all;
-    all.definition = TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"),
-                                     TopicIndex::neutralColor, 0};
+    all.definition = allDefinition();
     for (size_t i = 0; i < sessions.size(); ++i) {
         all.memberUIDs.insert(uids[i]);
         all.placement.slots[uids[i]] = sessions[i]->slot;
@@ -215,7 +218,8 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
                          const Descriptors& descriptors) {
     const LiveSessions live(input);
     // The same identities in the same order as last time: none vanished and the set is equal.
-    bool sameIdentities = sameIdentitySequence(live);
+    const bool sameSequence = sameIdentitySequence(live);
+    bool sameIdentities = sameSequence;
     Identities newIdentities;
     if (!sameIdentities) {
         identitySequence.clear();
@@ -230,7 +234,21 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
     if (!unchanged)
         regroup(live, sameIdentities ? identities : std::move(newIdentities), preferences, retainedTopicIDs, descriptors);
 
-    publish(placeTopics(live, ordering));
+    const bool keepAllTopic = allTopicUnchanged(live, sameSequence);
+    publish(placeTopics(live, ordering, keepAllTopic), keepAllTopic);
+}
+
+// Whether the catalog's "all" topic is what this pass would build: the same sessions in the
+// same order, each with the same slot, pin and counts.
+bool TopicIndex::allTopicUnchanged(const LiveSessions& live, bool sameSequence) {
+    std::vector<AllTopicEntry> entries;
+    entries.reserve(live.sessions.size());
+    for (const SessionSnapshot* s : live.sessions)
+        entries.push_back({s->slot, s->isPinned, isWaiting(s->activity), isWorking(s->activity)});
+    const bool unchanged = sameSequence && entries == allTopicEntries && !catalog.topics.empty() &&
+                           catalog.topics.front().definition == allDefinition();
+    allTopicEntries = std::move(entries);
+    return unchanged;
 }
 
 bool TopicIndex::sameIdentitySequence(const LiveSessions& live) const {
@@ -336,10 +354,12 @@ void TopicIndex::mergeDefinitions(const DefinitionsByID& collected) {
 }
 
 // The "all" topic, then each listed topic with its members placed by its own grid order.
-std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, const OrderingInputs& ordering) {
+// A kept "all" topic is left empty here; `publish` takes it from the catalog.
+std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, const OrderingInputs& ordering,
+                                                   bool keepAllTopic) {
     std::vector<TopicSnapshot> topics;
     topics.reserve(definitions.size() + 1);
-    topics.push_back(allTopic(live.sessions, live.uids));
+    topics.push_back(keepAllTopic ? TopicSnapshot{} : allTopic(live.sessions, live.uids));
 
     std::unordered_map<std::string, std::vector<size_t>> membersByTopic;
     for (size_t i = 0; i < live.sessions.size(); ++i) {
@@ -371,8 +391,10 @@ std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, con
 }
 
 // Stores the new catalog; each placement and the catalog count a revision when they changed.
-void TopicIndex::publish(std::vector<TopicSnapshot> topics) {
-    for (auto& topic : topics) {
+void TopicIndex::publish(std::vector<TopicSnapshot> topics, bool keepAllTopic) {
+    const size_t first = keepAllTopic ? 1 : 0;
+    for (size_t i = first; i < topics.size(); ++i) {
+        TopicSnapshot& topic = topics[i];
         const auto previous = std::find_if(catalog.topics.begin(), catalog.topics.end(), [&](const TopicSnapshot& t) {
             return t.definition.id == topic.definition.id;
         });
@@ -384,12 +406,13 @@ void TopicIndex::publish(std::vector<TopicSnapshot> topics) {
             topic.placement.revision = 1;
         }
     }
+    bool changed = mode != catalog.grouping || topics.size() != catalog.topics.size() || membership != catalog.membership;
+    for (size_t i = first; !changed && i < topics.size(); ++i) changed = topics[i] != catalog.topics[i];
+    if (keepAllTopic) topics.front() = std::move(catalog.topics.front());
     TopicCatalog next;
     next.grouping = mode;
     next.topics = std::move(topics);
     next.membership = membership;
-    const bool changed =
-        next.grouping != catalog.grouping || next.topics != catalog.topics || next.membership != catalog.membership;
     next.revision = catalog.revision + (changed ? 1 : 0);
     catalog = std::move(next);
 }

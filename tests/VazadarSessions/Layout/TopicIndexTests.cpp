@@ -251,3 +251,63 @@ TEST(TopicIndex, IdentityChangesRegroupWhateverTheCount) {
         EXPECT_EQ(index.membershipRebuilds, c.regroups ? 2 : 1);
     }
 }
+
+// The "all" topic follows every change of a member's slot, pin or activity, and only then
+// counts a revision.
+TEST(TopicIndex, AllTopicFollowsItsMembers) {
+    const auto a = in("a", "/p");
+    const auto b = in("b", "/p", "mac2");
+    auto moved = b;
+    moved.slot = 4;
+    auto pinned = b;
+    pinned.isPinned = true;
+    auto waiting = b;
+    waiting.activity = SessionActivity::waitingQuestion;
+    auto working = b;
+    working.activity = SessionActivity::thinking;
+    struct Case {
+        const char* name;
+        std::vector<SessionSnapshot> after;
+        bool changes;
+    };
+    const std::vector<Case> cases{
+        {"same", {a, b}, false},         {"slot", {a, moved}, true},     {"pin", {a, pinned}, true},
+        {"waiting", {a, waiting}, true}, {"working", {a, working}, true}, {"replaced", {a, in("c", "/p")}, true},
+        {"one fewer", {a}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopicIndex index;
+        const std::vector<SessionSnapshot> before{a, b};
+        index.rebuild(before, grouped(TopicGrouping::none), {}, at(10), {});
+        index.rebuild(before, grouped(TopicGrouping::none), {}, at(11), {});
+        const uint64_t revision = index.catalog.topic("all")->placement.revision;
+        const uint64_t catalogRevision = index.catalog.revision;
+
+        index.rebuild(c.after, grouped(TopicGrouping::none), {}, at(12), {});
+        const auto all = index.catalog.topic("all");
+        ASSERT_TRUE(all);
+        std::set<std::string> members;
+        std::map<std::string, int64_t> slots;
+        std::set<std::string> pins;
+        int64_t waitingCount = 0, workingCount = 0, remote = 0;
+        for (const auto& s : c.after) {
+            members.insert(s.uid());
+            slots[s.uid()] = s.slot;
+            if (s.isPinned) pins.insert(s.uid());
+            waitingCount += isWaiting(s.activity);
+            workingCount += isWorking(s.activity);
+            remote += s.host != localHost;
+        }
+        EXPECT_EQ(all->memberUIDs, members);
+        EXPECT_EQ(all->placement.slots, slots);
+        EXPECT_EQ(all->placement.pinnedUIDs, pins);
+        EXPECT_EQ(all->waiting, waitingCount);
+        EXPECT_EQ(all->working, workingCount);
+        EXPECT_EQ(all->remote, remote);
+        EXPECT_EQ(index.catalog.revision, catalogRevision + (c.changes ? 1 : 0));
+        const bool placementChanged = c.after.size() != before.size() || c.after.back().uid() != b.uid() ||
+                                      c.after.back().slot != b.slot || c.after.back().isPinned;
+        EXPECT_EQ(all->placement.revision, revision + (placementChanged ? 1 : 0));
+    }
+}
