@@ -186,18 +186,20 @@ void GridSessionOrder::observe(Pass& pass, std::span<const SessionSnapshot> sess
 // A response is the caller's message time, else a message text not seen before.
 void GridSessionOrder::noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now,
                                     const KeyMap<Date>& messageTimes) {
+    auto seen = messages.find(k);
+    const bool seenBefore = seen != messages.end() && seen->second.id == s.messageID && seen->second.text == s.messageText;
     std::optional<Date> m;
     if (const Date* given = lookup(messageTimes, k)) {
         m = *given;
-    } else if (s.messageText && !s.messageText->empty()) {
-        const Message* seen = lookup(messages, k);
-        if (!seen || seen->id != s.messageID || seen->text != s.messageText) m = s.lastEventAt;
+    } else if (s.messageText && !s.messageText->empty() && !seenBefore) {
+        m = s.lastEventAt;
     }
     if (m) {
-        const Date* previous = lookup(responses, k);
-        responses[k] = laterOf(earlierOf(now, *m), previous ? *previous : Date::distantPast());
+        auto [previous, inserted] = responses.try_emplace(k, Date::distantPast());
+        previous->second = laterOf(earlierOf(now, *m), previous->second);
     }
-    messages[k] = Message{s.messageID, s.messageText};
+    if (seen == messages.end()) messages.emplace(k, Message{s.messageID, s.messageText});
+    else if (!seenBefore) seen->second = Message{s.messageID, s.messageText};
 }
 
 // Sessions that started waiting since the last call wait for promotion.
