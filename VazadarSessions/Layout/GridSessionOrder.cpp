@@ -86,19 +86,20 @@ SessionKey GridSessionOrder::key(const SessionSnapshot& s) {
 }
 
 struct GridSessionOrder::Pass {
-    // Sessions go by the index of the last session of their key, so equal keys share one.
-    std::vector<SessionKey> keys;  // of the sessions, in their order
-    KeyMap<size_t> present;        // key -> the index of its last session
-    std::vector<size_t> canonical; // session -> the index its key goes by
-    std::vector<char> firstOfKey;  // whether the session is the first of its key
+    // Sessions go by the index of the last session of their key, so equal keys share one;
+    // the vectors below are by session index.
+    std::vector<SessionKey> keys;          // of the sessions, in their order
+    KeyMap<size_t> present;                // key -> the index it goes by
+    std::vector<size_t> canonical;         // the index each session's key goes by
+    std::vector<char> firstOfKey;          // whether the session is the first of its key
     std::vector<Tier> tiers;
     std::vector<Date> lastActive;
     std::vector<double> scores;
-    std::vector<char> placedFlags;
-    Slots filtered;                   // the previous slots without departed sessions
-    std::vector<size_t> filteredIndexes;  // the same as indexes, `npos` for an empty slot
-    std::vector<size_t> placed;       // the indexes of `filtered`, in slot order
-    std::vector<size_t> desired;
+    std::vector<char> placedFlags;         // whether the key has a slot
+    Slots filtered;                        // the previous slots without departed sessions
+    std::vector<size_t> filteredIndexes;   // the same as indexes, `npos` for an empty slot
+    std::vector<size_t> placed;            // the indexes of `filtered`, in slot order
+    std::vector<size_t> desired;           // indexes in the order the sessions should take
 };
 
 GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const SessionSnapshot> sessions, Date now,
