@@ -30,16 +30,25 @@ bool sameAtEveryPlacedIndex(const Slots& placed, const Slots& other) {
     return true;
 }
 
+// The same for slots given as session indexes, `npos` for an empty one.
+constexpr size_t npos = SIZE_MAX;
+bool sameAtEveryPlacedIndex(const std::vector<size_t>& placed, const std::vector<size_t>& other) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i] == npos) continue;
+        if (i >= other.size() || other[i] != placed[i]) return false;
+    }
+    return true;
+}
+
 template <class V>
 const V* lookup(const GridSessionOrder::KeyMap<V>& map, const SessionKey& k) {
     auto it = map.find(k);
     return it == map.end() ? nullptr : &it->second;
 }
 
+// What the activity history reads of a session: no id or name.
 SubagentSnapshot subagentView(const SessionSnapshot& s) {
     SubagentSnapshot v;
-    v.id = s.uid();
-    v.name = s.title;
     v.activity = s.activity == SessionActivity::compacting ? SessionActivity::thinking : s.activity;
     v.activitySince = s.activitySince;
     v.startedAt = s.activitySince;
@@ -77,15 +86,20 @@ SessionKey GridSessionOrder::key(const SessionSnapshot& s) {
 }
 
 struct GridSessionOrder::Pass {
-    std::vector<SessionKey> keys;  // of the sessions, in their order
-    KeySet present;
-    KeyMap<Tier> tierOf;
-    KeyMap<Date> lastActive;
-    KeyMap<double> score;
-    Slots filtered;                  // the previous slots without departed sessions
-    std::vector<SessionKey> placed;  // the keys of `filtered`, in slot order
-    KeySet placedSet;
-    std::vector<SessionKey> desired;
+    // Sessions go by the index of the last session of their key, so equal keys share one;
+    // the vectors below are by session index.
+    std::vector<SessionKey> keys;          // of the sessions, in their order
+    KeyMap<size_t> present;                // key -> the index it goes by
+    std::vector<size_t> canonical;         // the index each session's key goes by
+    std::vector<char> firstOfKey;          // whether the session is the first of its key
+    std::vector<Tier> tiers;
+    std::vector<Date> lastActive;
+    std::vector<double> scores;
+    std::vector<char> placedFlags;         // whether the key has a slot
+    Slots filtered;                        // the previous slots without departed sessions
+    std::vector<size_t> filteredIndexes;   // the same as indexes, `npos` for an empty slot
+    std::vector<size_t> placed;            // the indexes of `filtered`, in slot order
+    std::vector<size_t> desired;           // indexes in the order the sessions should take
 };
 
 GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const SessionSnapshot> sessions, Date now,
@@ -95,18 +109,29 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
     noteClock(now);
     Pass pass;
     pass.keys.reserve(sessions.size());
-    for (const auto& s : sessions) {
-        pass.keys.push_back(key(s));
-        pass.present.insert(pass.keys.back());
+    pass.present.reserve(sessions.size());
+    pass.firstOfKey.reserve(sessions.size());
+    std::vector<const size_t*> entries;  // into `present`, whose elements stay put
+    entries.reserve(sessions.size());
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        pass.keys.push_back(key(sessions[i]));
+        auto [it, inserted] = pass.present.try_emplace(pass.keys.back(), i);
+        if (!inserted) it->second = i;
+        pass.firstOfKey.push_back(inserted);
+        entries.push_back(&it->second);
     }
-    forgetAbsent(pass.present);
+    pass.canonical.reserve(sessions.size());
+    for (const size_t* e : entries) pass.canonical.push_back(*e);
+    forgetAbsent(pass);
     observe(pass, sessions, now, doneTimes, messageTimes, activityTimes);
-    noteWaiting(pass.tierOf);
+    noteWaiting(pass);
     readPlacement(pass);
     pass.desired = desiredOrder(pass, policy, now);
     const Action action = decide(pass, now, lastPadInput, policy);
     Slots result = withPins(pass.filtered, target(action, pass, policy, now), continuityKeys);
-    return store(pass, std::move(result), now);
+    auto slots = store(pass, std::move(result), now);
+    previousKeys = std::move(pass.keys);
+    return slots;
 }
 
 // A clock that went back restarts every timer at `now`.
@@ -120,9 +145,13 @@ void GridSessionOrder::noteClock(Date now) {
     lastObservedAt = now;
 }
 
-void GridSessionOrder::forgetAbsent(const KeySet& present) {
-    auto absent = [&](const auto& e) { return !present.contains(e.first); };
+// The tables below only gain keys of the sessions of a call: with the same keys as the last
+// call, none of theirs can be absent.
+void GridSessionOrder::forgetAbsent(const Pass& pass) {
+    const KeyMap<size_t>& present = pass.present;
     std::erase_if(userPins, [&](const SessionKey& k) { return !present.contains(k); });
+    if (pass.keys == previousKeys) return;
+    auto absent = [&](const auto& e) { return !present.contains(e.first); };
     std::erase_if(placedTier, absent);
     std::erase_if(history, absent);
     std::erase_if(responses, absent);
@@ -134,49 +163,51 @@ void GridSessionOrder::observe(Pass& pass, std::span<const SessionSnapshot> sess
                                const KeyMap<Date>& doneTimes, const KeyMap<Date>& messageTimes,
                                const KeyMap<Date>& activityTimes) {
     const Date distantPast = Date::distantPast();
-    pass.tierOf.reserve(sessions.size());
+    pass.tiers.reserve(sessions.size());
     pass.lastActive.reserve(sessions.size());
-    pass.score.reserve(sessions.size());
+    pass.scores.reserve(sessions.size());
     for (size_t i = 0; i < sessions.size(); ++i) {
         const SessionSnapshot& s = sessions[i];
         const SessionKey& k = pass.keys[i];
         const Date* done = lookup(doneTimes, k);
-        pass.tierOf[k] = tier(s.activity, done ? *done : s.activitySince, now);
+        pass.tiers.push_back(tier(s.activity, done ? *done : s.activitySince, now));
 
         noteResponse(s, k, now, messageTimes);
         const Date* response = lookup(responses, k);
         const Date* activity = lookup(activityTimes, k);
-        pass.lastActive[k] = laterOf(laterOf(s.activitySince, s.lastEventAt),
-                                     laterOf(response ? *response : distantPast, activity ? *activity : distantPast));
+        pass.lastActive.push_back(laterOf(laterOf(s.activitySince, s.lastEventAt),
+                                          laterOf(response ? *response : distantPast, activity ? *activity : distantPast)));
 
         SubagentActivityHistory& h = history[k];
         h.observe(subagentView(s), now);
-        pass.score[k] = h.activityScore(now);
+        pass.scores.push_back(h.activityScore(now));
     }
 }
 
 // A response is the caller's message time, else a message text not seen before.
 void GridSessionOrder::noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now,
                                     const KeyMap<Date>& messageTimes) {
+    auto seen = messages.find(k);
+    const bool seenBefore = seen != messages.end() && seen->second.id == s.messageID && seen->second.text == s.messageText;
     std::optional<Date> m;
     if (const Date* given = lookup(messageTimes, k)) {
         m = *given;
-    } else if (s.messageText && !s.messageText->empty()) {
-        const Message* seen = lookup(messages, k);
-        if (!seen || seen->id != s.messageID || seen->text != s.messageText) m = s.lastEventAt;
+    } else if (s.messageText && !s.messageText->empty() && !seenBefore) {
+        m = s.lastEventAt;
     }
     if (m) {
-        const Date* previous = lookup(responses, k);
-        responses[k] = laterOf(earlierOf(now, *m), previous ? *previous : Date::distantPast());
+        auto [previous, inserted] = responses.try_emplace(k, Date::distantPast());
+        previous->second = laterOf(earlierOf(now, *m), previous->second);
     }
-    messages[k] = Message{s.messageID, s.messageText};
+    if (seen == messages.end()) messages.emplace(k, Message{s.messageID, s.messageText});
+    else if (!seenBefore) seen->second = Message{s.messageID, s.messageText};
 }
 
 // Sessions that started waiting since the last call wait for promotion.
-void GridSessionOrder::noteWaiting(const KeyMap<Tier>& tierOf) {
+void GridSessionOrder::noteWaiting(const Pass& pass) {
     KeySet waitingNow;
-    for (const auto& [k, t] : tierOf)
-        if (t == Tier::waiting) waitingNow.insert(k);
+    for (const auto& [k, i] : pass.present)
+        if (pass.tiers[i] == Tier::waiting) waitingNow.insert(k);
     for (const auto& k : waitingNow)
         if (!observedWaiting.contains(k)) pendingWaiting.insert(k);
     std::erase_if(pendingWaiting, [&](const SessionKey& k) { return !waitingNow.contains(k); });
@@ -184,25 +215,34 @@ void GridSessionOrder::noteWaiting(const KeyMap<Tier>& tierOf) {
 }
 
 void GridSessionOrder::readPlacement(Pass& pass) const {
-    pass.filtered = slotKeys;
-    for (auto& entry : pass.filtered)
-        if (entry && !pass.present.contains(*entry)) entry.reset();
-    for (const auto& entry : pass.filtered) {
-        if (!entry) continue;
-        pass.placed.push_back(*entry);
-        pass.placedSet.insert(*entry);
+    pass.filtered.reserve(slotKeys.size());
+    pass.filteredIndexes.reserve(slotKeys.size());
+    pass.placed.reserve(slotKeys.size());
+    pass.placedFlags.assign(pass.keys.size(), 0);
+    for (const auto& entry : slotKeys) {
+        auto it = entry ? pass.present.find(*entry) : pass.present.end();
+        if (it == pass.present.end()) {
+            pass.filtered.emplace_back();
+            pass.filteredIndexes.push_back(npos);
+            continue;
+        }
+        pass.filtered.push_back(entry);
+        pass.filteredIndexes.push_back(it->second);
+        pass.placed.push_back(it->second);
+        pass.placedFlags[it->second] = 1;
     }
 }
 
 // Tier by tier: placed sessions still in their placed tier, then placed ones that changed
 // tier, then new ones by key; then sorted by turns, or with overtaking among working ones.
-std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
-    std::vector<SessionKey> freshAll;
+std::vector<size_t> GridSessionOrder::desiredOrder(const Pass& pass, ReorderOn policy, Date now) const {
+    std::vector<size_t> freshAll;
     {
-        KeySet seen;
-        for (const auto& k : pass.keys)
-            if (!pass.placedSet.contains(k) && seen.insert(k).second) freshAll.push_back(k);
-        std::stable_sort(freshAll.begin(), freshAll.end(), keyLess);
+        // Each key once, at its first session.
+        for (size_t i = 0; i < pass.keys.size(); ++i)
+            if (pass.firstOfKey[i] && !pass.placedFlags[pass.canonical[i]]) freshAll.push_back(pass.canonical[i]);
+        std::stable_sort(freshAll.begin(), freshAll.end(),
+                         [&](size_t a, size_t b) { return keyLess(pass.keys[a], pass.keys[b]); });
     }
     // Each key's tier and placed tier, looked up once.
     struct Placed {
@@ -211,20 +251,20 @@ std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, Reorder
     };
     std::vector<Placed> placedInfo;
     placedInfo.reserve(pass.placed.size());
-    for (const auto& k : pass.placed) {
-        const Tier t = pass.tierOf.at(k);
-        const Tier* placedAs = lookup(placedTier, k);
+    for (size_t i : pass.placed) {
+        const Tier t = pass.tiers[i];
+        const Tier* placedAs = lookup(placedTier, pass.keys[i]);
         placedInfo.push_back({t, placedAs && *placedAs == t});
     }
     std::vector<Tier> freshTier;
     freshTier.reserve(freshAll.size());
-    for (const auto& k : freshAll) freshTier.push_back(pass.tierOf.at(k));
+    for (size_t i : freshAll) freshTier.push_back(pass.tiers[i]);
 
-    std::vector<SessionKey> desired;
+    std::vector<size_t> desired;
     desired.reserve(pass.present.size());
     for (Tier t : allTiers) {
-        std::vector<SessionKey> list;
-        std::vector<SessionKey> movers;
+        std::vector<size_t> list;
+        std::vector<size_t> movers;
         for (size_t i = 0; i < pass.placed.size(); ++i) {
             if (placedInfo[i].tier != t) continue;
             if (placedInfo[i].stays) list.push_back(pass.placed[i]);
@@ -242,22 +282,21 @@ std::vector<SessionKey> GridSessionOrder::desiredOrder(const Pass& pass, Reorder
 }
 
 // Sessions that responded since the last response step first, then the most recently active.
-void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const {
+void GridSessionOrder::sortByTurns(std::vector<size_t>& list, const Pass& pass, Date now) const {
     const Date distantPast = Date::distantPast();
     const Date responseMark = lastResponseStepAt.value_or(now);
     std::vector<std::pair<bool, Date>> sortKeys;
     std::vector<size_t> idx(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         idx[i] = i;
-        const Date* r = lookup(responses, list[i]);
-        const Date* active = lookup(pass.lastActive, list[i]);
-        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, active ? *active : distantPast);
+        const Date* r = lookup(responses, pass.keys[list[i]]);
+        sortKeys.emplace_back((r ? *r : distantPast) > responseMark, pass.lastActive[list[i]]);
     }
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         if (sortKeys[a].first != sortKeys[b].first) return sortKeys[a].first;
         return sortKeys[a].second > sortKeys[b].second;
     });
-    std::vector<SessionKey> sorted;
+    std::vector<size_t> sorted;
     sorted.reserve(list.size());
     for (size_t i : idx) sorted.push_back(list[i]);
     list = std::move(sorted);
@@ -265,18 +304,14 @@ void GridSessionOrder::sortByTurns(std::vector<SessionKey>& list, const Pass& pa
 
 // A working session placed as working moves up past one whose score it beats by both the
 // overtaking ratio and margin.
-void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pass) const {
-    auto scoreOf = [&](const SessionKey& k) {
-        const double* d = lookup(pass.score, k);
-        return d ? *d : 0.0;
-    };
+void GridSessionOrder::letOvertake(std::vector<size_t>& list, const Pass& pass) const {
     for (size_t i = 1; i < list.size(); ++i) {
         size_t j = i;
         while (j > 0) {
-            const Tier* placedAs = lookup(placedTier, list[j]);
+            const Tier* placedAs = lookup(placedTier, pass.keys[list[j]]);
             if (!placedAs || *placedAs != Tier::working) break;
-            const double a = scoreOf(list[j]);
-            const double b = scoreOf(list[j - 1]);
+            const double a = pass.scores[list[j]];
+            const double b = pass.scores[list[j - 1]];
             if (!(a >= overtakingRatio * b) || !(a - b >= overtakingMargin)) break;
             std::swap(list[j], list[j - 1]);
             --j;
@@ -287,9 +322,8 @@ void GridSessionOrder::letOvertake(std::vector<SessionKey>& list, const Pass& pa
 // Whether to regroup fully, hold the slots or only promote new waiting sessions; advances
 // the step timer.
 GridSessionOrder::Action GridSessionOrder::decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy) {
-    const Slots desiredSlots(pass.desired.begin(), pass.desired.end());
     const bool padIdle = now.timeIntervalSince(lastPadInput) >= padQuietTime;
-    const bool moved = !sameAtEveryPlacedIndex(pass.filtered, desiredSlots);
+    const bool moved = !sameAtEveryPlacedIndex(pass.filteredIndexes, pass.desired);
     const bool reorderDue = !lastReorderAt || now.timeIntervalSince(*lastReorderAt) >= reorderInterval;
     const bool firstFill = pass.placed.empty() && !pass.present.empty();
     if (!lastStepAt || firstFill) lastStepAt = now;
@@ -310,13 +344,16 @@ GridSessionOrder::Slots GridSessionOrder::target(Action action, const Pass& pass
     if (action == Action::full) {
         unpinRequested = false;
         lastResponseStepAt = now;
-        for (const auto& k : pass.present) placedTier[k] = pass.tierOf.at(k);
+        for (const auto& [k, i] : pass.present) placedTier[k] = pass.tiers[i];
         pendingWaiting.clear();
-        return Slots(pass.desired.begin(), pass.desired.end());
+        Slots desired;
+        desired.reserve(pass.desired.size());
+        for (size_t i : pass.desired) desired.emplace_back(pass.keys[i]);
+        return desired;
     }
     Slots appended = pass.filtered;
-    for (const auto& k : pass.desired)
-        if (!pass.placedSet.contains(k)) appended.push_back(k);
+    for (size_t i : pass.desired)
+        if (!pass.placedFlags[i]) appended.emplace_back(pass.keys[i]);
     if (action == Action::promote) promoteWaiting(appended, pass, policy);
     return appended;
 }
@@ -327,13 +364,13 @@ void GridSessionOrder::promoteWaiting(Slots& target, const Pass& pass, ReorderOn
     if (pendingWaiting.empty()) return;
     std::vector<SessionKey> promotions;
     if (policy == ReorderOn::turns) {
-        for (const auto& k : pass.placed)
-            if (pass.tierOf.at(k) == Tier::waiting && !pendingWaiting.contains(k)) promotions.push_back(k);
-        for (const auto& k : pass.desired)
-            if (pendingWaiting.contains(k)) promotions.push_back(k);
+        for (size_t i : pass.placed)
+            if (pass.tiers[i] == Tier::waiting && !pendingWaiting.contains(pass.keys[i])) promotions.push_back(pass.keys[i]);
+        for (size_t i : pass.desired)
+            if (pendingWaiting.contains(pass.keys[i])) promotions.push_back(pass.keys[i]);
     } else {
-        for (const auto& k : pass.desired)
-            if (pass.tierOf.at(k) == Tier::waiting) promotions.push_back(k);
+        for (size_t i : pass.desired)
+            if (pass.tiers[i] == Tier::waiting) promotions.push_back(pass.keys[i]);
     }
     size_t p = 0;
     for (const auto& k : promotions) {

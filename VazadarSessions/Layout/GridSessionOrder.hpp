@@ -76,19 +76,21 @@ struct GridSessionOrder {
 
 private:
     using Slots = std::vector<std::optional<SessionKey>>;
+    std::vector<SessionKey> previousKeys;  // of the sessions of the last call, in order
+
     enum class Action { full, hold, promote };
     struct Pass;  // what one call to `order` learns about the sessions
 
     void noteClock(Date now);
-    void forgetAbsent(const KeySet& present);
+    void forgetAbsent(const Pass& pass);
     void observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now, const KeyMap<Date>& doneTimes,
                  const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes);
     void noteResponse(const SessionSnapshot& s, const SessionKey& k, Date now, const KeyMap<Date>& messageTimes);
-    void noteWaiting(const KeyMap<Tier>& tierOf);
+    void noteWaiting(const Pass& pass);
     void readPlacement(Pass& pass) const;
-    std::vector<SessionKey> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
-    void sortByTurns(std::vector<SessionKey>& list, const Pass& pass, Date now) const;
-    void letOvertake(std::vector<SessionKey>& list, const Pass& pass) const;
+    std::vector<size_t> desiredOrder(const Pass& pass, ReorderOn policy, Date now) const;
+    void sortByTurns(std::vector<size_t>& list, const Pass& pass, Date now) const;
+    void letOvertake(std::vector<size_t>& list, const Pass& pass) const;
     Action decide(const Pass& pass, Date now, Date lastPadInput, ReorderOn policy);
     Slots target(Action action, const Pass& pass, ReorderOn policy, Date now);
     void promoteWaiting(Slots& target, const Pass& pass, ReorderOn policy);

@@ -64,6 +64,11 @@ TopicIndex::Identity TopicIndex::Identity::of(const SessionSnapshot& s) {
     return i;
 }
 
+bool TopicIndex::Identity::matches(const SessionSnapshot& s, const std::string& sessionUID) const {
+    if (uid != sessionUID || agent != s.agent || host != s.host || cwd != s.cwd) return false;
+    return s.agent.isExternal() ? project == s.project : !project;
+}
+
 size_t TopicIndex::IdentityHash::operator()(const Identity& i) const noexcept {
     Hasher h;
     h.combineAll(i.uid, i.agent.rawValue, i.host, i.cwd, i.project);
@@ -163,47 +168,47 @@ struct TopicIndex::LiveSessions {
     std::vector<std::string> uids;  // of `sessions`, index by index
 
     explicit LiveSessions(std::span<const SessionSnapshot> input) {
-        std::unordered_set<std::string> seen;
+        // Reserved up front: `seen` views the strings in `uids`, which must not move.
+        sessions.reserve(input.size());
+        uids.reserve(input.size());
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(input.size());
         for (const auto& s : input) {
             if (s.activity == SessionActivity::empty) continue;
-            std::string uid = s.uid();
-            if (!seen.insert(uid).second) continue;
+            uids.push_back(s.uid());
+            if (!seen.insert(uids.back()).second) {
+                uids.pop_back();
+                continue;
+            }
             sessions.push_back(&s);
-            uids.push_back(std::move(uid));
         }
     }
 };
 
 namespace {
 
+// Counts a member among the topic's waiting, working and remote ones.
+void countMember(TopicSnapshot& topic, const SessionSnapshot& s) {
+    if (isWaiting(s.activity)) ++topic.waiting;
+    if (isWorking(s.activity)) ++topic.working;
+    if (s.host != localHost) ++topic.remote;
+}
+
+TopicDefinition allDefinition() {
+    return TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"), TopicIndex::neutralColor, 0};
+}
+
 // The "all" topic: every live session with the slot and pin it already has.
 TopicSnapshot allTopic(const std::vector<const SessionSnapshot*>& sessions, const std::vector<std::string>& uids) {
     TopicSnapshot all;
-    all.definition = TopicDefinition{"all", TopicGrouping::none, "all", TopicCopy::localized("topics.all"),
-                                     TopicIndex::neutralColor, 0};
+    all.definition = allDefinition();
     for (size_t i = 0; i < sessions.size(); ++i) {
         all.memberUIDs.insert(uids[i]);
         all.placement.slots[uids[i]] = sessions[i]->slot;
         if (sessions[i]->isPinned) all.placement.pinnedUIDs.insert(uids[i]);
+        countMember(all, *sessions[i]);
     }
     return all;
-}
-
-// The waiting, working and remote members of every topic.
-void countMembers(std::vector<TopicSnapshot>& topics, const std::vector<const SessionSnapshot*>& sessions,
-                  const std::vector<std::string>& uids) {
-    std::unordered_map<std::string, const SessionSnapshot*> byUID;
-    for (size_t i = 0; i < sessions.size(); ++i) byUID.emplace(uids[i], sessions[i]);
-    for (auto& topic : topics) {
-        for (const auto& uid : topic.memberUIDs) {
-            auto it = byUID.find(uid);
-            if (it == byUID.end()) continue;
-            const SessionSnapshot& s = *it->second;
-            if (isWaiting(s.activity)) ++topic.waiting;
-            if (isWorking(s.activity)) ++topic.working;
-            if (s.host != localHost) ++topic.remote;
-        }
-    }
 }
 
 }  // namespace
@@ -212,17 +217,45 @@ void TopicIndex::rebuild(std::span<const SessionSnapshot> input, const TopicPref
                          const std::set<std::string>& retainedTopicIDs, const OrderingInputs& ordering,
                          const Descriptors& descriptors) {
     const LiveSessions live(input);
+    // The same identities in the same order as last time: none vanished and the set is equal.
+    const bool sameSequence = sameIdentitySequence(live);
+    bool sameIdentities = sameSequence;
     Identities newIdentities;
-    for (const SessionSnapshot* s : live.sessions) newIdentities.insert(Identity::of(*s));
-    dropVanishedPins(newIdentities, live);
+    if (!sameIdentities) {
+        identitySequence.clear();
+        identitySequence.reserve(live.sessions.size());
+        for (const SessionSnapshot* s : live.sessions) identitySequence.push_back(Identity::of(*s));
+        newIdentities.insert(identitySequence.begin(), identitySequence.end());
+        dropVanishedPins(newIdentities, live);
+        sameIdentities = newIdentities == identities;
+    }
 
-    const bool unchanged = newIdentities == identities && mode == preferences.groupBy && initialized &&
-                           descriptors == agentDescriptors;
-    if (!unchanged) regroup(live, std::move(newIdentities), preferences, retainedTopicIDs, descriptors);
+    const bool unchanged = sameIdentities && mode == preferences.groupBy && initialized && descriptors == agentDescriptors;
+    if (!unchanged)
+        regroup(live, sameIdentities ? identities : std::move(newIdentities), preferences, retainedTopicIDs, descriptors);
 
-    std::vector<TopicSnapshot> topics = placeTopics(live, ordering);
-    countMembers(topics, live.sessions, live.uids);
-    publish(std::move(topics));
+    const bool keepAllTopic = allTopicUnchanged(live, sameSequence);
+    publish(placeTopics(live, ordering, keepAllTopic), keepAllTopic);
+}
+
+// Whether the catalog's "all" topic is what this pass would build: the same sessions in the
+// same order, each with the same slot, pin and counts.
+bool TopicIndex::allTopicUnchanged(const LiveSessions& live, bool sameSequence) {
+    std::vector<AllTopicEntry> entries;
+    entries.reserve(live.sessions.size());
+    for (const SessionSnapshot* s : live.sessions)
+        entries.push_back({s->slot, s->isPinned, isWaiting(s->activity), isWorking(s->activity)});
+    const bool unchanged = sameSequence && entries == allTopicEntries && !catalog.topics.empty() &&
+                           catalog.topics.front().definition == allDefinition();
+    allTopicEntries = std::move(entries);
+    return unchanged;
+}
+
+bool TopicIndex::sameIdentitySequence(const LiveSessions& live) const {
+    if (!initialized || identitySequence.size() != live.sessions.size()) return false;
+    for (size_t i = 0; i < live.sessions.size(); ++i)
+        if (!identitySequence[i].matches(*live.sessions[i], live.uids[i])) return false;
+    return true;
 }
 
 // Pins of sessions that are gone under both their identity and their uid.
@@ -321,10 +354,12 @@ void TopicIndex::mergeDefinitions(const DefinitionsByID& collected) {
 }
 
 // The "all" topic, then each listed topic with its members placed by its own grid order.
-std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, const OrderingInputs& ordering) {
+// A kept "all" topic is left empty here; `publish` takes it from the catalog.
+std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, const OrderingInputs& ordering,
+                                                   bool keepAllTopic) {
     std::vector<TopicSnapshot> topics;
     topics.reserve(definitions.size() + 1);
-    topics.push_back(allTopic(live.sessions, live.uids));
+    topics.push_back(keepAllTopic ? TopicSnapshot{} : allTopic(live.sessions, live.uids));
 
     std::unordered_map<std::string, std::vector<size_t>> membersByTopic;
     for (size_t i = 0; i < live.sessions.size(); ++i) {
@@ -345,6 +380,7 @@ std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, con
         for (size_t m = 0; m < members.size(); ++m) {
             const std::string& uid = live.uids[memberIndexes[m]];
             topic.memberUIDs.insert(uid);
+            countMember(topic, members[m]);
             if (auto it = slots.find(GridSessionOrder::key(members[m])); it != slots.end())
                 topic.placement.slots[uid] = it->second;
         }
@@ -355,9 +391,14 @@ std::vector<TopicSnapshot> TopicIndex::placeTopics(const LiveSessions& live, con
 }
 
 // Stores the new catalog; each placement and the catalog count a revision when they changed.
-void TopicIndex::publish(std::vector<TopicSnapshot> topics) {
-    for (auto& topic : topics) {
-        if (auto previous = catalog.topic(topic.definition.id)) {
+void TopicIndex::publish(std::vector<TopicSnapshot> topics, bool keepAllTopic) {
+    const size_t first = keepAllTopic ? 1 : 0;
+    for (size_t i = first; i < topics.size(); ++i) {
+        TopicSnapshot& topic = topics[i];
+        const auto previous = std::find_if(catalog.topics.begin(), catalog.topics.end(), [&](const TopicSnapshot& t) {
+            return t.definition.id == topic.definition.id;
+        });
+        if (previous != catalog.topics.end()) {
             const bool changed = topic.placement.slots != previous->placement.slots ||
                                  topic.placement.pinnedUIDs != previous->placement.pinnedUIDs;
             topic.placement.revision = previous->placement.revision + (changed ? 1 : 0);
@@ -365,12 +406,13 @@ void TopicIndex::publish(std::vector<TopicSnapshot> topics) {
             topic.placement.revision = 1;
         }
     }
+    bool changed = mode != catalog.grouping || topics.size() != catalog.topics.size() || membership != catalog.membership;
+    for (size_t i = first; !changed && i < topics.size(); ++i) changed = topics[i] != catalog.topics[i];
+    if (keepAllTopic) topics.front() = std::move(catalog.topics.front());
     TopicCatalog next;
     next.grouping = mode;
     next.topics = std::move(topics);
     next.membership = membership;
-    const bool changed =
-        next.grouping != catalog.grouping || next.topics != catalog.topics || next.membership != catalog.membership;
     next.revision = catalog.revision + (changed ? 1 : 0);
     catalog = std::move(next);
 }

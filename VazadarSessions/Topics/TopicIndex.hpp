@@ -35,6 +35,8 @@ struct TopicIndex {
         std::optional<std::string> project;  // only for outside adapters
 
         static Identity of(const SessionSnapshot& s);
+        // Whether `of(s)` would equal this, where `uid` is `s.uid()`; builds no strings.
+        bool matches(const SessionSnapshot& s, const std::string& uid) const;
         bool operator==(const Identity&) const = default;
     };
     struct IdentityHash {
@@ -91,13 +93,30 @@ private:
     using Identities = std::unordered_set<Identity, IdentityHash>;
     using DefinitionsByID = std::map<std::string, TopicDefinition>;
 
+    // What the "all" topic shows of each session, in session order.
+    struct AllTopicEntry {
+        int64_t slot;
+        bool pinned;
+        bool waiting;
+        bool working;
+        bool operator==(const AllTopicEntry&) const = default;
+    };
+
+    // The identities of the last pass in session order; their set is `identities`.
+    std::vector<Identity> identitySequence;
+    // What the catalog's "all" topic was built from.
+    std::vector<AllTopicEntry> allTopicEntries;
+
+    bool sameIdentitySequence(const LiveSessions& live) const;
+    bool allTopicUnchanged(const LiveSessions& live, bool sameSequence);
+
     void dropVanishedPins(const Identities& newIdentities, const LiveSessions& live);
     void regroup(const LiveSessions& live, Identities newIdentities, const TopicPreferences& preferences,
                  const std::set<std::string>& retainedTopicIDs, const Descriptors& descriptors);
     DefinitionsByID collectDefinitions(const LiveSessions& live, const Descriptors& descriptors);
     void mergeDefinitions(const DefinitionsByID& collected);
-    std::vector<TopicSnapshot> placeTopics(const LiveSessions& live, const OrderingInputs& ordering);
-    void publish(std::vector<TopicSnapshot> topics);
+    std::vector<TopicSnapshot> placeTopics(const LiveSessions& live, const OrderingInputs& ordering, bool keepAllTopic);
+    void publish(std::vector<TopicSnapshot> topics, bool keepAllTopic);
 };
 
 }  // namespace vazadar

@@ -183,6 +183,36 @@ TEST(GridSessionOrder, ClockGoingBack) {
     EXPECT_FALSE(order.responses.count(GridSessionOrder::key(s[0])));
 }
 
+// What the order keeps of a session goes when it leaves, also when another takes its place
+// and the count stays.
+TEST(GridSessionOrder, DepartedSessionsAreForgotten) {
+    GridSessionOrder order;
+    std::vector<SessionSnapshot> s{live("a", SessionActivity::thinking, 3), live("b", SessionActivity::thinking, 2)};
+    s[1].messageText = "hello";
+    s[1].lastEventAt = Date{99};
+    order.order(s, Date{100}, kNever, ReorderOn::turns);
+    order.order(s, Date{101}, kNever, ReorderOn::turns);
+    const auto b = GridSessionOrder::key(s[1]);
+    ASSERT_TRUE(order.history.contains(b));
+    ASSERT_TRUE(order.responses.contains(b));
+    ASSERT_TRUE(order.messages.contains(b));
+    ASSERT_TRUE(order.placedTier.contains(b));
+
+    std::vector<SessionSnapshot> replaced{s[0], live("c", SessionActivity::thinking, 1)};
+    order.order(replaced, Date{102}, kNever, ReorderOn::turns);
+    EXPECT_FALSE(order.history.contains(b));
+    EXPECT_FALSE(order.responses.contains(b));
+    EXPECT_FALSE(order.messages.contains(b));
+    EXPECT_FALSE(order.placedTier.contains(b));
+    EXPECT_EQ(order.history.size(), 2u);
+
+    // Back again, b starts a fresh history: its message counts as new.
+    order.order(s, Date{103}, kNever, ReorderOn::turns);
+    ASSERT_TRUE(order.responses.contains(b));
+    EXPECT_EQ(order.responses.at(b), Date{99});
+    EXPECT_EQ(*order.history.at(b).firstSeenAt, Date{103});
+}
+
 TEST(SessionRenderOrder, AppliesSlotsInInputOrder) {
     SessionRenderOrder render;
     std::vector<SessionSnapshot> s{live("idle", SessionActivity::idle, 1), live("wait", SessionActivity::waitingQuestion, 1)};

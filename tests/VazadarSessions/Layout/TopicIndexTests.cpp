@@ -205,3 +205,109 @@ TEST(TopicIndex, OrdersOfForgottenGroupingsDoNotAccumulate) {
     }
     EXPECT_LE(index.orders.size(), 4u);
 }
+
+// The same sessions again skip the regrouping; any change of an identity, even with the count
+// unchanged, regroups and lets the pins of vanished sessions go.
+TEST(TopicIndex, IdentityChangesRegroupWhateverTheCount) {
+    const auto a = in("a", "/p", "mac2");
+    const auto b = in("b", "/p", "mac2");
+    auto withCwd = b;
+    withCwd.cwd = "/q";
+    auto external = in("x", "/p", "mac2", SessionActivity::idle, AgentKind("com.example.agent"));
+    external.project = "one";
+    auto otherProject = external;
+    otherProject.project = "two";
+    struct Case {
+        const char* name;
+        std::vector<SessionSnapshot> before;
+        std::vector<SessionSnapshot> after;
+        bool regroups;
+        bool pinKept;
+    };
+    const std::vector<Case> cases{
+        {"swapped", {a, b}, {b, a}, false, true},
+        {"replaced", {a, b}, {a, in("c", "/p", "mac2")}, true, false},
+        {"moved folder", {a, b}, {a, withCwd}, true, true},
+        {"other host", {a, b}, {a, in("b", "/p", "mac3")}, true, false},
+        {"other project", {a, external}, {a, otherProject}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopicIndex index;
+        index.rebuild(c.before, grouped(TopicGrouping::host), {}, at(10), {});
+        index.rebuild(c.before, grouped(TopicGrouping::host), {}, at(11), {});
+        ASSERT_EQ(index.membershipRebuilds, 1);
+        const std::string pinned = c.before[1].uid();
+        const int64_t slot = index.catalog.topic("host:mac2")->placement.slots.at(pinned);
+        ASSERT_TRUE(index.setPinned(pinned, "host:mac2", slot, true));
+
+        index.rebuild(c.after, grouped(TopicGrouping::host), {}, at(12), {});
+        EXPECT_EQ(index.membershipRebuilds, c.regroups ? 2 : 1);
+        EXPECT_EQ(index.pinnedKeys().size(), c.pinKept ? 1u : 0u);
+        std::map<std::string, std::string> membership;
+        for (const auto& s : c.after) membership[s.uid()] = "host:" + s.host;
+        EXPECT_EQ(index.catalog.membership, membership);
+        index.rebuild(c.after, grouped(TopicGrouping::host), {}, at(13), {});
+        EXPECT_EQ(index.membershipRebuilds, c.regroups ? 2 : 1);
+    }
+}
+
+// The "all" topic follows every change of a member's slot, pin or activity, and only then
+// counts a revision.
+TEST(TopicIndex, AllTopicFollowsItsMembers) {
+    const auto a = in("a", "/p");
+    const auto b = in("b", "/p", "mac2");
+    auto moved = b;
+    moved.slot = 4;
+    auto pinned = b;
+    pinned.isPinned = true;
+    auto waiting = b;
+    waiting.activity = SessionActivity::waitingQuestion;
+    auto working = b;
+    working.activity = SessionActivity::thinking;
+    struct Case {
+        const char* name;
+        std::vector<SessionSnapshot> after;
+        bool changes;
+    };
+    const std::vector<Case> cases{
+        {"same", {a, b}, false},         {"slot", {a, moved}, true},     {"pin", {a, pinned}, true},
+        {"waiting", {a, waiting}, true}, {"working", {a, working}, true}, {"replaced", {a, in("c", "/p")}, true},
+        {"one fewer", {a}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopicIndex index;
+        const std::vector<SessionSnapshot> before{a, b};
+        index.rebuild(before, grouped(TopicGrouping::none), {}, at(10), {});
+        index.rebuild(before, grouped(TopicGrouping::none), {}, at(11), {});
+        const uint64_t revision = index.catalog.topic("all")->placement.revision;
+        const uint64_t catalogRevision = index.catalog.revision;
+
+        index.rebuild(c.after, grouped(TopicGrouping::none), {}, at(12), {});
+        const auto all = index.catalog.topic("all");
+        ASSERT_TRUE(all);
+        std::set<std::string> members;
+        std::map<std::string, int64_t> slots;
+        std::set<std::string> pins;
+        int64_t waitingCount = 0, workingCount = 0, remote = 0;
+        for (const auto& s : c.after) {
+            members.insert(s.uid());
+            slots[s.uid()] = s.slot;
+            if (s.isPinned) pins.insert(s.uid());
+            waitingCount += isWaiting(s.activity);
+            workingCount += isWorking(s.activity);
+            remote += s.host != localHost;
+        }
+        EXPECT_EQ(all->memberUIDs, members);
+        EXPECT_EQ(all->placement.slots, slots);
+        EXPECT_EQ(all->placement.pinnedUIDs, pins);
+        EXPECT_EQ(all->waiting, waitingCount);
+        EXPECT_EQ(all->working, workingCount);
+        EXPECT_EQ(all->remote, remote);
+        EXPECT_EQ(index.catalog.revision, catalogRevision + (c.changes ? 1 : 0));
+        const bool placementChanged = c.after.size() != before.size() || c.after.back().uid() != b.uid() ||
+                                      c.after.back().slot != b.slot || c.after.back().isPinned;
+        EXPECT_EQ(all->placement.revision, revision + (placementChanged ? 1 : 0));
+    }
+}
