@@ -19,6 +19,8 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
+    codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
+    zcodeApprovalWatch_.emplace(stateQueue_);
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
         env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
@@ -181,7 +183,7 @@ void SessionTracker::resetState() {
     hookSeenAt_.clear();
     approvals_.clear();
     questionHolds_.clear();
-    zcodeApprovalsSeenWaiting_.clear();
+    zcodeApprovalWatch_->reset();
     readOnlyQuestions_.clear();
     subagentOrders_.clear();
     if (!activeNativeCodexAwayRequests_.empty()) {
