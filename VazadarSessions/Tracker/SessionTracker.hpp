@@ -319,8 +319,6 @@ private:
     std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources_;
     std::map<RequestHolder, std::shared_ptr<TrackerSource>> holders_;
     std::function<void(const std::string&)> desktopLog_;
-    std::unordered_map<std::string, std::string> zcodeTaskTitles_;
-    std::unordered_map<std::string, std::string> kimiSessionTitles_;
     std::optional<HookEndpoint> hookEndpoint_;
     AwayObserver awayApprovalObserver_;
     GrantMatcher awaySessionGrantMatcher_;
@@ -383,7 +381,6 @@ private:
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
-    std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicIndex topicIndex_;
     TopicPreferences topicPreferences_;
     std::set<std::string> retainedTopics_;
