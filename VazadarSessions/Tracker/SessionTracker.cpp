@@ -19,6 +19,8 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
+    codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
+    zcodeApprovalWatch_.emplace(stateQueue_);
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
         env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
@@ -152,8 +154,6 @@ void SessionTracker::stop() {
         published_.reset();
         publishedCatalog_ = TopicCatalog();
         publishedHookHealth_.clear();
-        zcodeTaskTitles_.clear();
-        kimiSessionTitles_.clear();
     }
     postState([](SessionTracker& t) {
         ++t.generation_;
@@ -181,20 +181,9 @@ void SessionTracker::resetState() {
     hookSeenAt_.clear();
     approvals_.clear();
     questionHolds_.clear();
-    zcodeApprovalsSeenWaiting_.clear();
+    zcodeApprovalWatch_->reset();
     readOnlyQuestions_.clear();
     subagentOrders_.clear();
-    if (!activeNativeCodexAwayRequests_.empty()) {
-        AwayObserver observer;
-        {
-            std::lock_guard lock(publishLock_);
-            observer = awayApprovalObserver_;
-        }
-        if (observer)
-            for (const auto& [requestID, uid] : activeNativeCodexAwayRequests_)
-                observer(AwayApprovalLifecycleEvent::released(requestID, uid));
-        activeNativeCodexAwayRequests_.clear();
-    }
 }
 
 // Published reads.
@@ -254,15 +243,13 @@ AgentHookHealth SessionTracker::hookHealth(const AgentKind& agent) const {
 }
 
 std::optional<std::string> SessionTracker::zcodeTaskTitle(const std::string& taskID) const {
-    std::lock_guard lock(publishLock_);
-    auto found = zcodeTaskTitles_.find(taskID);
-    return found != zcodeTaskTitles_.end() ? std::optional(found->second) : std::nullopt;
+    auto zcode = source(AgentKind::zcode);
+    return zcode ? zcode->itemTitle(taskID) : std::nullopt;
 }
 
 std::optional<std::string> SessionTracker::kimiSessionTitle(const std::string& sessionID) const {
-    std::lock_guard lock(publishLock_);
-    auto found = kimiSessionTitles_.find(sessionID);
-    return found != kimiSessionTitles_.end() ? std::optional(found->second) : std::nullopt;
+    auto kimi = source(AgentKind::kimiCode);
+    return kimi ? kimi->itemTitle(sessionID) : std::nullopt;
 }
 
 HookServerState SessionTracker::hookServerState() const {

@@ -39,6 +39,9 @@
 #include "VazadarContracts/Session/PendingQuestionInfo.hpp"
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDecisionHost.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDecisionRoute.hpp"
+#include "VazadarSessions/Sources/ZCode/ZCodeApprovalWatch.hpp"
 #include "VazadarContracts/Settings/ReorderOn.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
@@ -82,6 +85,7 @@ class SessionTracker final : public SessionTracking,
                              public AwayApprovalHosting,
                              public TestControlHosting,
                              private TrackerSourceHost,
+                             private CodexDecisionHost,
                              public std::enable_shared_from_this<SessionTracker> {
 public:
     using Environment = SessionTrackerEnvironment;
@@ -200,6 +204,10 @@ private:
     // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
     void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
 
+    // The host side of the native Codex decision route (state queue).
+    bool codexDecisionsOn() const override;
+    Date decisionNow() const override;
+
     // The host side of the source seam (state queue).
     Records& records() override;
     void endSession(const SessionKey& key, Date now) override;
@@ -258,35 +266,14 @@ private:
     void startSource(const AgentKind& kind, int64_t generation);
     void stopSource(const AgentKind& kind);
     std::shared_ptr<TrackerSource> source(const AgentKind& kind) const;
-    std::shared_ptr<TrackerSource> holder(RequestHolder holder) const;
+    std::shared_ptr<TrackerSource> holder(RequestHolder holder) const override;
     bool keypadAnswers(const AgentKind& agent) const;
-    bool codexNativeApproval() const;
     // Releases (answers "{}") every held approval and question of an agent the predicate names.
     void releaseHeldRequests(const std::function<bool(const AgentKind&)>& release);
 
-    // Decision and answer routes that run on the state queue.
-    // `handOver`, when given, is asked just before the holder gets the decision; false drops it.
-    void decideAppServerApproval(const PendingApprovalInfo& info, bool allow,
-                                 std::function<void(ApprovalDecisionOutcome)> completion,
-                                 const std::function<bool()>& handOver = {});
-    void decideDesktopApproval(const PendingApprovalInfo& info, bool allow,
-                               std::function<void(ApprovalDecisionOutcome)> completion,
-                               const std::function<bool()>& handOver = {});
-    void answerDesktopQuestion(const std::string& requestID, const std::string& digest, const Answers& answers,
-                               std::function<void(QuestionAnswerOutcome)> completion,
-                               const std::function<bool()>& handOver = {});
-    bool canDecideAppServerApproval(const PendingApprovalInfo& approval);
     // Routes a decision as decideApproval does, completing `box` (also with refusals).
     void deliverDecision(const PendingApprovalInfo& info, bool allow,
                          const std::shared_ptr<OutcomeBox<ApprovalDecisionOutcome>>& box);
-
-    // The phone's path for native Codex requests (state queue).
-    struct AwayLookup {
-        std::optional<ApprovalDecisionOutcome> immediate;
-        std::optional<PendingApprovalInfo> request;
-    };
-    AwayLookup lookupAwayApproval(const std::string& requestID, bool allow);
-    std::optional<PendingApprovalInfo> findPendingApproval(const std::string& requestID) const;
 
     // Snapshots.
     static Date lastActivityDate(const SessionRecord& record);
@@ -317,6 +304,8 @@ private:
     std::shared_ptr<SerialQueue> parseQueue_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
+    // Checks of native Codex decisions; its methods run on the state queue.
+    std::optional<CodexDecisionRoute> codexRoute_;
 
     // Publish lock.
     mutable std::mutex publishLock_;
@@ -330,8 +319,6 @@ private:
     std::unordered_map<AgentKind, std::shared_ptr<TrackerSource>> sources_;
     std::map<RequestHolder, std::shared_ptr<TrackerSource>> holders_;
     std::function<void(const std::string&)> desktopLog_;
-    std::unordered_map<std::string, std::string> zcodeTaskTitles_;
-    std::unordered_map<std::string, std::string> kimiSessionTitles_;
     std::optional<HookEndpoint> hookEndpoint_;
     AwayObserver awayApprovalObserver_;
     GrantMatcher awaySessionGrantMatcher_;
@@ -390,11 +377,10 @@ private:
     // Held and released events the servers sent (counted on their queues) and applied here.
     std::atomic<uint64_t> serverEventsSent_{0};
     uint64_t serverEventsApplied_ = 0;
-    std::set<std::string> zcodeApprovalsSeenWaiting_;
+    std::optional<ZCodeApprovalWatch> zcodeApprovalWatch_;
     std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
-    std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicIndex topicIndex_;
     TopicPreferences topicPreferences_;
     std::set<std::string> retainedTopics_;

@@ -23,7 +23,7 @@ ApprovalDecisionOutcome SessionTracker::decideAwayApproval(const std::string& re
     case RequestHolder::codexAppServer:
     case RequestHolder::codexDesktop: {
         if (onState()) return ApprovalDecisionOutcome::unknownRequest;
-        AwayLookup lookup = stateQueue_->sync([&] { return lookupAwayApproval(requestID, allow); });
+        auto lookup = stateQueue_->sync([&] { return codexRoute_->lookupAway(requestID, allow); });
         if (lookup.immediate) return *lookup.immediate;
         if (!lookup.request) return ApprovalDecisionOutcome::unknownRequest;
         auto box = std::make_shared<OutcomeBox<ApprovalDecisionOutcome>>();
@@ -49,7 +49,7 @@ QuestionAnswerOutcome SessionTracker::answerAwayQuestion(const std::string& requ
         stateQueue_->async([weak, box, requestID, digest, answers] {
             auto self = weak.lock();
             if (!self) return box->complete(QuestionAnswerOutcome::disabled);
-            self->answerDesktopQuestion(
+            self->codexRoute_->answerDesktop(
                 requestID, digest, answers,
                 onceCompletion<QuestionAnswerOutcome>([box](QuestionAnswerOutcome outcome) { box->complete(outcome); }),
                 [box] { return box->handOver(); });
@@ -66,34 +66,6 @@ QuestionAnswerOutcome SessionTracker::answerAwayQuestion(const std::string& requ
     return server ? server->answerAwayQuestion(requestID, digest, answers) : QuestionAnswerOutcome::unknownRequest;
 }
 
-SessionTracker::AwayLookup SessionTracker::lookupAwayApproval(const std::string& requestID, bool allow) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return {ApprovalDecisionOutcome::disabled, {}};
-    auto info = findPendingApproval(requestID);
-    if (!info) return {ApprovalDecisionOutcome::unknownRequest, {}};
-    // Only requests of this computer are decided from the phone.
-    bool local = false;
-    if (requestHolder(requestID) == RequestHolder::codexAppServer)
-        local = info->appServerTarget && info->appServerTarget->host == "local" && canDecideAppServerApproval(*info);
-    else
-        local = info->desktopTarget && info->desktopTarget->hostID == "local" && info->desktopTarget->identity == requestID;
-    if (!local) return {ApprovalDecisionOutcome::unknownRequest, {}};
-    if (env_.now().timeIntervalSince(info->requestedAt) > info->maxAgeSeconds) return {ApprovalDecisionOutcome::expired, {}};
-    if (!info->supportsDecision(allow)) return {ApprovalDecisionOutcome::unknownRequest, {}};
-    return {std::nullopt, std::move(info)};
-}
-
-std::optional<PendingApprovalInfo> SessionTracker::findPendingApproval(const std::string& requestID) const {
-    for (const auto& snapshot : lastPublished_)
-        if (snapshot.agent == AgentKind::codex && snapshot.host == "local" && snapshot.pendingApproval &&
-            snapshot.pendingApproval->requestID == requestID)
-            return snapshot.pendingApproval;
-    // Requests no published session lists yet, as their holder shows them.
-    RequestHolder holds = requestHolder(requestID);
-    if (auto owner = isNativeCodex(holds) ? holder(holds) : nullptr) return owner->pendingApproval(requestID);
-    return std::nullopt;
-}
-
 void SessionTracker::deliverDecision(const PendingApprovalInfo& info, bool allow,
                                      const std::shared_ptr<OutcomeBox<ApprovalDecisionOutcome>>& box) {
     auto complete = onceCompletion<ApprovalDecisionOutcome>([box](ApprovalDecisionOutcome outcome) { box->complete(outcome); });
@@ -108,8 +80,8 @@ void SessionTracker::deliverDecision(const PendingApprovalInfo& info, bool allow
         auto self = weak.lock();
         if (!self) return box->complete(ApprovalDecisionOutcome::disabled);
         auto handOver = [box] { return box->handOver(); };
-        if (appServer) self->decideAppServerApproval(info, allow, complete, handOver);
-        else self->decideDesktopApproval(info, allow, complete, handOver);
+        if (appServer) self->codexRoute_->decideAppServer(info, allow, complete, handOver);
+        else self->codexRoute_->decideDesktop(info, allow, complete, handOver);
     });
 }
 

@@ -13,12 +13,6 @@
 
 namespace vazadar {
 
-namespace {
-
-constexpr double questionAnswerWindow = 600;
-
-}  // namespace
-
 std::shared_ptr<TrackerSource> SessionTracker::source(const AgentKind& kind) const {
     std::lock_guard lock(publishLock_);
     auto found = sources_.find(kind);
@@ -37,10 +31,14 @@ bool SessionTracker::keypadAnswers(const AgentKind& agent) const {
     return approveAgents_.contains(agent) && enabledAgentsPublished_.contains(agent);
 }
 
-bool SessionTracker::codexNativeApproval() const {
+bool SessionTracker::codexDecisionsOn() const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    if (!enabled_.contains(AgentKind::codex)) return false;
     std::lock_guard lock(controlLock_);
     return codexNativeApproval_;
 }
+
+Date SessionTracker::decisionNow() const { return env_.now(); }
 
 std::shared_ptr<HookServer> SessionTracker::currentServer() const {
     std::lock_guard lock(publishLock_);
@@ -64,46 +62,12 @@ void SessionTracker::decideApproval(const PendingApprovalInfo& info, bool allow,
         stateQueue_->async([weak, info, allow, done, appServer] {
             auto self = weak.lock();
             if (!self) return done(ApprovalDecisionOutcome::disabled);
-            if (appServer) self->decideAppServerApproval(info, allow, done);
-            else self->decideDesktopApproval(info, allow, done);
+            if (appServer) self->codexRoute_->decideAppServer(info, allow, done);
+            else self->codexRoute_->decideDesktop(info, allow, done);
         });
         return;
     }
     done(decideHeldApproval(info.requestID, allow));
-}
-
-void SessionTracker::decideAppServerApproval(const PendingApprovalInfo& info, bool allow,
-                                             std::function<void(ApprovalDecisionOutcome)> completion,
-                                             const std::function<bool()>& handOver) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(ApprovalDecisionOutcome::disabled);
-    const auto& target = *info.appServerTarget;
-    // Remote hosts' approval sources are not built; their requests have no holder here.
-    auto owner = target.host == "local" ? holder(RequestHolder::codexAppServer) : nullptr;
-    if (!owner) return completion(ApprovalDecisionOutcome::unknownRequest);
-    // The request must still stand exactly as the key showed it.
-    if (owner->pendingApproval(info.requestID) != std::optional(info) || target.identity != info.requestID)
-        return completion(ApprovalDecisionOutcome::unknownRequest);
-    if (handOver && !handOver()) return;
-    owner->decide(info, allow, std::move(completion));
-}
-
-void SessionTracker::decideDesktopApproval(const PendingApprovalInfo& info, bool allow,
-                                           std::function<void(ApprovalDecisionOutcome)> completion,
-                                           const std::function<bool()>& handOver) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(ApprovalDecisionOutcome::disabled);
-    if (env_.now().timeIntervalSince(info.requestedAt) > info.maxAgeSeconds)
-        return completion(ApprovalDecisionOutcome::expired);
-    const auto& target = *info.desktopTarget;
-    auto owner = holder(RequestHolder::codexDesktop);
-    // The bus answers only the one pending request of a thread on this computer, as it shows it now.
-    bool decidable = info.requestID == target.identity && target.hostID == "local" && info.supportsDecision(allow) &&
-                     info.decisionValue(allow).has_value() && owner &&
-                     owner->pendingApproval(info.requestID) == std::optional(info);
-    if (!decidable) return completion(ApprovalDecisionOutcome::unknownRequest);
-    if (handOver && !handOver()) return;
-    owner->decide(info, allow, std::move(completion));
 }
 
 ApprovalDecisionOutcome SessionTracker::decideHeldApproval(const std::string& requestID, bool allow) {
@@ -123,16 +87,8 @@ ApprovalDecisionOutcome SessionTracker::decideHeldApproval(const std::string& re
 }
 
 bool SessionTracker::canDecideApproval(const PendingApprovalInfo& approval) {
-    if (onState()) return canDecideAppServerApproval(approval);
-    return stateQueue_->sync([&] { return canDecideAppServerApproval(approval); });
-}
-
-bool SessionTracker::canDecideAppServerApproval(const PendingApprovalInfo& approval) {
-    if (!enabled_.contains(AgentKind::codex) || !approval.appServerTarget || !codexNativeApproval()) return false;
-    const std::string& host = approval.appServerTarget->host;
-    if (host != "local" && remoteDown_.contains(host)) return false;
-    auto owner = host == "local" ? holder(RequestHolder::codexAppServer) : nullptr;
-    return owner && owner->canDecide(approval);
+    if (onState()) return codexRoute_->canDecideAppServer(approval);
+    return stateQueue_->sync([&] { return codexRoute_->canDecideAppServer(approval); });
 }
 
 // Keypad answers.
@@ -153,27 +109,11 @@ void SessionTracker::answerQuestion(const std::string& requestID, const std::str
         stateQueue_->async([weak, requestID, digest, answers, done] {
             auto self = weak.lock();
             if (!self) return done(QuestionAnswerOutcome::disabled);
-            self->answerDesktopQuestion(requestID, digest, answers, done);
+            self->codexRoute_->answerDesktop(requestID, digest, answers, done);
         });
         return;
     }
     done(answerHeldQuestion(requestID, digest, answers));
-}
-
-void SessionTracker::answerDesktopQuestion(const std::string& requestID, const std::string& digest,
-                                           const Answers& answers, std::function<void(QuestionAnswerOutcome)> completion,
-                                           const std::function<bool()>& handOver) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (!enabled_.contains(AgentKind::codex) || !codexNativeApproval()) return completion(QuestionAnswerOutcome::disabled);
-    auto owner = holder(RequestHolder::codexDesktop);
-    auto question = owner ? owner->pendingQuestion(requestID) : std::nullopt;
-    if (!question || question->requestID != std::optional(requestID)) return completion(QuestionAnswerOutcome::unknownRequest);
-    if (env_.now().timeIntervalSince(question->requestedAt) > questionAnswerWindow)
-        return completion(QuestionAnswerOutcome::expired);
-    if (question->digest != std::optional(digest)) return completion(QuestionAnswerOutcome::stale);
-    // The holder encodes the answers and reports invalid when they do not fit.
-    if (handOver && !handOver()) return;
-    owner->answer(requestID, digest, answers, std::move(completion));
 }
 
 QuestionAnswerOutcome SessionTracker::answerHeldQuestion(const std::string& requestID, const std::string& digest,

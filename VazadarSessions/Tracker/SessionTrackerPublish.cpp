@@ -174,14 +174,8 @@ std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::s
 void SessionTracker::noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity) {
     VAZADAR_DCHECK_ON(stateQueue_);
     auto found = approvals_.find(uid);
-    if (found == approvals_.end() || found->second.agent != AgentKind::zcode) return;
+    if (found == approvals_.end() || !zcodeApprovalWatch_->noteActivity(found->second, activity)) return;
     const std::string requestID = found->second.requestID;
-    if (activity == SessionActivity::waitingPermission) {
-        zcodeApprovalsSeenWaiting_.insert(requestID);
-        return;
-    }
-    // Seen waiting and no longer: ZCode moved on without us, so the hold is let go.
-    if (zcodeApprovalsSeenWaiting_.erase(requestID) == 0) return;
     approvals_.erase(found);
     releaseOnServer(requestID);
 }

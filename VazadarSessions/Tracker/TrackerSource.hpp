@@ -84,6 +84,10 @@ public:
         return QuestionAnswerOutcome::unknownRequest;
     }
 
+    // The title of one of the source's items (a ZCode task, a Kimi Code session), for focusing
+    // it. Any thread.
+    virtual std::optional<std::string> itemTitle(const std::string&) const { return std::nullopt; }
+
     // Settings and read marks the tracker passes on.
     virtual void acknowledgeDone(const std::string&) {}
     virtual void setAnswersEnabled(bool) {}

@@ -55,6 +55,10 @@ public:
                                                    .subagents = std::vector<SubagentSnapshot>{}}));
     }
 
+    std::optional<std::string> itemTitle(const std::string& id) const override {
+        return id == "k1" ? std::optional<std::string>("Fix the build") : std::nullopt;
+    }
+
     TrackerSourceContext context;
     std::vector<std::string> ended;
     bool endedWithRecord = false;
@@ -109,6 +113,14 @@ TEST_F(TrackerSourceSeam, RecordsASourceCreatesArePublishedWithWhatItAdds) {
     sessions = tracker->sessions();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions.front().id, "extra");
+}
+
+TEST_F(TrackerSourceSeam, TitlesComeFromTheRunningSourceOfTheirAgent) {
+    EXPECT_EQ(tracker->kimiSessionTitle("k1"), std::optional<std::string>("Fix the build"));
+    EXPECT_EQ(tracker->kimiSessionTitle("k2"), std::nullopt);
+    EXPECT_EQ(tracker->zcodeTaskTitle("k1"), std::nullopt);  // not the Kimi Code source's to tell
+    tracker->stop();
+    EXPECT_EQ(tracker->kimiSessionTitle("k1"), std::nullopt);
 }
 
 TEST_F(TrackerSourceSeam, WorkOfAnEarlierRunIsDropped) {
