@@ -9,7 +9,18 @@
 namespace vazadar {
 
 std::shared_ptr<SessionTracker> SessionTracker::create(Environment environment) {
-    return std::shared_ptr<SessionTracker>(new SessionTracker(std::move(environment)));
+    std::shared_ptr<SessionTracker> tracker(new SessionTracker(std::move(environment)));
+    SessionTracker* t = tracker.get();
+    TrackerHookIntake::Options intake;
+    intake.parseLabel = t->env_.labelPrefix + ".app.sessions.parse";
+    intake.stateQueue = t->stateQueue_;
+    intake.owner = tracker;
+    intake.decoders = t->env_.hookDecoders;
+    intake.beforeParse = t->env_.beforeParse;
+    intake.generation = [t] { return t->generation_; };
+    intake.apply = [t](TrackerHookIntake::Decoded result, Date receivedAt) { t->applyDecodedHook(std::move(result), receivedAt); };
+    t->intake_ = std::make_unique<TrackerHookIntake>(std::move(intake));
+    return tracker;
 }
 
 SessionTracker::SessionTracker(Environment environment) : env_(std::move(environment)) {
@@ -18,7 +29,6 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.serverNow) env_.serverNow = [] { return Date::now(); };
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
-    parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
         env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
@@ -29,7 +39,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
 SessionTracker::~SessionTracker() {
     teardown();
     // The queues stop (and join unless this is their own thread) as their owners go.
-    parseQueue_->stop();
+    intake_->stop();
     stateQueue_->stop();
 }
 
@@ -60,10 +70,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
         std::lock_guard lock(controlLock_);
         enabledAgentsPublished_ = configuration.enabledAgents;
     }
-    {
-        std::lock_guard lock(backlogLock_);
-        backlog_ = backlogBytes_ = hookRequests_ = droppedEvents_ = rejectedRequests_ = 0;
-    }
+    intake_->resetCounts();
     running_ = std::make_pair(configuration, generation);
 
     std::weak_ptr<SessionTracker> weak = weak_from_this();
@@ -235,10 +242,10 @@ SessionTrackerDiagnostics SessionTracker::diagnostics() const {
         std::lock_guard lock(publishLock_);
         d = publishedDiagnostics_;
     }
-    std::lock_guard lock(backlogLock_);
-    d.hookRequests = static_cast<int>(hookRequests_);
-    d.droppedEvents = static_cast<int>(droppedEvents_);
-    d.rejectedRequests = static_cast<int>(rejectedRequests_);
+    const auto counts = intake_->counts();
+    d.hookRequests = static_cast<int>(counts.hookRequests);
+    d.droppedEvents = static_cast<int>(counts.droppedEvents);
+    d.rejectedRequests = static_cast<int>(counts.rejectedRequests);
     return d;
 }
 

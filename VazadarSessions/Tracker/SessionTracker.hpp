@@ -1,7 +1,7 @@
 #pragma once
 // The one owner of every session record. Records live on the state queue; what other threads
 // read (published snapshots, callbacks, counters, the running hook server) lives behind the
-// publish, control and backlog locks; start and stop are serialised by the lifecycle lock.
+// publish and control locks and in the hook intake; start and stop are serialised by the lifecycle lock.
 // Every run has a generation; late work of another generation is dropped on the state queue.
 #include <atomic>
 #include <cstdint>
@@ -61,6 +61,7 @@
 #include "VazadarSessions/Tracker/TestControlHosting.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
+#include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
 
@@ -91,9 +92,8 @@ public:
     using GrantMatcher = AwayApprovalHosting::GrantMatcher;
     using Answers = SessionTrackerExtras::Answers;
 
-    static constexpr int64_t backlogLimit = 2000;
-    // Bodies waiting to be parsed and applied may hold at most this many bytes together.
-    static constexpr int64_t backlogByteLimit = 64 * 1024 * 1024;
+    static constexpr int64_t backlogLimit = TrackerHookIntake::backlogLimit;
+    static constexpr int64_t backlogByteLimit = TrackerHookIntake::backlogByteLimit;
     static constexpr size_t questionReleaseLimit = 16;
 
     using WorkCounts = TrackerWorkCounts;
@@ -230,13 +230,8 @@ private:
     void resetState();
     std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
 
-    // Hook intake.
-    void receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                         int64_t generation);
-    void decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                        int64_t generation);
-    void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
-                          int64_t bodyBytes);
+    // Hook dispatch: what the intake decoded for the current run.
+    void applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt);
     void supersedeHeldRequests(const HookEvent& event);
     void updateReadOnlyQuestions(const HookEvent& event);
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
@@ -314,7 +309,8 @@ private:
     // Constant after construction.
     Environment env_;
     std::shared_ptr<SerialQueue> stateQueue_;
-    std::shared_ptr<SerialQueue> parseQueue_;
+    // Made by create, kept till the end.
+    std::unique_ptr<TrackerHookIntake> intake_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
 
@@ -349,14 +345,6 @@ private:
     bool codexNativeApproval_ = false;
     std::unordered_set<AgentKind> enabledAgentsPublished_;
     std::vector<std::pair<std::string, QuestionRelease>> questionReleases_;
-
-    // Backlog lock.
-    mutable std::mutex backlogLock_;
-    int64_t backlog_ = 0;
-    int64_t backlogBytes_ = 0;
-    int64_t hookRequests_ = 0;
-    int64_t droppedEvents_ = 0;
-    int64_t rejectedRequests_ = 0;
 
     // State queue.
     int64_t generation_ = 0;
