@@ -10,16 +10,7 @@ namespace vazadar {
 
 std::shared_ptr<SessionTracker> SessionTracker::create(Environment environment) {
     std::shared_ptr<SessionTracker> tracker(new SessionTracker(std::move(environment)));
-    SessionTracker* t = tracker.get();
-    TrackerHookIntake::Options intake;
-    intake.parseLabel = t->env_.labelPrefix + ".app.sessions.parse";
-    intake.stateQueue = t->stateQueue_;
-    intake.owner = tracker;
-    intake.decoders = t->env_.hookDecoders;
-    intake.beforeParse = t->env_.beforeParse;
-    intake.generation = [t] { return t->generation_; };
-    intake.apply = [t](TrackerHookIntake::Decoded result, Date receivedAt) { t->applyDecodedHook(std::move(result), receivedAt); };
-    t->intake_ = std::make_unique<TrackerHookIntake>(std::move(intake));
+    tracker->makeHookIntake(tracker);
     return tracker;
 }
 
@@ -95,31 +86,16 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
         return std::unexpected(error);
     }
 
-    auto server = makeHookServer(configuration, generation);
-    std::optional<HookEndpoint> endpoint;
-    if (configuration.hookSocketPath) {
-        auto listened = server->listen(*configuration.hookSocketPath);
-        if (listened) endpoint = HookEndpoint::unixSocket(*configuration.hookSocketPath);
-        else {
-            server->stop();
-            std::lock_guard lock(controlLock_);
-            serverState_ = HookServerState::failed(listened.error().description());
-            return std::unexpected(listened.error());
-        }
-    } else {
-        auto listened = server->listen(configuration.hookPort, 2.0);
-        if (listened) endpoint = HookEndpoint::tcp(*listened);
-        else {
-            server->stop();
-            std::lock_guard lock(controlLock_);
-            serverState_ = HookServerState::failed(listened.error().description());
-            return std::unexpected(listened.error());
-        }
+    auto opened = serverLink_->open(configuration, generation);
+    if (!opened) {
+        std::lock_guard lock(controlLock_);
+        serverState_ = HookServerState::failed(opened.error().description());
+        return std::unexpected(opened.error());
     }
     {
         std::lock_guard lock(publishLock_);
-        server_ = server;
-        hookEndpoint_ = endpoint;
+        server_ = opened->server;
+        hookEndpoint_ = opened->endpoint;
     }
     return {};
 }

@@ -62,6 +62,7 @@
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
 #include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
+#include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
 
@@ -228,7 +229,8 @@ private:
     // Lifecycle.
     void teardown();
     void resetState();
-    std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
+    // Made once by create: the hook intake and the hook server link, bound to `self`.
+    void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
 
     // Hook dispatch: what the intake decoded for the current run.
     void applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt);
@@ -311,6 +313,7 @@ private:
     std::shared_ptr<SerialQueue> stateQueue_;
     // Made by create, kept till the end.
     std::unique_ptr<TrackerHookIntake> intake_;
+    std::unique_ptr<TrackerHookServerLink> serverLink_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
 

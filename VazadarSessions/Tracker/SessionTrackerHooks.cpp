@@ -166,68 +166,49 @@ void SessionTracker::forwardAwayServerEvent(const ApprovalServerEvent& event) {
     observer(AwayApprovalLifecycleEvent::held(AwayHeldApprovalEvent::fromHeld(event.approval)));
 }
 
-std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation) {
-    std::weak_ptr<SessionTracker> weak = weak_from_this();
-    HookServer::Options options;
-    options.labelPrefix = env_.labelPrefix;
-    options.token = configuration.hookToken;
-    options.controlToken = configuration.controlToken.value_or("");
-    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date at) {
-        if (auto self = weak.lock()) self->intake_->receiveBody(agent, event, body, at, generation);
+// The intake and the server link, bound to the tracker while it lives.
+
+void SessionTracker::makeHookIntake(const std::shared_ptr<SessionTracker>& self) {
+    SessionTracker* t = self.get();
+    TrackerHookIntake::Options intake;
+    intake.parseLabel = env_.labelPrefix + ".app.sessions.parse";
+    intake.stateQueue = stateQueue_;
+    intake.owner = self;
+    intake.decoders = env_.hookDecoders;
+    intake.beforeParse = env_.beforeParse;
+    intake.generation = [t] { return t->generation_; };
+    intake.apply = [t](TrackerHookIntake::Decoded result, Date receivedAt) { t->applyDecodedHook(std::move(result), receivedAt); };
+    intake_ = std::make_unique<TrackerHookIntake>(std::move(intake));
+
+    TrackerHookServerLink::Options link;
+    link.labelPrefix = env_.labelPrefix;
+    link.now = env_.serverNow;
+    link.owner = self;
+    link.intake = intake_.get();
+    link.control = [t] { return t->onControl(); };
+    link.testControl = [t] { return t->onTestControl(); };
+    link.stateChanged = [t](const HookServerState& state) {
+        std::lock_guard lock(t->controlLock_);
+        t->serverState_ = state;
     };
-    options.control = [weak]() -> std::optional<HookServer::ControlHandler> {
-        auto self = weak.lock();
-        if (!self) return std::nullopt;
-        std::lock_guard lock(self->controlLock_);
-        if (!self->onControl_) return std::nullopt;
-        return *self->onControl_;
+    link.approves = [t](const AgentKind& agent) {
+        std::lock_guard lock(t->controlLock_);
+        return t->approveAgents_.contains(agent) && t->enabledAgentsPublished_.contains(agent);
     };
-    options.testControl = [weak]() -> std::optional<HookServer::TestControlHandler> {
-        auto self = weak.lock();
-        if (!self) return std::nullopt;
-        std::lock_guard lock(self->controlLock_);
-        if (!self->onTestControl_) return std::nullopt;
-        return *self->onTestControl_;
+    link.serverEvent = [t](const ApprovalServerEvent& event, int64_t generation) {
+        ++t->serverEventsSent_;
+        t->postState([event, generation](SessionTracker& tracker) { tracker.applyServerEvent(event, generation); });
+        t->forwardAwayServerEvent(event);
     };
-    options.onRejected = [weak] {
-        if (auto self = weak.lock()) self->intake_->countRejected();
-    };
-    options.onStateChange = [weak](const HookServerState& state) {
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->controlLock_);
-            self->serverState_ = state;
-        }
-    };
-    options.approvalPolicy = [weak](const AgentKind& agent) {
-        if (agent == AgentKind::codex) return false;
-        auto self = weak.lock();
-        if (!self) return false;
-        std::lock_guard lock(self->controlLock_);
-        return self->approveAgents_.contains(agent) && self->enabledAgentsPublished_.contains(agent);
-    };
-    options.onApproval = [weak, generation](const ApprovalServerEvent& event) {
-        auto self = weak.lock();
-        if (!self) return;
-        ++self->serverEventsSent_;
-        self->postState([event, generation](SessionTracker& t) { t.applyServerEvent(event, generation); });
-        self->forwardAwayServerEvent(event);
-    };
-    options.approvalHold = 25.0;
-    options.questionHold = 600.0;
-    options.now = env_.serverNow;
-    options.sessionGrantMatcher = [weak](const std::string& uid, const AgentKind& agent, const std::string& tool,
-                                         const std::string& digest) {
-        auto self = weak.lock();
-        if (!self) return false;
+    link.grantMatches = [t](const std::string& uid, const AgentKind& agent, const std::string& tool, const std::string& digest) {
         GrantMatcher matcher;
         {
-            std::lock_guard lock(self->publishLock_);
-            matcher = self->awaySessionGrantMatcher_;
+            std::lock_guard lock(t->publishLock_);
+            matcher = t->awaySessionGrantMatcher_;
         }
         return matcher ? matcher(uid, agent, tool, digest) : false;
     };
-    options.maxTotalBodyBytes = 8388608;
-    return HookServer::create(std::move(options));
+    serverLink_ = std::make_unique<TrackerHookServerLink>(std::move(link));
 }
 
 }  // namespace vazadar
