@@ -79,13 +79,6 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
         if (configuration.enabledAgents.contains(kind)) startSource(kind, generation);
 
-    if (configuration.hookToken.empty()) {
-        SessionTrackerError error = SessionTrackerError::invalidToken();
-        std::lock_guard lock(controlLock_);
-        serverState_ = HookServerState::failed(error.description());
-        return std::unexpected(error);
-    }
-
     auto opened = serverLink_->open(configuration, generation);
     if (!opened) {
         std::lock_guard lock(controlLock_);

@@ -27,8 +27,6 @@
 #include "VazadarSessions/HookServer/ControlReply.hpp"
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
-#include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
-#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
 #include "VazadarContracts/Session/SessionTrackerError.hpp"

@@ -11,6 +11,7 @@ TrackerHookServerLink::TrackerHookServerLink(Options options) : options_(std::mo
 
 std::expected<TrackerHookServerLink::Opened, SessionTrackerError> TrackerHookServerLink::open(
     const SessionTrackingConfiguration& configuration, int64_t generation) const {
+    if (configuration.hookToken.empty()) return std::unexpected(SessionTrackerError::invalidToken());
     auto server = makeServer(configuration, generation);
     if (configuration.hookSocketPath) {
         auto listened = server->listen(*configuration.hookSocketPath);

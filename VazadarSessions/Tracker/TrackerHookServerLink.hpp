@@ -51,8 +51,8 @@ public:
 
     explicit TrackerHookServerLink(Options options);
 
-    // A server for the run `generation`, listening where the configuration says; a server
-    // that cannot listen is stopped.
+    // A server for the run `generation`, listening where the configuration says; none without
+    // a hook token, and a server that cannot listen is stopped.
     std::expected<Opened, SessionTrackerError> open(const SessionTrackingConfiguration& configuration, int64_t generation) const;
 
 private:
