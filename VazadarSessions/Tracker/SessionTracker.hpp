@@ -1,7 +1,8 @@
 #pragma once
 // The one owner of every session record. Records live on the state queue; what other threads
-// read (published snapshots, callbacks, counters, the running hook server) lives behind the
-// publish and control locks and in the hook intake; start and stop are serialised by the lifecycle lock.
+// read (published snapshots, callbacks, the running hook server) lives behind the publish and
+// control locks, the hook counters in the hook intake; start and stop are serialised by the
+// lifecycle lock.
 // Every run has a generation; late work of another generation is dropped on the state queue.
 #include <atomic>
 #include <cstdint>
