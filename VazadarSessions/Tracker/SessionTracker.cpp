@@ -9,7 +9,9 @@
 namespace vazadar {
 
 std::shared_ptr<SessionTracker> SessionTracker::create(Environment environment) {
-    return std::shared_ptr<SessionTracker>(new SessionTracker(std::move(environment)));
+    std::shared_ptr<SessionTracker> tracker(new SessionTracker(std::move(environment)));
+    tracker->makeHookIntake(tracker);
+    return tracker;
 }
 
 SessionTracker::SessionTracker(Environment environment) : env_(std::move(environment)) {
@@ -18,7 +20,6 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.serverNow) env_.serverNow = [] { return Date::now(); };
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
-    parseQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.parse");
     codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
     zcodeApprovalWatch_.emplace(stateQueue_);
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
@@ -31,7 +32,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
 SessionTracker::~SessionTracker() {
     teardown();
     // The queues stop (and join unless this is their own thread) as their owners go.
-    parseQueue_->stop();
+    intake_->stop();
     stateQueue_->stop();
 }
 
@@ -62,10 +63,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
         std::lock_guard lock(controlLock_);
         enabledAgentsPublished_ = configuration.enabledAgents;
     }
-    {
-        std::lock_guard lock(backlogLock_);
-        backlog_ = backlogBytes_ = hookRequests_ = droppedEvents_ = rejectedRequests_ = 0;
-    }
+    intake_->resetCounts();
     running_ = std::make_pair(configuration, generation);
 
     std::weak_ptr<SessionTracker> weak = weak_from_this();
@@ -83,38 +81,16 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
     for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
         if (configuration.enabledAgents.contains(kind)) startSource(kind, generation);
 
-    if (configuration.hookToken.empty()) {
-        SessionTrackerError error = SessionTrackerError::invalidToken();
+    auto opened = serverLink_->open(configuration, generation);
+    if (!opened) {
         std::lock_guard lock(controlLock_);
-        serverState_ = HookServerState::failed(error.description());
-        return std::unexpected(error);
-    }
-
-    auto server = makeHookServer(configuration, generation);
-    std::optional<HookEndpoint> endpoint;
-    if (configuration.hookSocketPath) {
-        auto listened = server->listen(*configuration.hookSocketPath);
-        if (listened) endpoint = HookEndpoint::unixSocket(*configuration.hookSocketPath);
-        else {
-            server->stop();
-            std::lock_guard lock(controlLock_);
-            serverState_ = HookServerState::failed(listened.error().description());
-            return std::unexpected(listened.error());
-        }
-    } else {
-        auto listened = server->listen(configuration.hookPort, 2.0);
-        if (listened) endpoint = HookEndpoint::tcp(*listened);
-        else {
-            server->stop();
-            std::lock_guard lock(controlLock_);
-            serverState_ = HookServerState::failed(listened.error().description());
-            return std::unexpected(listened.error());
-        }
+        serverState_ = HookServerState::failed(opened.error().description());
+        return std::unexpected(opened.error());
     }
     {
         std::lock_guard lock(publishLock_);
-        server_ = server;
-        hookEndpoint_ = endpoint;
+        server_ = opened->server;
+        hookEndpoint_ = opened->endpoint;
     }
     return {};
 }
@@ -224,10 +200,10 @@ SessionTrackerDiagnostics SessionTracker::diagnostics() const {
         std::lock_guard lock(publishLock_);
         d = publishedDiagnostics_;
     }
-    std::lock_guard lock(backlogLock_);
-    d.hookRequests = static_cast<int>(hookRequests_);
-    d.droppedEvents = static_cast<int>(droppedEvents_);
-    d.rejectedRequests = static_cast<int>(rejectedRequests_);
+    const auto counts = intake_->counts();
+    d.hookRequests = static_cast<int>(counts.hookRequests);
+    d.droppedEvents = static_cast<int>(counts.droppedEvents);
+    d.rejectedRequests = static_cast<int>(counts.rejectedRequests);
     return d;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one owner of every session record. Records live on the state queue; what other threads
-// read (published snapshots, callbacks, counters, the running hook server) lives behind the
-// publish, control and backlog locks; start and stop are serialised by the lifecycle lock.
+// read (published snapshots, callbacks, the running hook server) lives behind the publish and
+// control locks, the hook counters in the hook intake; start and stop are serialised by the
+// lifecycle lock.
 // Every run has a generation; late work of another generation is dropped on the state queue.
 #include <atomic>
 #include <cstdint>
@@ -27,8 +28,6 @@
 #include "VazadarSessions/HookServer/ControlReply.hpp"
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
-#include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
-#include "VazadarSessions/HookPayload/ParsedHookBody.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
 #include "VazadarContracts/Session/SessionTrackerError.hpp"
@@ -64,6 +63,8 @@
 #include "VazadarSessions/Tracker/TestControlHosting.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
+#include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
+#include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
 
@@ -95,9 +96,8 @@ public:
     using GrantMatcher = AwayApprovalHosting::GrantMatcher;
     using Answers = SessionTrackerExtras::Answers;
 
-    static constexpr int64_t backlogLimit = 2000;
-    // Bodies waiting to be parsed and applied may hold at most this many bytes together.
-    static constexpr int64_t backlogByteLimit = 64 * 1024 * 1024;
+    static constexpr int64_t backlogLimit = TrackerHookIntake::backlogLimit;
+    static constexpr int64_t backlogByteLimit = TrackerHookIntake::backlogByteLimit;
     static constexpr size_t questionReleaseLimit = 16;
 
     using WorkCounts = TrackerWorkCounts;
@@ -236,15 +236,11 @@ private:
     // Lifecycle.
     void teardown();
     void resetState();
-    std::shared_ptr<HookServer> makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation);
+    // Made once by create: the hook intake and the hook server link, bound to `self`.
+    void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
 
-    // Hook intake.
-    void receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                         int64_t generation);
-    void decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                        int64_t generation);
-    void applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
-                          int64_t bodyBytes);
+    // Hook dispatch: what the intake decoded for the current run.
+    void applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt);
     void supersedeHeldRequests(const HookEvent& event);
     void updateReadOnlyQuestions(const HookEvent& event);
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
@@ -301,7 +297,9 @@ private:
     // Constant after construction.
     Environment env_;
     std::shared_ptr<SerialQueue> stateQueue_;
-    std::shared_ptr<SerialQueue> parseQueue_;
+    // Made by create, kept till the end.
+    std::unique_ptr<TrackerHookIntake> intake_;
+    std::unique_ptr<TrackerHookServerLink> serverLink_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
     // Checks of native Codex decisions; its methods run on the state queue.
@@ -336,14 +334,6 @@ private:
     bool codexNativeApproval_ = false;
     std::unordered_set<AgentKind> enabledAgentsPublished_;
     std::vector<std::pair<std::string, QuestionRelease>> questionReleases_;
-
-    // Backlog lock.
-    mutable std::mutex backlogLock_;
-    int64_t backlog_ = 0;
-    int64_t backlogBytes_ = 0;
-    int64_t hookRequests_ = 0;
-    int64_t droppedEvents_ = 0;
-    int64_t rejectedRequests_ = 0;
 
     // State queue.
     int64_t generation_ = 0;

@@ -1,5 +1,5 @@
-// Hook intake: counting and bounding raw bodies, decoding on the parse queue, the dispatch on
-// the state queue, supersession of held requests and read-only questions.
+// Hook dispatch on the state queue: decoded events from the intake, supersession of held
+// requests and read-only questions, and the hook server's held requests.
 #include <algorithm>
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
@@ -24,55 +24,8 @@ bool isReadOnlyQuestionKeepingName(const std::string& name) {
 
 }  // namespace
 
-void SessionTracker::receiveHookBody(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                                     int64_t generation) {
-    {
-        std::lock_guard lock(backlogLock_);
-        ++hookRequests_;
-        const auto bytes = static_cast<int64_t>(body.byteCount());
-        if (backlog_ > backlogLimit - 1 || backlogBytes_ + bytes > backlogByteLimit) {
-            ++droppedEvents_;
-            return;
-        }
-        ++backlog_;
-        backlogBytes_ += bytes;
-    }
-    std::weak_ptr<SessionTracker> weak = weak_from_this();
-    parseQueue_->async([weak, agent, event, body, receivedAt, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->decodeHookCall(agent, event, body, receivedAt, generation);
-    });
-}
-
-void SessionTracker::decodeHookCall(const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date receivedAt,
-                                    int64_t generation) {
-    if (env_.beforeParse) env_.beforeParse();
-    std::expected<HookEvent, HookDecodeError> result = std::unexpected(HookDecodeError::notJSONObject);
-    // The server parsed the body; it is decoded from the parser's tree.
-    auto decoder = env_.hookDecoders.find(agent);
-    if (decoder != env_.hookDecoders.end() && decoder->second) {
-        result = decoder->second(body.value(), event, receivedAt);
-    } else {
-        std::optional<std::string_view> pathEvent;
-        if (!event.empty()) pathEvent = event;
-        result = hookEvent(body, pathEvent, "local", agent, receivedAt);
-    }
-    const auto bodyBytes = static_cast<int64_t>(body.byteCount());
-    postState([generation, result = std::move(result), receivedAt, bodyBytes](SessionTracker& t) mutable {
-        t.applyDecodedHook(generation, std::move(result), receivedAt, bodyBytes);
-    });
-}
-
-void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEvent, HookDecodeError> result, Date receivedAt,
-                                      int64_t bodyBytes) {
+void SessionTracker::applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    {
-        std::lock_guard lock(backlogLock_);
-        --backlog_;
-        backlogBytes_ = std::max<int64_t>(0, backlogBytes_ - bodyBytes);
-    }
-    if (generation != generation_) return;
     if (result) {
         applyHookEvent(*result);
         stateDiagnostics_.lastHookAt = receivedAt;
@@ -82,29 +35,7 @@ void SessionTracker::applyDecodedHook(int64_t generation, std::expected<HookEven
     }
 }
 
-void SessionTracker::receiveHookEvent(HookEvent event) {
-    if (event.name.rawValue == "VazadarPing") return;
-    std::weak_ptr<SessionTracker> weak = weak_from_this();
-    parseQueue_->async([weak, event = std::move(event)]() mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        JSONValue received = event.payload;
-        event.payload = decodeHookEvent(received, event.name.rawValue, event.agent);
-        if (event.host == "local" && (event.name.rawValue == "PermissionRequest" || event.name.rawValue == "PreToolUse")) {
-            JSONValue::Object object;
-            if (const auto* normalized = event.payload.objectValue()) object = *normalized;
-            for (const char* key : {"request_text", "request_shortened"}) {
-                object.erase(std::string(key));
-                if (const JSONValue* value = received.member(key)) object.emplace(std::string(key), *value);
-            }
-            event.payload = JSONValue(std::move(object));
-        }
-        self->postState([event = std::move(event)](SessionTracker& t) {
-            t.applyHookEvent(event);
-            t.stateDiagnostics_.lastHookAt = event.receivedAt;
-        });
-    });
-}
+void SessionTracker::receiveHookEvent(HookEvent event) { intake_->receiveEvent(std::move(event)); }
 
 void SessionTracker::applyHookEvent(const HookEvent& event) {
     VAZADAR_DCHECK_ON(stateQueue_);
@@ -235,71 +166,49 @@ void SessionTracker::forwardAwayServerEvent(const ApprovalServerEvent& event) {
     observer(AwayApprovalLifecycleEvent::held(AwayHeldApprovalEvent::fromHeld(event.approval)));
 }
 
-std::shared_ptr<HookServer> SessionTracker::makeHookServer(const SessionTrackingConfiguration& configuration, int64_t generation) {
-    std::weak_ptr<SessionTracker> weak = weak_from_this();
-    HookServer::Options options;
-    options.labelPrefix = env_.labelPrefix;
-    options.token = configuration.hookToken;
-    options.controlToken = configuration.controlToken.value_or("");
-    options.onHook = [weak, generation](const AgentKind& agent, const std::string& event, const ParsedHookBody& body, Date at) {
-        if (auto self = weak.lock()) self->receiveHookBody(agent, event, body, at, generation);
+// The intake and the server link, bound to the tracker while it lives.
+
+void SessionTracker::makeHookIntake(const std::shared_ptr<SessionTracker>& self) {
+    SessionTracker* t = self.get();
+    TrackerHookIntake::Options intake;
+    intake.parseLabel = env_.labelPrefix + ".app.sessions.parse";
+    intake.stateQueue = stateQueue_;
+    intake.owner = self;
+    intake.decoders = env_.hookDecoders;
+    intake.beforeParse = env_.beforeParse;
+    intake.generation = [t] { return t->generation_; };
+    intake.apply = [t](TrackerHookIntake::Decoded result, Date receivedAt) { t->applyDecodedHook(std::move(result), receivedAt); };
+    intake_ = std::make_unique<TrackerHookIntake>(std::move(intake));
+
+    TrackerHookServerLink::Options link;
+    link.labelPrefix = env_.labelPrefix;
+    link.now = env_.serverNow;
+    link.owner = self;
+    link.intake = intake_.get();
+    link.control = [t] { return t->onControl(); };
+    link.testControl = [t] { return t->onTestControl(); };
+    link.stateChanged = [t](const HookServerState& state) {
+        std::lock_guard lock(t->controlLock_);
+        t->serverState_ = state;
     };
-    options.control = [weak]() -> std::optional<HookServer::ControlHandler> {
-        auto self = weak.lock();
-        if (!self) return std::nullopt;
-        std::lock_guard lock(self->controlLock_);
-        if (!self->onControl_) return std::nullopt;
-        return *self->onControl_;
+    link.approves = [t](const AgentKind& agent) {
+        std::lock_guard lock(t->controlLock_);
+        return t->approveAgents_.contains(agent) && t->enabledAgentsPublished_.contains(agent);
     };
-    options.testControl = [weak]() -> std::optional<HookServer::TestControlHandler> {
-        auto self = weak.lock();
-        if (!self) return std::nullopt;
-        std::lock_guard lock(self->controlLock_);
-        if (!self->onTestControl_) return std::nullopt;
-        return *self->onTestControl_;
+    link.serverEvent = [t](const ApprovalServerEvent& event, int64_t generation) {
+        ++t->serverEventsSent_;
+        t->postState([event, generation](SessionTracker& tracker) { tracker.applyServerEvent(event, generation); });
+        t->forwardAwayServerEvent(event);
     };
-    options.onRejected = [weak] {
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->backlogLock_);
-            ++self->rejectedRequests_;
-        }
-    };
-    options.onStateChange = [weak](const HookServerState& state) {
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->controlLock_);
-            self->serverState_ = state;
-        }
-    };
-    options.approvalPolicy = [weak](const AgentKind& agent) {
-        if (agent == AgentKind::codex) return false;
-        auto self = weak.lock();
-        if (!self) return false;
-        std::lock_guard lock(self->controlLock_);
-        return self->approveAgents_.contains(agent) && self->enabledAgentsPublished_.contains(agent);
-    };
-    options.onApproval = [weak, generation](const ApprovalServerEvent& event) {
-        auto self = weak.lock();
-        if (!self) return;
-        ++self->serverEventsSent_;
-        self->postState([event, generation](SessionTracker& t) { t.applyServerEvent(event, generation); });
-        self->forwardAwayServerEvent(event);
-    };
-    options.approvalHold = 25.0;
-    options.questionHold = 600.0;
-    options.now = env_.serverNow;
-    options.sessionGrantMatcher = [weak](const std::string& uid, const AgentKind& agent, const std::string& tool,
-                                         const std::string& digest) {
-        auto self = weak.lock();
-        if (!self) return false;
+    link.grantMatches = [t](const std::string& uid, const AgentKind& agent, const std::string& tool, const std::string& digest) {
         GrantMatcher matcher;
         {
-            std::lock_guard lock(self->publishLock_);
-            matcher = self->awaySessionGrantMatcher_;
+            std::lock_guard lock(t->publishLock_);
+            matcher = t->awaySessionGrantMatcher_;
         }
         return matcher ? matcher(uid, agent, tool, digest) : false;
     };
-    options.maxTotalBodyBytes = 8388608;
-    return HookServer::create(std::move(options));
+    serverLink_ = std::make_unique<TrackerHookServerLink>(std::move(link));
 }
 
 }  // namespace vazadar
