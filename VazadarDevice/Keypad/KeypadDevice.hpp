@@ -53,7 +53,7 @@ public:
         double emergencyBudget = 0.8;
         double emergencyRequestTimeout = 0.15;
         // How long an emergency release waits for a step or teardown on another thread.
-        double emergencyWorkWait = 0.6;
+        double emergencyLockWait = 0.6;
         // How long release() waits beyond the release budget for the lifecycle queue.
         double releaseWaitMargin = 0.6;
         double retryBaseDelay = 2.0;

@@ -53,9 +53,9 @@ void KeypadRelease::releaseInEmergency() {
     if (outcome == Outcome::heldHere) return;
     if (outcome == Outcome::heldElsewhere) {
         const auto until =
-            SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(d_.timing_.emergencyWorkWait)));
+            SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(d_.timing_.emergencyLockWait)));
         if (!d_.work_.claimWhenFree(Work::teardown, until)) {
-            d_.log("emergency release: a takeover step or release is still at work; no second teardown");
+            d_.log("emergency release: a takeover step or release still holds the keypad; no second teardown");
             return;
         }
         KeypadWorkClaim::Held held(d_.work_);

@@ -124,7 +124,7 @@ inline KeypadDevice::Timing fastTiming() {
     t.releaseBudget = neverTimesOut;
     t.handoverBudget = neverTimesOut;
     t.emergencyRequestTimeout = neverTimesOut;
-    t.emergencyWorkWait = neverTimesOut;
+    t.emergencyLockWait = neverTimesOut;
     t.emergencyBudget = neverTimesOut;
     // Nothing acknowledges images in flight once the keypad is gone.
     t.removalDrainBudget = 0.05;
