@@ -160,6 +160,22 @@ void SessionTracker::resetState() {
     zcodeApprovalWatch_->reset();
     readOnlyQuestions_.clear();
     subagentOrders_.clear();
+    releaseNativeCodexAwayRequests();
+}
+
+// Tells the Away observer that every native Codex request handed to it is released.
+void SessionTracker::releaseNativeCodexAwayRequests() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    if (activeNativeCodexAwayRequests_.empty()) return;
+    AwayObserver observer;
+    {
+        std::lock_guard lock(publishLock_);
+        observer = awayApprovalObserver_;
+    }
+    if (observer)
+        for (const auto& [requestID, uid] : activeNativeCodexAwayRequests_)
+            observer(AwayApprovalLifecycleEvent::released(requestID, uid));
+    activeNativeCodexAwayRequests_.clear();
 }
 
 // Published reads.

@@ -236,6 +236,7 @@ private:
     // Lifecycle.
     void teardown();
     void resetState();
+    void releaseNativeCodexAwayRequests();
     // Made once by create: the hook intake and the hook server link, bound to `self`.
     void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
 
@@ -372,6 +373,8 @@ private:
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
     TopicIndex topicIndex_;
+    // Native Codex requests handed to Away: request id to session uid.
+    std::map<std::string, std::string> activeNativeCodexAwayRequests_;
     TopicPreferences topicPreferences_;
     std::set<std::string> retainedTopics_;
     std::unordered_map<AgentKind, std::vector<SessionSnapshot>> sourceSessions_;
