@@ -21,7 +21,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
-    zcodeApprovalWatch_.emplace(stateQueue_);
+    held_.emplace(stateQueue_);
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
         env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
@@ -155,10 +155,7 @@ void SessionTracker::resetState() {
     stateDiagnostics_ = SessionTrackerDiagnostics{};
     sourceSessions_.clear();
     hookSeenAt_.clear();
-    approvals_.clear();
-    questionHolds_.clear();
-    zcodeApprovalWatch_->reset();
-    readOnlyQuestions_.clear();
+    held_->reset();
     subagentOrders_.clear();
     releaseNativeCodexAwayRequests();
 }
@@ -297,18 +294,7 @@ void SessionTracker::setAwaySessionGrantMatcher(GrantMatcher matcher) {
 }
 
 std::optional<QuestionRelease> SessionTracker::questionRelease(const std::string& requestID) const {
-    std::lock_guard lock(controlLock_);
-    for (const auto& [id, release] : questionReleases_)
-        if (id == requestID) return release;
-    return std::nullopt;
-}
-
-void SessionTracker::recordQuestionRelease(const std::string& requestID, QuestionRelease release) {
-    std::lock_guard lock(controlLock_);
-    for (const auto& [id, _] : questionReleases_)
-        if (id == requestID) return;
-    questionReleases_.emplace_back(requestID, release);
-    if (questionReleases_.size() > questionReleaseLimit) questionReleases_.erase(questionReleases_.begin());
+    return held_->questionRelease(requestID);
 }
 
 SessionTracker::WorkCounts SessionTracker::workCounts() {
@@ -374,11 +360,7 @@ bool SessionTracker::isRemoteHostDown(const std::string& host) const {
 
 void SessionTracker::releaseSubagentApproval(const std::string& uid, const std::string& agentID) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    auto held = approvals_.find(uid);
-    if (held == approvals_.end() || held->second.agentID != std::optional<std::string>(agentID)) return;
-    std::string requestID = held->second.requestID;
-    approvals_.erase(held);
-    releaseOnServer(requestID);
+    if (auto requestID = held_->releaseSubagentApproval(uid, agentID)) releaseOnServer(*requestID);
 }
 
 TrackerSource* SessionTracker::stateSource(const AgentKind& kind) const {

@@ -40,7 +40,6 @@
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarSessions/Sources/Codex/CodexDecisionHost.hpp"
 #include "VazadarSessions/Sources/Codex/CodexDecisionRoute.hpp"
-#include "VazadarSessions/Sources/ZCode/ZCodeApprovalWatch.hpp"
 #include "VazadarContracts/Settings/ReorderOn.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
@@ -64,6 +63,7 @@
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
 #include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
+#include "VazadarSessions/Tracker/TrackerHeldRequests.hpp"
 #include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
@@ -98,7 +98,7 @@ public:
 
     static constexpr int64_t backlogLimit = TrackerHookIntake::backlogLimit;
     static constexpr int64_t backlogByteLimit = TrackerHookIntake::backlogByteLimit;
-    static constexpr size_t questionReleaseLimit = 16;
+    static constexpr size_t questionReleaseLimit = TrackerHeldRequests::questionReleaseLimit;
 
     using WorkCounts = TrackerWorkCounts;
 
@@ -199,8 +199,6 @@ private:
     void performTick(int64_t generation);
     std::vector<SessionSnapshot> buildSnapshots(Date now);
     void applyHookEvent(const HookEvent& event);
-    std::optional<PendingApprovalInfo> heldApprovalInfo(const std::string& uid, SessionActivity activity) const;
-    std::optional<PendingQuestionInfo> heldQuestionInfo(const std::string& uid, SessionActivity activity) const;
     // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
     void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
 
@@ -242,15 +240,10 @@ private:
 
     // Hook dispatch: what the intake decoded for the current run.
     void applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt);
-    void supersedeHeldRequests(const HookEvent& event);
-    void updateReadOnlyQuestions(const HookEvent& event);
-    void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
     void applyServerEvent(const ApprovalServerEvent& event, int64_t generation);
-    // Debug and test builds: aborts when approvals_ and questionHolds_ no longer mirror the
-    // server's held requests (see HeldRequestMirror.hpp); skipped while events are in flight.
-    void checkHeldRequestMirror();
-    void applyHeldEvent(const ApprovalServerEvent& event);
     void forwardAwayServerEvent(const ApprovalServerEvent& event);
+    // Lets go of what the held requests handed back, publishing when they changed.
+    void releaseOnServer(const TrackerHeldRequests::Change& change);
     void releaseOnServer(const std::string& requestID);
     std::shared_ptr<HookServer> currentServer() const;
 
@@ -334,7 +327,6 @@ private:
     std::unordered_set<AgentKind> approveAgents_;
     bool codexNativeApproval_ = false;
     std::unordered_set<AgentKind> enabledAgentsPublished_;
-    std::vector<std::pair<std::string, QuestionRelease>> questionReleases_;
 
     // State queue.
     int64_t generation_ = 0;
@@ -360,16 +352,8 @@ private:
     std::vector<SessionSnapshot> lastPublished_;
     WorkCounts workCounts_;
     SessionTrackerDiagnostics stateDiagnostics_;
-    // Mirrors of the hook server's held requests (HeldRequestMirror.hpp).
-    std::map<std::string, HeldApproval> approvals_;
-    std::map<std::string, HeldApproval> questionHolds_;
-    // Held requests let go of here whose release the server has not reported yet.
-    std::unordered_set<std::string> releasingHeld_;
-    // Held and released events the servers sent (counted on their queues) and applied here.
-    std::atomic<uint64_t> serverEventsSent_{0};
-    uint64_t serverEventsApplied_ = 0;
-    std::optional<ZCodeApprovalWatch> zcodeApprovalWatch_;
-    std::map<std::string, PendingQuestionInfo> readOnlyQuestions_;
+    // Mirrors of the hook server's held requests, read-only questions and question releases.
+    std::optional<TrackerHeldRequests> held_;
     uint64_t snapshotPass_ = 0;
     std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
     TopicIndex topicIndex_;

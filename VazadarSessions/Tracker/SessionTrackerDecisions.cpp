@@ -1,12 +1,8 @@
-// Keypad decisions and answers, routed to the holder of each request; the check of the
-// held-request mirror.
-#include <cstdio>
-#include <cstdlib>
+// Keypad decisions and answers, routed to the holder of each request.
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarPlatform/Tasks/OnceCompletion.hpp"
-#include "VazadarSessions/Tracker/HeldRequestMirror.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
@@ -131,26 +127,6 @@ QuestionAnswerOutcome SessionTracker::answerHeldQuestion(const std::string& requ
     }
     auto server = currentServer();
     return server ? server->answerQuestion(requestID, digest, answers) : QuestionAnswerOutcome::unknownRequest;
-}
-
-// The mirror of the server's held requests.
-
-void SessionTracker::checkHeldRequestMirror() {
-#if defined(VAZADAR_DCHECKS) && VAZADAR_DCHECKS
-    VAZADAR_DCHECK_ON(stateQueue_);
-    auto server = currentServer();
-    if (!server) return;
-    std::optional<std::vector<HeldApproval>> held;
-    // On the server queue no event is sent meanwhile; with none in flight the copies must agree.
-    server->queue().sync([&] {
-        if (serverEventsSent_.load() == serverEventsApplied_) held = server->heldApprovals();
-    });
-    if (!held) return;
-    if (auto divergence = heldRequestMirrorDivergence(*held, releasingHeld_, approvals_, questionHolds_)) {
-        std::fprintf(stderr, "Held requests diverged: %s\n", divergence->c_str());
-        std::abort();
-    }
-#endif
 }
 
 }  // namespace vazadar

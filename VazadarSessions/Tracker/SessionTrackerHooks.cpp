@@ -1,28 +1,14 @@
-// Hook dispatch on the state queue: decoded events from the intake, supersession of held
-// requests and read-only questions, and the hook server's held requests.
+// Hook dispatch on the state queue: decoded events from the intake and the hook server's held
+// requests, handed to the held requests' mirror.
 #include <algorithm>
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
-#include "VazadarSessions/HookPayload/QuestionSpecs.hpp"
-#include "VazadarPlatform/JSON/JSONCoding.hpp"
-#include "VazadarPlatform/JSON/JSONValue.hpp"
-#include "VazadarSessions/Records/PayloadAccess.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 
 namespace vazadar {
-
-namespace {
-
-bool isQuestionKeepingName(const std::string& name) { return name == "PermissionRequest" || name == "Notification"; }
-
-bool isReadOnlyQuestionKeepingName(const std::string& name) {
-    return name == "PermissionRequest" || name == "Notification" || name == "PreToolUse";
-}
-
-}  // namespace
 
 void SessionTracker::applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt) {
     VAZADAR_DCHECK_ON(stateQueue_);
@@ -45,8 +31,9 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
     if ((event.agent == AgentKind::codex || event.agent == AgentKind::zcode) && event.host != "local") return;
     TrackerSource* source = stateSource(event.agent);
     if (source && !source->acceptsHookEvent(event)) return;
-    supersedeHeldRequests(event);
-    updateReadOnlyQuestions(event);
+    std::string uid = sessionUID(event.agent, event.host, event.sessionID);
+    releaseOnServer(held_->supersede(event, uid));
+    held_->updateReadOnlyQuestions(event, uid);
     // ZCode's hooks only feed its held approvals; outside agents' arrive through the adapter API.
     const auto& builtIns = AgentKind::builtIns();
     if (event.agent == AgentKind::zcode || std::find(builtIns.begin(), builtIns.end(), event.agent) == builtIns.end()) return;
@@ -63,92 +50,26 @@ void SessionTracker::releaseOnServer(const std::string& requestID) {
         server = server_;
     }
     if (!server) return;
-    releasingHeld_.insert(requestID);
+    held_->noteReleasing(requestID);
     server->releaseHeld(requestID);
 }
 
-void SessionTracker::supersedeHeldRequests(const HookEvent& event) {
+void SessionTracker::releaseOnServer(const TrackerHeldRequests::Change& change) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    std::string uid = sessionUID(event.agent, event.host, event.sessionID);
-    const std::string& name = event.name.rawValue;
-    auto supersedes = [&](const HeldApproval& held) {
-        return held.sessionUID == uid && held.agentID == event.agentID && !isQuestionKeepingName(name) &&
-               event.receivedAt > held.receivedAt;
-    };
-    if (auto found = approvals_.find(uid); found != approvals_.end() && supersedes(found->second)) {
-        std::string requestID = found->second.requestID;
-        approvals_.erase(found);
-        releaseOnServer(requestID);
-        schedulePublish();
-    }
-    if (auto found = questionHolds_.find(uid); found != questionHolds_.end() && supersedes(found->second)) {
-        std::string requestID = found->second.requestID;
-        questionHolds_.erase(found);
-        bool onScreen = name == "PostToolUse" && payload::string(event.payload, "tool_name") == std::optional<std::string>("AskUserQuestion");
-        recordQuestionRelease(requestID, onScreen ? QuestionRelease::answeredOnScreen : QuestionRelease::closed);
-        releaseOnServer(requestID);
-        schedulePublish();
-    }
-}
-
-void SessionTracker::updateReadOnlyQuestions(const HookEvent& event) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (event.agentID || event.agent != AgentKind::claudeCode) return;
-    std::string uid = sessionUID(event.agent, event.host, event.sessionID);
-    const std::string& name = event.name.rawValue;
-    std::optional<std::vector<QuestionSpec>> questions;
-    if (const JSONValue* value = event.payload.member("tool_questions")) {
-        JSON json = toJSON(*value);
-        questions = questionSpecs(&json);
-    }
-    if (questions && !questions->empty() && (name == "PreToolUse" || name == "PermissionRequest")) {
-        auto existing = readOnlyQuestions_.find(uid);
-        if (existing != readOnlyQuestions_.end() && existing->second.questions == *questions) return;
-        PendingQuestionInfo info;
-        info.questions = std::move(*questions);
-        info.requestedAt = event.receivedAt;
-        info.requestText = payload::string(event.payload, "request_text");
-        info.shortenedBySource = payload::boolean(event.payload, "request_shortened");
-        info.maxAgeSeconds = 600;
-        readOnlyQuestions_[uid] = std::move(info);
-        return;
-    }
-    if (isReadOnlyQuestionKeepingName(name)) return;
-    readOnlyQuestions_.erase(uid);
+    for (const auto& requestID : change.release) releaseOnServer(requestID);
+    if (change.changed) schedulePublish();
 }
 
 // Held requests reported by the hook server.
 
 void SessionTracker::applyServerEvent(const ApprovalServerEvent& event, int64_t generation) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    ++serverEventsApplied_;
+    held_->noteServerEventApplied();
     if (generation != generation_) return;
-    applyHeldEvent(event);
-    checkHeldRequestMirror();
-}
-
-void SessionTracker::applyHeldEvent(const ApprovalServerEvent& event) {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (event.kind == ApprovalServerEvent::Case::released) {
-        releasingHeld_.erase(event.requestID);
-        if (auto found = approvals_.find(event.sessionUID); found != approvals_.end() && found->second.requestID == event.requestID)
-            approvals_.erase(found);
-        if (auto found = questionHolds_.find(event.sessionUID);
-            found != questionHolds_.end() && found->second.requestID == event.requestID) {
-            questionHolds_.erase(found);
-            recordQuestionRelease(event.requestID, QuestionRelease::closed);
-        }
-        schedulePublish();
-        return;
-    }
-    const HeldApproval& held = event.approval;
-    if (held.agent == AgentKind::codex) {
-        releaseOnServer(held.requestID);
-        return;
-    }
-    if (held.kind.isQuestion) questionHolds_[held.sessionUID] = held;
-    else approvals_[held.sessionUID] = held;
-    schedulePublish();
+    releaseOnServer(held_->applyServerEvent(event));
+#if defined(VAZADAR_DCHECKS) && VAZADAR_DCHECKS
+    if (auto server = currentServer()) held_->checkMirror(*server);
+#endif
 }
 
 void SessionTracker::forwardAwayServerEvent(const ApprovalServerEvent& event) {
@@ -196,7 +117,7 @@ void SessionTracker::makeHookIntake(const std::shared_ptr<SessionTracker>& self)
         return t->approveAgents_.contains(agent) && t->enabledAgentsPublished_.contains(agent);
     };
     link.serverEvent = [t](const ApprovalServerEvent& event, int64_t generation) {
-        ++t->serverEventsSent_;
+        t->held_->noteServerEventSent();
         t->postState([event, generation](SessionTracker& tracker) { tracker.applyServerEvent(event, generation); });
         t->forwardAwayServerEvent(event);
     };

@@ -134,50 +134,9 @@ void SessionTracker::publish(Date now) {
 
 // Pending requests.
 
-std::optional<PendingApprovalInfo> SessionTracker::heldApprovalInfo(const std::string& uid, SessionActivity activity) const {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (activity != SessionActivity::waitingPermission) return std::nullopt;
-    auto found = approvals_.find(uid);
-    if (found == approvals_.end()) return std::nullopt;
-    const HeldApproval& held = found->second;
-    if (held.agent == AgentKind::codex || InteractiveTools::contains(held.toolName)) return std::nullopt;
-    PendingApprovalInfo info;
-    info.requestID = held.requestID;
-    info.toolName = held.toolName;
-    info.commandSummary = held.commandSummary;
-    info.requestText = held.requestText;
-    info.shortenedBySource = held.shortenedBySource;
-    info.requestedAt = held.receivedAt;
-    info.maxAgeSeconds = 120;
-    return info;
-}
-
-std::optional<PendingQuestionInfo> SessionTracker::heldQuestionInfo(const std::string& uid, SessionActivity activity) const {
-    VAZADAR_DCHECK_ON(stateQueue_);
-    if (activity != SessionActivity::waitingQuestion) return std::nullopt;
-    if (auto found = questionHolds_.find(uid); found != questionHolds_.end() && found->second.kind.isQuestion) {
-        const HeldApproval& held = found->second;
-        PendingQuestionInfo info;
-        info.requestID = held.requestID;
-        info.digest = held.kind.digest;
-        info.questions = held.kind.questions;
-        info.requestedAt = held.receivedAt;
-        info.requestText = held.requestText;
-        info.shortenedBySource = held.shortenedBySource;
-        info.maxAgeSeconds = 600;
-        return info;
-    }
-    if (auto found = readOnlyQuestions_.find(uid); found != readOnlyQuestions_.end()) return found->second;
-    return std::nullopt;
-}
-
 void SessionTracker::noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity) {
     VAZADAR_DCHECK_ON(stateQueue_);
-    auto found = approvals_.find(uid);
-    if (found == approvals_.end() || !zcodeApprovalWatch_->noteActivity(found->second, activity)) return;
-    const std::string requestID = found->second.requestID;
-    approvals_.erase(found);
-    releaseOnServer(requestID);
+    if (auto requestID = held_->noteZCodeActivity(uid, activity)) releaseOnServer(*requestID);
 }
 
 // Snapshots.
@@ -334,8 +293,8 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             .requestText = waitingPermission && r.permission ? r.permission->requestText : std::nullopt,
             .requestShortenedBySource = waitingPermission && r.permission ? r.permission->shortenedBySource : std::nullopt,
             .qualifier = r.qualifier(now, expectedHookAgents_.contains(key.agent)),
-            .pendingApproval = heldApprovalInfo(requestKey, derived.activity),
-            .pendingQuestion = heldQuestionInfo(requestKey, derived.activity),
+            .pendingApproval = held_->approvalInfo(requestKey, derived.activity),
+            .pendingQuestion = held_->questionInfo(requestKey, derived.activity),
             .subagents = std::move(subagents),
         });
         if (source) source->decorateSnapshot(r, s);

@@ -85,14 +85,7 @@ void SessionTracker::setApprovalAgents(std::unordered_set<AgentKind> agents) {
 }
 
 void SessionTracker::releaseHeldRequests(const std::function<bool(const AgentKind&)>& release) {
-    std::vector<std::string> released;
-    for (auto* held : {&approvals_, &questionHolds_})
-        std::erase_if(*held, [&](const auto& entry) {
-            if (!release(entry.second.agent)) return false;
-            released.push_back(entry.second.requestID);
-            return true;
-        });
-    for (const auto& requestID : released) releaseOnServer(requestID);
+    for (const auto& requestID : held_->releaseWhere(release)) releaseOnServer(requestID);
 }
 
 void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {

@@ -25,9 +25,9 @@ struct SessionTrackerTestAccess {
 
     // State-queue fields.
     static auto& records(Tracker& t) { return on(t).records_; }
-    static auto& approvals(Tracker& t) { return on(t).approvals_; }
-    static auto& questionHolds(Tracker& t) { return on(t).questionHolds_; }
-    static auto& readOnlyQuestions(Tracker& t) { return on(t).readOnlyQuestions_; }
+    static auto& approvals(Tracker& t) { return on(t).held_->approvals_; }
+    static auto& questionHolds(Tracker& t) { return on(t).held_->questionHolds_; }
+    static auto& readOnlyQuestions(Tracker& t) { return on(t).held_->readOnlyQuestions_; }
     static auto& order(Tracker& t) { return on(t).order_; }
     static auto& stateDiagnostics(Tracker& t) { return on(t).stateDiagnostics_; }
 
