@@ -12,35 +12,15 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptReader.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeTranscriptTail.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeWorkflowName.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace {
 
 using namespace vazadar;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vazadar-claude-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void appendFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testing::TempFolder;
+using testing::appendFile;
+using testing::writeFile;
 
 std::string assistantToolLine(int i) {
     return R"({"type":"assistant","uuid":"u)" + std::to_string(i) +
@@ -63,7 +43,7 @@ std::string transcriptTail(size_t bytes) {
 
 void BM_TailReadCacheHit(benchmark::State& state) {
     TempFolder temp;
-    auto file = temp.path / "s.jsonl";
+    auto file = temp.path() / "s.jsonl";
     writeFile(file, transcriptTail(1 << 20));
     ClaudeTranscriptReader reader;
     reader.snapshot(file);
@@ -76,7 +56,7 @@ BENCHMARK(BM_TailReadCacheHit);
 // again; no titles in the window, so every line is pre-tested.
 void BM_TailRead256KiBChange(benchmark::State& state) {
     TempFolder temp;
-    auto file = temp.path / "s.jsonl";
+    auto file = temp.path() / "s.jsonl";
     writeFile(file, transcriptTail(1 << 20));
     ClaudeTranscriptReader reader;
     int i = 0;
@@ -95,7 +75,7 @@ BENCHMARK(BM_TailRead256KiBChange);
 // Worst case: no text answer and no titles in the window, every line an assistant record.
 void BM_TailRead256KiBAllAssistant(benchmark::State& state) {
     TempFolder temp;
-    auto file = temp.path / "s.jsonl";
+    auto file = temp.path() / "s.jsonl";
     std::string content;
     for (int i = 0; content.size() < (1 << 19); ++i) content += assistantToolLine(i);
     writeFile(file, content);
@@ -109,7 +89,7 @@ BENCHMARK(BM_TailRead256KiBAllAssistant);
 
 void BM_JournalRead256KiB(benchmark::State& state) {
     TempFolder temp;
-    auto session = temp.path / "projects" / "p" / "s";
+    auto session = temp.path() / "projects" / "p" / "s";
     auto journal = session / "subagents" / "workflows" / "r1" / "journal.jsonl";
     std::string content;
     for (int i = 0; content.size() < ClaudeSubagentLifecycle::maximumChunkBytes; ++i) {
@@ -131,9 +111,9 @@ BENCHMARK(BM_JournalRead256KiB);
 // A 200 MB session transcript whose "Run ID" line comes last.
 struct LargeTranscript {
     LargeTranscript() {
-        session = temp.path / "projects" / "p" / "s";
+        session = temp.path() / "projects" / "p" / "s";
         std::filesystem::create_directories(session);
-        auto transcript = temp.path / "projects" / "p" / "s.jsonl";
+        auto transcript = temp.path() / "projects" / "p" / "s.jsonl";
         std::ofstream out(transcript, std::ios::binary | std::ios::trunc);
         std::string block;
         for (int i = 0; i < 64; ++i) block += assistantToolLine(i) + userResultLine(i, 3000);

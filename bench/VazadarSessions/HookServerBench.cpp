@@ -24,6 +24,7 @@
 #include "VazadarSessions/HookServer/HTTPRequestParser.hpp"
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 
@@ -203,9 +204,8 @@ void BM_HookPostTCP(benchmark::State& state) {
 BENCHMARK(BM_HookPostTCP)->UseRealTime();
 
 void BM_HookPostUnix(benchmark::State& state) {
-    char tmpl[] = "/tmp/vzb-XXXXXX";
-    std::string dir = ::mkdtemp(tmpl);
-    std::string path = dir + "/hooks.sock";
+    testing::TempFolder dir("vzb");
+    std::string path = dir.string() + "/hooks.sock";
     HookCounter counter;
     auto server = makeServer(counter);
     if (!server->listen(path)) {
@@ -223,7 +223,6 @@ void BM_HookPostUnix(benchmark::State& state) {
         ::close(fd);
     }
     server->stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HookPostUnix)->UseRealTime();
 
@@ -308,9 +307,8 @@ void BM_HookBurstTCP(benchmark::State& state) {
 BENCHMARK(BM_HookBurstTCP)->UseRealTime();
 
 void BM_HookBurstUnix(benchmark::State& state) {
-    char tmpl[] = "/tmp/vzb-XXXXXX";
-    std::string dir = ::mkdtemp(tmpl);
-    std::string path = dir + "/hooks.sock";
+    testing::TempFolder dir("vzb");
+    std::string path = dir.string() + "/hooks.sock";
     HookCounter counter;
     auto server = makeServer(counter);
     if (!server->listen(path)) {
@@ -319,7 +317,6 @@ void BM_HookBurstUnix(benchmark::State& state) {
     }
     runBurst(state, counter, [path] { return connectUnix(path); });
     server->stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HookBurstUnix)->UseRealTime();
 

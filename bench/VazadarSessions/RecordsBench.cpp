@@ -10,6 +10,7 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/RegistryReader.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace {
 
@@ -50,8 +51,8 @@ void BM_DeriveActivity(benchmark::State& state) {
 BENCHMARK(BM_DeriveActivity);
 
 void BM_RegistryScanUnchanged(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "registry-bench-XXXXXX").string();
-    std::filesystem::path folder = ::mkdtemp(pattern.data());
+    testing::TempFolder temp("registry-bench");
+    const std::filesystem::path& folder = temp.path();
     for (int i = 1; i <= state.range(0); ++i) {
         std::ofstream(folder / (std::to_string(i) + ".json")) << R"({"sessionId":"s)" << i << R"(","status":"idle"})";
     }
@@ -60,7 +61,6 @@ void BM_RegistryScanUnchanged(benchmark::State& state) {
     reader.scan(folder);
     for (auto _ : state) benchmark::DoNotOptimize(reader.scan(folder));
     state.counters["fileReads"] = static_cast<double>(reader.workCounts.fileReads);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_RegistryScanUnchanged)->Arg(16)->Arg(256);
 
