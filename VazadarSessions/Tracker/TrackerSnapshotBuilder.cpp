@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
@@ -277,15 +278,29 @@ std::vector<SubagentSnapshot> TrackerSnapshotBuilder::orderSubagents(std::vector
     }
     ParentSubagentOrder& parent = existing->second;
     parent.pass = snapshotPass_;
-    auto slots = parent.order.update(list, now, in.lastPadInput);
+    parent.order.reorder(list, now, in.lastPadInput);
+    // Slots by id: a scan of the order while it is short, a hash beyond.
+    const auto& order = parent.order.order;
+    std::unordered_map<std::string_view, int64_t> index;
+    if (order.size() > 32)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]) index[*order[i]] = static_cast<int64_t>(i);
+    auto slotOf = [&](const std::string& id) -> int64_t {
+        if (!index.empty()) {
+            auto found = index.find(id);
+            return found != index.end() ? found->second : 0;
+        }
+        for (size_t i = order.size(); i-- > 0;)
+            if (order[i] && *order[i] == id) return static_cast<int64_t>(i);
+        return 0;
+    };
     for (auto& s : list) {
         auto [found, inserted] = parent.since.try_emplace(s.id, Since{s.activity, std::min(s.activitySince, now)});
         Since& since = found->second;
         if (!inserted && since.activity != s.activity) since = Since{s.activity, now};
         since.pass = snapshotPass_;
         s.activitySince = since.since;
-        auto slot = slots.find(s.id);
-        s.slot = slot != slots.end() ? slot->second : 0;
+        s.slot = slotOf(s.id);
     }
     std::erase_if(parent.since, [&](const auto& e) { return e.second.pass != snapshotPass_; });
     sortSubagentSnapshots(list);
