@@ -146,6 +146,15 @@ bool waitingBehindOther(const std::vector<Entry*>& ids) {
 
 std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const SubagentSnapshot> subagents, Date now,
                                                                Date lastPadInputAt) {
+    reorder(subagents, now, lastPadInputAt);
+    std::unordered_map<std::string, int64_t> result;
+    result.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i]) result[*order[i]] = static_cast<int64_t>(i);
+    return result;
+}
+
+void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date now, Date lastPadInputAt) {
     Entries entries;
     entries.reserve(subagents.size());
     for (const auto& s : subagents) entries.entry(s.id);
@@ -239,11 +248,6 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
     if (!placedAll || placedTier.size() > liveCount) std::erase_if(placedTier, [&](const auto& e) { return !live(e.first); });
 
     while (!order.empty() && !order.back()) order.pop_back();
-    std::unordered_map<std::string, int64_t> result;
-    result.reserve(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        if (order[i]) result[*order[i]] = static_cast<int64_t>(i);
-    return result;
 }
 
 std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::string>& current,

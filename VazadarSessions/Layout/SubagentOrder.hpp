@@ -44,6 +44,8 @@ struct SubagentOrder {
     // Slot of every subagent id.
     std::unordered_map<std::string, int64_t> update(std::span<const SubagentSnapshot> subagents, Date now,
                                                     Date lastPadInputAt);
+    // The same, leaving the slots in `order` (an id's slot is its index there).
+    void reorder(std::span<const SubagentSnapshot> subagents, Date now, Date lastPadInputAt);
     std::vector<std::string> desiredOrder(const std::vector<std::string>& current,
                                           const std::unordered_map<std::string, Info>& infos, Date now) const;
     static bool hasWaitingBehindOther(const std::vector<std::string>& ids,

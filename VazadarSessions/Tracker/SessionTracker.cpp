@@ -22,6 +22,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
     held_.emplace(stateQueue_);
+    snapshotBuilder_.emplace(stateQueue_);
     if (!env_.sourceFactories.contains(AgentKind::claudeCode))
         env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
@@ -156,7 +157,7 @@ void SessionTracker::resetState() {
     sourceSessions_.clear();
     hookSeenAt_.clear();
     held_->reset();
-    subagentOrders_.clear();
+    snapshotBuilder_->reset();
     releaseNativeCodexAwayRequests();
 }
 

@@ -65,6 +65,7 @@
 #include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
 #include "VazadarSessions/Tracker/TrackerHeldRequests.hpp"
 #include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
+#include "VazadarSessions/Tracker/TrackerSnapshotBuilder.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
 
@@ -197,6 +198,7 @@ private:
     void schedulePublish();
     void scheduleStateWork(double delay, std::function<void()> work);
     void performTick(int64_t generation);
+    // The ordered snapshot list of a publication pass.
     std::vector<SessionSnapshot> buildSnapshots(Date now);
     void applyHookEvent(const HookEvent& event);
     // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
@@ -216,20 +218,6 @@ private:
     void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) override;
     // The running source of an agent, as the state queue knows it.
     TrackerSource* stateSource(const AgentKind& kind) const;
-
-    struct Since {
-        SessionActivity activity;
-        Date since;
-        // The snapshot pass that last showed the subagent.
-        uint64_t pass = 0;
-    };
-    struct ParentSubagentOrder {
-        SubagentOrder order;
-        // Activity starts of the subagents shown, by subagent id.
-        std::unordered_map<std::string, Since> since;
-        // The snapshot pass that last ordered the parent's subagents.
-        uint64_t pass = 0;
-    };
 
     // Lifecycle.
     void teardown();
@@ -264,18 +252,6 @@ private:
     // Routes a decision as decideApproval does, completing `box` (also with refusals).
     void deliverDecision(const PendingApprovalInfo& info, bool allow,
                          const std::shared_ptr<OutcomeBox<ApprovalDecisionOutcome>>& box);
-
-    // Snapshots.
-    static Date lastActivityDate(const SessionRecord& record);
-    std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const SessionRecord& parent, Date now) const;
-    // Marks what it shows with the current snapshot pass.
-    std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
-                                                 bool showBackground);
-    std::vector<SessionSnapshot> finishSnapshots(std::vector<SessionSnapshot> snapshots, Date now,
-                                                 const GridSessionOrder::KeyMap<Date>& doneTimes,
-                                                 const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                                 const GridSessionOrder::KeyMap<Date>& signalTimes);
-    void pruneSubagentCaches();
 
     bool onState() const;
     template <class F>
@@ -331,7 +307,6 @@ private:
     // State queue.
     int64_t generation_ = 0;
     std::optional<SessionTrackingConfiguration> config_;
-    bool reportingHiddenBackground_ = false;
     std::unordered_set<AgentKind> enabled_;
     std::unordered_map<AgentKind, Date> hookSeenAt_;
     std::map<SessionKey, SessionRecord> records_;
@@ -354,8 +329,7 @@ private:
     SessionTrackerDiagnostics stateDiagnostics_;
     // Mirrors of the hook server's held requests, read-only questions and question releases.
     std::optional<TrackerHeldRequests> held_;
-    uint64_t snapshotPass_ = 0;
-    std::unordered_map<std::string, ParentSubagentOrder> subagentOrders_;
+    std::optional<TrackerSnapshotBuilder> snapshotBuilder_;
     TopicIndex topicIndex_;
     // Native Codex requests handed to Away: request id to session uid.
     std::map<std::string, std::string> activeNativeCodexAwayRequests_;

@@ -1,0 +1,310 @@
+#include "VazadarSessions/Tracker/TrackerSnapshotBuilder.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
+
+namespace vazadar {
+
+namespace {
+
+bool isActive(SessionActivity a) {
+    switch (a) {
+        case SessionActivity::starting:
+        case SessionActivity::thinking:
+        case SessionActivity::tool:
+        case SessionActivity::streaming:
+        case SessionActivity::waitingPermission:
+        case SessionActivity::waitingQuestion:
+        case SessionActivity::compacting:
+            return true;
+        default:
+            return false;
+    }
+}
+
+TrackerSource* sourceOf(const TrackerSnapshotBuilder::SourceList& sources, const AgentKind& kind) {
+    for (const auto& [agent, source] : sources)
+        if (agent == kind) return source.get();
+    return nullptr;
+}
+
+}  // namespace
+
+TrackerSnapshotBuilder::TrackerSnapshotBuilder(std::shared_ptr<SerialQueue> queue) : queue_(std::move(queue)) {}
+
+void TrackerSnapshotBuilder::reset() {
+    VAZADAR_DCHECK_ON(queue_);
+    subagentOrders_.clear();
+}
+
+Date TrackerSnapshotBuilder::lastActivityDate(const SessionRecord& r) {
+    Date latest = r.lastMessageAt.value_or(Date::distantPast());
+    latest = std::max(latest, r.lastEventAt);
+    return std::max(latest, r.startedAt.value_or(Date::distantPast()));
+}
+
+std::optional<SubagentSnapshot> TrackerSnapshotBuilder::helperSubagentSnapshot(const SessionRecord& h, const SessionRecord& parent,
+                                                                               Date now, const SessionTimings& timings) {
+    DerivedActivity derived;
+    if (h.doneAt) {
+        derived.activity = SessionActivity::done;
+        if (now.timeIntervalSince(*h.doneAt) >= 30) return std::nullopt;
+    } else {
+        derived = h.deriveActivity(now, timings);
+    }
+    bool tool = derived.activity == SessionActivity::tool;
+    return SubagentSnapshot::make(h.key.id, SessionTracker::recordUID(parent), h.helperName.value_or(h.displayTitle()),
+                                  std::nullopt, derived.activity, h.doneAt.value_or(h.activitySince),
+                                  h.startedAt.value_or(h.firstSeenAt), tool ? derived.toolLabel : std::nullopt,
+                                  tool ? derived.toolKind : std::nullopt, h.message, derived.statusDetail, h.lastEventAt,
+                                  h.doneAt, 0, false, std::nullopt);
+}
+
+std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    // Helper sessions and their parents, as the sources name them.
+    std::map<SessionKey, SessionKey> helperParents;
+    for (const auto& [_, source] : in.sources) source->prepareSnapshots(now, helperParents);
+    bool showBackground = in.showBackground;
+    GridSessionOrder::KeySet pinned = in.order.userPins;
+    for (const auto& key : in.topicIndex.pinnedKeys()) pinned.insert(key);
+
+    // Visibility.
+    std::set<SessionKey> parentKeys;
+    for (const auto& [_, parent] : helperParents) parentKeys.insert(parent);
+    std::vector<SessionKey> helpers;
+    // Roots keep their record and the activity derived here for the snapshot loop.
+    struct Root {
+        SessionKey key;
+        SessionRecord* record;
+        DerivedActivity derived;
+    };
+    std::vector<Root> roots;
+    bool hidden = false;
+    for (auto& [key, r] : in.records) {
+        DerivedActivity derived = r.deriveActivity(now, in.timings);
+        bool recent = isActive(derived.activity) || now.timeIntervalSince(lastActivityDate(r)) <= in.recencyWindow;
+        if (helperParents.contains(key)) {
+            if (!r.ended && (showBackground || !r.isBackground) && (!r.forkParentSessionID || hasOwnActivity(r)) && recent)
+                helpers.push_back(key);
+            continue;
+        }
+        if (r.forkParentSessionID || r.ended) continue;
+        if (r.parentSessionID && !r.hookTitle && !r.registryName && !r.desktopTitle && !r.helperName) continue;
+        if (!(pinned.contains(SessionTracker::identityKey(r)) || parentKeys.contains(key) || recent)) continue;
+        if (r.isBackground && !showBackground && !hidden) {
+            auto* source = sourceOf(in.sources, r.key.agent);
+            hidden = source && source->reportsHiddenBackground();
+        }
+        if (r.isBackground && !showBackground) continue;
+        roots.push_back(Root{key, &r, std::move(derived)});
+    }
+    if (!showBackground) {
+        if (hidden != reportingHiddenBackground_) {
+            reportingHiddenBackground_ = hidden;
+            if (hidden && in.reportHiddenBackground && in.reportHiddenBackground()) {
+                // The handler may have reached the records: look them up again.
+                for (auto& root : roots) {
+                    root.record = &in.records[root.key];
+                    root.derived = root.record->deriveActivity(now, in.timings);
+                }
+            }
+        }
+    } else {
+        reportingHiddenBackground_ = false;
+    }
+
+    std::vector<SessionSnapshot> snapshots;
+    size_t expected = roots.size();
+    for (const auto& [_, list] : in.sourceSessions) expected += list.size();
+    snapshots.reserve(expected);
+    GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
+    ++snapshotPass_;
+    for (auto& root : roots) {
+        const SessionKey& key = root.key;
+        SessionRecord& r = *root.record;
+        SessionKey identity = SessionTracker::identityKey(r);
+        if (r.doneAt) doneTimes[identity] = *r.doneAt;
+        else doneTimes.erase(identity);
+        if (r.lastMessageAt) messageTimes[identity] = *r.lastMessageAt;
+        else messageTimes.erase(identity);
+        signalTimes[identity] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
+
+        DerivedActivity& derived = root.derived;
+        if (derived.activity != r.activity) {
+            r.activity = derived.activity;
+            r.activitySince = now;
+        }
+        std::vector<SubagentSnapshot> children;
+        for (const auto& helperKey : helpers) {
+            if (helperParents[helperKey] != key) continue;
+            if (auto child = helperSubagentSnapshot(in.records[helperKey], r, now, in.timings))
+                children.push_back(std::move(*child));
+        }
+        int64_t running = 0;
+        for (const auto& [_, info] : r.subagents) running += !info.doneAt;
+        for (const auto& child : children) running += !child.doneAt;
+
+        TrackerSource* source = sourceOf(in.sources, key.agent);
+        bool tool = derived.activity == SessionActivity::tool;
+        bool waitingPermission = derived.activity == SessionActivity::waitingPermission;
+        std::string requestKey = SessionTracker::sessionUID(key.agent, key.host, key.id);
+
+        std::vector<SubagentSnapshot> subagents = source ? source->subagentSnapshots(r, now) : std::vector<SubagentSnapshot>{};
+        for (auto& child : children) subagents.push_back(std::move(child));
+        subagents = orderSubagents(std::move(subagents), SessionTracker::recordUID(r), now, in);
+
+        auto slot = in.slots.find(key);
+        SessionSnapshot s = SessionSnapshot::make({
+            .id = key.id,
+            .identityID = r.identityID,
+            .agent = key.agent,
+            .host = key.host,
+            .title = r.displayTitle(),
+            .cwd = r.cwd,
+            .model = r.model,
+            .activity = derived.activity,
+            .activitySince = r.activitySince,
+            .toolLabel = tool ? derived.toolLabel : std::nullopt,
+            .toolKind = tool ? derived.toolKind : std::nullopt,
+            .messageText = r.message,
+            .messageID = r.messageID,
+            .statusDetail = derived.statusDetail,
+            .subagentCount = running,
+            .slot = slot != in.slots.end() ? slot->second : 0,
+            .pid = r.pid,
+            .cmuxWorkspaceID = r.cmuxWorkspaceID,
+            .cmuxPanelID = r.cmuxPanelID,
+            .entrypoint = r.entrypoint,
+            .openURL = std::nullopt,
+            .isBackground = r.isBackground,
+            .receivesHooks = r.receivesHooks,
+            .lastEventAt = r.lastEventAt,
+            .requestText = waitingPermission && r.permission ? r.permission->requestText : std::nullopt,
+            .requestShortenedBySource = waitingPermission && r.permission ? r.permission->shortenedBySource : std::nullopt,
+            .qualifier = r.qualifier(now, in.expectedHookAgents.contains(key.agent)),
+            .pendingApproval = in.heldApproval(requestKey, derived.activity),
+            .pendingQuestion = in.heldQuestion(requestKey, derived.activity),
+            .subagents = std::move(subagents),
+        });
+        if (source) source->decorateSnapshot(r, s);
+        snapshots.push_back(std::move(s));
+    }
+
+    // Sessions that sources deliver ready-made.
+    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+        if (!in.enabled.contains(kind)) continue;
+        if (auto found = in.sourceSessions.find(kind); found != in.sourceSessions.end())
+            for (const auto& s : found->second) {
+                if (kind == AgentKind::zcode) in.noteZCodeActivity(SessionTracker::sessionUID(s.agent, s.host, s.id), s.activity);
+                snapshots.push_back(s);
+            }
+    }
+
+    for (auto& s : snapshots) {
+        if (s.messageText) s.messageText = AgentDisplayText::plainText(*s.messageText);
+        for (auto& sub : s.subagents)
+            if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
+    }
+    for (const auto& [_, source] : in.sources) source->addSnapshots(snapshots, now);
+    return finish(std::move(snapshots), now, in, doneTimes, messageTimes, signalTimes);
+}
+
+std::vector<SessionSnapshot> TrackerSnapshotBuilder::finish(std::vector<SessionSnapshot> snapshots, Date now, const Inputs& in,
+                                                            const GridSessionOrder::KeyMap<Date>& doneTimes,
+                                                            const GridSessionOrder::KeyMap<Date>& messageTimes,
+                                                            const GridSessionOrder::KeyMap<Date>& signalTimes) {
+    VAZADAR_DCHECK_ON(queue_);
+    GridSessionOrder::KeySet continuity;
+    for (const auto& [_, source] : in.sources) source->addContinuityKeys(continuity);
+    auto slotsByIdentity =
+        in.order.order(snapshots, now, in.lastPadInput, in.reorderOn, doneTimes, messageTimes, signalTimes, continuity);
+    in.slots.clear();
+    for (auto& s : snapshots) {
+        SessionKey identity = GridSessionOrder::key(s);
+        auto slot = slotsByIdentity.find(identity);
+        s.slot = slot != slotsByIdentity.end() ? slot->second : 0;
+        s.isPinned = in.order.userPins.contains(identity);
+        in.slots[SessionKey{s.agent, s.host, s.id}] = s.slot;
+    }
+    TopicIndex::OrderingInputs inputs;
+    inputs.now = now;
+    inputs.lastPadInput = in.lastPadInput;
+    inputs.policy = in.reorderOn;
+    inputs.doneTimes = doneTimes;
+    inputs.messageTimes = messageTimes;
+    inputs.activityTimes = signalTimes;
+    inputs.continuityKeys = continuity;
+    in.topicIndex.rebuild(snapshots, in.topicPreferences, in.retainedTopics, inputs, TopicIndex::Descriptors{});
+    for (const auto& [_, source] : in.sources) source->pruneCaches();
+    // Orders of parents not ordered in this pass stay while a snapshot of theirs is published
+    // (a continuation's placeholder keeps the order of the session it stands for).
+    std::optional<std::unordered_set<std::string>> published;
+    for (auto it = subagentOrders_.begin(); it != subagentOrders_.end();) {
+        ParentSubagentOrder& parent = it->second;
+        if (parent.pass == snapshotPass_) {
+            ++it;
+            continue;
+        }
+        parent.since.clear();  // none of its subagents shown
+        if (!published) {
+            published.emplace();
+            for (const auto& s : snapshots) published->insert(s.uid());
+        }
+        if (published->contains(it->first)) ++it;
+        else it = subagentOrders_.erase(it);
+    }
+    sortSessionSnapshots(snapshots);
+    return snapshots;
+}
+
+std::vector<SubagentSnapshot> TrackerSnapshotBuilder::orderSubagents(std::vector<SubagentSnapshot> list,
+                                                                     const std::string& parentUID, Date now, const Inputs& in) {
+    VAZADAR_DCHECK_ON(queue_);
+    if (!in.showBackground) std::erase_if(list, [](const SubagentSnapshot& s) { return s.isBackground; });
+    auto existing = subagentOrders_.find(parentUID);
+    if (existing == subagentOrders_.end()) {
+        if (list.empty()) return {};
+        existing = subagentOrders_.try_emplace(parentUID).first;
+    }
+    ParentSubagentOrder& parent = existing->second;
+    parent.pass = snapshotPass_;
+    parent.order.reorder(list, now, in.lastPadInput);
+    // Slots by id: a scan of the order while it is short, a hash beyond.
+    const auto& order = parent.order.order;
+    std::unordered_map<std::string_view, int64_t> index;
+    if (order.size() > 32)
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]) index[*order[i]] = static_cast<int64_t>(i);
+    auto slotOf = [&](const std::string& id) -> int64_t {
+        if (!index.empty()) {
+            auto found = index.find(id);
+            return found != index.end() ? found->second : 0;
+        }
+        for (size_t i = order.size(); i-- > 0;)
+            if (order[i] && *order[i] == id) return static_cast<int64_t>(i);
+        return 0;
+    };
+    for (auto& s : list) {
+        auto [found, inserted] = parent.since.try_emplace(s.id, Since{s.activity, std::min(s.activitySince, now)});
+        Since& since = found->second;
+        if (!inserted && since.activity != s.activity) since = Since{s.activity, now};
+        since.pass = snapshotPass_;
+        s.activitySince = since.since;
+        s.slot = slotOf(s.id);
+    }
+    std::erase_if(parent.since, [&](const auto& e) { return e.second.pass != snapshotPass_; });
+    sortSubagentSnapshots(list);
+    return list;
+}
+
+}  // namespace vazadar
