@@ -203,15 +203,20 @@ void BM_HookPostTCP(benchmark::State& state) {
 }
 BENCHMARK(BM_HookPostTCP)->UseRealTime();
 
+// A server on a Unix socket at `path`; null (the benchmark skipped) when it cannot listen.
+std::shared_ptr<HookServer> listenUnix(benchmark::State& state, HookCounter& counter, const std::string& path) {
+    auto server = makeServer(counter);
+    if (server->listen(path)) return server;
+    state.SkipWithError("listen failed");
+    return nullptr;
+}
+
 void BM_HookPostUnix(benchmark::State& state) {
     testing::TempFolder dir("vzb");
-    std::string path = dir.string() + "/hooks.sock";
+    const std::string path = dir.string() + "/hooks.sock";
     HookCounter counter;
-    auto server = makeServer(counter);
-    if (!server->listen(path)) {
-        state.SkipWithError("listen failed");
-        return;
-    }
+    auto server = listenUnix(state, counter, path);
+    if (!server) return;
     const std::string request = hookRequest("/h/" + kToken + "/PreToolUse", hookBody());
     std::string scratch;
     uint64_t expected = 0;
@@ -308,13 +313,10 @@ BENCHMARK(BM_HookBurstTCP)->UseRealTime();
 
 void BM_HookBurstUnix(benchmark::State& state) {
     testing::TempFolder dir("vzb");
-    std::string path = dir.string() + "/hooks.sock";
+    const std::string path = dir.string() + "/hooks.sock";
     HookCounter counter;
-    auto server = makeServer(counter);
-    if (!server->listen(path)) {
-        state.SkipWithError("listen failed");
-        return;
-    }
+    auto server = listenUnix(state, counter, path);
+    if (!server) return;
     runBurst(state, counter, [path] { return connectUnix(path); });
     server->stop();
 }
