@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AccountControlling.hpp"
+
+namespace vazadar {
+
+AccountControlling::~AccountControlling() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AccountPhoneListing.hpp"
+
+namespace vazadar {
+
+AccountPhoneListing::~AccountPhoneListing() = default;
+
+}  // namespace vazadar

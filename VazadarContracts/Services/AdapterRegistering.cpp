@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AdapterRegistering.hpp"
+
+namespace vazadar {
+
+AdapterRegistering::~AdapterRegistering() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AutoUpdating.hpp"
+
+namespace vazadar {
+
+AutoUpdating::~AutoUpdating() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AwayEngineControlling.hpp"
+
+namespace vazadar {
+
+AwayEngineControlling::~AwayEngineControlling() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,27 @@
+#pragma once
+// The Away engine: holds requests for the phone while the user is away.
+#include <string>
+
+#include "VazadarContracts/Services/AwayHeldRequest.hpp"
+#include "VazadarContracts/Services/AwayReleaseReason.hpp"
+#include "VazadarContracts/Services/ServiceCompletion.hpp"
+
+namespace vazadar {
+
+class AwayEngineControlling {
+public:
+    virtual ~AwayEngineControlling();
+
+    // The computer identifier of the engine's configuration.
+    virtual std::string computerID() const = 0;
+    // Samples presence; a returned user releases every held request.
+    virtual void refreshPresence(ServiceCompletion completion) = 0;
+    virtual void hold(const AwayHeldRequest& request, ServiceCompletion completion) = 0;
+    virtual void release(const std::string& requestID, const std::string& sessionUID, AwayReleaseReason reason,
+                         ServiceCompletion completion) = 0;
+    virtual void releaseAll(AwayReleaseReason reason, ServiceCompletion completion) = 0;
+    virtual void sessionRemoved(const std::string& sessionUID) = 0;
+    virtual void sessionBecameBusy(const std::string& sessionUID) = 0;
+};
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/DemoScenePlaying.hpp"
+
+namespace vazadar {
+
+DemoScenePlaying::~DemoScenePlaying() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/FeedbackQueueing.hpp"
+
+namespace vazadar {
+
+FeedbackQueueing::~FeedbackQueueing() = default;
+
+}  // namespace vazadar

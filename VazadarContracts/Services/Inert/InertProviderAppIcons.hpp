@@ -1,0 +1,14 @@
+#pragma once
+// Stands in until the real service lands: does nothing and reports nothing; completions run
+// at once with an empty answer.
+#include "VazadarContracts/Services/ProviderIconProviding.hpp"
+
+namespace vazadar {
+
+class InertProviderAppIcons final : public ProviderIconProviding {
+public:
+    IconMap icons(bool enabled, const std::vector<AgentKind>& agents) override;
+    IconMap retinaIcons(bool enabled, const std::vector<AgentKind>& agents) override;
+};
+
+}  // namespace vazadar

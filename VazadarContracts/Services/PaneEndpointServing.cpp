@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/PaneEndpointServing.hpp"
+
+namespace vazadar {
+
+PaneEndpointServing::~PaneEndpointServing() = default;
+
+}  // namespace vazadar

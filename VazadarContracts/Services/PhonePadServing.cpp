@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/PhonePadServing.hpp"
+
+namespace vazadar {
+
+PhonePadServing::~PhonePadServing() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/PopoverTileFeeding.hpp"
+
+namespace vazadar {
+
+PopoverTileFeeding::~PopoverTileFeeding() = default;
+
+}  // namespace vazadar

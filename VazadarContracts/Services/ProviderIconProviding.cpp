@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/ProviderIconProviding.hpp"
+
+namespace vazadar {
+
+ProviderIconProviding::~ProviderIconProviding() = default;
+
+}  // namespace vazadar

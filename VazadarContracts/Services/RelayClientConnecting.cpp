@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/RelayClientConnecting.hpp"
+
+namespace vazadar {
+
+RelayClientConnecting::~RelayClientConnecting() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/RelayEnrolmentCoordinating.hpp"
+
+namespace vazadar {
+
+RelayEnrolmentCoordinating::~RelayEnrolmentCoordinating() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/RemoteEventStreaming.hpp"
+
+namespace vazadar {
+
+RemoteEventStreaming::~RemoteEventStreaming() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/ServicesCoordinating.hpp"
+
+namespace vazadar {
+
+ServicesCoordinating::~ServicesCoordinating() = default;
+
+}  // namespace vazadar

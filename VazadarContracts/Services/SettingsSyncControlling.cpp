@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/SettingsSyncControlling.hpp"
+
+namespace vazadar {
+
+SettingsSyncControlling::~SettingsSyncControlling() = default;
+
+}  // namespace vazadar

@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/TelemetryRecording.hpp"
+
+namespace vazadar {
+
+TelemetryRecording::~TelemetryRecording() = default;
+
+}  // namespace vazadar

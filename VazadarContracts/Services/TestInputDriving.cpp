@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/TestInputDriving.hpp"
+
+namespace vazadar {
+
+TestInputDriving::~TestInputDriving() = default;
+
+}  // namespace vazadar
