@@ -1,0 +1,44 @@
+#pragma once
+// A stand-in for systemd-logind on a private bus: it owns org.freedesktop.login1, answers
+// Inhibit with a pipe whose far end tells when the inhibitor is let go, knows one session, and
+// emits PrepareForSleep, Lock, Unlock and property changes on request.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace vazadar {
+class SDBusConnection;
+}
+
+namespace vazadar::testing {
+
+class FakeLogind {
+public:
+    static constexpr const char* sessionPath = "/org/freedesktop/login1/session/_31";
+
+    // Connects to the bus at `address` and claims the name; check `ready()`.
+    FakeLogind(const std::string& address, bool lockedHint, bool active);
+    ~FakeLogind();
+
+    bool ready() const { return ready_; }
+    size_t inhibitCalls();
+    // Whether the holder of the `index`th inhibitor (from 0) has closed it.
+    bool inhibitorReleased(size_t index);
+
+    void prepareForSleep(bool start);
+    void lock();
+    void unlock();
+    void setLockedHint(bool locked);
+    void setActive(bool active);
+    // A change announced without its value, so the holder reads it back.
+    void invalidateLockedHint(bool locked);
+
+    struct Peer;
+
+private:
+    std::unique_ptr<SDBusConnection> connection_;
+    std::unique_ptr<Peer> peer_;
+    bool ready_ = false;
+};
+
+}  // namespace vazadar::testing
