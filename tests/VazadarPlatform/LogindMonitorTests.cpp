@@ -1,7 +1,6 @@
 // The logind layer against a fake logind on a private bus of its own.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -9,10 +8,9 @@
 #include <vector>
 
 #include "VazadarPlatform/System/LogindMonitor.hpp"
-#include "tests/VazadarPlatform/FakeLogind.hpp"
-#include "tests/support/ChildProcess.hpp"
+#include "tests/support/FakeLogind.hpp"
+#include "tests/support/PrivateBus.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
@@ -20,12 +18,6 @@ namespace {
 
 using testing::FakeLogind;
 using testing::waitFor;
-
-std::optional<std::string> findDBusDaemon() {
-    for (const char* candidate : {"/usr/bin/dbus-daemon", "/bin/dbus-daemon", "/usr/local/bin/dbus-daemon"})
-        if (std::filesystem::exists(candidate)) return std::string(candidate);
-    return std::nullopt;
-}
 
 // What the monitor reported, in order.
 class Events {
@@ -57,15 +49,10 @@ private:
 class LogindMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto daemon = findDBusDaemon();
-        if (!daemon) GTEST_SKIP() << "dbus-daemon is not installed";
-        const auto socket = folder_ / "bus";
-        address_ = "unix:path=" + socket.string();
-        daemon_.emplace(*daemon,
-                        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_},
-                        std::vector<std::string>{});
-        ASSERT_GT(daemon_->pid(), 0);
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }));
+        if (!testing::PrivateBus::daemonPath()) GTEST_SKIP() << "dbus-daemon is not installed";
+        bus_.emplace();
+        ASSERT_TRUE(bus_->running());
+        address_ = bus_->address();
         // The fake answers GetSession and GetSessionByPID alike; keep the lookup independent of the caller.
         environment_.unset("XDG_SESSION_ID");
     }
@@ -82,10 +69,9 @@ protected:
         return LogindMonitor::start(std::move(handlers), {address_, "Vazadar tests", "checks the hand-back"});
     }
 
-    testing::TempFolder folder_{"vzbus"};
+    std::optional<testing::PrivateBus> bus_;
     testing::ScopedEnvironment environment_;
     std::string address_;
-    std::optional<testing::ChildProcess> daemon_;
     Events events_;
 };
 
@@ -193,8 +179,7 @@ TEST_F(LogindMonitorTest, WithoutLogindTheLayerStaysOff) {
     EXPECT_FALSE(startMonitor());
     EXPECT_FALSE(LogindMonitor::readSession(address_).has_value());
     // No bus at all.
-    const std::string nowhere = "unix:path=" + (folder_ / "missing").string();
-    EXPECT_FALSE(LogindMonitor::readSession(nowhere).has_value());
+    EXPECT_FALSE(LogindMonitor::readSession(bus_->missingAddress()).has_value());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/VazadarPlatform/FakeLogind.hpp"
+#include "tests/support/FakeLogind.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
