@@ -19,7 +19,7 @@
 #include "VazadarContracts/Services/Inert/InertProviderAppIcons.hpp"
 #include "VazadarContracts/Services/Inert/InertRelayClient.hpp"
 #include "VazadarContracts/Services/Inert/InertRelayEnrolmentCoordinator.hpp"
-#include "VazadarContracts/Services/Inert/InertRemoteEventStream.hpp"
+#include "VazadarContracts/Services/Inert/InertRemoteEventStreamMaker.hpp"
 #include "VazadarContracts/Services/Inert/InertServicesCoordinator.hpp"
 #include "VazadarContracts/Services/Inert/InertSettingsSyncController.hpp"
 #include "VazadarContracts/Services/Inert/InertTelemetry.hpp"
@@ -115,7 +115,7 @@ std::vector<InertCase> cases() {
              EXPECT_EQ(phonePad.status(), PhonePadStatus{});
              EXPECT_FALSE(phonePad.status().running);
          }},
-        {"account", 6,
+        {"account", 7,
          [](Tally& t) {
              InertAccountController account;
              account.setOnChange(t.report());
@@ -136,8 +136,12 @@ std::vector<InertCase> cases() {
              InertAccountPhones phones;
              phones.setOnChange(t.report());
              phones.setOwner(std::string("owner/install"));
+             phones.setOnSignedOut(t.report());
              phones.clear(true);
+             phones.refresh(t.done());
+             EXPECT_FALSE(phones.confirm("phone", "key"));
              EXPECT_TRUE(phones.phones().empty());
+             EXPECT_TRUE(phones.confirmedIDs().empty());
          }},
         {"relay", 0,
          [](Tally& t) {
@@ -192,11 +196,13 @@ std::vector<InertCase> cases() {
              input.invalidate(409);
              input.handle("press", "{}", [&t](TestInputReply) { ++t.completions; });
              EXPECT_EQ(input.status(), TestInputStatus{});
-             InertRemoteEventStream stream;
-             stream.setOnEvent(t.report<HookEvent>());
-             stream.setOnStateChange(t.report<RemoteStreamState>());
-             stream.start();
-             stream.stop();
+             InertRemoteEventStreamMaker maker;
+             auto stream = maker.make("build-box", {"/home/u/.codex"});
+             ASSERT_TRUE(stream);
+             (*stream)->setOnEvent(t.report<HookEvent>());
+             (*stream)->setOnStateChange(t.report<RemoteStreamState>());
+             (*stream)->start();
+             (*stream)->stop();
          }},
     };
 }

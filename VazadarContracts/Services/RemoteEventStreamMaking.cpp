@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
+
+namespace vazadar {
+
+RemoteEventStreamMaking::~RemoteEventStreamMaking() = default;
+
+}  // namespace vazadar
