@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -192,7 +193,7 @@ void LogindMonitor::State::shutdown() {
     if (!connection) return;
     queue().sync([this] {
         for (sd_bus_slot** slot : {&sleepSlot, &lockSlot, &unlockSlot, &propertiesSlot}) *slot = sd_bus_slot_unref(*slot);
-        inhibitor.reset();
+        setInhibitor(UniqueFD());
         connection->close();
     });
     connection.reset();
@@ -204,7 +205,8 @@ void LogindMonitor::State::post(std::function<void()> work) {
 }
 
 void LogindMonitor::State::setInhibitor(UniqueFD fd) {
-    inhibitor = std::move(fd);
+    // The one given up closes last, so nobody sees it gone while the flag still says held.
+    UniqueFD previous = std::exchange(inhibitor, std::move(fd));
     std::lock_guard lock(mutex);
     holdsInhibitor = inhibitor.valid();
 }

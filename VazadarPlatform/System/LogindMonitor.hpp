@@ -13,7 +13,8 @@ namespace vazadar {
 
 class LogindMonitor {
 public:
-    // Called on the monitor's own queue; hop to your own before touching your state.
+    // Called on the monitor's own queue; hop to your own before touching your state, and never
+    // destroy the monitor from inside one.
     struct Handlers {
         // The system is about to sleep. The inhibitor that holds the sleep back is released when
         // `handBack` is called (from any thread, once; later calls do nothing).
