@@ -124,4 +124,6 @@ std::vector<uint32_t> X11HotKeys::readPresses() {
     return presses;
 }
 
+bool X11HotKeys::isBroken() const { return xcb_connection_has_error(state_->connection) != 0; }
+
 }  // namespace vazadar

@@ -32,6 +32,8 @@ public:
     void ungrab(uint32_t keySymbol);
     // Reads every waiting event and returns the key symbols of the grabbed keys pressed, in order.
     std::vector<uint32_t> readPresses();
+    // The server closed the connection or it broke; nothing more will arrive.
+    bool isBroken() const;
 
 private:
     struct State;

@@ -39,7 +39,13 @@ void HotKeyRegistry::apply(bool toggleEnabled, bool menuEnabled) {
 }
 
 void HotKeyRegistry::readPresses() {
-    for (uint32_t symbol : keys_->readPresses()) {
+    auto presses = keys_->readPresses();
+    if (keys_->isBroken()) {
+        // A closed connection stays readable; watching it would spin.
+        log_("hotkeys: X connection lost");
+        watch_.reset();
+    }
+    for (uint32_t symbol : presses) {
         for (const auto& [id, registered] : hotKeyRefs_) {
             if (registered != symbol) continue;
             std::weak_ptr<bool> alive = alive_;

@@ -36,6 +36,8 @@ public:
     // unregisters when registered.
     void registerHotKey(uint32_t id, uint32_t keySymbol, bool enabled);
     bool isRegistered(uint32_t id) const { return hotKeyRefs_.contains(id); }
+    // False once the X connection is gone: its descriptor is no longer watched.
+    bool isListening() const { return watch_ != nullptr; }
     // Both hot keys after their settings; run at launch and after every settings change.
     void apply(bool toggleEnabled, bool menuEnabled);
 

@@ -103,6 +103,15 @@ TEST_F(HotKeyRegistryTest, RefusedRegistrationLogsOneLineAndKeepsNothing) {
     EXPECT_EQ(actions, std::vector<std::string>{"toggle"});
 }
 
+TEST_F(HotKeyRegistryTest, LostServerStopsTheWatch) {
+    registry->apply(true, true);
+    display->stopServer();
+    EXPECT_TRUE(queue.runUntil([&] { return !registry->isListening(); }, 20));
+    EXPECT_EQ(logged, std::vector<std::string>{"hotkeys: X connection lost"});
+    registry->apply(false, false);
+    EXPECT_FALSE(registry->isRegistered(HotKeyRegistry::toggleID));
+}
+
 TEST(HotKeyRegistryWithoutDisplayTest, RegistrationFailsWithTheNoDisplayStatus) {
     testing::ScopedEnvironment environment("DISPLAY", std::nullopt);
     auto keys = X11HotKeys::connect();

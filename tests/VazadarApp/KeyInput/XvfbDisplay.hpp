@@ -36,6 +36,10 @@ public:
     bool grabElsewhere(uint32_t keySymbol);
     // True once the server has answered every request sent so far.
     bool sync();
+    // Ends the server now.
+    void stopServer() {
+        if (server_) server_->kill();
+    }
 
 private:
     xcb_keycode_t keyCode(uint32_t keySymbol);
