@@ -28,6 +28,7 @@
 namespace vazadar {
 
 class SerialQueue;
+struct SessionTrackerEnvironment;
 
 class TrackerSource {
 public:
@@ -97,10 +98,12 @@ public:
 
 // What the tracker hands a source at its start. `publish` delivers the sessions the source shows
 // ready-made; `post` and `schedule` run work on the state queue. All three drop what arrives
-// when their generation is no longer current. `host` is for the state queue only.
+// when their generation is no longer current. `host` is for the state queue only;
+// `environment` is the tracker's, valid while the factory runs.
 struct TrackerSourceContext {
     int64_t generation = 0;
     SessionTrackingConfiguration configuration;
+    const SessionTrackerEnvironment* environment = nullptr;
     std::shared_ptr<SerialQueue> stateQueue;
     TrackerSourceHost* host = nullptr;
     std::function<void(std::vector<SessionSnapshot>)> publish;
