@@ -19,7 +19,7 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.serverNow) env_.serverNow = [] { return Date::now(); };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
-    held_.emplace(stateQueue_);
+    held_.emplace(stateQueue_, env_.sourceTraits);
     snapshotBuilder_.emplace(stateQueue_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
     enabledAgentsPublished_ = enabled_;
