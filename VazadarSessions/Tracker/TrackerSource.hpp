@@ -89,7 +89,9 @@ public:
     // it. Any thread.
     virtual std::optional<std::string> itemTitle(const std::string&) const { return std::nullopt; }
 
-    // Settings and read marks the tracker passes on.
+    // Settings and read marks the tracker passes on. A source hears at its start and whenever
+    // they are set whether the keypad answers its agent and whether its agent's hooks are expected;
+    // the adapter API's source hears the agents the keypad answers through held requests.
     virtual void acknowledgeDone(const std::string&) {}
     virtual void setAnswersEnabled(bool) {}
     virtual void setApproveAgents(const std::unordered_set<AgentKind>&) {}
