@@ -34,7 +34,8 @@ struct DetailTileText {
     std::string hubAccessibility;
 
     // Every string empty, no agent, activity empty, no lines, both flags false.
-    explicit DetailTileText(Kind kind = Kind::empty) : kind(kind) {}
+    DetailTileText() = default;
+    explicit DetailTileText(Kind kind) : kind(kind) {}
 
     // title, provider, state, tool, timer, every line, exitLine: the non-empty ones, one a line.
     std::string allText() const;

@@ -22,11 +22,11 @@ struct FocusTranscripts {
     static constexpr size_t maxMessageCharacters = 4000;
 
     struct Entry {
-        std::string text;  // "› " and the tool label, or the message's last 4000 characters
+        std::string text{};  // "› " and the tool label, or the message's last 4000 characters
         bool tool = false;
-        std::string id;
-        std::optional<Date> at;
-        std::optional<ToolKind> toolKind;
+        std::string id{};
+        std::optional<Date> at{};
+        std::optional<ToolKind> toolKind{};
         bool truncatedStart = false;
 
         bool operator==(const Entry&) const = default;
