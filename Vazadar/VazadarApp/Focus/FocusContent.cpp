@@ -32,7 +32,7 @@ std::string agentsText(int64_t count) {
     return fmt::format("+{} agents", count);
 }
 
-int64_t lineCount(std::string_view text) { return static_cast<int64_t>(PopoverText::lines(text).size()); }
+int64_t lineCount(std::string_view text) { return static_cast<int64_t>(PopoverText::lineCount(text)); }
 
 void applyApprovalFace(Face& face, const ApprovalKeyState& state, bool allow) {
     face.tone = allow ? SessionActivity::waitingPermission : SessionActivity::error;
@@ -258,6 +258,9 @@ std::optional<FocusContent> FocusContent::make(const PadLayout& layout, const st
         if (!c.body.empty()) {
             r.body = c.body;
         } else {
+            size_t size = 0;
+            for (const auto& line : c.transcript) size += line.text.size() + 1;
+            r.body.reserve(size);
             for (size_t i = 0; i < c.transcript.size(); ++i) {
                 if (i > 0) r.body += '\n';
                 r.body += c.transcript[i].text;

@@ -78,21 +78,39 @@ std::string abbreviatingWithTilde(std::string_view path) {
     return std::string(path);
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
+// Calls `each` with every non-empty line.
+template <class F>
+void forEachLine(std::string_view text, F&& each) {
     size_t start = 0, i = 0;
     while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        // ASCII other than the breaks is the common case.
+        if (b >= 0x20 && b < 0x80) {
+            ++i;
+            continue;
+        }
         auto [cp, n] = codePointAt(text, i);
         if (isLineBreak(cp)) {
-            if (i > start) out.push_back(text.substr(start, i - start));
+            if (i > start) each(text.substr(start, i - start));
             i += n;
             start = i;
         } else {
             i += n;
         }
     }
-    if (start < text.size()) out.push_back(text.substr(start));
+    if (start < text.size()) each(text.substr(start));
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    forEachLine(text, [&](std::string_view line) { out.push_back(line); });
     return out;
+}
+
+size_t lineCount(std::string_view text) {
+    size_t count = 0;
+    forEachLine(text, [&](std::string_view) { ++count; });
+    return count;
 }
 
 std::string_view trimHorizontal(std::string_view text) {

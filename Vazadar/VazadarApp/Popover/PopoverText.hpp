@@ -29,6 +29,8 @@ std::string abbreviatingWithTilde(std::string_view path);
 
 // The non-empty lines of a text, split at LF, VT, FF, CR, CR LF, U+0085, U+2028 and U+2029.
 std::vector<std::string_view> lines(std::string_view text);
+// The number of those lines.
+size_t lineCount(std::string_view text);
 // Horizontal white space (tab and the space separators) removed at both ends.
 std::string_view trimHorizontal(std::string_view text);
 
