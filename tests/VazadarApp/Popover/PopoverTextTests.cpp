@@ -74,7 +74,7 @@ TEST(PopoverTextTest, LineHelpers) {
         EXPECT_EQ(splitLeadingWord(c.text), (std::pair<std::string, std::string>{c.word, c.rest})) << c.text;
     }
     EXPECT_EQ(lines("a\r\n\r\nb\n"), (std::vector<std::string_view>{"a", "b"}));
-    EXPECT_EQ(lineCount("a\r\n\r\nb\n\xE2\x80\xA9c"), 3u);
+    EXPECT_EQ(lineCount("a\r\n\r\nb\n\xE2\x80\xA9" "c"), 3u);
 }
 
 TEST(PopoverTextTest, HomeFolderAbbreviatesToTilde) {
