@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "VazadarContracts/Topics/TopicHubWording.hpp"
 #include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {
@@ -166,6 +167,37 @@ TEST(DetailTileTextBuilderTest, HubTiles) {
     h.counts = {{SessionActivity::done, 1}};
     h.agentCounts = {{AgentKind::codex, 1}};
     EXPECT_EQ(make(KeyContent::hub(h), now).lines, (Lines{"0 waiting \u00B7 0 working \u00B7 1 done", "Codex: 1"}));
+}
+
+TEST(DetailTileTextBuilderTest, HubWithAnActiveTopic) {
+    HubSummary h;
+    h.counts = {{SessionActivity::waitingPermission, 1}, {SessionActivity::thinking, 2}};
+    h.agentCounts = {{AgentKind::claudeCode, 3}};
+    h.activeTopicID = "project:app";
+    h.activeTopicName = "app";
+    h.globalTarget = HubNavigationTarget{};
+    h.globalTarget->displayName = "Deploy";
+    h.globalTarget->destinationTopicID = "project:infra";
+    h.globalTarget->destinationTopicName = "infra";
+    const TopicHubWording wording(h, false);
+    ASSERT_FALSE(wording.destination.empty());
+    auto t = make(KeyContent::hub(h), now);
+    EXPECT_EQ(t.state, wording.headline);
+    EXPECT_EQ(t.lines, (Lines{"Deploy", wording.destination}));
+    EXPECT_EQ(t.hubAccessibility, "Hub, 1 waiting, Deploy, " + wording.destination);
+
+    // Nothing waiting in an empty topic: the headline names it; the count lines stay.
+    HubSummary quiet;
+    quiet.activeTopicID = "project:app";
+    quiet.activeTopicName = "app";
+    quiet.activeTopicEmpty = true;
+    quiet.agentCounts = {{AgentKind::codex, 1}};
+    const TopicHubWording empty(quiet, false);
+    ASSERT_TRUE(empty.empty);
+    auto q = make(KeyContent::hub(quiet), now);
+    EXPECT_EQ(q.state, empty.headline);
+    EXPECT_EQ(q.lines, (Lines{"0 waiting \u00B7 0 working \u00B7 0 done", "Codex: 1"}));
+    EXPECT_EQ(q.hubAccessibility, "Hub, " + empty.headline + ", none waiting");
 }
 
 TEST(DetailTileTextBuilderTest, FocusNoticeAndEmptyKeys) {
