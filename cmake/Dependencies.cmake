@@ -16,3 +16,7 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 if(VAZADAR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# The user interface (VazadarUI only) and the X11 layer of global hot keys.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
+pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)

@@ -1,6 +1,8 @@
 #pragma once
-// What the test input reports about itself.
+// The test input driver's state, as it reports it and as its status document carries it.
 #include <cstdint>
+
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
 
@@ -11,5 +13,9 @@ struct TestInputStatus {
 
     bool operator==(const TestInputStatus&) const = default;
 };
+
+inline JSON toJSON(const TestInputStatus& v) {
+    return JSONObjectOut().put("enabled", v.enabled).put("keyActions", v.keyActions).put("queued", v.queued).take();
+}
 
 }  // namespace vazadar

@@ -1,5 +1,6 @@
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 
+#include "VazadarPlatform/Base/Unicode.hpp"
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
@@ -81,6 +82,25 @@ const AgentDescriptor& AgentDescriptor::kimiCode() {
 const std::vector<AgentDescriptor>& AgentDescriptor::builtIns() {
     static const std::vector<AgentDescriptor> all{claudeCode(), codex(), zcode(), antigravity(), kimiCode()};
     return all;
+}
+
+AgentDescriptor AgentDescriptor::lookup(const AgentKind& id) {
+    for (const auto& d : builtIns())
+        if (d.id == id) return d;
+    const bool external = id.isExternal();
+    std::string name = external ? id.rawValue : id.displayName();
+    std::string monogram(unicode::prefixGraphemes(name, 2));
+    return AgentDescriptor{
+        .id = id,
+        .displayName = name,
+        .shortName = name,
+        .palette = AdapterPaletteSpec::defaults(id),
+        .glyph = AgentGlyph{std::nullopt, std::move(monogram)},
+        .version = "",
+        .origin = external ? AgentOrigin::external : AgentOrigin::builtIn,
+        .capabilities = AgentCapabilities(),
+        .homepage = std::nullopt,
+    };
 }
 
 AdapterPaletteSpec AgentDescriptor::paletteWith(std::optional<double> hueOverride) const {

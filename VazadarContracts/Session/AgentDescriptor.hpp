@@ -50,6 +50,10 @@ struct AgentDescriptor {
     static const AgentDescriptor& antigravity();
     static const AgentDescriptor& kimiCode();
 
+    // The built-in descriptor of that id, else one for an agent the application does not
+    // know: named by the id when it contains a ".", else "Agent"; never fails.
+    static AgentDescriptor lookup(const AgentKind& id);
+
     // The application's version ("dev" when the build carries none); read once.
     static const std::string& applicationVersion();
 

@@ -4,7 +4,6 @@
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
-#include "VazadarSessions/Sources/ClaudeCode/ClaudeCodeSource.hpp"
 
 namespace vazadar {
 
@@ -18,13 +17,10 @@ SessionTracker::SessionTracker(Environment environment) : env_(std::move(environ
     if (!env_.now) env_.now = [] { return Date::now(); };
     if (!env_.uptime) env_.uptime = [] { return monotonicSeconds(); };
     if (!env_.serverNow) env_.serverNow = [] { return Date::now(); };
-    if (!env_.claudeDesktopIsRunning) env_.claudeDesktopIsRunning = [] { return false; };
     stateQueue_ = std::make_shared<SerialQueue>(env_.labelPrefix + ".app.sessions.state");
     codexRoute_.emplace(stateQueue_, static_cast<CodexDecisionHost&>(*this));
-    held_.emplace(stateQueue_);
+    held_.emplace(stateQueue_, env_.sourceTraits);
     snapshotBuilder_.emplace(stateQueue_);
-    if (!env_.sourceFactories.contains(AgentKind::claudeCode))
-        env_.sourceFactories[AgentKind::claudeCode] = ClaudeCodeSource::factory(env_);
     enabled_ = {AgentKind::builtIns().begin(), AgentKind::builtIns().end()};
     enabledAgentsPublished_ = enabled_;
     if (env_.makeAdapterSource) adapterSource_ = env_.makeAdapterSource();
@@ -78,8 +74,8 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
         publishedHookHealth_.clear();
     }
 
-    // Agent sources, each through its factory, in a fixed order.
-    for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode})
+    // Agent sources, each through its factory, in the order of the built-in kinds.
+    for (const auto& kind : AgentKind::builtIns())
         if (configuration.enabledAgents.contains(kind)) startSource(kind, generation);
 
     auto opened = serverLink_->open(configuration, generation);
@@ -362,6 +358,20 @@ bool SessionTracker::isRemoteHostDown(const std::string& host) const {
 void SessionTracker::releaseSubagentApproval(const std::string& uid, const std::string& agentID) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (auto requestID = held_->releaseSubagentApproval(uid, agentID)) releaseOnServer(*requestID);
+}
+
+const TrackerSourceTraits& SessionTracker::sourceTraits(const AgentKind& kind) const {
+    static const TrackerSourceTraits plain;
+    auto found = env_.sourceTraits.find(kind);
+    return found != env_.sourceTraits.end() ? found->second : plain;
+}
+
+SessionTracker::SourceList SessionTracker::runningSources() const {
+    SourceList running;
+    std::lock_guard lock(publishLock_);
+    for (const auto& kind : AgentKind::builtIns())
+        if (auto found = sources_.find(kind); found != sources_.end()) running.emplace_back(kind, found->second);
+    return running;
 }
 
 TrackerSource* SessionTracker::stateSource(const AgentKind& kind) const {

@@ -62,6 +62,7 @@
 #include "VazadarSessions/Tracker/TestControlHosting.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
+#include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 #include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
 #include "VazadarSessions/Tracker/TrackerHeldRequests.hpp"
 #include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
@@ -139,7 +140,7 @@ public:
     // A decoded event from the application.
     void receiveHookEvent(HookEvent event) override;
 
-    // Which agents the keypad answers (Codex through its own native channel), and which run.
+    // Which agents the keypad answers (some through their own channel), and which run.
     void setApprovalAgents(std::unordered_set<AgentKind> agents) override;
     void setEnabledAgents(std::unordered_set<AgentKind> agents) override;
     void setRemoteHostConnected(const std::string& alias, bool connected) override;
@@ -244,6 +245,10 @@ private:
     void startSource(const AgentKind& kind, int64_t generation);
     void stopSource(const AgentKind& kind);
     std::shared_ptr<TrackerSource> source(const AgentKind& kind) const;
+    // The running sources in the order of the built-in kinds. Takes the publish lock.
+    SourceList runningSources() const;
+    // Constant; any thread.
+    const TrackerSourceTraits& sourceTraits(const AgentKind& kind) const;
     std::shared_ptr<TrackerSource> holder(RequestHolder holder) const override;
     bool keypadAnswers(const AgentKind& agent) const;
     // Releases (answers "{}") every held approval and question of an agent the predicate names.
@@ -301,7 +306,8 @@ private:
     std::optional<TestControlHandler> onTestControl_;
     HookServerState serverState_ = HookServerState::stopped();
     std::unordered_set<AgentKind> approveAgents_;
-    bool codexNativeApproval_ = false;
+    // The agents as last set, those answered through their own channel included.
+    std::unordered_set<AgentKind> keypadAgents_;
     std::unordered_set<AgentKind> enabledAgentsPublished_;
 
     // State queue.

@@ -31,7 +31,7 @@ bool SessionTracker::codexDecisionsOn() const {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (!enabled_.contains(AgentKind::codex)) return false;
     std::lock_guard lock(controlLock_);
-    return codexNativeApproval_;
+    return keypadAgents_.contains(AgentKind::codex);
 }
 
 Date SessionTracker::decisionNow() const { return env_.now(); }

@@ -2,12 +2,19 @@
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Process/ProcessSignal.hpp"
+#include "VazadarSessions/Sources/ClaudeCode/ClaudeCodeSource.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Sources/Codex/CodexSourceTraits.hpp"
+#include "VazadarSessions/Sources/ZCode/ZCodeSourceTraits.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
 #include "VazadarSessions/Records/ProcessInspection.hpp"
 
 namespace vazadar {
+
+SessionTrackerEnvironment::SessionTrackerEnvironment()
+    : sourceFactories{{AgentKind::claudeCode, ClaudeCodeSource::factory()}},
+      sourceTraits{{AgentKind::codex, codexSourceTraits}, {AgentKind::zcode, zcodeSourceTraits}} {}
 
 SessionTimings SessionTrackerEnvironment::defaultTimings() {
     SessionTimings t;

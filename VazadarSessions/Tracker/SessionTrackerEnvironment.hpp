@@ -16,6 +16,7 @@
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
+#include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
 namespace vazadar {
 
@@ -28,9 +29,11 @@ struct SessionTrackerEnvironment {
     std::filesystem::path registryDirectory;
     std::optional<std::filesystem::path> desktopSessionsDirectory;
     std::optional<std::filesystem::path> claudeConfigDirectory;
-    // Agent sources by kind, started when enabled; Claude Code gets ClaudeCodeSource unless one
-    // is given here.
+    // Agent sources by kind, started when enabled. A new environment holds ClaudeCodeSource's.
     std::unordered_map<AgentKind, TrackerSourceFactory> sourceFactories;
+    // What the tracker knows of each agent's source before it runs; a new environment holds the
+    // built-in sources' traits.
+    std::unordered_map<AgentKind, TrackerSourceTraits> sourceTraits;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).
@@ -65,6 +68,8 @@ struct SessionTrackerEnvironment {
     // The default agents runner keeps this much of "agents --json" output and waits this long.
     static constexpr int64_t agentsOutputLimit = 1024 * 1024;
     static constexpr double agentsTimeout = 3;
+
+    SessionTrackerEnvironment();
 
     static SessionTimings defaultTimings();
     // The environment of the running application.

@@ -27,16 +27,16 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (event.name.rawValue == "VazadarPing") return;
     if (!enabled_.contains(event.agent)) return;
-    // Remote Codex and ZCode sessions are replayed by their own road.
-    if ((event.agent == AgentKind::codex || event.agent == AgentKind::zcode) && event.host != "local") return;
+    const TrackerSourceTraits& traits = sourceTraits(event.agent);
+    if (traits.takesLocalHooksOnly && event.host != "local") return;
     TrackerSource* source = stateSource(event.agent);
     if (source && !source->acceptsHookEvent(event)) return;
     std::string uid = sessionUID(event.agent, event.host, event.sessionID);
     releaseOnServer(held_->supersede(event, uid));
     held_->updateReadOnlyQuestions(event, uid);
-    // ZCode's hooks only feed its held approvals; outside agents' arrive through the adapter API.
+    // Outside agents' sessions arrive through the adapter API.
     const auto& builtIns = AgentKind::builtIns();
-    if (event.agent == AgentKind::zcode || std::find(builtIns.begin(), builtIns.end(), event.agent) == builtIns.end()) return;
+    if (traits.hooksOnlyFeedHeldRequests || std::find(builtIns.begin(), builtIns.end(), event.agent) == builtIns.end()) return;
     hookSeenAt_[event.agent] = event.receivedAt;
     if (source) source->noteHookEvent(event);
     schedulePublish();
@@ -83,7 +83,7 @@ void SessionTracker::forwardAwayServerEvent(const ApprovalServerEvent& event) {
         observer(AwayApprovalLifecycleEvent::released(event.requestID, event.sessionUID));
         return;
     }
-    if (event.approval.agent == AgentKind::codex) return;
+    if (sourceTraits(event.approval.agent).answersThroughOwnChannel) return;
     observer(AwayApprovalLifecycleEvent::held(AwayHeldApprovalEvent::fromHeld(event.approval)));
 }
 

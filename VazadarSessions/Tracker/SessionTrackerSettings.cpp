@@ -63,23 +63,27 @@ void SessionTracker::setExpectedHookAgents(std::unordered_set<AgentKind> agents)
     postState([agents = std::move(agents)](SessionTracker& t) {
         if (t.expectedHookAgents_ == agents) return;
         t.expectedHookAgents_ = agents;
-        if (auto codex = t.source(AgentKind::codex)) codex->setHooksInstalled(agents.contains(AgentKind::codex));
+        for (const auto& [kind, source] : t.runningSources()) source->setHooksInstalled(agents.contains(kind));
         t.schedulePublish();
     });
 }
 
 void SessionTracker::setApprovalAgents(std::unordered_set<AgentKind> agents) {
-    std::unordered_set<AgentKind> approve = agents;
-    approve.erase(AgentKind::codex);  // Codex is answered through its own native channel
+    // Agents answered through their own channel are never held for the keypad.
+    std::unordered_set<AgentKind> approve;
+    for (const auto& agent : agents)
+        if (!sourceTraits(agent).answersThroughOwnChannel) approve.insert(agent);
     if (adapterSource_) adapterSource_->setApproveAgents(approve);
     {
         std::lock_guard lock(controlLock_);
         approveAgents_ = approve;
-        codexNativeApproval_ = agents.contains(AgentKind::codex);
+        keypadAgents_ = agents;
     }
-    if (auto antigravity = source(AgentKind::antigravity)) antigravity->setAnswersEnabled(agents.contains(AgentKind::antigravity));
+    for (const auto& [kind, source] : runningSources()) source->setAnswersEnabled(agents.contains(kind));
     postState([approve](SessionTracker& t) {
-        t.releaseHeldRequests([&](const AgentKind& agent) { return agent != AgentKind::codex && !approve.contains(agent); });
+        t.releaseHeldRequests([&](const AgentKind& agent) {
+            return !t.sourceTraits(agent).answersThroughOwnChannel && !approve.contains(agent);
+        });
         t.schedulePublish();
     });
 }
@@ -109,7 +113,7 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
         schedulePublish();
         return before;
     });
-    for (const auto& kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+    for (const auto& kind : AgentKind::builtIns()) {
         bool was = previous.contains(kind);
         bool is = agents.contains(kind);
         if (was == is) continue;
@@ -163,12 +167,7 @@ void SessionTracker::markRead(const std::string& uid) {
 }
 
 void SessionTracker::acknowledge(const std::string& sessionID, std::optional<AgentKind> agent, std::optional<std::string> host) {
-    SourceList sources;
-    {
-        std::lock_guard lock(publishLock_);
-        for (const auto& kind : {AgentKind::codex, AgentKind::antigravity, AgentKind::kimiCode, AgentKind::zcode})
-            if (auto found = sources_.find(kind); found != sources_.end()) sources.emplace_back(kind, found->second);
-    }
+    SourceList sources = runningSources();
     bool local = !host || *host == "local";
     postState([sessionID, agent = std::move(agent), host = std::move(host), sources = std::move(sources), local](SessionTracker& t) {
         t.acknowledgeDone(sessionID, agent, host, sources, local);
@@ -219,6 +218,7 @@ void SessionTracker::startSource(const AgentKind& kind, int64_t generation) {
     context.generation = generation;
     context.stateQueue = stateQueue_;
     context.host = this;
+    context.environment = &env_;
     if (running_) context.configuration = running_->first;
     context.post = [weak, generation](std::function<void()> work) {
         auto self = weak.lock();
@@ -252,17 +252,13 @@ void SessionTracker::startSource(const AgentKind& kind, int64_t generation) {
         for (RequestHolder holds : created->holds()) holders_[holds] = created;
     }
     stateQueue_->sync([&] { stateSources_.emplace_back(kind, created); });
-    if (kind == AgentKind::antigravity) {
-        bool answers = false;
-        {
-            std::lock_guard lock(controlLock_);
-            answers = approveAgents_.contains(AgentKind::antigravity);
-        }
-        created->setAnswersEnabled(answers);
+    bool answers = false;
+    {
+        std::lock_guard lock(controlLock_);
+        answers = keypadAgents_.contains(kind);
     }
-    if (kind == AgentKind::codex) {
-        postState([created](SessionTracker& t) { created->setHooksInstalled(t.expectedHookAgents_.contains(AgentKind::codex)); });
-    }
+    created->setAnswersEnabled(answers);
+    postState([created, kind](SessionTracker& t) { created->setHooksInstalled(t.expectedHookAgents_.contains(kind)); });
 }
 
 }  // namespace vazadar

@@ -25,7 +25,14 @@ bool isReadOnlyQuestionKeepingName(const std::string& name) {
 
 }  // namespace
 
-TrackerHeldRequests::TrackerHeldRequests(std::shared_ptr<SerialQueue> queue) : queue_(queue), zcodeApprovalWatch_(std::move(queue)) {}
+TrackerHeldRequests::TrackerHeldRequests(std::shared_ptr<SerialQueue> queue,
+                                         std::unordered_map<AgentKind, TrackerSourceTraits> traits)
+    : queue_(queue), traits_(std::move(traits)), zcodeApprovalWatch_(std::move(queue)) {}
+
+bool TrackerHeldRequests::answeredElsewhere(const AgentKind& agent) const {
+    auto found = traits_.find(agent);
+    return found != traits_.end() && found->second.answersThroughOwnChannel;
+}
 
 void TrackerHeldRequests::reset() {
     VAZADAR_DCHECK_ON(queue_);
@@ -51,7 +58,7 @@ TrackerHeldRequests::Change TrackerHeldRequests::applyServerEvent(const Approval
         return {.release = {}, .changed = true};
     }
     const HeldApproval& held = event.approval;
-    if (held.agent == AgentKind::codex) return {.release = {held.requestID}, .changed = false};
+    if (answeredElsewhere(held.agent)) return {.release = {held.requestID}, .changed = false};
     if (held.kind.isQuestion) questionHolds_[held.sessionUID] = held;
     else approvals_[held.sessionUID] = held;
     return {.release = {}, .changed = true};
@@ -155,7 +162,7 @@ std::optional<PendingApprovalInfo> TrackerHeldRequests::approvalInfo(const std::
     auto found = approvals_.find(uid);
     if (found == approvals_.end()) return std::nullopt;
     const HeldApproval& held = found->second;
-    if (held.agent == AgentKind::codex || InteractiveTools::contains(held.toolName)) return std::nullopt;
+    if (answeredElsewhere(held.agent) || InteractiveTools::contains(held.toolName)) return std::nullopt;
     PendingApprovalInfo info;
     info.requestID = held.requestID;
     info.toolName = held.toolName;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
 #include "VazadarSessions/Sources/ZCode/ZCodeApprovalWatch.hpp"
+#include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
 namespace vazadar {
 
@@ -39,12 +41,14 @@ public:
         bool changed = false;
     };
 
-    explicit TrackerHeldRequests(std::shared_ptr<SerialQueue> queue);
+    // `traits` tell which agents are answered through their own channel.
+    TrackerHeldRequests(std::shared_ptr<SerialQueue> queue, std::unordered_map<AgentKind, TrackerSourceTraits> traits);
 
     // Forgets the held requests and read-only questions of a run.
     void reset();
 
-    // A held or released event from the server. Codex requests are let go as they arrive.
+    // A held or released event from the server. Requests of agents answered through their own
+    // channel are let go as they arrive.
     Change applyServerEvent(const ApprovalServerEvent& event);
     // Counts an event the server sent; any thread.
     void noteServerEventSent() { ++serverEventsSent_; }
@@ -79,8 +83,11 @@ private:
     friend struct SessionTrackerTestAccess;
 
     void recordQuestionRelease(const std::string& requestID, QuestionRelease release);
+    bool answeredElsewhere(const AgentKind& agent) const;
 
     std::shared_ptr<SerialQueue> queue_;
+    // Constant after construction.
+    std::unordered_map<AgentKind, TrackerSourceTraits> traits_;
     // Latest held permission request and question per session uid.
     std::map<std::string, HeldApproval> approvals_;
     std::map<std::string, HeldApproval> questionHolds_;

@@ -58,7 +58,6 @@ std::shared_ptr<HookServer> TrackerHookServerLink::makeServer(const SessionTrack
         if (auto alive = owner.lock()) link->stateChanged(state);
     };
     options.approvalPolicy = [owner, link](const AgentKind& agent) {
-        if (agent == AgentKind::codex) return false;
         auto alive = owner.lock();
         if (!alive) return false;
         return link->approves(agent);

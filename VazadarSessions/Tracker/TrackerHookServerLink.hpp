@@ -35,7 +35,8 @@ public:
         std::function<std::optional<HookServerOptions::ControlHandler>()> control;
         std::function<std::optional<HookServerOptions::TestControlHandler>()> testControl;
         std::function<void(const HookServerState&)> stateChanged;
-        // Whether the keypad answers an agent's held requests; never asked for Codex.
+        // Whether the keypad answers an agent's held requests (never one answered through its own
+        // channel).
         std::function<bool(const AgentKind&)> approves;
         // A held or released request, on the server's queue.
         std::function<void(const ApprovalServerEvent&, int64_t generation)> serverEvent;

@@ -28,6 +28,7 @@
 namespace vazadar {
 
 class SerialQueue;
+struct SessionTrackerEnvironment;
 
 class TrackerSource {
 public:
@@ -88,7 +89,9 @@ public:
     // it. Any thread.
     virtual std::optional<std::string> itemTitle(const std::string&) const { return std::nullopt; }
 
-    // Settings and read marks the tracker passes on.
+    // Settings and read marks the tracker passes on. A source hears at its start and whenever
+    // they are set whether the keypad answers its agent and whether its agent's hooks are expected;
+    // the adapter API's source hears the agents the keypad answers through held requests.
     virtual void acknowledgeDone(const std::string&) {}
     virtual void setAnswersEnabled(bool) {}
     virtual void setApproveAgents(const std::unordered_set<AgentKind>&) {}
@@ -97,10 +100,12 @@ public:
 
 // What the tracker hands a source at its start. `publish` delivers the sessions the source shows
 // ready-made; `post` and `schedule` run work on the state queue. All three drop what arrives
-// when their generation is no longer current. `host` is for the state queue only.
+// when their generation is no longer current. `host` is for the state queue only;
+// `environment` is the tracker's, valid while the factory runs.
 struct TrackerSourceContext {
     int64_t generation = 0;
     SessionTrackingConfiguration configuration;
+    const SessionTrackerEnvironment* environment = nullptr;
     std::shared_ptr<SerialQueue> stateQueue;
     TrackerSourceHost* host = nullptr;
     std::function<void(std::vector<SessionSnapshot>)> publish;

@@ -197,5 +197,37 @@ TEST(AgentCapabilitiesTest, ExternalAdapterCapabilities) {
     }
 }
 
+TEST(AgentDescriptorTest, LookupFindsBuiltInsAndNamesUnknownAgents) {
+    for (const auto& d : AgentDescriptor::builtIns()) EXPECT_EQ(AgentDescriptor::lookup(d.id), d);
+
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* monogram;
+        AgentOrigin origin;
+    };
+    const Case cases[] = {
+        {"com.example.agent", "com.example.agent", "co", AgentOrigin::external},
+        {"mystery", "Agent", "Ag", AgentOrigin::builtIn},
+        {"", "Agent", "Ag", AgentOrigin::builtIn},
+        {"x.\xC3\xA9", "x.\xC3\xA9", "x.", AgentOrigin::external},
+        {"\xC3\xA9t\xC3\xA9.x", "\xC3\xA9t\xC3\xA9.x", "\xC3\xA9t", AgentOrigin::external},
+    };
+    for (const auto& c : cases) {
+        auto d = AgentDescriptor::lookup(AgentKind(c.id));
+        EXPECT_EQ(d.id.rawValue, c.id);
+        EXPECT_EQ(d.displayName, c.name) << c.id;
+        EXPECT_EQ(d.shortName, c.name) << c.id;
+        EXPECT_EQ(d.glyph.monogram, c.monogram) << c.id;
+        EXPECT_FALSE(d.glyph.symbol.has_value());
+        EXPECT_EQ(d.origin, c.origin) << c.id;
+        EXPECT_EQ(d.capabilities.rawValue, 0u);
+        EXPECT_EQ(d.version, "");
+        EXPECT_FALSE(d.homepage.has_value());
+        EXPECT_EQ(d.palette, AdapterPaletteSpec::defaults(AgentKind(c.id)));
+    }
+    EXPECT_EQ(AgentDescriptor::lookup(AgentKind("Codex")).displayName, "Agent");
+}
+
 }  // namespace
 }  // namespace vazadar

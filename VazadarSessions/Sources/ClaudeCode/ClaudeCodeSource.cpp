@@ -19,12 +19,9 @@ SessionKey localClaudeKey(const std::string& sessionID) { return SessionKey{Agen
 
 }  // namespace
 
-TrackerSourceFactory ClaudeCodeSource::factory(SessionTrackerEnvironment environment) {
-    environment.sourceFactories.clear();
-    environment.makeAdapterSource = nullptr;
-    environment.hookDecoders.clear();
-    return [environment = std::move(environment)](const TrackerSourceContext& context) -> std::shared_ptr<TrackerSource> {
-        return make(environment, context);
+TrackerSourceFactory ClaudeCodeSource::factory() {
+    return [](const TrackerSourceContext& context) -> std::shared_ptr<TrackerSource> {
+        return make(*context.environment, context);
     };
 }
 
@@ -35,11 +32,19 @@ std::shared_ptr<ClaudeCodeSource> ClaudeCodeSource::make(const SessionTrackerEnv
     return source;
 }
 
+SessionTrackerEnvironment ClaudeCodeSource::ownEnvironment(SessionTrackerEnvironment environment) {
+    environment.sourceFactories.clear();
+    environment.makeAdapterSource = nullptr;
+    environment.hookDecoders.clear();
+    if (!environment.claudeDesktopIsRunning) environment.claudeDesktopIsRunning = [] { return false; };
+    return environment;
+}
+
 ClaudeCodeSource::ClaudeCodeSource(const SessionTrackerEnvironment& environment, const TrackerSourceContext& context)
     : context_(context),
       stateQueue_(context.stateQueue),
       host_(*context.host),
-      env_(environment),
+      env_(ownEnvironment(environment)),
       subagents_(stateQueue_, env_.claudeConfigDirectory, env_.timings, env_.now),
       transcripts_(stateQueue_, env_.claudeConfigDirectory,
                    [this](const SessionKey& key, double delay) {
@@ -50,7 +55,9 @@ ClaudeCodeSource::ClaudeCodeSource(const SessionTrackerEnvironment& environment,
                    }),
       desktop_(stateQueue_, host_,
                ClaudeDesktopIdentity::Settings{env_.desktopSessionsDirectory, env_.claudeDesktopIsRunning, env_.now, env_.uptime,
-                                               env_.processArguments}) {}
+                                               env_.processArguments}) {
+    context_.environment = nullptr;  // the tracker's, not kept
+}
 
 void ClaudeCodeSource::startReaders() {
     ClaudeSessionReaders::Settings settings;

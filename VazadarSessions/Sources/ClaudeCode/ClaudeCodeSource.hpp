@@ -37,8 +37,9 @@ public:
         bool operator==(const Tombstone&) const = default;
     };
 
-    // Builds a started source for every start of the tracker with Claude Code enabled.
-    static TrackerSourceFactory factory(SessionTrackerEnvironment environment);
+    // Builds a started source, from the tracker's environment, for every start of the tracker
+    // with Claude Code enabled.
+    static TrackerSourceFactory factory();
     static std::shared_ptr<ClaudeCodeSource> make(const SessionTrackerEnvironment& environment, const TrackerSourceContext& context);
 
     ClaudeCodeSource(const SessionTrackerEnvironment& environment, const TrackerSourceContext& context);
@@ -63,6 +64,9 @@ public:
 
 private:
     friend struct ClaudeCodeSourceTestAccess;
+
+    // The environment the source keeps: without the tracker's factories, closures defaulted.
+    static SessionTrackerEnvironment ownEnvironment(SessionTrackerEnvironment environment);
 
     void startReaders();
     // Merges of the readers' results.

@@ -1,6 +1,7 @@
 // The source seam as a source other than Claude Code uses it: records it creates through the
-// host are published with what it adds, its ended sessions are reported to it, and work it
-// posts or schedules for an earlier run is dropped.
+// host are published with what it adds, its ended sessions are reported to it, work it posts
+// or schedules for an earlier run is dropped, and its agent's traits decide which hook events
+// and keypad requests reach it.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -19,6 +20,7 @@ public:
 
     void stop() override {}
     void noteHookEvent(const HookEvent& event) override {
+        ++notedEvents;
         SessionKey key{event.agent, event.host, event.sessionID};
         auto& records = context.host->records();
         SessionRecord record = records.contains(key) ? records.at(key) : SessionRecord(key, event.receivedAt);
@@ -58,23 +60,44 @@ public:
     std::optional<std::string> itemTitle(const std::string& id) const override {
         return id == "k1" ? std::optional<std::string>("Fix the build") : std::nullopt;
     }
+    void setAnswersEnabled(bool enabled) override { answersEnabled = enabled; }
+    void setHooksInstalled(bool installed) override { hooksInstalled = installed; }
 
     TrackerSourceContext context;
+    int notedEvents = 0;
+    std::optional<bool> answersEnabled;
+    std::optional<bool> hooksInstalled;
     std::vector<std::string> ended;
     bool endedWithRecord = false;
 };
 
+// The adapter API's source, keeping the approve set it is given.
+class ApproveSetSource : public TrackerSource {
+public:
+    void stop() override {}
+    void setApproveAgents(const std::unordered_set<AgentKind>& agents) override { approveAgents = agents; }
+
+    std::unordered_set<AgentKind> approveAgents;
+};
+
 class TrackerSourceSeam : public TrackerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { run(AgentKind::kimiCode); }
+
+    // A started tracker, replacing any earlier one, whose only agent is served by a recording
+    // source; `traits`, when given, replace the agent's own.
+    void run(const AgentKind& agent, std::optional<TrackerSourceTraits> traits = std::nullopt) {
+        release();
         auto env = environment();
-        env.sourceFactories[AgentKind::kimiCode] = [this](const TrackerSourceContext& context) {
+        env.sourceFactories[agent] = [this](const TrackerSourceContext& context) {
             source = std::make_shared<RecordingSource>(context);
             return source;
         };
+        if (traits) env.sourceTraits[agent] = *traits;
+        env.makeAdapterSource = [this] { return adapter; };
         make(std::move(env));
         auto config = configuration();
-        config.enabledAgents = {AgentKind::kimiCode};
+        config.enabledAgents = {agent};
         ASSERT_TRUE(tracker->start(config));
     }
     HookEvent kimiEvent(const std::string& name, const std::string& sessionID) {
@@ -84,6 +107,7 @@ protected:
     }
 
     std::shared_ptr<RecordingSource> source;
+    std::shared_ptr<ApproveSetSource> adapter = std::make_shared<ApproveSetSource>();
 };
 
 TEST_F(TrackerSourceSeam, RecordsASourceCreatesArePublishedWithWhatItAdds) {
@@ -167,6 +191,80 @@ TEST_F(TrackerSourceSeam, HiddenBackgroundSessionsAreReportedForSourcesThatAskFo
     });
     EXPECT_EQ(reports, 1);
     for (const auto& s : tracker->sessions()) EXPECT_EQ(s.id, "extra");  // both background sessions stay hidden
+}
+
+TEST_F(TrackerSourceSeam, HookEventsReachASourceAsItsAgentsTraitsAllow) {
+    struct Case {
+        std::string name;
+        AgentKind agent;
+        std::optional<TrackerSourceTraits> traits;  // the agent's own when absent
+        std::string host;
+        bool reachesSource;
+    };
+    const std::vector<Case> cases = {
+        {"plain, other host", AgentKind::kimiCode, std::nullopt, "devbox", true},
+        {"local hooks only, here", AgentKind::kimiCode, TrackerSourceTraits{.takesLocalHooksOnly = true}, "local", true},
+        {"local hooks only, other host", AgentKind::kimiCode, TrackerSourceTraits{.takesLocalHooksOnly = true}, "devbox", false},
+        {"hooks feed held requests only", AgentKind::kimiCode, TrackerSourceTraits{.hooksOnlyFeedHeldRequests = true}, "local",
+         false},
+        {"Codex here", AgentKind::codex, std::nullopt, "local", true},
+        {"Codex, other host", AgentKind::codex, std::nullopt, "devbox", false},
+        {"ZCode here", AgentKind::zcode, std::nullopt, "local", false},
+    };
+    for (const auto& c : cases) {
+        run(c.agent, c.traits);
+        HookEvent e = event("UserPromptSubmit", "s1");
+        e.agent = c.agent;
+        e.host = c.host;
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) {
+            SessionTrackerTestAccess::applyHookEvent(t, e);
+            SessionTrackerTestAccess::publish(t, clock.now());
+        });
+        EXPECT_EQ(source->notedEvents, c.reachesSource ? 1 : 0) << c.name;
+        EXPECT_EQ(tracker->hookHealth(c.agent).lastHookAt.has_value(), c.reachesSource) << c.name;
+    }
+}
+
+TEST_F(TrackerSourceSeam, ASourceAnsweringThroughItsOwnChannelStaysOutOfTheApproveSet) {
+    run(AgentKind::kimiCode, TrackerSourceTraits{.answersThroughOwnChannel = true});
+    tracker->setApprovalAgents({AgentKind::claudeCode, AgentKind::kimiCode});
+    EXPECT_EQ(adapter->approveAgents, std::unordered_set<AgentKind>{AgentKind::claudeCode});
+    EXPECT_EQ(source->answersEnabled, std::optional(true));
+    tracker->setApprovalAgents({AgentKind::claudeCode});
+    EXPECT_EQ(source->answersEnabled, std::optional(false));
+
+    // A plain source's agent is held for the keypad like any other.
+    run(AgentKind::kimiCode);
+    tracker->setApprovalAgents({AgentKind::claudeCode, AgentKind::kimiCode});
+    EXPECT_EQ(adapter->approveAgents, (std::unordered_set<AgentKind>{AgentKind::claudeCode, AgentKind::kimiCode}));
+    EXPECT_EQ(source->answersEnabled, std::optional(true));
+}
+
+TEST_F(TrackerSourceSeam, ASourceLearnsItsAgentsSettingsAtStartAndOnChange) {
+    EXPECT_EQ(source->answersEnabled, std::optional(false));
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    EXPECT_EQ(source->hooksInstalled, std::optional(false));
+
+    tracker->setExpectedHookAgents({AgentKind::kimiCode});
+    tracker->setApprovalAgents({AgentKind::kimiCode});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    EXPECT_EQ(source->hooksInstalled, std::optional(true));
+    EXPECT_EQ(source->answersEnabled, std::optional(true));
+
+    // The next run's source is told the settings as they stand.
+    auto earlier = source;
+    auto config = configuration();
+    config.enabledAgents = {AgentKind::kimiCode};
+    ASSERT_TRUE(tracker->start(config));
+    ASSERT_NE(source, earlier);
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    EXPECT_EQ(source->hooksInstalled, std::optional(true));
+    EXPECT_EQ(source->answersEnabled, std::optional(true));
+
+    // Another agent's settings are not this source's.
+    tracker->setExpectedHookAgents({AgentKind::codex});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    EXPECT_EQ(source->hooksInstalled, std::optional(false));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 #include "VazadarSessions/Tracker/TrackerHeldRequests.hpp"
 
 using namespace vazadar;
@@ -36,7 +37,7 @@ HookEvent hookEvent(const std::string& name, double secondsAfterHeld, std::strin
 
 struct HeldRequestsFixture : ::testing::Test {
     std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>("test.held");
-    TrackerHeldRequests held{queue};
+    TrackerHeldRequests held{queue, SessionTrackerEnvironment().sourceTraits};
 
     template <class F>
     auto onQueue(F&& work) {
@@ -68,7 +69,7 @@ TEST_F(HeldRequestsFixture, LaterHookEventsSupersedeTheSessionsHeldRequests) {
         {"a subagent's event keeps the main agent's", hookEvent("PreToolUse", 5, "{}", "sub"), {}, std::nullopt},
     };
     for (const auto& c : cases) {
-        TrackerHeldRequests fresh{queue};
+        TrackerHeldRequests fresh{queue, SessionTrackerEnvironment().sourceTraits};
         auto change = onQueue([&] {
             fresh.applyServerEvent(ApprovalServerEvent::held(heldRequest("s#1", "s")));
             fresh.applyServerEvent(ApprovalServerEvent::held(heldRequest("s#q1", "s", true)));
