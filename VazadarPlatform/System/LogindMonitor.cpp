@@ -328,7 +328,7 @@ int LogindMonitor::State::onPropertiesChanged(sd_bus_message* message, void* use
 }
 
 std::unique_ptr<LogindMonitor> LogindMonitor::start(Handlers handlers, Options options) {
-    auto connection = SDBusConnection::open(options.busAddress, "com.vazadar.logind");
+    auto connection = SDBusConnection::open(options.busAddress, "com.vazadar.logind", options.callTimeout);
     if (!connection) {
         logUnavailable(connection.error());
         return nullptr;
@@ -358,8 +358,9 @@ bool LogindMonitor::holdsInhibitor() const {
     return state_->holdsInhibitor;
 }
 
-std::optional<LoginSessionState> LogindMonitor::readSession(const std::optional<std::string>& busAddress) {
-    auto connection = SDBusConnection::open(busAddress, "com.vazadar.logind-read");
+std::optional<LoginSessionState> LogindMonitor::readSession(const std::optional<std::string>& busAddress,
+                                                            double callTimeout) {
+    auto connection = SDBusConnection::open(busAddress, "com.vazadar.logind-read", callTimeout);
     if (!connection) return std::nullopt;
     SDBusConnection& bus = **connection;
     return bus.queue().sync([&]() -> std::optional<LoginSessionState> {

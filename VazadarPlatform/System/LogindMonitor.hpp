@@ -33,6 +33,8 @@ public:
         std::optional<std::string> busAddress;
         std::string who = "Vazadar";
         std::string why = "Hands the keypad back before the system sleeps";
+        // How long a call to logind may take before it counts as failed.
+        double callTimeout = 2.0;
     };
 
     // Nothing when logind cannot be reached (logged once per process).
@@ -47,8 +49,10 @@ public:
     bool followsSession() const;
     bool holdsInhibitor() const;
 
-    // One reading of the session's state; nothing without logind or a session.
-    static std::optional<LoginSessionState> readSession(const std::optional<std::string>& busAddress = std::nullopt);
+    // One reading of the session's state; nothing without logind or a session, or when logind
+    // does not answer within `callTimeout` seconds.
+    static std::optional<LoginSessionState> readSession(const std::optional<std::string>& busAddress = std::nullopt,
+                                                        double callTimeout = 2.0);
 
     struct State;
 

@@ -45,7 +45,7 @@ SDBusConnection::~SDBusConnection() {
 }
 
 std::expected<std::unique_ptr<SDBusConnection>, std::string> SDBusConnection::open(
-    const std::optional<std::string>& address, std::string label) {
+    const std::optional<std::string>& address, std::string label, double callTimeout) {
     std::unique_ptr<SDBusConnection> connection(new SDBusConnection(std::move(label)));
     auto opened = connection->queue_.sync([&]() -> std::expected<void, std::string> {
         sd_bus* bus = nullptr;
@@ -61,6 +61,8 @@ std::expected<std::unique_ptr<SDBusConnection>, std::string> SDBusConnection::op
                 return std::unexpected(failure("start", r));
             }
         }
+        if (callTimeout > 0 && callTimeout < 3600)
+            sd_bus_set_method_call_timeout(bus, static_cast<uint64_t>(callTimeout * 1e6));
         int fd = sd_bus_get_fd(bus);
         if (fd < 0) {
             sd_bus_flush_close_unref(bus);

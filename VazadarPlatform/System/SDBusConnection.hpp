@@ -14,10 +14,10 @@ namespace vazadar {
 
 class SDBusConnection {
 public:
-    // The system bus when `address` is empty, else the bus at `address` as a client. The error
-    // is a whole sentence.
+    // The system bus when `address` is empty, else the bus at `address` as a client. A method
+    // call gives up after `callTimeout` seconds. The error is a whole sentence.
     static std::expected<std::unique_ptr<SDBusConnection>, std::string> open(const std::optional<std::string>& address,
-                                                                             std::string label);
+                                                                             std::string label, double callTimeout = 2.0);
     // Closes the bus on its queue, then stops the queue.
     ~SDBusConnection();
     SDBusConnection(const SDBusConnection&) = delete;

@@ -175,6 +175,19 @@ TEST_F(LogindMonitorTest, StartsFromTheSessionStateAndReadsItOnce) {
     EXPECT_EQ(events_.all(), (std::vector<std::string>{"active"}));
 }
 
+TEST_F(LogindMonitorTest, AHungLogindCostsOnlyTheCallTimeout) {
+    FakeLogind logind(address_, true, false);
+    ASSERT_TRUE(logind.ready());
+    logind.freeze();
+    EXPECT_FALSE(LogindMonitor::readSession(address_, 0.05).has_value());
+    LogindMonitor::Options options{address_, "Vazadar tests", "checks the time-out", 0.05};
+    auto monitor = LogindMonitor::start({}, options);
+    // The name is owned, so the layer runs, but with neither the inhibitor nor the session.
+    ASSERT_TRUE(monitor);
+    EXPECT_FALSE(monitor->holdsInhibitor());
+    EXPECT_FALSE(monitor->followsSession());
+}
+
 TEST_F(LogindMonitorTest, WithoutLogindTheLayerStaysOff) {
     EXPECT_FALSE(startMonitor());
     EXPECT_FALSE(LogindMonitor::readSession(address_).has_value());

@@ -86,6 +86,7 @@ FakeLogind::FakeLogind(const std::string& address, bool lockedHint, bool active)
 }
 
 FakeLogind::~FakeLogind() {
+    thaw();
     if (!connection_) return;
     connection_->queue().sync([this] {
         peer_->managerSlot = sd_bus_slot_unref(peer_->managerSlot);
@@ -155,6 +156,22 @@ void FakeLogind::invalidateLockedHint(bool locked) {
         sd_bus_message_unref(message);
         connection_->pump();
     });
+}
+
+}  // namespace vazadar::testing
+
+namespace vazadar::testing {
+
+void FakeLogind::freeze() {
+    if (frozen_) return;
+    frozen_.emplace();
+    connection_->queue().async([until = frozen_->get_future().share()] { until.wait(); });
+}
+
+void FakeLogind::thaw() {
+    if (!frozen_) return;
+    frozen_->set_value();
+    frozen_.reset();
 }
 
 }  // namespace vazadar::testing

@@ -3,7 +3,9 @@
 // Inhibit with a pipe whose far end tells when the inhibitor is let go, knows one session, and
 // emits PrepareForSleep, Lock, Unlock and property changes on request.
 #include <cstddef>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vazadar {
@@ -32,6 +34,9 @@ public:
     void setActive(bool active);
     // A change announced without its value, so the holder reads it back.
     void invalidateLockedHint(bool locked);
+    // Stops answering (as a hung logind would) until thawed or gone.
+    void freeze();
+    void thaw();
 
     struct Peer;
 
@@ -39,6 +44,7 @@ private:
     std::unique_ptr<SDBusConnection> connection_;
     std::unique_ptr<Peer> peer_;
     bool ready_ = false;
+    std::optional<std::promise<void>> frozen_;
 };
 
 }  // namespace vazadar::testing
