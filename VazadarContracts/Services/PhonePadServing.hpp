@@ -13,7 +13,8 @@ namespace vazadar {
 
 class PhonePadServing {
 public:
-    using ApprovalRequested = std::function<void(std::string connectionID, AuthorizedPhone phone, std::string code, bool viaRelay)>;
+    using ApprovalRequested =
+        std::function<void(std::string connectionID, AuthorizedPhone phone, std::string code, bool viaRelay)>;
 
     virtual ~PhonePadServing();
 

@@ -20,16 +20,13 @@ void InertAccountController::setOnNetworkPathRecovered(std::function<void()>) {}
 void InertAccountController::loadSavedAccount() {}
 void InertAccountController::handleExpiredSignIn() {}
 void InertAccountController::stop() {}
-void InertAccountController::refresh(bool, bool, ServiceCompletion completion) {
-    callCompletion(completion);
-}
-void InertAccountController::refreshSession(ServiceCompletion completion) {
-    callCompletion(completion);
-}
+void InertAccountController::refresh(bool, bool, ServiceCompletion completion) { callCompletion(completion); }
+void InertAccountController::refreshSession(ServiceCompletion completion) { callCompletion(completion); }
 void InertAccountController::readSyncSecret(ServiceResultCompletion<std::optional<std::string>> completion) {
     callCompletion(completion, std::optional<std::string>{});
 }
-void InertAccountController::storeSyncCode(const std::string&, ServiceResultCompletion<std::optional<StoredSyncCode>> completion) {
+void InertAccountController::storeSyncCode(const std::string&,
+                                           ServiceResultCompletion<std::optional<StoredSyncCode>> completion) {
     callCompletion(completion, std::optional<StoredSyncCode>{});
 }
 void InertAccountController::deleteSyncCode(ServiceResultCompletion<bool> completion) {

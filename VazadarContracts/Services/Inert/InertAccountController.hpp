@@ -28,7 +28,8 @@ public:
     void refresh(bool profile, bool session, ServiceCompletion completion) override;
     void refreshSession(ServiceCompletion completion) override;
     void readSyncSecret(ServiceResultCompletion<std::optional<std::string>> completion) override;
-    void storeSyncCode(const std::string& code, ServiceResultCompletion<std::optional<StoredSyncCode>> completion) override;
+    void storeSyncCode(const std::string& code,
+                       ServiceResultCompletion<std::optional<StoredSyncCode>> completion) override;
     void deleteSyncCode(ServiceResultCompletion<bool> completion) override;
     void publishPadHost(const PadHostPublication& host, ServiceResultCompletion<bool> completion) override;
 };

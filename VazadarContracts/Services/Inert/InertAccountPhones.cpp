@@ -13,9 +13,7 @@ void InertAccountPhones::setOnChange(std::function<void()>) {}
 void InertAccountPhones::setOnSignedOut(std::function<void()>) {}
 bool InertAccountPhones::confirm(const std::string&, const std::string&) { return false; }
 void InertAccountPhones::deny(const std::string&, const std::string&) {}
-void InertAccountPhones::refresh(ServiceCompletion completion) {
-    callCompletion(completion);
-}
+void InertAccountPhones::refresh(ServiceCompletion completion) { callCompletion(completion); }
 void InertAccountPhones::setOwner(const std::optional<std::string>&) {}
 void InertAccountPhones::startRefresh() {}
 void InertAccountPhones::stopRefresh() {}

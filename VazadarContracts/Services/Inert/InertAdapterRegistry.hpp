@@ -11,14 +11,17 @@ public:
     AgentSet busy() const override;
     AgentSet enabledAgents() const override;
     void setOnChange(std::function<void()> handler) override;
-    std::unordered_map<AgentKind, AdapterPaletteSpec> agentPalettes( const std::unordered_map<AgentKind, double>& hueOverrides, bool anchorAttention, const std::vector<AgentDescriptor>& extra) const override;
+    std::unordered_map<AgentKind, AdapterPaletteSpec> agentPalettes(
+        const std::unordered_map<AgentKind, double>& hueOverrides, bool anchorAttention,
+        const std::vector<AgentDescriptor>& extra) const override;
     void refreshStatuses(ServiceCompletion completion) override;
     void upgradeOutdated(const HookEndpoint& endpoint, const std::string& token, ServiceCompletion completion) override;
     void updateHookHealth() override;
     std::vector<AgentKind> applyEnabledAgents(const AgentSet& enabled) override;
     std::optional<AgentDescriptor> adapter(const AgentKind& kind) const override;
     void setAdapterEnabled(const AgentKind& kind, bool enabled) override;
-    void install(const AgentKind& kind, const HookEndpoint& endpoint, const std::optional<std::string>& token, ServiceCompletion completion) override;
+    void install(const AgentKind& kind, const HookEndpoint& endpoint, const std::optional<std::string>& token,
+                 ServiceCompletion completion) override;
     void uninstall(const AgentKind& kind, ServiceCompletion completion) override;
     void codexHookTrustNotice() override;
 };

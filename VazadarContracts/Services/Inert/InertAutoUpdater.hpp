@@ -11,8 +11,10 @@ public:
     void setOnChange(std::function<void()> handler) override;
     void setOnCheckFeedback(std::function<void(UpdateCheckFeedback)> handler) override;
     void setIdleFacts(std::function<std::optional<UpdateIdleFacts>()> provider) override;
-    void setIdlePrepareHandover(std::function<void(ServiceResultCompletion<std::optional<std::string>>)> prepare) override;
-    void setShowProgressWindow(std::function<void(std::string title, std::optional<std::string> message)> show) override;
+    void setIdlePrepareHandover(
+        std::function<void(ServiceResultCompletion<std::optional<std::string>>)> prepare) override;
+    void setShowProgressWindow(
+        std::function<void(std::string title, std::optional<std::string> message)> show) override;
     void setCloseProgressWindow(std::function<void()> close) override;
     std::string version() const override;
     bool notifyOnly() const override;

@@ -10,7 +10,8 @@ public:
     std::string computerID() const override;
     void refreshPresence(ServiceCompletion completion) override;
     void hold(const AwayHeldRequest& request, ServiceCompletion completion) override;
-    void release(const std::string& requestID, const std::string& sessionUID, AwayReleaseReason reason, ServiceCompletion completion) override;
+    void release(const std::string& requestID, const std::string& sessionUID, AwayReleaseReason reason,
+                 ServiceCompletion completion) override;
     void releaseAll(AwayReleaseReason reason, ServiceCompletion completion) override;
     void sessionRemoved(const std::string& sessionUID) override;
     void sessionBecameBusy(const std::string& sessionUID) override;

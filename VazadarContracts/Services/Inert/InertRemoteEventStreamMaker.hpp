@@ -6,8 +6,8 @@ namespace vazadar {
 
 class InertRemoteEventStreamMaker final : public RemoteEventStreamMaking {
 public:
-    std::expected<std::unique_ptr<RemoteEventStreaming>, std::string> make(const std::string& host,
-                                                                          const std::vector<std::string>& codexHomes) override;
+    std::expected<std::unique_ptr<RemoteEventStreaming>, std::string> make(
+        const std::string& host, const std::vector<std::string>& codexHomes) override;
 };
 
 }  // namespace vazadar

@@ -9,7 +9,8 @@ class InertTestInputDriver final : public TestInputDriving {
 public:
     TestInputStatus status() const override;
     void invalidate(int status) override;
-    void handle(std::string_view action, std::string_view body, ServiceResultCompletion<TestInputReply> completion) override;
+    void handle(std::string_view action, std::string_view body,
+                ServiceResultCompletion<TestInputReply> completion) override;
 };
 
 }  // namespace vazadar
