@@ -941,8 +941,8 @@ std::vector<KeyImage> FrameLoop::renderPass(const Frame& frame) {
         for (int64_t key : raster->renderRaster(frame.layout, frame.demoClock, frame.t)) {
             rasterKeys_.insert(key);
             dirtyPreview_.insert(key);
+            previewNeedsComposite_ = true;
         }
-        previewNeedsComposite_ = true;
     } else {
         images = renderer_->render(frame.layout, frame.demoClock, frame.t);
     }
