@@ -164,6 +164,13 @@ struct LoopRecorder {
     std::vector<PadImageRef> previews;
     std::vector<PadPlan> layoutPreviews;
     std::vector<FrameLoop::SessionKeyFrames> keyFrames;
+    struct PhoneFrame {
+        std::optional<PadTileLayout> layout;  // absent for the standard layout
+        std::string identity;
+        FrameLoop::PhoneTiles tiles;
+        uint64_t stamp = 0;
+    };
+    std::vector<PhoneFrame> phoneFrames;
 
     FrameLoop::Callbacks callbacks() {
         FrameLoop::Callbacks c;
@@ -182,6 +189,16 @@ struct LoopRecorder {
         c.onLayoutPreview = [this](const PadPlan& plan, const PadImageRef&) {
             std::lock_guard guard(lock);
             layoutPreviews.push_back(plan);
+        };
+        c.onPhoneFrame = [this](int64_t, int64_t, const std::string& identity, const FrameLoop::PhoneTiles& tiles,
+                                uint64_t stamp) {
+            std::lock_guard guard(lock);
+            phoneFrames.push_back({std::nullopt, identity, tiles, stamp});
+        };
+        c.onPhoneLayoutFrame = [this](const PadTileLayout& layout, int64_t, int64_t, const std::string& identity,
+                                      const FrameLoop::PhoneTiles& tiles, uint64_t stamp) {
+            std::lock_guard guard(lock);
+            phoneFrames.push_back({layout, identity, tiles, stamp});
         };
         c.onSessionKeyFrames = [this](const FrameLoop::SessionKeyFrames& frames) {
             std::lock_guard guard(lock);
@@ -206,7 +223,11 @@ struct LoopRecorder {
 // n idle Claude Code sessions in slots 0...n-1.
 inline std::vector<SessionSnapshot> idleSessions(int n) {
     std::vector<SessionSnapshot> list;
-    for (int i = 0; i < n; ++i) list.push_back(session("s" + std::to_string(i), i));
+    for (int i = 0; i < n; ++i) {
+        std::string id = "s";
+        id.append(std::to_string(i));
+        list.push_back(session(id, i));
+    }
     return list;
 }
 

@@ -55,12 +55,19 @@ std::string canonicalText(const Notice& notice) {
 std::string focusPrefix(const SessionSnapshot& session) {
     const auto& approval = session.pendingApproval;
     const auto& question = session.pendingQuestion;
-    std::string prefix = "focus:" + guarded(session.uid());
-    prefix += ":" + guarded(approval ? approval->requestID : "");
-    prefix += ":" + guarded(question && question->requestID ? *question->requestID : "");
-    prefix += ":" + guarded(question && question->digest ? *question->digest : "");
-    prefix += ":" + guarded(approval ? approval->toolName : "");
-    prefix += ":" + guarded(approval ? approval->commandSummary : "");
+    const std::string parts[] = {
+        session.uid(),
+        approval ? approval->requestID : "",
+        question && question->requestID ? *question->requestID : "",
+        question && question->digest ? *question->digest : "",
+        approval ? approval->toolName : "",
+        approval ? approval->commandSummary : "",
+    };
+    std::string prefix = "focus";
+    for (const auto& part : parts) {
+        prefix += ':';
+        prefix.append(guarded(part));
+    }
     return prefix;
 }
 
