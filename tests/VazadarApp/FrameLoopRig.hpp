@@ -10,13 +10,19 @@ namespace vazadar::testing {
 
 class FrameLoopRig {
 public:
-    explicit FrameLoopRig(FrameLoop::Workers workers = {}, FrameWriter::Config config = test::simConfig()) {
+    // What the loop renders with, made from the frosted renderer.
+    using RendererWrap = std::function<std::shared_ptr<KeypadRendering>(std::shared_ptr<FrostedKeypadRenderer>)>;
+
+    explicit FrameLoopRig(FrameLoop::Workers workers = {}, FrameWriter::Config config = test::simConfig(),
+                          RendererWrap wrap = nullptr) {
         sim = std::make_unique<test::SimDevice>(KeypadSim::Options{}, true, test::fastTiming(), config);
         tracker = stoppedTracker(home);
         feed = std::make_shared<PadSessionFeed>(tracker);
         feed->setDemoSessions(std::vector<SessionSnapshot>{});
         renderer = KeypadRendererFactory::make(Appearance::standard());
-        loop = FrameLoop::create(sim->device, renderer, feed, clock.scheduling(), "test.vazadar", std::move(workers));
+        std::shared_ptr<KeypadRendering> rendering = renderer;
+        if (wrap) rendering = wrap(renderer);
+        loop = FrameLoop::create(sim->device, rendering, feed, clock.scheduling(), "test.vazadar", std::move(workers));
         loop->setCallbacks(recorder.callbacks());
     }
     ~FrameLoopRig() {
