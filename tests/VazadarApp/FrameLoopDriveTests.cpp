@@ -195,6 +195,34 @@ TEST(FrameLoopPresentationTest, AQuestionCountsAsShownOnlyOnceTheKeypadReportsIt
     }
 }
 
+TEST(FrameLoopPresentationTest, AnsweredQuestionsAndHiddenTextAreNeverTheShownQuestion) {
+    struct Case {
+        const char* name;
+        bool feedback;
+        bool textHidden;
+    };
+    const Case cases[] = {{"answered", true, false}, {"text hidden", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameLoopRig rig;
+        ASSERT_TRUE(rig.sim->startAndSeize());
+        auto scene = questionScene(rig.clock.now());
+        if (c.feedback) scene.view.finish(QuestionSendMode::sent);
+        rig.setSessions({scene.session});
+        FrameLoop::Tuning tuning;
+        tuning.textHidden = c.textHidden;
+        rig.loop->setTuning(tuning);
+        rig.loop->setPadMode(PadMode::focus(scene.session.uid()));
+        rig.loop->setQuestionView(scene.view);
+        rig.start(Mode::drive);
+        rig.step();
+        EXPECT_FALSE(FrameLoopTestAccess::hasQuestionFrame(*rig.loop));
+        ASSERT_TRUE(keypadShowsLoop(rig));
+        rig.step();
+        EXPECT_FALSE(rig.loop->questionPickAllowedAt(scene.view));
+    }
+}
+
 TEST(FrameLoopPresentationTest, ANewContinuityPeriodNeedsANewConfirmation) {
     FrameLoopRig rig;
     ASSERT_TRUE(rig.sim->startAndSeize());
@@ -247,6 +275,18 @@ TEST(FrameLoopPresentationTest, ANativeDenyKeyCountsAsShownOnceItsFrameIsReporte
     EXPECT_EQ(presented->first, codex.uid());
     EXPECT_EQ(presented->second, approval);
     EXPECT_FALSE(FrameLoopTestAccess::nativeDenyFrame(*rig.loop));
+
+    // A deny key whose picture changes keeps counting as shown once the keypad shows the
+    // new picture, since each new picture was accepted while the record existed.
+    const auto before = FrameLoopTestAccess::lastJPEG(*rig.loop)[6];
+    rig.loop->setAllowHold(true);
+    rig.clock.advance(0.3);
+    rig.step();
+    const auto after = FrameLoopTestAccess::lastJPEG(*rig.loop)[6];
+    EXPECT_NE(before, after);
+    ASSERT_TRUE(keypadShowsLoop(rig));
+    rig.step();
+    EXPECT_TRUE(rig.loop->presentedNativeDeny());
 
     // An overlay drops the record.
     rig.loop->setOverlay(PadLayout::empty(), 0.5);
