@@ -106,6 +106,8 @@ void BM_TickNoChangedKey(benchmark::State& state) {
     const auto submissions = rig.loop->workCounts().submissions;
     for (auto _ : state) rig.tick();
     if (rig.loop->workCounts().submissions != submissions) state.SkipWithError("a key was submitted");
+    // The renderer's share of a tick.
+    state.counters["renderP50_us"] = rig.loop->metrics().renderP50.value_or(0) * 1e6;
 }
 BENCHMARK(BM_TickNoChangedKey)->Unit(benchmark::kMicrosecond);
 
@@ -118,6 +120,7 @@ void BM_TickNineChangedKeys(benchmark::State& state) {
     }
     if (rig.loop->workCounts().submissions - submissions != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("not every tick submitted");
+    state.counters["renderP50_us"] = rig.loop->metrics().renderP50.value_or(0) * 1e6;
 }
 BENCHMARK(BM_TickNineChangedKeys)->Unit(benchmark::kMillisecond);
 
