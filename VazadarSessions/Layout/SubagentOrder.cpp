@@ -26,11 +26,16 @@ SubagentOrder::Tier SubagentOrder::tier(SessionActivity activity) {
 
 namespace {
 
+using Tier = SubagentOrder::Tier;
+
 // One subagent of an update: its id (owned by the caller's list or map) and its ordering facts.
 struct Entry {
-    const std::string* id;
+    const std::string* id = nullptr;
     SubagentOrder::Info info;
     bool anchored = false;
+    // Its placed tier and wait protection, read once the update has noted its waits.
+    std::optional<Tier> placed;
+    bool protectedFromOvertaking = false;
 };
 
 // The entries of one update, found by id: by a scan while few, by a hash beyond.
@@ -48,13 +53,14 @@ public:
         return nullptr;
     }
     // The entry of the id, added when new; a repeated id keeps its first place.
-    Entry& entry(const std::string& id) {
-        if (Entry* e = find(id)) return *e;
-        list_.push_back(Entry{&id, {}});
+    Entry& entry(const std::string& id) { return list_[indexOf(id)]; }
+    size_t indexOf(const std::string& id) {
+        if (Entry* e = find(id)) return static_cast<size_t>(e - list_.data());
+        list_.emplace_back().id = &id;
         if (!index_.empty()) index_.emplace(id, list_.size() - 1);
         else if (list_.size() > scanLimit)
             for (size_t i = 0; i < list_.size(); ++i) index_.emplace(*list_[i].id, i);
-        return list_.back();
+        return list_.size() - 1;
     }
     void reserve(size_t n) { list_.reserve(n); }
     std::vector<Entry>& list() { return list_; }
@@ -64,21 +70,20 @@ private:
     std::unordered_map<std::string_view, size_t> index_;
 };
 
-using Tier = SubagentOrder::Tier;
+// Notes each entry's placed tier and wait protection.
+void readPlacement(std::vector<Entry>& entries, const std::unordered_map<std::string, Tier>& placedTier,
+                   const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
+    for (auto& e : entries) {
+        auto placed = placedTier.find(*e.id);
+        e.placed = placed != placedTier.end() ? std::optional<Tier>(placed->second) : std::nullopt;
+        auto ended = waitEndedAt.empty() ? waitEndedAt.end() : waitEndedAt.find(*e.id);
+        e.protectedFromOvertaking =
+            ended != waitEndedAt.end() && !(now.timeIntervalSince(ended->second) > SubagentOrder::waitEndProtection);
+    }
+}
 
-std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vector<Entry>& infos,
-                                   const std::unordered_map<std::string, Tier>& placedTier,
-                                   const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
-    auto placedAs = [&](const Entry* e) -> std::optional<Tier> {
-        auto it = placedTier.find(*e->id);
-        if (it == placedTier.end()) return std::nullopt;
-        return it->second;
-    };
-    auto protectedFromOvertaking = [&](const Entry* e) {
-        auto it = waitEndedAt.find(*e->id);
-        return it != waitEndedAt.end() && !(now.timeIntervalSince(it->second) > SubagentOrder::waitEndProtection);
-    };
-
+// Needs the entries' placement read.
+std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vector<Entry>& infos) {
     // An entry belongs to one tier, so one anchored flag serves every tier's pass.
     for (auto& e : infos) e.anchored = false;
     std::vector<Entry*> result;
@@ -89,14 +94,14 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
         group.clear();
         if (t == Tier::working) {
             for (Entry* e : current) {
-                if (e->info.tier == Tier::working && placedAs(e) == Tier::waiting) {
+                if (e->info.tier == Tier::working && e->placed == Tier::waiting) {
                     group.push_back(e);
                     e->anchored = true;
                 }
             }
         }
         for (Entry* e : current) {
-            if (e->info.tier == t && !e->anchored && placedAs(e) == t) {
+            if (e->info.tier == t && !e->anchored && e->placed == t) {
                 group.push_back(e);
                 e->anchored = true;
             }
@@ -114,7 +119,7 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
             for (size_t i = 1; i < group.size(); ++i) {
                 size_t j = i;
                 while (j > 0) {
-                    if (protectedFromOvertaking(group[j - 1])) break;
+                    if (group[j - 1]->protectedFromOvertaking) break;
                     const double a = group[j]->info.score;
                     const double b = group[j - 1]->info.score;
                     if (a < SubagentOrder::overtakingRatio * b || a - b < SubagentOrder::overtakingMargin) break;
@@ -157,7 +162,9 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
 void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date now, Date lastPadInputAt) {
     Entries entries;
     entries.reserve(subagents.size());
-    for (const auto& s : subagents) entries.entry(s.id);
+    std::vector<size_t> entryOf;  // the entry of each subagent, by index
+    entryOf.reserve(subagents.size());
+    for (const auto& s : subagents) entryOf.push_back(entries.indexOf(s.id));
     auto live = [&](const std::string& id) { return entries.find(id) != nullptr; };
 
     if (lastReorderAt > now || lastApplyAt > now) {
@@ -168,7 +175,8 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         return !live(e.first) || e.second > now || now.timeIntervalSince(e.second) > waitEndProtection;
     });
 
-    for (const auto& s : subagents) {
+    for (size_t i = 0; i < subagents.size(); ++i) {
+        const SubagentSnapshot& s = subagents[i];
         SubagentActivityHistory& h = history[s.id];
         h.observe(s, now);
         Info info;
@@ -176,7 +184,7 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         info.score = h.activityScore(now);
         info.finishedAt = s.doneAt ? *s.doneAt : s.activitySince;
         info.firstSeen = h.firstSeenAt.value_or(now);
-        entries.find(s.id)->info = info;  // a repeated id takes its last facts
+        entries.list()[entryOf[i]].info = info;  // a repeated id takes its last facts
         if (info.tier == Tier::waiting) {
             waitEndedAt.erase(s.id);
         } else if (auto placed = placedTier.find(s.id);
@@ -198,15 +206,16 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         if (!e) slot.reset();
         else current.push_back(e);
     }
-    const std::vector<Entry*> desired = desiredEntries(current, entries.list(), placedTier, waitEndedAt, now);
+    readPlacement(entries.list(), placedTier, waitEndedAt, now);
+    const std::vector<Entry*> desired = desiredEntries(current, entries.list());
     auto placeAll = [&] {
-        for (const auto& e : entries.list()) placedTier[*e.id] = e.info.tier;
+        for (const auto& e : entries.list())
+            if (e.placed != e.info.tier) placedTier[*e.id] = e.info.tier;
         placedAll = true;
     };
 
-    const bool equal = order.size() == desired.size() &&
-                       std::equal(order.begin(), order.end(), desired.begin(),
-                                  [](const auto& slot, const Entry* d) { return slot && *slot == *d->id; });
+    // Each id has one entry: without holes, the order is the desired one when the entries are.
+    const bool equal = current.size() == order.size() && current == desired;
     if (equal) {
         placeAll();
     } else {
@@ -259,7 +268,8 @@ std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::stri
     for (const auto& id : current)
         if (Entry* e = entries.find(id)) currentEntries.push_back(e);
     std::vector<std::string> result;
-    for (const Entry* e : desiredEntries(currentEntries, entries.list(), placedTier, waitEndedAt, now)) result.push_back(*e->id);
+    readPlacement(entries.list(), placedTier, waitEndedAt, now);
+    for (const Entry* e : desiredEntries(currentEntries, entries.list())) result.push_back(*e->id);
     return result;
 }
 
