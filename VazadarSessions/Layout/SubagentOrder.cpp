@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <boost/container/small_vector.hpp>
+
 #include "VazadarSessions/Layout/TextOrder.hpp"
 
 namespace vazadar {
@@ -38,6 +40,10 @@ struct Entry {
     bool protectedFromOvertaking = false;
 };
 
+// Lists of an update, held inline while a parent has few subagents.
+using EntryList = boost::container::small_vector<Entry, 8>;
+using EntryRefs = boost::container::small_vector<Entry*, 8>;
+
 // The entries of one update, found by id: by a scan while few, by a hash beyond.
 class Entries {
 public:
@@ -63,15 +69,15 @@ public:
         return list_.size() - 1;
     }
     void reserve(size_t n) { list_.reserve(n); }
-    std::vector<Entry>& list() { return list_; }
+    EntryList& list() { return list_; }
 
 private:
-    std::vector<Entry> list_;
+    EntryList list_;
     std::unordered_map<std::string_view, size_t> index_;
 };
 
 // Notes each entry's placed tier and wait protection.
-void readPlacement(std::vector<Entry>& entries, const std::unordered_map<std::string, Tier>& placedTier,
+void readPlacement(EntryList& entries, const std::unordered_map<std::string, Tier>& placedTier,
                    const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
     for (auto& e : entries) {
         auto placed = placedTier.find(*e.id);
@@ -83,13 +89,13 @@ void readPlacement(std::vector<Entry>& entries, const std::unordered_map<std::st
 }
 
 // Needs the entries' placement read.
-std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vector<Entry>& infos) {
+EntryRefs desiredEntries(const EntryRefs& current, EntryList& infos) {
     // An entry belongs to one tier, so one anchored flag serves every tier's pass.
     for (auto& e : infos) e.anchored = false;
-    std::vector<Entry*> result;
+    EntryRefs result;
     result.reserve(infos.size());
-    std::vector<Entry*> group;
-    std::vector<Entry*> newcomers;
+    EntryRefs group;
+    EntryRefs newcomers;
     for (Tier t : SubagentOrder::allTiers) {
         group.clear();
         if (t == Tier::working) {
@@ -109,10 +115,11 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
         newcomers.clear();
         for (auto& e : infos)
             if (e.info.tier == t && !e.anchored) newcomers.push_back(&e);
-        std::stable_sort(newcomers.begin(), newcomers.end(), [](const Entry* a, const Entry* b) {
-            if (a->info.firstSeen != b->info.firstSeen) return a->info.firstSeen < b->info.firstSeen;
-            return textorder::composedLess(*a->id, *b->id);
-        });
+        if (newcomers.size() > 1)
+            std::stable_sort(newcomers.begin(), newcomers.end(), [](const Entry* a, const Entry* b) {
+                if (a->info.firstSeen != b->info.firstSeen) return a->info.firstSeen < b->info.firstSeen;
+                return textorder::composedLess(*a->id, *b->id);
+            });
         group.insert(group.end(), newcomers.begin(), newcomers.end());
 
         if (t == Tier::working && group.size() >= 2) {
@@ -128,7 +135,7 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
                 }
             }
         }
-        if (t == Tier::done) {
+        if (t == Tier::done && group.size() > 1) {
             std::stable_sort(group.begin(), group.end(),
                              [](const Entry* a, const Entry* b) { return a->info.finishedAt > b->info.finishedAt; });
         }
@@ -137,7 +144,7 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
     return result;
 }
 
-bool waitingBehindOther(const std::vector<Entry*>& ids) {
+bool waitingBehindOther(const EntryRefs& ids) {
     bool seenOther = false;
     for (const Entry* e : ids) {
         const bool waiting = e->info.tier == Tier::waiting;
@@ -162,7 +169,7 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
 void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date now, Date lastPadInputAt) {
     Entries entries;
     entries.reserve(subagents.size());
-    std::vector<size_t> entryOf;  // the entry of each subagent, by index
+    boost::container::small_vector<size_t, 8> entryOf;  // the entry of each subagent, by index
     entryOf.reserve(subagents.size());
     for (const auto& s : subagents) entryOf.push_back(entries.indexOf(s.id));
     auto live = [&](const std::string& id) { return entries.find(id) != nullptr; };
@@ -200,14 +207,14 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
     bool placedAll = false;
 
     // Ids gone from the list leave holes; every present id maps to its one entry.
-    std::vector<Entry*> current;
+    EntryRefs current;
     for (auto& slot : order) {
         Entry* e = slot ? entries.find(*slot) : nullptr;
         if (!e) slot.reset();
         else current.push_back(e);
     }
     readPlacement(entries.list(), placedTier, waitEndedAt, now);
-    const std::vector<Entry*> desired = desiredEntries(current, entries.list());
+    const EntryRefs desired = desiredEntries(current, entries.list());
     auto placeAll = [&] {
         for (const auto& e : entries.list())
             if (e.placed != e.info.tier) placedTier[*e.id] = e.info.tier;
@@ -228,11 +235,11 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
             if (hole < slots.size()) slots[hole] = *e->id;
             else slots.push_back(*e->id);
         }
-        std::vector<Entry*> desiredKnown;
+        EntryRefs desiredKnown;
         for (Entry* e : desired)
             if (e->anchored) desiredKnown.push_back(e);
         const bool sameRelative = desiredKnown == current;
-        std::vector<Entry*> slotEntries;
+        EntryRefs slotEntries;
         for (const auto& slot : slots)
             if (slot) slotEntries.push_back(entries.find(*slot));
         const bool urgent = waitingBehindOther(slotEntries);
@@ -264,7 +271,7 @@ std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::stri
     Entries entries;
     entries.reserve(infos.size());
     for (const auto& [id, info] : infos) entries.entry(id).info = info;
-    std::vector<Entry*> currentEntries;
+    EntryRefs currentEntries;
     for (const auto& id : current)
         if (Entry* e = entries.find(id)) currentEntries.push_back(e);
     std::vector<std::string> result;
