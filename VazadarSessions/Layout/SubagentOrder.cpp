@@ -35,7 +35,7 @@ struct Entry {
     const std::string* id = nullptr;
     SubagentOrder::Info info;
     bool anchored = false;
-    // Its placed tier and wait protection, read once the update has noted its waits.
+    // Its placed tier before the update, and its wait protection once the update noted waits.
     std::optional<Tier> placed;
     bool protectedFromOvertaking = false;
 };
@@ -76,12 +76,14 @@ private:
     std::unordered_map<std::string_view, size_t> index_;
 };
 
-// Notes each entry's placed tier and wait protection.
-void readPlacement(EntryList& entries, const std::unordered_map<std::string, Tier>& placedTier,
-                   const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
+std::optional<Tier> placedTierOf(const std::string& id, const std::unordered_map<std::string, Tier>& placedTier) {
+    auto placed = placedTier.find(id);
+    return placed != placedTier.end() ? std::optional<Tier>(placed->second) : std::nullopt;
+}
+
+// Notes each entry's wait protection.
+void readWaitProtection(EntryList& entries, const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
     for (auto& e : entries) {
-        auto placed = placedTier.find(*e.id);
-        e.placed = placed != placedTier.end() ? std::optional<Tier>(placed->second) : std::nullopt;
         auto ended = waitEndedAt.empty() ? waitEndedAt.end() : waitEndedAt.find(*e.id);
         e.protectedFromOvertaking =
             ended != waitEndedAt.end() && !(now.timeIntervalSince(ended->second) > SubagentOrder::waitEndProtection);
@@ -191,11 +193,12 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         info.score = h.activityScore(now);
         info.finishedAt = s.doneAt ? *s.doneAt : s.activitySince;
         info.firstSeen = h.firstSeenAt.value_or(now);
-        entries.list()[entryOf[i]].info = info;  // a repeated id takes its last facts
+        Entry& entry = entries.list()[entryOf[i]];
+        entry.info = info;  // a repeated id takes its last facts
+        entry.placed = placedTierOf(s.id, placedTier);
         if (info.tier == Tier::waiting) {
             waitEndedAt.erase(s.id);
-        } else if (auto placed = placedTier.find(s.id);
-                   placed != placedTier.end() && placed->second == Tier::waiting && !waitEndedAt.contains(s.id)) {
+        } else if (entry.placed == Tier::waiting && !waitEndedAt.contains(s.id)) {
             waitEndedAt[s.id] = now;
         }
     }
@@ -213,7 +216,7 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         if (!e) slot.reset();
         else current.push_back(e);
     }
-    readPlacement(entries.list(), placedTier, waitEndedAt, now);
+    readWaitProtection(entries.list(), waitEndedAt, now);
     const EntryRefs desired = desiredEntries(current, entries.list());
     auto placeAll = [&] {
         for (const auto& e : entries.list())
@@ -275,7 +278,8 @@ std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::stri
     for (const auto& id : current)
         if (Entry* e = entries.find(id)) currentEntries.push_back(e);
     std::vector<std::string> result;
-    readPlacement(entries.list(), placedTier, waitEndedAt, now);
+    for (auto& e : entries.list()) e.placed = placedTierOf(*e.id, placedTier);
+    readWaitProtection(entries.list(), waitEndedAt, now);
     for (const Entry* e : desiredEntries(currentEntries, entries.list())) result.push_back(*e->id);
     return result;
 }
