@@ -231,15 +231,27 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::finish(std::vector<SessionS
     for (const auto& [_, source] : in.sources) source->addContinuityKeys(ordering.continuityKeys);
     auto slotsByIdentity = in.order.order(snapshots, now, in.lastPadInput, in.reorderOn, ordering.doneTimes, ordering.messageTimes,
                                           ordering.activityTimes, ordering.continuityKeys);
-    in.slots.clear();
+    // The sessions mostly are the last pass's, in the same order: their slots then change in
+    // place.
+    auto last = in.slots.begin();
+    bool sameKeys = true;
     for (auto& s : snapshots) {
         SessionKey identity = GridSessionOrder::key(s);
         auto slot = slotsByIdentity.find(identity);
         s.slot = slot != slotsByIdentity.end() ? slot->second : 0;
-        s.isPinned = in.order.userPins.contains(identity);
-        // Sessions mostly come in key order: the end is then the place of each.
-        auto placed = in.slots.emplace_hint(in.slots.end(), SessionKey{s.agent, s.host, s.id}, s.slot);
-        placed->second = s.slot;  // a repeated key takes its last slot
+        s.isPinned = !in.order.userPins.empty() && in.order.userPins.contains(identity);
+        if (!sameKeys) continue;
+        const SessionKey* key = last != in.slots.end() ? &last->first : nullptr;
+        if (key && key->id == s.id && key->host == s.host && key->agent == s.agent) (last++)->second = s.slot;
+        else sameKeys = false;
+    }
+    if (!sameKeys || last != in.slots.end()) {
+        in.slots.clear();
+        for (const auto& s : snapshots) {
+            // Sessions mostly come in key order: the end is then the place of each.
+            auto placed = in.slots.emplace_hint(in.slots.end(), SessionKey{s.agent, s.host, s.id}, s.slot);
+            placed->second = s.slot;  // a repeated key takes its last slot
+        }
     }
     ordering.now = now;
     ordering.lastPadInput = in.lastPadInput;
