@@ -148,9 +148,10 @@ std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionReco
     VAZADAR_DCHECK_ON(stateQueue_);
     std::vector<SubagentSnapshot> out;
     out.reserve(r.subagents.size());
-    const std::string parentUID = claudeRecordUID(r);
-    // Cache keys share the session's prefix: one buffer serves every subagent.
-    std::string cacheKey = claudeSessionUID(r.key) + "/";
+    // Cache keys share the session's uid as prefix: one buffer serves every subagent.
+    std::string cacheKey = claudeSessionUID(r.key);
+    const std::string parentUID = r.identityID && *r.identityID != r.key.id ? claudeRecordUID(r) : cacheKey;
+    cacheKey += '/';
     const size_t prefixLength = cacheKey.size();
     for (const auto& [id, info] : r.subagents) {
         SessionActivity a = r.subagentActivity(id).value_or(SessionActivity::thinking);
