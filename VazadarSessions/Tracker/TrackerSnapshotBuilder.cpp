@@ -229,17 +229,16 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::finish(std::vector<SessionS
                                                             TopicIndex::OrderingInputs ordering) {
     VAZADAR_DCHECK_ON(queue_);
     for (const auto& [_, source] : in.sources) source->addContinuityKeys(ordering.continuityKeys);
-    auto slotsByIdentity = in.order.order(snapshots, now, in.lastPadInput, in.reorderOn, ordering.doneTimes, ordering.messageTimes,
-                                          ordering.activityTimes, ordering.continuityKeys);
+    const std::vector<int64_t> slots = in.order.sessionSlots(snapshots, now, in.lastPadInput, in.reorderOn, ordering.doneTimes,
+                                                             ordering.messageTimes, ordering.activityTimes, ordering.continuityKeys);
     // The sessions mostly are the last pass's, in the same order: their slots then change in
     // place.
     auto last = in.slots.begin();
     bool sameKeys = true;
-    for (auto& s : snapshots) {
-        SessionKey identity = GridSessionOrder::key(s);
-        auto slot = slotsByIdentity.find(identity);
-        s.slot = slot != slotsByIdentity.end() ? slot->second : 0;
-        s.isPinned = !in.order.userPins.empty() && in.order.userPins.contains(identity);
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        SessionSnapshot& s = snapshots[i];
+        s.slot = slots[i];
+        s.isPinned = !in.order.userPins.empty() && in.order.userPins.contains(GridSessionOrder::key(s));
         if (!sameKeys) continue;
         const SessionKey* key = last != in.slots.end() ? &last->first : nullptr;
         if (key && key->id == s.id && key->host == s.host && key->agent == s.agent) (last++)->second = s.slot;
