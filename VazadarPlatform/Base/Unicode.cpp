@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vazadar::unicode {
@@ -174,6 +175,12 @@ size_t graphemeCount(std::string_view text) {
 
 std::string_view prefixGraphemes(std::string_view text, size_t n) {
     if (n == 0) return text.substr(0, 0);
+    // Every two ASCII bytes but CR LF have a boundary between them: a prefix that stays ASCII
+    // without CR up to the byte after it needs no break iterator.
+    const size_t plain = n < text.size() ? n + 1 : text.size();
+    if (std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(plain),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; }))
+        return text.substr(0, n);
     size_t count = 0, endAt = text.size();
     forEachGraphemeEnd(text, [&](size_t end) {
         if (++count == n) {

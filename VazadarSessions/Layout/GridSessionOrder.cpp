@@ -106,6 +106,36 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
                                                           Date lastPadInput, ReorderOn policy, const KeyMap<Date>& doneTimes,
                                                           const KeyMap<Date>& messageTimes,
                                                           const KeyMap<Date>& activityTimes, const KeySet& continuityKeys) {
+    Pass pass = place(sessions, now, lastPadInput, policy, doneTimes, messageTimes, activityTimes, continuityKeys);
+    KeyMap<int64_t> slots;
+    slots.reserve(slotKeys.size());
+    for (size_t i = 0; i < slotKeys.size(); ++i)
+        if (slotKeys[i]) slots[*slotKeys[i]] = static_cast<int64_t>(i);
+    previousKeys = std::move(pass.keys);
+    return slots;
+}
+
+std::vector<int64_t> GridSessionOrder::sessionSlots(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput,
+                                                    ReorderOn policy, const KeyMap<Date>& doneTimes,
+                                                    const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes,
+                                                    const KeySet& continuityKeys) {
+    Pass pass = place(sessions, now, lastPadInput, policy, doneTimes, messageTimes, activityTimes, continuityKeys);
+    // Slots by the index each key goes by, then by session.
+    std::vector<int64_t> byKey(sessions.size(), 0);
+    for (size_t i = 0; i < slotKeys.size(); ++i)
+        if (slotKeys[i])
+            if (auto it = pass.present.find(*slotKeys[i]); it != pass.present.end()) byKey[it->second] = static_cast<int64_t>(i);
+    std::vector<int64_t> slots;
+    slots.reserve(sessions.size());
+    for (size_t i : pass.canonical) slots.push_back(byKey[i]);
+    previousKeys = std::move(pass.keys);
+    return slots;
+}
+
+GridSessionOrder::Pass GridSessionOrder::place(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput,
+                                               ReorderOn policy, const KeyMap<Date>& doneTimes,
+                                               const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes,
+                                               const KeySet& continuityKeys) {
     noteClock(now);
     Pass pass;
     pass.keys.reserve(sessions.size());
@@ -129,9 +159,8 @@ GridSessionOrder::KeyMap<int64_t> GridSessionOrder::order(std::span<const Sessio
     pass.desired = desiredOrder(pass, policy, now);
     const Action action = decide(pass, now, lastPadInput, policy);
     Slots result = withPins(pass.filtered, target(action, pass, policy, now), continuityKeys);
-    auto slots = store(pass, std::move(result), now);
-    previousKeys = std::move(pass.keys);
-    return slots;
+    store(pass, std::move(result), now);
+    return pass;
 }
 
 // A clock that went back restarts every timer at `now`.
@@ -405,19 +434,13 @@ GridSessionOrder::Slots GridSessionOrder::withPins(const Slots& filtered, Slots 
     return result;
 }
 
-// Notes a reorder when placed sessions moved (or the first ones arrived), stores the slots
-// and answers the slot of each session.
-GridSessionOrder::KeyMap<int64_t> GridSessionOrder::store(const Pass& pass, Slots result, Date now) {
+// Notes a reorder when placed sessions moved (or the first ones arrived) and stores the slots.
+void GridSessionOrder::store(const Pass& pass, Slots result, Date now) {
     const bool resultHasKey = std::any_of(result.begin(), result.end(), [](const auto& e) { return e.has_value(); });
     if (!sameAtEveryPlacedIndex(pass.filtered, result) || (pass.placed.empty() && resultHasKey)) lastReorderAt = now;
 
     while (!result.empty() && !result.back()) result.pop_back();
     slotKeys = std::move(result);
-    KeyMap<int64_t> slots;
-    slots.reserve(slotKeys.size());
-    for (size_t i = 0; i < slotKeys.size(); ++i)
-        if (slotKeys[i]) slots[*slotKeys[i]] = static_cast<int64_t>(i);
-    return slots;
 }
 
 bool GridSessionOrder::setPinned(const SessionKey& k, bool pinned, int64_t slot) {

@@ -71,6 +71,11 @@ struct GridSessionOrder {
     KeyMap<int64_t> order(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput, ReorderOn policy,
                           const KeyMap<Date>& doneTimes = {}, const KeyMap<Date>& messageTimes = {},
                           const KeyMap<Date>& activityTimes = {}, const KeySet& continuityKeys = {});
+    // The same, answering the slots by session index (0 for a session without one).
+    std::vector<int64_t> sessionSlots(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput,
+                                      ReorderOn policy, const KeyMap<Date>& doneTimes = {},
+                                      const KeyMap<Date>& messageTimes = {}, const KeyMap<Date>& activityTimes = {},
+                                      const KeySet& continuityKeys = {});
     // Pins or unpins the session the caller sees in `slot`; false when the slot holds another.
     bool setPinned(const SessionKey& key, bool pinned, int64_t slot);
 
@@ -81,6 +86,10 @@ private:
     enum class Action { full, hold, promote };
     struct Pass;  // what one call to `order` learns about the sessions
 
+    // Places the sessions in `slotKeys`; the pass goes on to answer their slots.
+    Pass place(std::span<const SessionSnapshot> sessions, Date now, Date lastPadInput, ReorderOn policy,
+               const KeyMap<Date>& doneTimes, const KeyMap<Date>& messageTimes, const KeyMap<Date>& activityTimes,
+               const KeySet& continuityKeys);
     void noteClock(Date now);
     void forgetAbsent(const Pass& pass);
     void observe(Pass& pass, std::span<const SessionSnapshot> sessions, Date now, const KeyMap<Date>& doneTimes,
@@ -95,7 +104,7 @@ private:
     Slots target(Action action, const Pass& pass, ReorderOn policy, Date now);
     void promoteWaiting(Slots& target, const Pass& pass, ReorderOn policy);
     Slots withPins(const Slots& filtered, Slots target, const KeySet& continuityKeys) const;
-    KeyMap<int64_t> store(const Pass& pass, Slots result, Date now);
+    void store(const Pass& pass, Slots result, Date now);
 };
 
 }  // namespace vazadar

@@ -50,7 +50,7 @@ void SubagentActivityHistory::observe(const SubagentSnapshot& s, Date now) {
         return;
     }
     if (now < last->at) rebase(now);
-    const Last prev = *last;
+    Last& prev = *last;  // becomes this observation's at the end
 
     if (isBusy(prev.activity)) addBusyTime(later(cutoff, prev.at), now);
 
@@ -64,7 +64,11 @@ void SubagentActivityHistory::observe(const SubagentSnapshot& s, Date now) {
         events.push_back(now);
     }
 
-    last = Last{now, s.activity, s.toolLabel, s.messageText, later(prev.lastActivityAt, s.lastActivityAt)};
+    prev.at = now;
+    prev.activity = s.activity;
+    prev.toolLabel = s.toolLabel;
+    prev.messageText = s.messageText;
+    prev.lastActivityAt = later(prev.lastActivityAt, s.lastActivityAt);
 
     std::erase_if(events, [&](Date e) { return !(e > cutoff); });
     if (events.size() > eventsCap) {
@@ -114,7 +118,12 @@ void SubagentActivityHistory::addBusyTime(Date from, Date to) {
     while (b > c) {
         const double d = std::floor(c);
         if (!(d + 1 > c)) break;  // beyond the precision of whole seconds
-        buckets[wholeSecond(d)] += std::min(d + 1, b) - c;
+        const int64_t second = wholeSecond(d);
+        const double busy = std::min(d + 1, b) - c;
+        // Time mostly runs forward: the second is the last one or after it.
+        if (buckets.empty() || buckets.rbegin()->first < second) buckets.emplace_hint(buckets.end(), second, busy);
+        else if (buckets.rbegin()->first == second) buckets.rbegin()->second += busy;
+        else buckets[second] += busy;
         c = d + 1;
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <boost/container/small_vector.hpp>
+
 #include "VazadarSessions/Layout/TextOrder.hpp"
 
 namespace vazadar {
@@ -26,12 +28,21 @@ SubagentOrder::Tier SubagentOrder::tier(SessionActivity activity) {
 
 namespace {
 
+using Tier = SubagentOrder::Tier;
+
 // One subagent of an update: its id (owned by the caller's list or map) and its ordering facts.
 struct Entry {
-    const std::string* id;
+    const std::string* id = nullptr;
     SubagentOrder::Info info;
     bool anchored = false;
+    // Its placed tier before the update, and its wait protection once the update noted waits.
+    std::optional<Tier> placed;
+    bool protectedFromOvertaking = false;
 };
+
+// Lists of an update, held inline while a parent has few subagents.
+using EntryList = boost::container::small_vector<Entry, 8>;
+using EntryRefs = boost::container::small_vector<Entry*, 8>;
 
 // The entries of one update, found by id: by a scan while few, by a hash beyond.
 class Entries {
@@ -48,55 +59,57 @@ public:
         return nullptr;
     }
     // The entry of the id, added when new; a repeated id keeps its first place.
-    Entry& entry(const std::string& id) {
-        if (Entry* e = find(id)) return *e;
-        list_.push_back(Entry{&id, {}});
+    Entry& entry(const std::string& id) { return list_[indexOf(id)]; }
+    size_t indexOf(const std::string& id) {
+        if (Entry* e = find(id)) return static_cast<size_t>(e - list_.data());
+        list_.emplace_back().id = &id;
         if (!index_.empty()) index_.emplace(id, list_.size() - 1);
         else if (list_.size() > scanLimit)
             for (size_t i = 0; i < list_.size(); ++i) index_.emplace(*list_[i].id, i);
-        return list_.back();
+        return list_.size() - 1;
     }
     void reserve(size_t n) { list_.reserve(n); }
-    std::vector<Entry>& list() { return list_; }
+    EntryList& list() { return list_; }
 
 private:
-    std::vector<Entry> list_;
+    EntryList list_;
     std::unordered_map<std::string_view, size_t> index_;
 };
 
-using Tier = SubagentOrder::Tier;
+std::optional<Tier> placedTierOf(const std::string& id, const std::unordered_map<std::string, Tier>& placedTier) {
+    auto placed = placedTier.find(id);
+    return placed != placedTier.end() ? std::optional<Tier>(placed->second) : std::nullopt;
+}
 
-std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vector<Entry>& infos,
-                                   const std::unordered_map<std::string, Tier>& placedTier,
-                                   const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
-    auto placedAs = [&](const Entry* e) -> std::optional<Tier> {
-        auto it = placedTier.find(*e->id);
-        if (it == placedTier.end()) return std::nullopt;
-        return it->second;
-    };
-    auto protectedFromOvertaking = [&](const Entry* e) {
-        auto it = waitEndedAt.find(*e->id);
-        return it != waitEndedAt.end() && !(now.timeIntervalSince(it->second) > SubagentOrder::waitEndProtection);
-    };
+// Notes each entry's wait protection.
+void readWaitProtection(EntryList& entries, const std::unordered_map<std::string, Date>& waitEndedAt, Date now) {
+    for (auto& e : entries) {
+        auto ended = waitEndedAt.empty() ? waitEndedAt.end() : waitEndedAt.find(*e.id);
+        e.protectedFromOvertaking =
+            ended != waitEndedAt.end() && !(now.timeIntervalSince(ended->second) > SubagentOrder::waitEndProtection);
+    }
+}
 
+// Needs the entries' placement read.
+EntryRefs desiredEntries(const EntryRefs& current, EntryList& infos) {
     // An entry belongs to one tier, so one anchored flag serves every tier's pass.
     for (auto& e : infos) e.anchored = false;
-    std::vector<Entry*> result;
+    EntryRefs result;
     result.reserve(infos.size());
-    std::vector<Entry*> group;
-    std::vector<Entry*> newcomers;
+    EntryRefs group;
+    EntryRefs newcomers;
     for (Tier t : SubagentOrder::allTiers) {
         group.clear();
         if (t == Tier::working) {
             for (Entry* e : current) {
-                if (e->info.tier == Tier::working && placedAs(e) == Tier::waiting) {
+                if (e->info.tier == Tier::working && e->placed == Tier::waiting) {
                     group.push_back(e);
                     e->anchored = true;
                 }
             }
         }
         for (Entry* e : current) {
-            if (e->info.tier == t && !e->anchored && placedAs(e) == t) {
+            if (e->info.tier == t && !e->anchored && e->placed == t) {
                 group.push_back(e);
                 e->anchored = true;
             }
@@ -104,17 +117,18 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
         newcomers.clear();
         for (auto& e : infos)
             if (e.info.tier == t && !e.anchored) newcomers.push_back(&e);
-        std::stable_sort(newcomers.begin(), newcomers.end(), [](const Entry* a, const Entry* b) {
-            if (a->info.firstSeen != b->info.firstSeen) return a->info.firstSeen < b->info.firstSeen;
-            return textorder::composedLess(*a->id, *b->id);
-        });
+        if (newcomers.size() > 1)
+            std::stable_sort(newcomers.begin(), newcomers.end(), [](const Entry* a, const Entry* b) {
+                if (a->info.firstSeen != b->info.firstSeen) return a->info.firstSeen < b->info.firstSeen;
+                return textorder::composedLess(*a->id, *b->id);
+            });
         group.insert(group.end(), newcomers.begin(), newcomers.end());
 
         if (t == Tier::working && group.size() >= 2) {
             for (size_t i = 1; i < group.size(); ++i) {
                 size_t j = i;
                 while (j > 0) {
-                    if (protectedFromOvertaking(group[j - 1])) break;
+                    if (group[j - 1]->protectedFromOvertaking) break;
                     const double a = group[j]->info.score;
                     const double b = group[j - 1]->info.score;
                     if (a < SubagentOrder::overtakingRatio * b || a - b < SubagentOrder::overtakingMargin) break;
@@ -123,7 +137,7 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
                 }
             }
         }
-        if (t == Tier::done) {
+        if (t == Tier::done && group.size() > 1) {
             std::stable_sort(group.begin(), group.end(),
                              [](const Entry* a, const Entry* b) { return a->info.finishedAt > b->info.finishedAt; });
         }
@@ -132,7 +146,7 @@ std::vector<Entry*> desiredEntries(const std::vector<Entry*>& current, std::vect
     return result;
 }
 
-bool waitingBehindOther(const std::vector<Entry*>& ids) {
+bool waitingBehindOther(const EntryRefs& ids) {
     bool seenOther = false;
     for (const Entry* e : ids) {
         const bool waiting = e->info.tier == Tier::waiting;
@@ -157,7 +171,9 @@ std::unordered_map<std::string, int64_t> SubagentOrder::update(std::span<const S
 void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date now, Date lastPadInputAt) {
     Entries entries;
     entries.reserve(subagents.size());
-    for (const auto& s : subagents) entries.entry(s.id);
+    boost::container::small_vector<size_t, 8> entryOf;  // the entry of each subagent, by index
+    entryOf.reserve(subagents.size());
+    for (const auto& s : subagents) entryOf.push_back(entries.indexOf(s.id));
     auto live = [&](const std::string& id) { return entries.find(id) != nullptr; };
 
     if (lastReorderAt > now || lastApplyAt > now) {
@@ -168,7 +184,8 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         return !live(e.first) || e.second > now || now.timeIntervalSince(e.second) > waitEndProtection;
     });
 
-    for (const auto& s : subagents) {
+    for (size_t i = 0; i < subagents.size(); ++i) {
+        const SubagentSnapshot& s = subagents[i];
         SubagentActivityHistory& h = history[s.id];
         h.observe(s, now);
         Info info;
@@ -176,11 +193,12 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
         info.score = h.activityScore(now);
         info.finishedAt = s.doneAt ? *s.doneAt : s.activitySince;
         info.firstSeen = h.firstSeenAt.value_or(now);
-        entries.find(s.id)->info = info;  // a repeated id takes its last facts
+        Entry& entry = entries.list()[entryOf[i]];
+        entry.info = info;  // a repeated id takes its last facts
+        entry.placed = placedTierOf(s.id, placedTier);
         if (info.tier == Tier::waiting) {
             waitEndedAt.erase(s.id);
-        } else if (auto placed = placedTier.find(s.id);
-                   placed != placedTier.end() && placed->second == Tier::waiting && !waitEndedAt.contains(s.id)) {
+        } else if (entry.placed == Tier::waiting && !waitEndedAt.contains(s.id)) {
             waitEndedAt[s.id] = now;
         }
     }
@@ -192,21 +210,22 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
     bool placedAll = false;
 
     // Ids gone from the list leave holes; every present id maps to its one entry.
-    std::vector<Entry*> current;
+    EntryRefs current;
     for (auto& slot : order) {
         Entry* e = slot ? entries.find(*slot) : nullptr;
         if (!e) slot.reset();
         else current.push_back(e);
     }
-    const std::vector<Entry*> desired = desiredEntries(current, entries.list(), placedTier, waitEndedAt, now);
+    readWaitProtection(entries.list(), waitEndedAt, now);
+    const EntryRefs desired = desiredEntries(current, entries.list());
     auto placeAll = [&] {
-        for (const auto& e : entries.list()) placedTier[*e.id] = e.info.tier;
+        for (const auto& e : entries.list())
+            if (e.placed != e.info.tier) placedTier[*e.id] = e.info.tier;
         placedAll = true;
     };
 
-    const bool equal = order.size() == desired.size() &&
-                       std::equal(order.begin(), order.end(), desired.begin(),
-                                  [](const auto& slot, const Entry* d) { return slot && *slot == *d->id; });
+    // Each id has one entry: without holes, the order is the desired one when the entries are.
+    const bool equal = current.size() == order.size() && current == desired;
     if (equal) {
         placeAll();
     } else {
@@ -219,11 +238,11 @@ void SubagentOrder::reorder(std::span<const SubagentSnapshot> subagents, Date no
             if (hole < slots.size()) slots[hole] = *e->id;
             else slots.push_back(*e->id);
         }
-        std::vector<Entry*> desiredKnown;
+        EntryRefs desiredKnown;
         for (Entry* e : desired)
             if (e->anchored) desiredKnown.push_back(e);
         const bool sameRelative = desiredKnown == current;
-        std::vector<Entry*> slotEntries;
+        EntryRefs slotEntries;
         for (const auto& slot : slots)
             if (slot) slotEntries.push_back(entries.find(*slot));
         const bool urgent = waitingBehindOther(slotEntries);
@@ -255,11 +274,13 @@ std::vector<std::string> SubagentOrder::desiredOrder(const std::vector<std::stri
     Entries entries;
     entries.reserve(infos.size());
     for (const auto& [id, info] : infos) entries.entry(id).info = info;
-    std::vector<Entry*> currentEntries;
+    EntryRefs currentEntries;
     for (const auto& id : current)
         if (Entry* e = entries.find(id)) currentEntries.push_back(e);
     std::vector<std::string> result;
-    for (const Entry* e : desiredEntries(currentEntries, entries.list(), placedTier, waitEndedAt, now)) result.push_back(*e->id);
+    for (auto& e : entries.list()) e.placed = placedTierOf(*e.id, placedTier);
+    readWaitProtection(entries.list(), waitEndedAt, now);
+    for (const Entry* e : desiredEntries(currentEntries, entries.list())) result.push_back(*e->id);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <fmt/format.h>
 
 #include "VazadarPlatform/Crypto/SHA256.hpp"
@@ -171,7 +172,7 @@ struct TopicIndex::LiveSessions {
         // Reserved up front: `seen` views the strings in `uids`, which must not move.
         sessions.reserve(input.size());
         uids.reserve(input.size());
-        std::unordered_set<std::string_view> seen;
+        boost::unordered_flat_set<std::string_view> seen;  // one block for every uid
         seen.reserve(input.size());
         for (const auto& s : input) {
             if (s.activity == SessionActivity::empty) continue;

@@ -52,7 +52,7 @@ Date TrackerSnapshotBuilder::lastActivityDate(const SessionRecord& r) {
     return std::max(latest, r.startedAt.value_or(Date::distantPast()));
 }
 
-std::optional<SubagentSnapshot> TrackerSnapshotBuilder::helperSubagentSnapshot(const SessionRecord& h, const SessionRecord& parent,
+std::optional<SubagentSnapshot> TrackerSnapshotBuilder::helperSubagentSnapshot(const SessionRecord& h, const std::string& parentUID,
                                                                                Date now, const SessionTimings& timings) {
     DerivedActivity derived;
     if (h.doneAt) {
@@ -62,7 +62,7 @@ std::optional<SubagentSnapshot> TrackerSnapshotBuilder::helperSubagentSnapshot(c
         derived = h.deriveActivity(now, timings);
     }
     bool tool = derived.activity == SessionActivity::tool;
-    return SubagentSnapshot::make(h.key.id, SessionTracker::recordUID(parent), h.helperName.value_or(h.displayTitle()),
+    return SubagentSnapshot::make(h.key.id, parentUID, h.helperName.value_or(h.displayTitle()),
                                   std::nullopt, derived.activity, h.doneAt.value_or(h.activitySince),
                                   h.startedAt.value_or(h.firstSeenAt), tool ? derived.toolLabel : std::nullopt,
                                   tool ? derived.toolKind : std::nullopt, h.message, derived.statusDetail, h.lastEventAt,
@@ -81,7 +81,8 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
     // Visibility.
     std::set<SessionKey> parentKeys;
     for (const auto& [_, parent] : helperParents) parentKeys.insert(parent);
-    std::vector<SessionKey> helpers;
+    // Helpers shown, by parent, in record order.
+    std::map<SessionKey, std::vector<SessionKey>> helpersByParent;
     // Roots keep their record and the activity derived here for the snapshot loop.
     struct Root {
         SessionKey key;
@@ -95,12 +96,13 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         bool recent = isActive(derived.activity) || now.timeIntervalSince(lastActivityDate(r)) <= in.recencyWindow;
         if (helperParents.contains(key)) {
             if (!r.ended && (showBackground || !r.isBackground) && (!r.forkParentSessionID || hasOwnActivity(r)) && recent)
-                helpers.push_back(key);
+                helpersByParent[helperParents.at(key)].push_back(key);
             continue;
         }
         if (r.forkParentSessionID || r.ended) continue;
         if (r.parentSessionID && !r.hookTitle && !r.registryName && !r.desktopTitle && !r.helperName) continue;
-        if (!(pinned.contains(SessionTracker::identityKey(r)) || parentKeys.contains(key) || recent)) continue;
+        if (!(recent || parentKeys.contains(key) || (!pinned.empty() && pinned.contains(SessionTracker::identityKey(r)))))
+            continue;
         if (r.isBackground && !showBackground && !hidden) {
             auto* source = sourceOf(in.sources, r.key.agent);
             hidden = source && source->reportsHiddenBackground();
@@ -127,29 +129,32 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
     size_t expected = roots.size();
     for (const auto& [_, list] : in.sourceSessions) expected += list.size();
     snapshots.reserve(expected);
-    GridSessionOrder::KeyMap<Date> doneTimes, messageTimes, signalTimes;
+    TopicIndex::OrderingInputs ordering;
+    ordering.activityTimes.reserve(roots.size());
     ++snapshotPass_;
+    // Roots come in key order, as do the slots: one walk finds every root's slot.
+    auto slotCursor = in.slots.begin();
     for (auto& root : roots) {
         const SessionKey& key = root.key;
         SessionRecord& r = *root.record;
         SessionKey identity = SessionTracker::identityKey(r);
-        if (r.doneAt) doneTimes[identity] = *r.doneAt;
-        else doneTimes.erase(identity);
-        if (r.lastMessageAt) messageTimes[identity] = *r.lastMessageAt;
-        else messageTimes.erase(identity);
-        signalTimes[identity] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
+        if (r.doneAt) ordering.doneTimes[identity] = *r.doneAt;
+        else ordering.doneTimes.erase(identity);
+        if (r.lastMessageAt) ordering.messageTimes[identity] = *r.lastMessageAt;
+        else ordering.messageTimes.erase(identity);
+        ordering.activityTimes[std::move(identity)] = std::max(r.registryStatusAt.value_or(Date::distantPast()), r.lastEventAt);
 
         DerivedActivity& derived = root.derived;
         if (derived.activity != r.activity) {
             r.activity = derived.activity;
             r.activitySince = now;
         }
+        std::string uid = SessionTracker::recordUID(r);
         std::vector<SubagentSnapshot> children;
-        for (const auto& helperKey : helpers) {
-            if (helperParents[helperKey] != key) continue;
-            if (auto child = helperSubagentSnapshot(in.records[helperKey], r, now, in.timings))
-                children.push_back(std::move(*child));
-        }
+        if (auto found = helpersByParent.find(key); found != helpersByParent.end())
+            for (const SessionKey& helperKey : found->second)
+                if (auto child = helperSubagentSnapshot(in.records[helperKey], uid, now, in.timings))
+                    children.push_back(std::move(*child));
         int64_t running = 0;
         for (const auto& [_, info] : r.subagents) running += !info.doneAt;
         for (const auto& child : children) running += !child.doneAt;
@@ -157,13 +162,14 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         TrackerSource* source = sourceOf(in.sources, key.agent);
         bool tool = derived.activity == SessionActivity::tool;
         bool waitingPermission = derived.activity == SessionActivity::waitingPermission;
-        std::string requestKey = SessionTracker::sessionUID(key.agent, key.host, key.id);
+        std::string requestKey = r.identityID && *r.identityID != key.id ? SessionTracker::sessionUID(key.agent, key.host, key.id) : uid;
 
         std::vector<SubagentSnapshot> subagents = source ? source->subagentSnapshots(r, now) : std::vector<SubagentSnapshot>{};
         for (auto& child : children) subagents.push_back(std::move(child));
-        subagents = orderSubagents(std::move(subagents), SessionTracker::recordUID(r), now, in);
+        subagents = orderSubagents(std::move(subagents), uid, now, in);
 
-        auto slot = in.slots.find(key);
+        while (slotCursor != in.slots.end() && slotCursor->first < key) ++slotCursor;
+        const bool slotted = slotCursor != in.slots.end() && slotCursor->first == key;
         SessionSnapshot s = SessionSnapshot::make({
             .id = key.id,
             .identityID = r.identityID,
@@ -180,7 +186,7 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
             .messageID = r.messageID,
             .statusDetail = derived.statusDetail,
             .subagentCount = running,
-            .slot = slot != in.slots.end() ? slot->second : 0,
+            .slot = slotted ? slotCursor->second : 0,
             .pid = r.pid,
             .cmuxWorkspaceID = r.cmuxWorkspaceID,
             .cmuxPanelID = r.cmuxPanelID,
@@ -216,35 +222,40 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
     }
     for (const auto& [_, source] : in.sources) source->addSnapshots(snapshots, now);
-    return finish(std::move(snapshots), now, in, doneTimes, messageTimes, signalTimes);
+    return finish(std::move(snapshots), now, in, std::move(ordering));
 }
 
 std::vector<SessionSnapshot> TrackerSnapshotBuilder::finish(std::vector<SessionSnapshot> snapshots, Date now, const Inputs& in,
-                                                            const GridSessionOrder::KeyMap<Date>& doneTimes,
-                                                            const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                                            const GridSessionOrder::KeyMap<Date>& signalTimes) {
+                                                            TopicIndex::OrderingInputs ordering) {
     VAZADAR_DCHECK_ON(queue_);
-    GridSessionOrder::KeySet continuity;
-    for (const auto& [_, source] : in.sources) source->addContinuityKeys(continuity);
-    auto slotsByIdentity =
-        in.order.order(snapshots, now, in.lastPadInput, in.reorderOn, doneTimes, messageTimes, signalTimes, continuity);
-    in.slots.clear();
-    for (auto& s : snapshots) {
-        SessionKey identity = GridSessionOrder::key(s);
-        auto slot = slotsByIdentity.find(identity);
-        s.slot = slot != slotsByIdentity.end() ? slot->second : 0;
-        s.isPinned = in.order.userPins.contains(identity);
-        in.slots[SessionKey{s.agent, s.host, s.id}] = s.slot;
+    for (const auto& [_, source] : in.sources) source->addContinuityKeys(ordering.continuityKeys);
+    const std::vector<int64_t> slots = in.order.sessionSlots(snapshots, now, in.lastPadInput, in.reorderOn, ordering.doneTimes,
+                                                             ordering.messageTimes, ordering.activityTimes, ordering.continuityKeys);
+    // The sessions mostly are the last pass's, in the same order: their slots then change in
+    // place.
+    auto last = in.slots.begin();
+    bool sameKeys = true;
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        SessionSnapshot& s = snapshots[i];
+        s.slot = slots[i];
+        s.isPinned = !in.order.userPins.empty() && in.order.userPins.contains(GridSessionOrder::key(s));
+        if (!sameKeys) continue;
+        const SessionKey* key = last != in.slots.end() ? &last->first : nullptr;
+        if (key && key->id == s.id && key->host == s.host && key->agent == s.agent) (last++)->second = s.slot;
+        else sameKeys = false;
     }
-    TopicIndex::OrderingInputs inputs;
-    inputs.now = now;
-    inputs.lastPadInput = in.lastPadInput;
-    inputs.policy = in.reorderOn;
-    inputs.doneTimes = doneTimes;
-    inputs.messageTimes = messageTimes;
-    inputs.activityTimes = signalTimes;
-    inputs.continuityKeys = continuity;
-    in.topicIndex.rebuild(snapshots, in.topicPreferences, in.retainedTopics, inputs, TopicIndex::Descriptors{});
+    if (!sameKeys || last != in.slots.end()) {
+        in.slots.clear();
+        for (const auto& s : snapshots) {
+            // Sessions mostly come in key order: the end is then the place of each.
+            auto placed = in.slots.emplace_hint(in.slots.end(), SessionKey{s.agent, s.host, s.id}, s.slot);
+            placed->second = s.slot;  // a repeated key takes its last slot
+        }
+    }
+    ordering.now = now;
+    ordering.lastPadInput = in.lastPadInput;
+    ordering.policy = in.reorderOn;
+    in.topicIndex.rebuild(snapshots, in.topicPreferences, in.retainedTopics, ordering, TopicIndex::Descriptors{});
     for (const auto& [_, source] : in.sources) source->pruneCaches();
     // Orders of parents not ordered in this pass stay while a snapshot of theirs is published
     // (a continuation's placeholder keeps the order of the session it stands for).

@@ -87,15 +87,14 @@ private:
     };
 
     static Date lastActivityDate(const SessionRecord& record);
-    static std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const SessionRecord& parent,
+    static std::optional<SubagentSnapshot> helperSubagentSnapshot(const SessionRecord& helper, const std::string& parentUID,
                                                                   Date now, const SessionTimings& timings);
     // Marks what it shows with the current snapshot pass.
     std::vector<SubagentSnapshot> orderSubagents(std::vector<SubagentSnapshot> list, const std::string& parentUID, Date now,
                                                  const Inputs& in);
+    // `ordering` holds the done, message and activity times of the records' sessions.
     std::vector<SessionSnapshot> finish(std::vector<SessionSnapshot> snapshots, Date now, const Inputs& in,
-                                        const GridSessionOrder::KeyMap<Date>& doneTimes,
-                                        const GridSessionOrder::KeyMap<Date>& messageTimes,
-                                        const GridSessionOrder::KeyMap<Date>& signalTimes);
+                                        TopicIndex::OrderingInputs ordering);
 
     std::shared_ptr<SerialQueue> queue_;
     bool reportingHiddenBackground_ = false;

@@ -17,8 +17,26 @@ TEST(Unicode, GraphemesCountUserPerceivedCharacters) {
         {"a\r\nb", 3},
     };
     for (const auto& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
-    EXPECT_EQ(prefixGraphemes("e\u0301tude", 2), "e\u0301t");
-    EXPECT_EQ(prefixGraphemes("ab", 5), "ab");
+}
+
+TEST(Unicode, PrefixGraphemesEndsOnAGraphemeBoundary) {
+    struct Case {
+        std::string text;
+        size_t n;
+        std::string prefix;
+    } cases[] = {
+        {"e\u0301tude", 2, "e\u0301t"},
+        {"ab", 5, "ab"},
+        {"abcdef", 3, "abc"},
+        {"abc", 3, "abc"},
+        {"abc", 0, ""},
+        {"abc\u0301d", 3, "abc\u0301"},  // the mark after the last ASCII byte joins it
+        {"ab\r\ncd", 3, "ab\r\n"},       // CR LF is one
+        {"a\rb", 2, "a\r"},
+        {"a\tb\nc", 4, "a\tb\n"},        // controls stand alone
+        {"ab\U0001F600c", 3, "ab\U0001F600"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(prefixGraphemes(c.text, c.n), c.prefix) << c.text << " " << c.n;
 }
 
 TEST(Unicode, NormalisationAndEquivalence) {

@@ -147,6 +147,12 @@ void ClaudeSubagentTracker::scan(SessionRecord& record, Date now, TrackerSourceH
 std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionRecord& r, Date now) {
     VAZADAR_DCHECK_ON(stateQueue_);
     std::vector<SubagentSnapshot> out;
+    out.reserve(r.subagents.size());
+    // Cache keys share the session's uid as prefix: one buffer serves every subagent.
+    std::string cacheKey = claudeSessionUID(r.key);
+    const std::string parentUID = r.identityID && *r.identityID != r.key.id ? claudeRecordUID(r) : cacheKey;
+    cacheKey += '/';
+    const size_t prefixLength = cacheKey.size();
     for (const auto& [id, info] : r.subagents) {
         SessionActivity a = r.subagentActivity(id).value_or(SessionActivity::thinking);
         if (a == SessionActivity::thinking && info.lastMessageAt && now.timeIntervalSince(*info.lastMessageAt) < timings_.streamingWindow)
@@ -154,7 +160,9 @@ std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionReco
         std::optional<std::string> statusDetail;
         if (a == SessionActivity::waitingPermission && r.permission) statusDetail = r.permission->label;
         if (a == SessionActivity::waitingQuestion && r.question) statusDetail = r.question->label;
-        auto meta = subagentMeta(r.key, id, now);
+        cacheKey.resize(prefixLength);
+        cacheKey += id;
+        const ClaudeSubagentMeta* meta = subagentMeta(r.key, id, cacheKey, now);
         std::optional<std::string> type = info.agentType ? info.agentType : (meta ? meta->agentType : std::nullopt);
         std::string name = meta && meta->description ? *meta->description : type.value_or("agent");
         std::optional<std::string> toolLabel;
@@ -175,30 +183,30 @@ std::vector<SubagentSnapshot> ClaudeSubagentTracker::snapshots(const SessionReco
                 if (!detail) detail = claudeModelDisplayName(meta->model);
             }
         }
-        out.push_back(SubagentSnapshot::make(id, claudeRecordUID(r), name, type, a, info.doneAt.value_or(info.lastSeen),
-                                             info.startedAt, toolLabel, toolKind, info.latestText, statusDetail, info.lastSeen,
-                                             info.doneAt, 0, false, detail));
+        out.push_back(SubagentSnapshot::make(id, parentUID, std::move(name), std::move(type), a,
+                                             info.doneAt.value_or(info.lastSeen), info.startedAt, std::move(toolLabel), toolKind,
+                                             info.latestText, std::move(statusDetail), info.lastSeen, info.doneAt, 0, false,
+                                             std::move(detail)));
     }
     return out;
 }
 
-std::optional<ClaudeSubagentMeta> ClaudeSubagentTracker::subagentMeta(const SessionKey& key, const std::string& agentID, Date now) {
-    std::string cacheKey = claudeSessionUID(key) + "/" + agentID;
-    if (auto found = metas_.find(cacheKey); found != metas_.end()) return found->second;
-    if (key.host != "local" || !configDirectory_) return std::nullopt;
+const ClaudeSubagentMeta* ClaudeSubagentTracker::subagentMeta(const SessionKey& key, const std::string& agentID,
+                                                             const std::string& cacheKey, Date now) {
+    if (auto found = metas_.find(cacheKey); found != metas_.end()) return &found->second;
+    if (key.host != "local" || !configDirectory_) return nullptr;
     MetaTries tries{now, Date::distantPast()};
     if (auto found = metaTries_.find(cacheKey); found != metaTries_.end()) tries = found->second;
-    if (now.timeIntervalSince(tries.first) >= 60) return std::nullopt;
-    if (now.timeIntervalSince(tries.last) < 2) return std::nullopt;
+    if (now.timeIntervalSince(tries.first) >= 60) return nullptr;
+    if (now.timeIntervalSince(tries.last) < 2) return nullptr;
     metaTries_[cacheKey] = MetaTries{tries.first, now};
     auto folder = sessionFolder(key, now);
-    if (!folder) return std::nullopt;
-    if (!isSafePathComponent(agentID)) return std::nullopt;
+    if (!folder) return nullptr;
+    if (!isSafePathComponent(agentID)) return nullptr;
     auto meta = ClaudeSubagentMeta::load(agentID, *folder);
-    if (!meta) return std::nullopt;
-    metas_[cacheKey] = *meta;
+    if (!meta) return nullptr;
     metaTries_.erase(cacheKey);
-    return meta;
+    return &(metas_[cacheKey] = std::move(*meta));
 }
 
 std::optional<fs::path> ClaudeSubagentTracker::sessionFolder(const SessionKey& key, Date now) {

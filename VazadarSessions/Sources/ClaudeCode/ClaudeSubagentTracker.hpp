@@ -49,7 +49,10 @@ private:
     };
 
     std::optional<std::filesystem::path> lifecycleFolder(const SessionKey& key);
-    std::optional<ClaudeSubagentMeta> subagentMeta(const SessionKey& key, const std::string& agentID, Date now);
+    // `cacheKey` is the subagent's key in `metas_` ("session uid/agent id").
+    // Points into `metas_`; null when there is none (yet).
+    const ClaudeSubagentMeta* subagentMeta(const SessionKey& key, const std::string& agentID, const std::string& cacheKey,
+                                           Date now);
     std::optional<std::filesystem::path> sessionFolder(const SessionKey& key, Date now);
     std::optional<std::string> workflowName(const SessionKey& key, const ClaudeSubagentMeta& meta, Date now);
 

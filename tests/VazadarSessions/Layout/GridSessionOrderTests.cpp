@@ -213,6 +213,33 @@ TEST(GridSessionOrder, DepartedSessionsAreForgotten) {
     EXPECT_EQ(*order.history.at(b).firstSeenAt, Date{103});
 }
 
+TEST(GridSessionOrder, SessionSlotsAnswerEachSessionTheSlotOfItsKey) {
+    auto twin = live("twin", SessionActivity::thinking, 4);  // shown under the identity of "a"
+    twin.identityID = "a";
+    struct Pass {
+        double at;
+        std::vector<SessionSnapshot> sessions;
+    } passes[] = {
+        {100, {live("a", SessionActivity::idle, 3), live("b", SessionActivity::thinking, 2), live("c", SessionActivity::done, 99)}},
+        {101, {live("c", SessionActivity::done, 99), live("a", SessionActivity::idle, 3)}},  // b leaves a gap
+        {102, {live("d", SessionActivity::waitingPermission, 101), live("a", SessionActivity::idle, 3), twin}},
+        {112, {twin, live("d", SessionActivity::thinking, 101), live("a", SessionActivity::idle, 3)}},
+        {113, {}},
+    };
+    GridSessionOrder byKey, bySession;
+    for (const auto& pass : passes) {
+        const auto keySlots = byKey.order(pass.sessions, Date{pass.at}, kNever, ReorderOn::all);
+        const auto sessionSlots = bySession.sessionSlots(pass.sessions, Date{pass.at}, kNever, ReorderOn::all);
+        EXPECT_EQ(slotsOf(bySession), slotsOf(byKey)) << pass.at;
+        ASSERT_EQ(sessionSlots.size(), pass.sessions.size()) << pass.at;
+        for (size_t i = 0; i < pass.sessions.size(); ++i) {
+            auto found = keySlots.find(GridSessionOrder::key(pass.sessions[i]));
+            ASSERT_NE(found, keySlots.end()) << pass.at << " " << pass.sessions[i].id;
+            EXPECT_EQ(sessionSlots[i], found->second) << pass.at << " " << pass.sessions[i].id;
+        }
+    }
+}
+
 TEST(SessionRenderOrder, AppliesSlotsInInputOrder) {
     SessionRenderOrder render;
     std::vector<SessionSnapshot> s{live("idle", SessionActivity::idle, 1), live("wait", SessionActivity::waitingQuestion, 1)};
