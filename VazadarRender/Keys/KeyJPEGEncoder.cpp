@@ -13,7 +13,10 @@ namespace vazadar {
 namespace {
 constexpr size_t maxJPEGBytes = KeypadGeometry::maxJPEGBytes;
 constexpr size_t outputAreaSize = 131072;
-constexpr int headroom = 512;
+// An image this much over the budget with learnt tables is not worth an optimal pass.
+constexpr size_t nearLimitPercent = 8;
+// An image that fits within this share of the budget tries one quality step higher next time.
+constexpr size_t roomPercent = 88;
 }  // namespace
 
 // A 4:4:4 compressor for key rasters with a fixed output area and, per quality, the four
@@ -60,29 +63,41 @@ bool completeTable(JPEGHuffmanTable& table, bool isDC) {
     return jpegdetail::completeHuffmanTable(table.counts, table.symbols, isDC);
 }
 
-// Encode at q fitting `limit`, learning the tables when the slot is missing or too small.
+// Learnt tables of the slot nearest to q (any quality codes with them: they are completed).
+const JPEGHuffmanTables* nearestTables(JPEGTableCache* cache, int q) {
+    for (int d = 0; d <= 100; ++d) {
+        if (q - d >= 1 && cache->slots[q - d].valid) return &cache->slots[q - d].tables;
+        if (q + d <= 100 && cache->slots[q + d].valid) return &cache->slots[q + d].tables;
+    }
+    return nullptr;
+}
+
+// Encode at q with learnt tables; the two-pass optimal coding runs only when no tables are
+// known yet or the image came out just over `limit`. Tables of an optimal encode are kept
+// whenever that image fits.
 CacheAnswer cacheEncode(JPEGTableCache* cache, const uint8_t* pixels, int q, size_t limit) {
     if (!cache || !pixels || q < 1 || q > 100) return {};
     JPEGTableCache::Slot& slot = cache->slots[q];
-    if (slot.valid) {
-        auto encoded = encodeOnce(cache, pixels, q, false, &slot.tables);
-        if (encoded && encoded->size() <= limit) {
+    if (const JPEGHuffmanTables* tables = nearestTables(cache, q)) {
+        auto encoded = encodeOnce(cache, pixels, q, false, tables);
+        if (!encoded) return {};
+        if (encoded->size() <= limit) {
             cache->hits += 1;
+            if (!slot.valid) slot = JPEGTableCache::Slot{true, *tables};
             return {true, *encoded};
         }
+        if (encoded->size() > limit + limit * nearLimitPercent / 100) return {true, *encoded};
     }
     cache->passes += 1;
     auto encoded = encodeOnce(cache, pixels, q, true, nullptr);
     if (!encoded) return {};
-    slot.valid = false;
-    if (auto tables = cache->compressor.lastTables()) {
-        slot.tables = *tables;
-        bool keep = limit > (size_t)headroom && encoded->size() <= limit - headroom;
-        if (keep) {
-            keep = completeTable(slot.tables.dc0, true) && completeTable(slot.tables.dc1, true) &&
-                   completeTable(slot.tables.ac0, false) && completeTable(slot.tables.ac1, false);
+    if (encoded->size() <= limit) {
+        if (auto tables = cache->compressor.lastTables()) {
+            JPEGHuffmanTables learnt = *tables;
+            if (completeTable(learnt.dc0, true) && completeTable(learnt.dc1, true) &&
+                completeTable(learnt.ac0, false) && completeTable(learnt.ac1, false))
+                slot = JPEGTableCache::Slot{true, learnt};
         }
-        slot.valid = keep;
     }
     return {true, *encoded};
 }
@@ -175,6 +190,8 @@ uint64_t KeyJPEGEncoder::tableHits() const { return cached_ ? cached_->hits : 0;
 uint64_t KeyJPEGEncoder::histogramPasses() const { return cached_ ? cached_->passes : 0; }
 
 void KeyJPEGEncoder::resetTableCache() {
+    startQuality_.reset();
+    probeHigher_ = false;
     if (!cached_) return;
     for (auto& slot : cached_->slots) slot.valid = false;
 }
@@ -218,6 +235,17 @@ std::optional<size_t> KeyJPEGEncoder::attempt(const uint8_t* pixels, int32_t q) 
     return encoded->size();
 }
 
+std::vector<int32_t> KeyJPEGEncoder::ladder(int32_t m) {
+    std::vector<int32_t> steps;
+    for (int32_t q : {86, 82, 78, 74, 70})
+        if (q >= m) steps.push_back(q);
+    if (m <= 66) {
+        for (int32_t q = 66; q >= m; q -= 4) steps.push_back(q);
+    }
+    if (!steps.empty() && m >= 21 && m < steps.back()) steps.push_back(m);
+    return steps;
+}
+
 KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
     uint64_t start = threadCPU();
     auto account = [&] {
@@ -237,18 +265,22 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
         account();
         return {std::nullopt, 0};
     }
+    const std::vector<int32_t> steps = ladder(m);
+    // The ladder starts at the step that fitted last time, or one above it when that image
+    // left room.
+    size_t first = 0;
+    if (startQuality_) {
+        while (first + 1 < steps.size() && steps[first] > *startQuality_) ++first;
+        if (first > 0 && probeHigher_) --first;
+    }
     std::optional<size_t> size;
     int32_t lastQ = 0;
-    auto step = [&](int32_t q) -> bool {
-        lastLadder_.push_back(q);
-        size = attempt(pixels, q);
-        lastQ = q;
-        return size.has_value();
-    };
     bool fitted = false;
-    for (int32_t q : {86, 82, 78, 74, 70}) {
-        if (q < m) continue;
-        if (!step(q)) {
+    for (size_t i = first; i < steps.size(); ++i) {
+        lastLadder_.push_back(steps[i]);
+        lastQ = steps[i];
+        size = attempt(pixels, steps[i]);
+        if (!size) {
             account();
             return {std::nullopt, 0};
         }
@@ -257,24 +289,12 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
             break;
         }
     }
-    if (!fitted && size && *size > maxJPEGBytes && m <= 66) {
-        for (int32_t q = 66; q >= m; q -= 4) {
-            if (!step(q)) {
-                account();
-                return {std::nullopt, 0};
-            }
-            if (*size <= maxJPEGBytes) {
-                fitted = true;
-                break;
-            }
-            if (q - 4 < m) break;
-        }
-    }
-    if (!fitted && size && *size > maxJPEGBytes && m >= 21 && m < lastQ) {
-        if (!step(m)) {
-            account();
-            return {std::nullopt, 0};
-        }
+    if (fitted) {
+        startQuality_ = lastQ;
+        probeHigher_ = *size * 100 <= maxJPEGBytes * roomPercent;
+    } else {
+        startQuality_.reset();
+        probeHigher_ = false;
     }
     KeyJPEGResult result;
     if (!size) {
