@@ -1,5 +1,7 @@
 #include "VazadarRender/Keys/PreparedField.hpp"
+
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
+#include "VazadarRender/Orb/RampTable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -124,26 +126,43 @@ PreparedField::PreparedField(const FieldSample& sample, const FieldGrid& grid, f
     }
 }
 
-float PreparedField::separable(int64_t i, int64_t j) const {
-    float B = row(0)[j] * row(1)[i] + row(2)[j] * row(3)[i];
-    if (hasFloor_) B += row(4)[j] * row(5)[i];
-    if (hasL1_) B += row(6)[j] * row(7)[i];
-    if (hasL2_) B += row(8)[j] * row(9)[i];
-    if (hasR1_ || hasR2_) {
-        float d = std::sqrt(row(10)[j] + row(11)[i]);
-        if (hasR1_) B += ri_ * gauss(d, rr_, rw_);
-        if (hasR2_) B += r2i_ * gauss(d, r2r_, r2w_);
-    }
-    return B;
-}
-
 void PreparedField::attachBase(std::shared_ptr<PreparedFieldBase> base, bool compute) {
     if (compute && base) {
         base->values.assign(static_cast<size_t>(n * n), 0);
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t j = 0; j < n; ++j) base->values[i * n + j] = separable(i, j);
+        for (int64_t i = 0; i < n; ++i) separableRow(i, 0, n, &base->values[i * n]);
     }
     cachedBase_ = std::move(base);
+}
+
+void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const {
+    const float b0 = row(1)[i], b2 = row(3)[i];
+    const float* a0 = row(0);
+    const float* a2 = row(2);
+    for (int64_t j = c0; j < c1; ++j) out[j] = a0[j] * b0 + a2[j] * b2;
+    if (hasFloor_) {
+        const float b = row(5)[i];
+        const float* a = row(4);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasL1_) {
+        const float b = row(7)[i];
+        const float* a = row(6);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasL2_) {
+        const float b = row(9)[i];
+        const float* a = row(8);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasR1_ || hasR2_) {
+        const float dy = row(11)[i];
+        const float* dx = row(10);
+        for (int64_t j = c0; j < c1; ++j) {
+            float d = std::sqrt(dx[j] + dy);
+            if (hasR1_) out[j] += ri_ * gauss(d, rr_, rw_);
+            if (hasR2_) out[j] += r2i_ * gauss(d, r2r_, r2w_);
+        }
+    }
 }
 
 void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out,
@@ -153,23 +172,34 @@ void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, b
     r1 = std::min(r1, n);
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
+    if (r0 >= r1 || c0 >= c1) return;
     const float* coord = row(12);
     const float* tz = row(13);
     const bool useBase = cachedBase_ && cachedBase_->n == n && cachedBase_->values.size() == size_t(n * n);
+    const RampTable& current = rc_->table();
+    const RampTable* previous = rp_ ? &rp_->table() : nullptr;
+    std::vector<float> field(static_cast<size_t>(n));
+    float* B = field.data();
     for (int64_t r = r0; r < r1; ++r) {
-        float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
+        if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
+        else separableRow(r, c0, c1, B);
+        if (ripple_) {
+            const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
+            for (int64_t c = c0; c < c1; ++c) {
+                float x = coord[c] - du_ - 0.5f;
+                B[c] = B[c] * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+            }
+        }
+        if (grain_) {
+            for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
+        }
+        const float z = tz[r];
         Quad* line = out + (r - originRow) * n;
         for (int64_t c = c0; c < c1; ++c) {
-            float B = useBase ? cachedBase_->values[r * n + c] : separable(r, c);
-            if (ripple_) {
-                float x = coord[c] - du_ - 0.5f;
-                B = B * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
-            }
-            if (grain_) B = B * (1.0f + grainAmp_ * grain_->value(r, c));
-            float F = B * tz[r];
-            LinearRGB C = rc_->matchedColor(F);
-            if (rp_) {
-                LinearRGB P = rp_->matchedColor(F);
+            float F = B[c] * z;
+            LinearRGB C = current.at(F);
+            if (previous) {
+                LinearRGB P = previous->at(F);
                 C = P + (C - P) * k_;
             }
             float w = weight;

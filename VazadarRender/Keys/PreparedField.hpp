@@ -51,7 +51,8 @@ public:
     int64_t n = 0;
 
 private:
-    float separable(int64_t i, int64_t j) const;
+    // The separable profiles of row i over columns [c0, c1) into out[c0...c1).
+    void separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const;
     const float* row(int k) const { return &tab_[static_cast<size_t>(k * n)]; }
 
     std::vector<float> tab_;
