@@ -8,17 +8,13 @@
 
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/LightQuantizer.hpp"
 #include "VazadarRender/Keys/NoisePlane.hpp"
 #include "VazadarRender/Orb/OrbLight.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
-
-struct Quad {
-    float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Quad&) const = default;
-};
 
 using PaletteSetRef = std::shared_ptr<const PaletteSet>;
 
@@ -86,11 +82,5 @@ std::vector<std::unique_ptr<PreparedField>> preparedPanelFields(const std::vecto
                                                                 const FieldGrid& grid, float seed);
 // Evaluates key k's square of the panel; returns the number of fields.
 int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields, int64_t key, int64_t scale, Quad* out);
-
-// Linear light to dithered B,G,R,X pixels (Cairo RGB24 words 0xFFRRGGBB); the background
-// stays exactly 0xFF0B0908.
-void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
-                   uint32_t* out);
-inline constexpr uint32_t backgroundPixel = 0xFF0B0908u;
 
 }  // namespace vazadar

@@ -146,6 +146,9 @@ void runFrames(benchmark::State& state, unsigned helpers) {
     }
     state.counters["keys/frame"] = benchmark::Counter(double(images) / double(state.iterations()));
     state.counters["bytes/key"] = benchmark::Counter(images ? double(bytes) / double(images) : 0);
+    // Per-stage CPU of a frame, when the renderer samples its stages (VAZADAR_PERF_STAGES=1).
+    for (const auto& [stage, ms] : renderer->stageTimes())
+        if (ms > 0) state.counters[stage + " ms"] = benchmark::Counter(ms / double(state.iterations()));
     if (helpers == 0) {
         // The same texts and qualities through plain Pango, Cairo and libjpeg.
         BaselineFrame baseline(*renderer, page, t + 1.0 / 30.0);
