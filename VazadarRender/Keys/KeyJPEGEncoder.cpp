@@ -1,5 +1,6 @@
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,7 +16,8 @@ constexpr size_t maxJPEGBytes = KeypadGeometry::maxJPEGBytes;
 constexpr size_t outputAreaSize = 131072;
 // An image this much over the budget with learnt tables is not worth an optimal pass.
 constexpr size_t nearLimitPercent = 8;
-// An image that fits within this share of the budget tries one quality step higher next time.
+// An image that fits within this share of the budget tries one quality step higher next
+// time, unless the key's own optimal sizes at both steps tell better.
 constexpr size_t roomPercent = 88;
 }  // namespace
 
@@ -25,6 +27,8 @@ struct JPEGTableCache {
     struct Slot {
         bool valid = false;
         JPEGHuffmanTables tables;
+        // Size of the last optimal encode at this quality (0: none yet).
+        size_t optimalSize = 0;
     };
 
     JPEGCompressor compressor{{.width = static_cast<int>(KeypadGeometry::keySize),
@@ -73,30 +77,39 @@ const JPEGHuffmanTables* nearestTables(JPEGTableCache* cache, int q) {
 }
 
 // Encode at q with learnt tables; the two-pass optimal coding runs only when no tables are
-// known yet or the image came out just over `limit`. Tables of an optimal encode are kept
-// whenever that image fits.
+// known yet or the image comes out just over `limit` (learnt tables, which code every
+// symbol, cost a few percent over optimal ones). When the last optimal image at q was
+// within that margin of the limit, the optimal coding runs at once. Tables of an optimal
+// encode are kept whenever that image fits.
 CacheAnswer cacheEncode(JPEGTableCache* cache, const uint8_t* pixels, int q, size_t limit) {
     if (!cache || !pixels || q < 1 || q > 100) return {};
     JPEGTableCache::Slot& slot = cache->slots[q];
-    if (const JPEGHuffmanTables* tables = nearestTables(cache, q)) {
+    const size_t near = limit + limit * nearLimitPercent / 100;
+    const size_t lastOptimal = slot.optimalSize;
+    const bool optimalOnly = lastOptimal > 0 && lastOptimal <= near &&
+                             lastOptimal + lastOptimal * nearLimitPercent / 100 > limit;
+    const JPEGHuffmanTables* tables = optimalOnly ? nullptr : nearestTables(cache, q);
+    if (tables) {
         auto encoded = encodeOnce(cache, pixels, q, false, tables);
         if (!encoded) return {};
         if (encoded->size() <= limit) {
             cache->hits += 1;
-            if (!slot.valid) slot = JPEGTableCache::Slot{true, *tables};
+            if (!slot.valid) slot = JPEGTableCache::Slot{true, *tables, lastOptimal};
             return {true, *encoded};
         }
-        if (encoded->size() > limit + limit * nearLimitPercent / 100) return {true, *encoded};
+        if (encoded->size() > near) return {true, *encoded};
     }
     cache->passes += 1;
     auto encoded = encodeOnce(cache, pixels, q, true, nullptr);
     if (!encoded) return {};
+    slot.optimalSize = encoded->size();
     if (encoded->size() <= limit) {
-        if (auto tables = cache->compressor.lastTables()) {
-            JPEGHuffmanTables learnt = *tables;
-            if (completeTable(learnt.dc0, true) && completeTable(learnt.dc1, true) &&
-                completeTable(learnt.ac0, false) && completeTable(learnt.ac1, false))
-                slot = JPEGTableCache::Slot{true, learnt};
+        if (auto learnt = cache->compressor.lastTables()) {
+            if (completeTable(learnt->dc0, true) && completeTable(learnt->dc1, true) &&
+                completeTable(learnt->ac0, false) && completeTable(learnt->ac1, false)) {
+                slot.valid = true;
+                slot.tables = *learnt;
+            }
         }
     }
     return {true, *encoded};
@@ -127,18 +140,27 @@ bool completeHuffmanTable(uint8_t counts[17], uint8_t symbols[256], bool isDC) {
         int low = k & 0x0F;
         return low >= 1 && low <= 10;
     };
-    for (int k = 0; k < 256; ++k) {
-        if (!valid(k) || length[k] != 0) continue;
+    // The leaf to split: the longest code under 16 bits, the latest placed among equals.
+    auto longest = [&] {
         int best = -1;
         for (int s = 0; s < 256; ++s) {
             if (length[s] < 1 || length[s] > 15) continue;
             if (best < 0 || length[s] > length[best] || (length[s] == length[best] && position[s] > position[best]))
                 best = s;
         }
+        return best;
+    };
+    int best = -1;
+    bool scanned = false;
+    for (int k = 0; k < 256; ++k) {
+        if (!valid(k) || length[k] != 0) continue;
+        if (!scanned) best = longest(), scanned = true;
         if (best < 0) return false;
         length[best] += 1;
         length[k] = length[best];
         position[k] = nextPosition++;
+        // The new leaf is now the latest of the longest codes, unless it reached 16 bits.
+        best = length[k] <= 15 ? k : longest();
     }
     // Rebuild: by length, then by position.
     int order[256];
@@ -292,6 +314,13 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
     if (fitted) {
         startQuality_ = lastQ;
         probeHigher_ = *size * 100 <= maxJPEGBytes * roomPercent;
+        const size_t at = cached_ ? cached_->slots[lastQ].optimalSize : 0;
+        const auto above = std::find(steps.begin(), steps.end(), lastQ);
+        if (at > 0 && above != steps.begin() && above != steps.end()) {
+            // The optimal size one step up, scaled from this image's optimal size here.
+            const size_t up = cached_->slots[*(above - 1)].optimalSize;
+            if (up > 0) probeHigher_ = probeHigher_ || std::min(*size, at) * up <= maxJPEGBytes * at;
+        }
     } else {
         startQuality_.reset();
         probeHigher_ = false;

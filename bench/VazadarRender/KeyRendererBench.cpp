@@ -134,6 +134,7 @@ void runFrames(benchmark::State& state, unsigned helpers) {
     PadLayout page = busyPage();
     double t = baseTime;
     size_t images = 0, bytes = 0;
+    int64_t qualities = 0;
     uint64_t cpu = 0;
     for (auto _ : state) {
         t += 1.0 / 30.0;
@@ -141,11 +142,20 @@ void runFrames(benchmark::State& state, unsigned helpers) {
         auto out = renderer->render(page, t);
         cpu += threadCPU() - start;
         images += out.size();
-        for (const auto& img : out) bytes += img.jpeg.size();
+        for (const auto& img : out) {
+            bytes += img.jpeg.size();
+            qualities += FrostedKeypadRendererTestAccess::lastQuality(*renderer, img.index).value_or(0);
+        }
         benchmark::DoNotOptimize(out);
     }
+    state.counters["quality/key"] = benchmark::Counter(images ? double(qualities) / double(images) : 0);
     state.counters["keys/frame"] = benchmark::Counter(double(images) / double(state.iterations()));
     state.counters["bytes/key"] = benchmark::Counter(images ? double(bytes) / double(images) : 0);
+    for (const auto& [name, count] : renderer->cacheCounters())
+        if (name.starts_with("jpeg")) state.counters[name + "/frame"] = benchmark::Counter(double(count) / double(state.iterations()));
+    int64_t governorSteps = 0;
+    for (int64_t i = 0; i < 9; ++i) governorSteps += FrostedKeypadRendererTestAccess::worker(*renderer, i).governorSteps;
+    state.counters["dimming steps/frame"] = benchmark::Counter(double(governorSteps) / double(state.iterations()));
     // Per-stage CPU of a frame, when the renderer samples its stages (VAZADAR_PERF_STAGES=1).
     for (const auto& [stage, ms] : renderer->stageTimes())
         if (ms > 0) state.counters[stage + " ms"] = benchmark::Counter(ms / double(state.iterations()));
@@ -179,7 +189,8 @@ static void BM_OneKeyRenderAndEncode(benchmark::State& state) {
 BENCHMARK(BM_OneKeyRenderAndEncode)->Unit(benchmark::kMillisecond);
 
 static void BM_FrameNineKeysOneCore(benchmark::State& state) { runFrames(state, 0); }
-BENCHMARK(BM_FrameNineKeysOneCore)->Unit(benchmark::kMillisecond);
+// A fixed run of frames, so the counters (quality, passes) compare between builds.
+BENCHMARK(BM_FrameNineKeysOneCore)->Iterations(150)->Unit(benchmark::kMillisecond);
 
 static void BM_FrameNineKeysParallel(benchmark::State& state) { runFrames(state, ConcurrentPerform::defaultHelpers()); }
 BENCHMARK(BM_FrameNineKeysParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -223,6 +234,26 @@ static void BM_ExportScale(benchmark::State& state) {
     state.counters["heap MB"] = benchmark::Counter(double(after > before ? after - before : 0) / 1e6);
 }
 BENCHMARK(BM_ExportScale)->Arg(2)->Arg(11)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// One libjpeg encode of a rendered key at quality 80: standard tables (0), optimal coding (1).
+static void BM_KeyJPEGEncode(benchmark::State& state) {
+    auto renderer = KeypadRendererFactory::make(Appearance::standard());
+    PadLayout page = busyPage();
+    renderer->renderRaster(page, std::nullopt, baseTime);
+    auto key = renderer->rasterImage(2);
+    std::vector<uint8_t> bgrx(key->rgba.size());
+    for (size_t i = 0; i + 3 < bgrx.size(); i += 4) {
+        bgrx[i] = key->rgba[i + 2];
+        bgrx[i + 1] = key->rgba[i + 1];
+        bgrx[i + 2] = key->rgba[i];
+        bgrx[i + 3] = 255;
+    }
+    JPEGCompressor compressor({.width = 118, .height = 118, .fullChroma = true, .outputCapacity = 0});
+    size_t bytes = 0;
+    for (auto _ : state) bytes = compressor.encode(bgrx.data(), 118 * 4, 80, state.range(0) == 1)->size();
+    state.counters["bytes"] = benchmark::Counter(double(bytes));
+}
+BENCHMARK(BM_KeyJPEGEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Heap across 3,000 frames whose texts all differ: what the first hundred frames leave
 // against what the whole run leaves.
