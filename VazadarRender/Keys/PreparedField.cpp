@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace vazadar {
@@ -176,6 +177,10 @@ void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, b
     const float* coord = row(12);
     const float* tz = row(13);
     const bool useBase = cachedBase_ && cachedBase_->n == n && cachedBase_->values.size() == size_t(n * n);
+    using Color4 = RampTable::Color4;
+    static_assert(sizeof(Quad) == sizeof(Color4));
+    const Color4 base4{base.r, base.g, base.b, 0};
+    const Color4 rgbOnly{1, 1, 1, 0};
     const RampTable& current = rc_->table();
     const RampTable* previous = rp_ ? &rp_->table() : nullptr;
     std::vector<float> field(static_cast<size_t>(n));
@@ -196,19 +201,18 @@ void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, b
         const float z = tz[r];
         Quad* line = out + (r - originRow) * n;
         for (int64_t c = c0; c < c1; ++c) {
-            float F = B[c] * z;
-            LinearRGB C = current.at(F);
+            const float F = B[c] * z;
+            Color4 C = current.at4(F);
             if (previous) {
-                LinearRGB P = previous->at(F);
+                const Color4 P = previous->at4(F);
                 C = P + (C - P) * k_;
             }
             float w = weight;
             if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
-            Quad& q = line[c];
-            q.r += (C.r - base.r) * w;
-            q.g += (C.g - base.g) * w;
-            q.b += (C.b - base.b) * w;
-            q.a = 0;
+            Color4 q;
+            std::memcpy(&q, &line[c], sizeof q);
+            q = (q + (C - base4) * w) * rgbOnly;
+            std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
     }
 }

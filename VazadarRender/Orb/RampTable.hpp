@@ -13,20 +13,28 @@ public:
 
     explicit RampTable(const Ramp& ramp);
 
-    LinearRGB at(float x) const {
+    // Colours as four floats (r, g, b, 0), so a pixel's colour is one vector.
+    using Color4 = float __attribute__((vector_size(16)));
+
+    Color4 at4(float x) const {
         if (!(x > 0)) return zero_;
-        float u = x * scale_;
+        const float u = x * scale_;
         if (!(u < static_cast<float>(steps))) return last_;
         const int i = static_cast<int>(u);
         const float f = u - static_cast<float>(i);
-        const float* a = &values_[static_cast<size_t>(i) * 3];
-        return {a[0] + (a[3] - a[0]) * f, a[1] + (a[4] - a[1]) * f, a[2] + (a[5] - a[2]) * f};
+        const Color4 a = values_[static_cast<size_t>(i)];
+        const Color4 b = values_[static_cast<size_t>(i) + 1];
+        return a + (b - a) * f;
+    }
+    LinearRGB at(float x) const {
+        const Color4 c = at4(x);
+        return {c[0], c[1], c[2]};
     }
 
 private:
-    std::vector<float> values_;  // (steps + 1) x r, g, b
+    std::vector<Color4> values_;  // steps + 1 entries
     float scale_ = 0;
-    LinearRGB zero_, last_;
+    Color4 zero_{}, last_{};
 };
 
 }  // namespace vazadar
