@@ -1,6 +1,7 @@
 #pragma once
 // A drawing context over a Cairo context: key coordinates (y down), plus what Cairo lacks:
 // a soft shadow under whatever is drawn (blurred onto a mask) and transparency layers.
+// One canvas belongs to one thread at a time; canvases on different threads draw at once.
 #include <cairo.h>
 
 #include <functional>
@@ -51,15 +52,14 @@ public:
     bool hasShadow() const;
 
     // Draws `paint` (which sets its own source) with the current shadow under it.
-    // `bounds` (user space) must cover everything painted. Takes the render lock around
-    // the actual drawing and the flush when `locked`.
-    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint, bool locked);
+    // `bounds` (user space) must cover everything painted.
+    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint);
 
     // Path helpers: every point list is a polyline in user space.
     void fillRect(const RectF& rect, RGBAColor color);
     void fillEllipse(const RectF& rect, RGBAColor color);
     void strokeRect(const RectF& rect, RGBAColor color, double lineWidth);
-    // Strokes polylines (each a separate sub-path) under the render lock; round caps when asked.
+    // Strokes polylines (each a separate sub-path); round caps when asked.
     void strokePolylines(const std::vector<std::vector<PointF>>& lines, RGBAColor color, double lineWidth,
                          bool roundCaps, bool roundJoins);
     void strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth);
@@ -81,11 +81,10 @@ private:
     cairo_t* cr_;
     std::optional<Shadow> shadow_;
     std::vector<std::optional<Shadow>> stack_;
+    // Memory of the shadow layer and mask, kept between draws.
+    std::vector<unsigned char> layerScratch_;
+    std::vector<unsigned char> maskScratch_;
 };
-
-// Runs a drawing operation under the render lock, then flushes the context. The operation
-// draws with Cairo directly: the stamp and stroke helpers take the lock themselves.
-void withRenderLock(Canvas& canvas, const std::function<void(Canvas&)>& draw);
 
 // Adds the rounded rectangle to the current Cairo path.
 void addRoundedRectPath(cairo_t* cr, const RectF& rect, double radius);

@@ -39,7 +39,7 @@ double stamp(Canvas& canvas, std::string_view text, double x, double baseline, d
     } else {
         canvas.clearShadow();
     }
-    canvas.drawShadowed(bounds, [&](cairo_t* cr) { line->draw(cr, x, baseline); }, true);
+    canvas.drawShadowed(bounds, [&](cairo_t* cr) { line->draw(cr, x, baseline); });
     canvas.restore();
     return width;
 }
