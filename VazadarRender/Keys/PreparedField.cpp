@@ -168,12 +168,33 @@ void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) 
 
 void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out,
                                int64_t originRow, float weight, LinearRGB base, float tail) const {
+    const Pass pass{this, weight, base, tail};
+    accumulateAll(std::span<const Pass>(&pass, 1), r0, r1, c0, c1, wholeRows, out, originRow);
+}
+
+void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int64_t r1, int64_t c0, int64_t c1,
+                                  bool wholeRows, Quad* out, int64_t originRow) {
+    if (passes.empty()) return;
+    const int64_t n = passes.front().field->n;
     if (wholeRows) c0 = 0, c1 = n;
     r0 = std::max<int64_t>(r0, 0);
     r1 = std::min(r1, n);
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
     if (r0 >= r1 || c0 >= c1) return;
+    std::vector<float> field(static_cast<size_t>(n));
+    // Row by row, every pass in order, so the row stays in cache between passes.
+    for (int64_t r = r0; r < r1; ++r) {
+        Quad* line = out + (r - originRow) * n;
+        for (const Pass& pass : passes) {
+            if (pass.field->n != n) continue;
+            pass.field->accumulateRow(r, c0, c1, line, pass.weight, pass.base, pass.tail, field.data());
+        }
+    }
+}
+
+void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base,
+                                  float tail, float* B) const {
     const float* coord = row(12);
     const float* tz = row(13);
     const bool useBase = cachedBase_ && cachedBase_->n == n && cachedBase_->values.size() == size_t(n * n);
@@ -183,37 +204,32 @@ void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, b
     const Color4 rgbOnly{1, 1, 1, 0};
     const RampTable& current = rc_->table();
     const RampTable* previous = rp_ ? &rp_->table() : nullptr;
-    std::vector<float> field(static_cast<size_t>(n));
-    float* B = field.data();
-    for (int64_t r = r0; r < r1; ++r) {
-        if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
-        else separableRow(r, c0, c1, B);
-        if (ripple_) {
-            const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
-            for (int64_t c = c0; c < c1; ++c) {
-                float x = coord[c] - du_ - 0.5f;
-                B[c] = B[c] * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
-            }
-        }
-        if (grain_) {
-            for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
-        }
-        const float z = tz[r];
-        Quad* line = out + (r - originRow) * n;
+    if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
+    else separableRow(r, c0, c1, B);
+    if (ripple_) {
+        const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
         for (int64_t c = c0; c < c1; ++c) {
-            const float F = B[c] * z;
-            Color4 C = current.at4(F);
-            if (previous) {
-                const Color4 P = previous->at4(F);
-                C = P + (C - P) * k_;
-            }
-            float w = weight;
-            if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
-            Color4 q;
-            std::memcpy(&q, &line[c], sizeof q);
-            q = (q + (C - base4) * w) * rgbOnly;
-            std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
+            float x = coord[c] - du_ - 0.5f;
+            B[c] = B[c] * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
         }
+    }
+    if (grain_) {
+        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
+    }
+    const float z = tz[r];
+    for (int64_t c = c0; c < c1; ++c) {
+        const float F = B[c] * z;
+        Color4 C = current.at4(F);
+        if (previous) {
+            const Color4 P = previous->at4(F);
+            C = P + (C - P) * k_;
+        }
+        float w = weight;
+        if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+        Color4 q;
+        std::memcpy(&q, &line[c], sizeof q);
+        q = (q + (C - base4) * w) * rgbOnly;
+        std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
     }
 }
 
@@ -240,16 +256,19 @@ void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid,
     for (size_t li = 0; li < lights.size(); ++li) {
         const KeyLight& light = lights[li];
         LinearRGB base = (li == 0 && !relative) ? LinearRGB{} : bg;
+        if (light.rowStart >= light.rowEnd || light.colStart >= light.colEnd) continue;
+        std::vector<std::unique_ptr<PreparedField>> fields;
+        std::vector<PreparedField::Pass> passes;
         for (size_t k = 0; k < light.samples.size(); ++k) {
             if (k < light.w.size() && light.w[k] <= 0.0005f) continue;
-            if (light.rowStart >= light.rowEnd || light.colStart >= light.colEnd) continue;
             float du = k < light.du.size() ? light.du[k] : 0.0f;
             float dv = k < light.dv.size() ? light.dv[k] : 0.0f;
             float w = k < light.w.size() ? light.w[k] : 1.0f;
-            PreparedField field(light.samples[k], grid, light.seed, du, dv);
-            field.accumulate(light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
-                             light.colEnd * factor, false, out, 0, w, base, light.tail);
+            fields.push_back(std::make_unique<PreparedField>(light.samples[k], grid, light.seed, du, dv));
+            passes.push_back({fields.back().get(), w, base, light.tail});
         }
+        PreparedField::accumulateAll(passes, light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
+                                     light.colEnd * factor, false, out, 0);
     }
     float inv = 1.0f / c;
     for (int64_t i = 0; i < total; ++i) {
@@ -277,7 +296,9 @@ int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields
     int64_t side = FieldGrid::keySide * scale;
     for (int64_t r = y; r < y + side; ++r)
         for (int64_t c = x; c < x + side; ++c) out[r * n + c] = Quad{};
-    for (const auto& f : fields) f->accumulate(y, y + side, x, x + side, false, out, 0, 1.0f, LinearRGB{}, 0.0f);
+    std::vector<PreparedField::Pass> passes;
+    for (const auto& f : fields) passes.push_back({f.get(), 1.0f, LinearRGB{}, 0.0f});
+    PreparedField::accumulateAll(passes, y, y + side, x, x + side, false, out, 0);
     if (!fields.empty()) {
         float inv = 1.0f / static_cast<float>(fields.size());
         for (int64_t r = y; r < y + side; ++r)

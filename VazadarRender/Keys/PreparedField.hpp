@@ -3,6 +3,7 @@
 // ramps, evaluated into a linear-light quad buffer.
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -43,10 +44,23 @@ public:
     // Adds the field over rows [r0, r1) and columns [c0, c1) into `out` (n quads a row).
     void accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out, int64_t originRow,
                     float weight, LinearRGB base, float tail) const;
+    // One field's share of a sum of several (fields of one grid).
+    struct Pass {
+        const PreparedField* field = nullptr;
+        float weight = 1;
+        LinearRGB base;
+        float tail = 0;
+    };
+    // The passes added in order, as accumulate would one after another.
+    static void accumulateAll(std::span<const Pass> passes, int64_t r0, int64_t r1, int64_t c0, int64_t c1,
+                              bool wholeRows, Quad* out, int64_t originRow);
 
     int64_t n = 0;
 
 private:
+    // Adds row r over columns [c0, c1) into line; B is scratch of n floats.
+    void accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base, float tail,
+                       float* B) const;
     // The separable profiles of row i over columns [c0, c1) into out[c0...c1).
     void separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const;
     const float* row(int k) const { return &tab_[static_cast<size_t>(k * n)]; }
