@@ -1,6 +1,7 @@
 #include "VazadarRender/Keys/PreparedField.hpp"
 
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
+#include "VazadarRender/Keys/LightMath.hpp"
 #include "VazadarRender/Orb/RampTable.hpp"
 
 #include <algorithm>
@@ -158,10 +159,15 @@ void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) 
     if (hasR1_ || hasR2_) {
         const float dy = row(11)[i];
         const float* dx = row(10);
-        for (int64_t j = c0; j < c1; ++j) {
-            float d = std::sqrt(dx[j] + dy);
-            if (hasR1_) out[j] += ri_ * gauss(d, rr_, rw_);
-            if (hasR2_) out[j] += r2i_ * gauss(d, r2r_, r2w_);
+        auto ring = [](float d, float m, float sigma) {
+            float z = (d - m) / sigma;
+            return lightmath::expNonPositive(-0.5f * z * z);
+        };
+        if (hasR1_) {
+            for (int64_t j = c0; j < c1; ++j) out[j] += ri_ * ring(std::sqrt(dx[j] + dy), rr_, rw_);
+        }
+        if (hasR2_) {
+            for (int64_t j = c0; j < c1; ++j) out[j] += r2i_ * ring(std::sqrt(dx[j] + dy), r2r_, r2w_);
         }
     }
 }
@@ -210,7 +216,7 @@ void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line,
         const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
         for (int64_t c = c0; c < c1; ++c) {
             float x = coord[c] - du_ - 0.5f;
-            B[c] = B[c] * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
         }
     }
     if (grain_) {

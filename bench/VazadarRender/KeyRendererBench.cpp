@@ -235,6 +235,31 @@ static void BM_ExportScale(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportScale)->Arg(2)->Arg(11)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// One key's light (four sub-frame samples) and its quantising, per orb state.
+static void BM_KeyLightAndQuantise(benchmark::State& state) {
+    const OrbState states[] = {OrbState::thinking, OrbState::streaming, OrbState::tool, OrbState::error};
+    KeyMemory memory;
+    memory.cur.state = states[state.range(0)];
+    memory.cur.t0 = baseTime - 40;
+    SessionJob job = SessionJob::make(memory, baseTime, std::nullopt);
+    job.seed = 1.5f;
+    const FieldGrid& grid = FieldGrid::standardKey();
+    std::vector<Quad> light(size_t(grid.n * grid.n));
+    std::vector<uint32_t> pixels(light.size());
+    double t = baseTime;
+    for (auto _ : state) {
+        t += 1.0 / 30.0;
+        KeyLight own;
+        own.samples = job.fieldSamples(t);
+        own.seed = job.seed;
+        renderKeyLights({own}, grid, light.data());
+        quantizeLight(light.data(), grid.n, 0, 0, grid.n, uint32_t(t * 30), pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetLabel(std::string(toString(memory.cur.state)));
+}
+BENCHMARK(BM_KeyLightAndQuantise)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // One libjpeg encode of a rendered key at quality 80: standard tables (0), optimal coding (1).
 static void BM_KeyJPEGEncode(benchmark::State& state) {
     auto renderer = KeypadRendererFactory::make(Appearance::standard());
