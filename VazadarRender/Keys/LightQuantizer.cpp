@@ -91,26 +91,37 @@ void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int6
                    uint32_t* out) {
     const EncodeChords& table = chords();
     const LinearRGB& bg = linearKeyBackground;
+    std::vector<float> dither(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    float* zs = dither.data();
     for (int64_t i = 0; i < count; ++i) {
         uint32_t Y = static_cast<uint32_t>(y + i);
         uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
         uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
         const Quad* src = light + (y + i) * stride + x;
         uint32_t* dst = out + i * count;
+        // The row's dither offsets first, in a loop without branches.
+        for (int64_t j = 0; j < count; ++j) {
+            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
+            // Hashes are 24-bit, so the signed conversion is exact.
+            float u1 = static_cast<float>(static_cast<int32_t>(finishHash(ha ^ X))) / 16777215.0f;
+            float u2 = static_cast<float>(static_cast<int32_t>(finishHash(hb ^ X))) / 16777215.0f;
+            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
+            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
+            const float z = u1 - u2;
+            const Quad& q = src[j];
+            const float dr = q.r - bg.r, dg = q.g - bg.g, db = q.b - bg.b;
+            const float m = dr < dg ? dg : dr;  // std::max, without taking references
+            const float e = 400.0f * (m < db ? db : m);
+            const float scaled = e * z;
+            zs[j] = e < 1.0f ? scaled : z;
+        }
         for (int64_t j = 0; j < count; ++j) {
             const Quad& q = src[j];
             if (q.r == bg.r && q.g == bg.g && q.b == bg.b) {
                 dst[j] = backgroundPixel;
                 continue;
             }
-            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
-            float u1 = static_cast<float>(finishHash(ha ^ X)) / 16777215.0f;
-            float u2 = static_cast<float>(finishHash(hb ^ X)) / 16777215.0f;
-            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
-            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
-            float z = u1 - u2;
-            float e = 400.0f * std::max(std::max(q.r - bg.r, q.g - bg.g), q.b - bg.b);
-            if (e < 1.0f) z = e * z;
+            const float z = zs[j];
             uint32_t R = static_cast<uint32_t>(quantByte(q.r, z, table));
             uint32_t G = static_cast<uint32_t>(quantByte(q.g, z, table));
             uint32_t B = static_cast<uint32_t>(quantByte(q.b, z, table));
