@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 
 namespace vazadar {
@@ -204,7 +205,8 @@ void Canvas::setShadow(double blur, RGBAColor color) { shadow_ = Shadow{blur, co
 void Canvas::clearShadow() { shadow_.reset(); }
 bool Canvas::hasShadow() const { return shadow_.has_value() && shadow_->color.alpha > 0; }
 
-void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint) {
+void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint,
+                          std::optional<uint64_t> contentKey) {
     if (!hasShadow()) {
         paint(cr_);
         return;
@@ -234,6 +236,22 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
     const int height = std::clamp(saturatingIntegerCast<int>(std::ceil(std::clamp(y1, -limit, limit))) - by, 0, 4096);
     if (width == 0 || height == 0) return;
 
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    std::optional<uint64_t> key;
+    if (contentKey) {
+        Hasher h;
+        h.combineAll(*contentKey, bx, by, width, height, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, sigma,
+                     static_cast<int>(cairo_get_antialias(cr_)));
+        key = h.finalize();
+        for (ShadowEntry& entry : shadowCache_) {
+            if (entry.key != *key) continue;
+            entry.used = ++shadowUse_;
+            compositeShadow(entry.layer.data(), entry.mask.data(), bx, by, width, height);
+            return;
+        }
+    }
+
     // The layer and mask live in this canvas's scratch memory, cleared for each use.
     const int layerStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
@@ -245,8 +263,6 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
     cairo_surface_t* layer =
         cairo_image_surface_create_for_data(layerScratch_.data(), CAIRO_FORMAT_ARGB32, width, height, layerStride);
     cairo_t* lc = cairo_create(layer);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
     m.x0 -= bx;
     m.y0 -= by;
     cairo_set_matrix(lc, &m);
@@ -270,7 +286,31 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
         cairo_surface_mark_dirty(mask);
     }
     blurAlphaSurface(mask, sigma);
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(layer);
+    compositeShadow(layerScratch_.data(), maskScratch_.data(), bx, by, width, height);
+    if (key) {
+        // Keep it for the next draw of the same content; the least recently used entry goes.
+        ShadowEntry* slot = nullptr;
+        if (shadowCache_.size() < shadowCacheEntries) {
+            slot = &shadowCache_.emplace_back();
+        } else {
+            slot = &*std::min_element(shadowCache_.begin(), shadowCache_.end(),
+                                      [](const ShadowEntry& a, const ShadowEntry& b) { return a.used < b.used; });
+        }
+        slot->key = *key;
+        slot->used = ++shadowUse_;
+        slot->layer.assign(layerScratch_.begin(), layerScratch_.begin() + static_cast<std::ptrdiff_t>(layerBytes));
+        slot->mask.assign(maskScratch_.begin(), maskScratch_.begin() + static_cast<std::ptrdiff_t>(maskBytes));
+    }
+}
 
+void Canvas::compositeShadow(unsigned char* layerBytes, unsigned char* maskBytes, int bx, int by, int width,
+                             int height) {
+    cairo_surface_t* layer = cairo_image_surface_create_for_data(
+        layerBytes, CAIRO_FORMAT_ARGB32, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(
+        maskBytes, CAIRO_FORMAT_A8, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, width));
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     setSource(cr_, shadow_->color);

@@ -4,6 +4,7 @@
 // One canvas belongs to one thread at a time; canvases on different threads draw at once.
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -52,8 +53,11 @@ public:
     bool hasShadow() const;
 
     // Draws `paint` (which sets its own source) with the current shadow under it.
-    // `bounds` (user space) must cover everything painted.
-    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint);
+    // `bounds` (user space) must cover everything painted. With a `contentKey` (what `paint`
+    // draws, in user space) the blurred layer is kept and a later draw of the same key at the
+    // same place and transform reuses it instead of painting and blurring again.
+    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint,
+                      std::optional<uint64_t> contentKey = std::nullopt);
 
     // Path helpers: every point list is a polyline in user space.
     void fillRect(const RectF& rect, RGBAColor color);
@@ -81,9 +85,20 @@ private:
     cairo_t* cr_;
     std::optional<Shadow> shadow_;
     std::vector<std::optional<Shadow>> stack_;
+    // Paints the layer over the shadow colour through the mask, both width x height at (bx, by).
+    void compositeShadow(unsigned char* layer, unsigned char* mask, int bx, int by, int width, int height);
+
     // Memory of the shadow layer and mask, kept between draws.
     std::vector<unsigned char> layerScratch_;
     std::vector<unsigned char> maskScratch_;
+    struct ShadowEntry {
+        uint64_t key = 0;
+        uint64_t used = 0;
+        std::vector<unsigned char> layer, mask;
+    };
+    static constexpr size_t shadowCacheEntries = 32;
+    std::vector<ShadowEntry> shadowCache_;
+    uint64_t shadowUse_ = 0;
 };
 
 // Adds the rounded rectangle to the current Cairo path.
