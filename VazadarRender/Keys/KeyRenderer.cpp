@@ -443,7 +443,10 @@ void KeyRenderer::encodeSession(const SessionJob& session) {
         w_.result = KeyWorker::Result::unchanged();
         return;
     }
-    w_.lastDeliveredPixels = KeyWorker::Delivered{w_.rgbx, finalHash};
+    // Copied into the kept buffer, which already has the room.
+    if (!w_.lastDeliveredPixels) w_.lastDeliveredPixels.emplace();
+    w_.lastDeliveredPixels->bytes.assign(w_.rgbx.begin(), w_.rgbx.end());
+    w_.lastDeliveredPixels->hash = finalHash;
     w_.result = KeyWorker::Result::image(std::move(jpeg), finalHash, quality);
 }
 
