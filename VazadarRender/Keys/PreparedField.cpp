@@ -188,7 +188,8 @@ void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int6
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
     if (r0 >= r1 || c0 >= c1) return;
-    std::vector<float> field(static_cast<size_t>(n));
+    // Per row: the field, its values, two fractions and two index rows.
+    std::vector<float> field(static_cast<size_t>(6 * n));
     // Row by row, every pass in order, so the row stays in cache between passes.
     for (int64_t r = r0; r < r1; ++r) {
         Quad* line = out + (r - originRow) * n;
@@ -223,15 +224,27 @@ void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line,
         for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
     }
     const float z = tz[r];
+    const int64_t count = c1 - c0;
+    float* F = B + n;
+    float* fc = F + n;
+    float* fp = fc + n;
+    int32_t* ic = reinterpret_cast<int32_t*>(fp + n);
+    int32_t* ip = ic + n;
+    for (int64_t c = c0; c < c1; ++c) F[c] = B[c] * z;
+    current.locate(F + c0, count, ic + c0, fc + c0);
+    if (previous) previous->locate(F + c0, count, ip + c0, fp + c0);
+    const Color4* ct = current.entries();
+    const Color4* pt = previous ? previous->entries() : nullptr;
     for (int64_t c = c0; c < c1; ++c) {
-        const float F = B[c] * z;
-        Color4 C = current.at4(F);
-        if (previous) {
-            const Color4 P = previous->at4(F);
+        const Color4 a = ct[ic[c]], b = ct[ic[c] + 1];
+        Color4 C = a + (b - a) * fc[c];
+        if (pt) {
+            const Color4 pa = pt[ip[c]], pb = pt[ip[c] + 1];
+            const Color4 P = pa + (pb - pa) * fp[c];
             C = P + (C - P) * k_;
         }
         float w = weight;
-        if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+        if (tail > 0) w = weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
         Color4 q;
         std::memcpy(&q, &line[c], sizeof q);
         q = (q + (C - base4) * w) * rgbOnly;

@@ -17,6 +17,7 @@ RampTable::RampTable(const Ramp& ramp) {
         values_[static_cast<size_t>(i)] =
             color4(i == 0 ? ramp.matchedColor(end * 1e-9f) : ramp.matchedColor(static_cast<float>(i) / scale_));
     last_ = color4(ramp.matchedColor(end * 2 + 1));
+    values_.insert(values_.end(), {last_, last_, zero_, zero_});
 }
 
 }  // namespace vazadar

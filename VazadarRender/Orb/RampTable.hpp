@@ -1,6 +1,7 @@
 #pragma once
 // A ramp's luminance-matched colour sampled on an even grid of field values, read back with
 // linear interpolation: the per-pixel form of Ramp::matchedColor.
+#include <cstdint>
 #include <vector>
 
 #include "VazadarRender/Orb/Ramp.hpp"
@@ -31,8 +32,24 @@ public:
         return {c[0], c[1], c[2]};
     }
 
+    // at4 split for rows: entry indices and fractions of `count` field values (a loop the
+    // compiler vectorises), then entry(i) + (entry(i + 1) - entry(i)) * f is at4(x) exactly.
+    void locate(const float* x, int64_t count, int32_t* index, float* fraction) const {
+        for (int64_t k = 0; k < count; ++k) {
+            const float u = x[k] * scale_;
+            const bool positive = x[k] > 0;
+            const bool past = !(u < static_cast<float>(steps));
+            const float inside = positive && !past ? u : 0.0f;
+            const int32_t i = static_cast<int32_t>(inside);
+            fraction[k] = inside - static_cast<float>(i);
+            index[k] = positive ? (past ? steps + 1 : i) : steps + 3;
+        }
+    }
+    const Color4* entries() const { return values_.data(); }
+
 private:
-    std::vector<Color4> values_;  // steps + 1 entries
+    // steps + 1 samples, then the colour past the end and the colour at 0, each twice.
+    std::vector<Color4> values_;
     float scale_ = 0;
     Color4 zero_{}, last_{};
 };
