@@ -58,6 +58,8 @@ public:
     // same place and transform reuses it instead of painting and blurring again.
     void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint,
                       std::optional<uint64_t> contentKey = std::nullopt);
+    // Drops the kept shadows (fonts or settings changed).
+    void forgetShadows() { shadowCache_.clear(); }
 
     // Path helpers: every point list is a polyline in user space.
     void fillRect(const RectF& rect, RGBAColor color);
