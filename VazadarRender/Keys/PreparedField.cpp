@@ -235,20 +235,30 @@ void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line,
     if (previous) previous->locate(F + c0, count, ip + c0, fp + c0);
     const Color4* ct = current.entries();
     const Color4* pt = previous ? previous->entries() : nullptr;
-    for (int64_t c = c0; c < c1; ++c) {
-        const Color4 a = ct[ic[c]], b = ct[ic[c] + 1];
-        Color4 C = a + (b - a) * fc[c];
-        if (pt) {
-            const Color4 pa = pt[ip[c]], pb = pt[ip[c] + 1];
-            const Color4 P = pa + (pb - pa) * fp[c];
-            C = P + (C - P) * k_;
+    // One loop per case, so the common one (no fading ramp, no tail) carries no tests.
+    auto add = [&]<bool fading, bool tailed>() {
+        for (int64_t c = c0; c < c1; ++c) {
+            const Color4 a = ct[ic[c]], b = ct[ic[c] + 1];
+            Color4 C = a + (b - a) * fc[c];
+            if constexpr (fading) {
+                const Color4 pa = pt[ip[c]], pb = pt[ip[c] + 1];
+                const Color4 P = pa + (pb - pa) * fp[c];
+                C = P + (C - P) * k_;
+            }
+            float w = weight;
+            if constexpr (tailed) w = weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+            Color4 q;
+            std::memcpy(&q, &line[c], sizeof q);
+            q = (q + (C - base4) * w) * rgbOnly;
+            std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
-        float w = weight;
-        if (tail > 0) w = weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
-        Color4 q;
-        std::memcpy(&q, &line[c], sizeof q);
-        q = (q + (C - base4) * w) * rgbOnly;
-        std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
+    };
+    if (pt) {
+        if (tail > 0) add.operator()<true, true>();
+        else add.operator()<true, false>();
+    } else {
+        if (tail > 0) add.operator()<false, true>();
+        else add.operator()<false, false>();
     }
 }
 
