@@ -162,20 +162,15 @@ bool completeHuffmanTable(uint8_t counts[17], uint8_t symbols[256], bool isDC) {
         // The new leaf is now the latest of the longest codes, unless it reached 16 bits.
         best = length[k] <= 15 ? k : longest();
     }
-    // Rebuild: by length, then by position.
+    // Rebuild: by length, then by position (positions are distinct, below 512).
     int order[256];
     int placed = 0;
+    int byPosition[512];
+    for (int& k : byPosition) k = -1;
     for (int k = 0; k < 256; ++k)
-        if (length[k] > 0) order[placed++] = k;
-    for (int i = 1; i < placed; ++i) {
-        int v = order[i];
-        int j = i - 1;
-        while (j >= 0 && position[order[j]] > position[v]) {
-            order[j + 1] = order[j];
-            --j;
-        }
-        order[j + 1] = v;
-    }
+        if (length[k] > 0 && position[k] >= 0 && position[k] < 512) byPosition[position[k]] = k;
+    for (int k : byPosition)
+        if (k >= 0) order[placed++] = k;
     std::memset(counts, 0, 17);
     int written = 0;
     for (int len = 1; len <= 16; ++len) {
