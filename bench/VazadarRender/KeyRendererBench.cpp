@@ -287,7 +287,7 @@ static void BM_DistinctFramesHeap(benchmark::State& state) {
     std::vector<SessionActivity> acts = {SessionActivity::thinking, SessionActivity::tool, SessionActivity::streaming,
                                          SessionActivity::waitingPermission};
     auto heap = [] { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1e6; };
-    double warm = 0, end = 0;
+    double warm = 0, half = 0, end = 0;
     for (auto _ : state) {
         double t = baseTime;
         for (int f = 0; f < 3000; ++f) {
@@ -302,10 +302,12 @@ static void BM_DistinctFramesHeap(benchmark::State& state) {
             t += 1.0 / 30.0;
             benchmark::DoNotOptimize(renderer->render(PadLayout(keys, PadMode::grid()), t));
             if (f == 99) warm = heap();
+            if (f == 1499) half = heap();
         }
         end = heap();
     }
     state.counters["heap MB after 100"] = benchmark::Counter(warm);
+    state.counters["heap MB after 1500"] = benchmark::Counter(half);
     state.counters["heap MB after 3000"] = benchmark::Counter(end);
 }
 BENCHMARK(BM_DistinctFramesHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
