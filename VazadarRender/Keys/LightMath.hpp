@@ -5,6 +5,14 @@
 #include <bit>
 #include <cstdint>
 
+// The per-pixel light loops are built twice, for AVX2 (without FMA, so results stay the same
+// bits) and for the baseline, and the loader picks one for the processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VAZADAR_LIGHT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VAZADAR_LIGHT_LOOP
+#endif
+
 namespace vazadar::lightmath {
 
 // e^x for x <= 0, within two float ulps (e^-87 and below come out as about 1.6e-38).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VazadarRender/Keys/LightMath.hpp"
 #include "VazadarRender/Orb/Ramp.hpp"
 
 namespace vazadar {
@@ -87,7 +88,7 @@ uint32_t finishHash(uint32_t h) {
 
 int quantizedByte(float v, float z) { return quantByte(v, z, chords()); }
 
-void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
+VAZADAR_LIGHT_LOOP void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
                    uint32_t* out) {
     const EncodeChords& table = chords();
     const LinearRGB& bg = linearKeyBackground;

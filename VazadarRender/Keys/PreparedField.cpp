@@ -136,7 +136,7 @@ void PreparedField::attachBase(std::shared_ptr<PreparedFieldBase> base, bool com
     cachedBase_ = std::move(base);
 }
 
-void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const {
+VAZADAR_LIGHT_LOOP void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const {
     const float b0 = row(1)[i], b2 = row(3)[i];
     const float* a0 = row(0);
     const float* a2 = row(2);
@@ -200,7 +200,7 @@ void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int6
     }
 }
 
-void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base,
+VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base,
                                   float tail, float* B) const {
     const float* coord = row(12);
     const float* tz = row(13);
