@@ -103,7 +103,8 @@ CacheAnswer cacheEncode(JPEGTableCache* cache, const uint8_t* pixels, int q, siz
     auto encoded = encodeOnce(cache, pixels, q, true, nullptr);
     if (!encoded) return {};
     slot.optimalSize = encoded->size();
-    if (encoded->size() <= limit) {
+    // Tables this quality codes with only at its optimum are not learnt again.
+    if (encoded->size() <= limit && !(optimalOnly && slot.valid)) {
         if (auto learnt = cache->compressor.lastTables()) {
             if (completeTable(learnt->dc0, true) && completeTable(learnt->dc1, true) &&
                 completeTable(learnt->ac0, false) && completeTable(learnt->ac1, false)) {
