@@ -8,7 +8,7 @@
 
 namespace vazadar {
 
-// The one process-wide lock under which text lines and path strokes are drawn.
+// The process-wide lock under which the character renderer draws its scenes.
 std::mutex& renderLock();
 
 // True exactly when VAZADAR_PERF_STAGES is "1"; read anew on every call.

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
+#include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
-#include "VazadarRender/RenderEnvironment.hpp"
 
 namespace vazadar {
 
@@ -206,12 +205,10 @@ void Canvas::setShadow(double blur, RGBAColor color) { shadow_ = Shadow{blur, co
 void Canvas::clearShadow() { shadow_.reset(); }
 bool Canvas::hasShadow() const { return shadow_.has_value() && shadow_->color.alpha > 0; }
 
-void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint, bool locked) {
-    std::unique_lock<std::mutex> lock(renderLock(), std::defer_lock);
+void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint,
+                          std::optional<uint64_t> contentKey) {
     if (!hasShadow()) {
-        if (locked) lock.lock();
         paint(cr_);
-        if (locked) cairo_surface_flush(cairo_get_target(cr_));
         return;
     }
     const double sigma = std::max(shadow_->blur, 0.0) / 2.0;
@@ -239,21 +236,43 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
     const int height = std::clamp(saturatingIntegerCast<int>(std::ceil(std::clamp(y1, -limit, limit))) - by, 0, 4096);
     if (width == 0 || height == 0) return;
 
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* lc = cairo_create(layer);
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
+    std::optional<uint64_t> key;
+    if (contentKey) {
+        Hasher h;
+        h.combineAll(*contentKey, bx, by, width, height, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, sigma,
+                     static_cast<int>(cairo_get_antialias(cr_)));
+        key = h.finalize();
+        for (ShadowEntry& entry : shadowCache_) {
+            if (entry.key != *key) continue;
+            entry.used = ++shadowUse_;
+            compositeShadow(entry.layer.data(), entry.mask.data(), bx, by, width, height);
+            return;
+        }
+    }
+
+    // The layer and mask live in this canvas's scratch memory, cleared for each use.
+    const int layerStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    const size_t layerBytes = static_cast<size_t>(layerStride) * static_cast<size_t>(height);
+    const size_t maskBytes = static_cast<size_t>(maskStride) * static_cast<size_t>(height);
+    if (layerScratch_.size() < layerBytes) layerScratch_.resize(layerBytes);
+    if (maskScratch_.size() < maskBytes) maskScratch_.resize(maskBytes);
+    std::memset(layerScratch_.data(), 0, layerBytes);
+    cairo_surface_t* layer =
+        cairo_image_surface_create_for_data(layerScratch_.data(), CAIRO_FORMAT_ARGB32, width, height, layerStride);
+    cairo_t* lc = cairo_create(layer);
     m.x0 -= bx;
     m.y0 -= by;
     cairo_set_matrix(lc, &m);
     cairo_set_antialias(lc, cairo_get_antialias(cr_));
-    if (locked) lock.lock();
     paint(lc);
-    if (locked) lock.unlock();
     cairo_destroy(lc);
     cairo_surface_flush(layer);
 
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* mask =
+        cairo_image_surface_create_for_data(maskScratch_.data(), CAIRO_FORMAT_A8, width, height, maskStride);
     {
         const unsigned char* src = cairo_image_surface_get_data(layer);
         unsigned char* dst = cairo_image_surface_get_data(mask);
@@ -267,8 +286,31 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
         cairo_surface_mark_dirty(mask);
     }
     blurAlphaSurface(mask, sigma);
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(layer);
+    compositeShadow(layerScratch_.data(), maskScratch_.data(), bx, by, width, height);
+    if (key) {
+        // Keep it for the next draw of the same content; the least recently used entry goes.
+        ShadowEntry* slot = nullptr;
+        if (shadowCache_.size() < shadowCacheEntries) {
+            slot = &shadowCache_.emplace_back();
+        } else {
+            slot = &*std::min_element(shadowCache_.begin(), shadowCache_.end(),
+                                      [](const ShadowEntry& a, const ShadowEntry& b) { return a.used < b.used; });
+        }
+        slot->key = *key;
+        slot->used = ++shadowUse_;
+        slot->layer.assign(layerScratch_.begin(), layerScratch_.begin() + static_cast<std::ptrdiff_t>(layerBytes));
+        slot->mask.assign(maskScratch_.begin(), maskScratch_.begin() + static_cast<std::ptrdiff_t>(maskBytes));
+    }
+}
 
-    if (locked) lock.lock();
+void Canvas::compositeShadow(unsigned char* layerBytes, unsigned char* maskBytes, int bx, int by, int width,
+                             int height) {
+    cairo_surface_t* layer = cairo_image_surface_create_for_data(
+        layerBytes, CAIRO_FORMAT_ARGB32, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(
+        maskBytes, CAIRO_FORMAT_A8, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, width));
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     setSource(cr_, shadow_->color);
@@ -276,8 +318,6 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
     cairo_set_source_surface(cr_, layer, bx, by);
     cairo_paint(cr_);
     cairo_restore(cr_);
-    if (locked) cairo_surface_flush(cairo_get_target(cr_));
-    if (locked) lock.unlock();
     cairo_surface_destroy(mask);
     cairo_surface_destroy(layer);
 }
@@ -287,7 +327,7 @@ void Canvas::fillRect(const RectF& rect, RGBAColor color) {
         cairo_rectangle(c, rect.x, rect.y, rect.width, rect.height);
         setSource(c, color);
         cairo_fill(c);
-    }, false);
+    });
 }
 
 void Canvas::fillEllipse(const RectF& rect, RGBAColor color) {
@@ -296,7 +336,7 @@ void Canvas::fillEllipse(const RectF& rect, RGBAColor color) {
         ellipsePath(c, rect);
         setSource(c, color);
         cairo_fill(c);
-    }, false);
+    });
 }
 
 void Canvas::strokeRect(const RectF& rect, RGBAColor color, double lineWidth) {
@@ -306,7 +346,7 @@ void Canvas::strokeRect(const RectF& rect, RGBAColor color, double lineWidth) {
         setSource(c, color);
         cairo_set_line_width(c, lineWidth);
         cairo_stroke(c);
-    }, true);
+    });
 }
 
 void Canvas::strokePolylines(const std::vector<std::vector<PointF>>& lines, RGBAColor color, double lineWidth,
@@ -338,7 +378,7 @@ void Canvas::strokePolylines(const std::vector<std::vector<PointF>>& lines, RGBA
         cairo_set_line_cap(c, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(c, roundJoins ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
         cairo_stroke(c);
-    }, true);
+    });
 }
 
 void Canvas::strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth) {
@@ -349,7 +389,7 @@ void Canvas::strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth)
         setSource(c, color);
         cairo_set_line_width(c, lineWidth);
         cairo_stroke(c);
-    }, true);
+    });
 }
 
 void addRoundedRectPath(cairo_t* cr, const RectF& r, double radius) {
@@ -368,7 +408,7 @@ void Canvas::fillRoundedRect(const RectF& rect, double radius, RGBAColor color) 
         setSource(c, color);
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
         cairo_fill(c);
-    }, false);
+    });
 }
 
 void Canvas::strokeRoundedRect(const RectF& rect, double radius, RGBAColor color, double lineWidth) {
@@ -378,7 +418,7 @@ void Canvas::strokeRoundedRect(const RectF& rect, double radius, RGBAColor color
         setSource(c, color);
         cairo_set_line_width(c, lineWidth);
         cairo_stroke(c);
-    }, true);
+    });
 }
 
 void Canvas::beginTransparencyLayer() {
@@ -398,11 +438,5 @@ void Canvas::clip(const RectF& rect) {
 }
 
 void Canvas::flush() { cairo_surface_flush(cairo_get_target(cr_)); }
-
-void withRenderLock(Canvas& canvas, const std::function<void(Canvas&)>& draw) {
-    std::lock_guard<std::mutex> lock(renderLock());
-    draw(canvas);
-    canvas.flush();
-}
 
 }  // namespace vazadar

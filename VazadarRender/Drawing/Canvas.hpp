@@ -1,8 +1,10 @@
 #pragma once
 // A drawing context over a Cairo context: key coordinates (y down), plus what Cairo lacks:
 // a soft shadow under whatever is drawn (blurred onto a mask) and transparency layers.
+// One canvas belongs to one thread at a time; canvases on different threads draw at once.
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,15 +53,19 @@ public:
     bool hasShadow() const;
 
     // Draws `paint` (which sets its own source) with the current shadow under it.
-    // `bounds` (user space) must cover everything painted. Takes the render lock around
-    // the actual drawing and the flush when `locked`.
-    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint, bool locked);
+    // `bounds` (user space) must cover everything painted. With a `contentKey` (what `paint`
+    // draws, in user space) the blurred layer is kept and a later draw of the same key at the
+    // same place and transform reuses it instead of painting and blurring again.
+    void drawShadowed(const RectF& bounds, const std::function<void(cairo_t*)>& paint,
+                      std::optional<uint64_t> contentKey = std::nullopt);
+    // Drops the kept shadows (fonts or settings changed).
+    void forgetShadows() { shadowCache_.clear(); }
 
     // Path helpers: every point list is a polyline in user space.
     void fillRect(const RectF& rect, RGBAColor color);
     void fillEllipse(const RectF& rect, RGBAColor color);
     void strokeRect(const RectF& rect, RGBAColor color, double lineWidth);
-    // Strokes polylines (each a separate sub-path) under the render lock; round caps when asked.
+    // Strokes polylines (each a separate sub-path); round caps when asked.
     void strokePolylines(const std::vector<std::vector<PointF>>& lines, RGBAColor color, double lineWidth,
                          bool roundCaps, bool roundJoins);
     void strokeEllipse(const RectF& rect, RGBAColor color, double lineWidth);
@@ -81,11 +87,21 @@ private:
     cairo_t* cr_;
     std::optional<Shadow> shadow_;
     std::vector<std::optional<Shadow>> stack_;
-};
+    // Paints the layer over the shadow colour through the mask, both width x height at (bx, by).
+    void compositeShadow(unsigned char* layer, unsigned char* mask, int bx, int by, int width, int height);
 
-// Runs a drawing operation under the render lock, then flushes the context. The operation
-// draws with Cairo directly: the stamp and stroke helpers take the lock themselves.
-void withRenderLock(Canvas& canvas, const std::function<void(Canvas&)>& draw);
+    // Memory of the shadow layer and mask, kept between draws.
+    std::vector<unsigned char> layerScratch_;
+    std::vector<unsigned char> maskScratch_;
+    struct ShadowEntry {
+        uint64_t key = 0;
+        uint64_t used = 0;
+        std::vector<unsigned char> layer, mask;
+    };
+    static constexpr size_t shadowCacheEntries = 32;
+    std::vector<ShadowEntry> shadowCache_;
+    uint64_t shadowUse_ = 0;
+};
 
 // Adds the rounded rectangle to the current Cairo path.
 void addRoundedRectPath(cairo_t* cr, const RectF& rect, double radius);

@@ -53,7 +53,7 @@ void draw(Canvas& canvas, RGBAColor color, const RectF& box) {
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke(cr);
             cairo_restore(cr);
-        }, true);
+        });
     }
     canvas.restore();
 }

@@ -14,7 +14,7 @@ void addPath(cairo_t* cr);
 
 // The square the glyph occupies in a box, snapped to device pixels.
 RectF glyphRect(const RectF& box, const Canvas& canvas);
-// Strokes the globe (under the render lock) in the square of the box.
+// Strokes the globe in the square of the box.
 void draw(Canvas& canvas, RGBAColor color, const RectF& box);
 // The globe's box on a session key beside its corner mark.
 RectF rect(const std::optional<KeyGlyph::Mark>& beside);

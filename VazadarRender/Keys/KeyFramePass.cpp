@@ -16,6 +16,8 @@ constexpr int64_t panelSide = FieldGrid::panelSide;
 
 // At most this many high-resolution export scratches are kept (a scale-11 set is about 1 GB).
 constexpr size_t maxHighScaleScratches = 2;
+// Scratch sets above this scale (about 75 MB at scale 3) are released when their export returns.
+constexpr int64_t largestKeptScratchScale = 3;
 
 uint64_t processCPU(bool on) {
     if (!on) return 0;
@@ -317,6 +319,7 @@ std::vector<KeyExportImage> KeyFramePass::exportKeys(const PadLayout& layout, in
             renderLog(RenderLogLevel::error, "export failed on key " + std::to_string(i) + ": " + w.result->message);
         }
     }
+    if (s > largestKeptScratchScale) exportScratch_.erase(s);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,7 +14,11 @@ namespace vazadar {
 namespace {
 constexpr size_t maxJPEGBytes = KeypadGeometry::maxJPEGBytes;
 constexpr size_t outputAreaSize = 131072;
-constexpr int headroom = 512;
+// An image this much over the budget with learnt tables is not worth an optimal pass.
+constexpr size_t nearLimitPercent = 8;
+// An image that fits within this share of the budget tries one quality step higher next
+// time, unless the key's own optimal sizes at both steps tell better.
+constexpr size_t roomPercent = 88;
 }  // namespace
 
 // A 4:4:4 compressor for key rasters with a fixed output area and, per quality, the four
@@ -22,6 +27,8 @@ struct JPEGTableCache {
     struct Slot {
         bool valid = false;
         JPEGHuffmanTables tables;
+        // Size of the last optimal encode at this quality (0: none yet).
+        size_t optimalSize = 0;
     };
 
     JPEGCompressor compressor{{.width = static_cast<int>(KeypadGeometry::keySize),
@@ -60,29 +67,51 @@ bool completeTable(JPEGHuffmanTable& table, bool isDC) {
     return jpegdetail::completeHuffmanTable(table.counts, table.symbols, isDC);
 }
 
-// Encode at q fitting `limit`, learning the tables when the slot is missing or too small.
+// Learnt tables of the slot nearest to q (any quality codes with them: they are completed).
+const JPEGHuffmanTables* nearestTables(JPEGTableCache* cache, int q) {
+    for (int d = 0; d <= 100; ++d) {
+        if (q - d >= 1 && cache->slots[q - d].valid) return &cache->slots[q - d].tables;
+        if (q + d <= 100 && cache->slots[q + d].valid) return &cache->slots[q + d].tables;
+    }
+    return nullptr;
+}
+
+// Encode at q with learnt tables; the two-pass optimal coding runs only when no tables are
+// known yet or the image comes out just over `limit` (learnt tables, which code every
+// symbol, cost a few percent over optimal ones). When the last optimal image at q was
+// within that margin of the limit, the optimal coding runs at once. Tables of an optimal
+// encode are kept whenever that image fits.
 CacheAnswer cacheEncode(JPEGTableCache* cache, const uint8_t* pixels, int q, size_t limit) {
     if (!cache || !pixels || q < 1 || q > 100) return {};
     JPEGTableCache::Slot& slot = cache->slots[q];
-    if (slot.valid) {
-        auto encoded = encodeOnce(cache, pixels, q, false, &slot.tables);
-        if (encoded && encoded->size() <= limit) {
+    const size_t near = limit + limit * nearLimitPercent / 100;
+    const size_t lastOptimal = slot.optimalSize;
+    const bool optimalOnly = lastOptimal > 0 && lastOptimal <= near &&
+                             lastOptimal + lastOptimal * nearLimitPercent / 100 > limit;
+    const JPEGHuffmanTables* tables = optimalOnly ? nullptr : nearestTables(cache, q);
+    if (tables) {
+        auto encoded = encodeOnce(cache, pixels, q, false, tables);
+        if (!encoded) return {};
+        if (encoded->size() <= limit) {
             cache->hits += 1;
+            if (!slot.valid) slot = JPEGTableCache::Slot{true, *tables, lastOptimal};
             return {true, *encoded};
         }
+        if (encoded->size() > near) return {true, *encoded};
     }
     cache->passes += 1;
     auto encoded = encodeOnce(cache, pixels, q, true, nullptr);
     if (!encoded) return {};
-    slot.valid = false;
-    if (auto tables = cache->compressor.lastTables()) {
-        slot.tables = *tables;
-        bool keep = limit > (size_t)headroom && encoded->size() <= limit - headroom;
-        if (keep) {
-            keep = completeTable(slot.tables.dc0, true) && completeTable(slot.tables.dc1, true) &&
-                   completeTable(slot.tables.ac0, false) && completeTable(slot.tables.ac1, false);
+    slot.optimalSize = encoded->size();
+    // Tables this quality codes with only at its optimum are not learnt again.
+    if (encoded->size() <= limit && !(optimalOnly && slot.valid)) {
+        if (auto learnt = cache->compressor.lastTables()) {
+            if (completeTable(learnt->dc0, true) && completeTable(learnt->dc1, true) &&
+                completeTable(learnt->ac0, false) && completeTable(learnt->ac1, false)) {
+                slot.valid = true;
+                slot.tables = *learnt;
+            }
         }
-        slot.valid = keep;
     }
     return {true, *encoded};
 }
@@ -112,33 +141,37 @@ bool completeHuffmanTable(uint8_t counts[17], uint8_t symbols[256], bool isDC) {
         int low = k & 0x0F;
         return low >= 1 && low <= 10;
     };
-    for (int k = 0; k < 256; ++k) {
-        if (!valid(k) || length[k] != 0) continue;
+    // The leaf to split: the longest code under 16 bits, the latest placed among equals.
+    auto longest = [&] {
         int best = -1;
         for (int s = 0; s < 256; ++s) {
             if (length[s] < 1 || length[s] > 15) continue;
             if (best < 0 || length[s] > length[best] || (length[s] == length[best] && position[s] > position[best]))
                 best = s;
         }
+        return best;
+    };
+    int best = -1;
+    bool scanned = false;
+    for (int k = 0; k < 256; ++k) {
+        if (!valid(k) || length[k] != 0) continue;
+        if (!scanned) best = longest(), scanned = true;
         if (best < 0) return false;
         length[best] += 1;
         length[k] = length[best];
         position[k] = nextPosition++;
+        // The new leaf is now the latest of the longest codes, unless it reached 16 bits.
+        best = length[k] <= 15 ? k : longest();
     }
-    // Rebuild: by length, then by position.
+    // Rebuild: by length, then by position (positions are distinct, below 512).
     int order[256];
     int placed = 0;
+    int byPosition[512];
+    for (int& k : byPosition) k = -1;
     for (int k = 0; k < 256; ++k)
-        if (length[k] > 0) order[placed++] = k;
-    for (int i = 1; i < placed; ++i) {
-        int v = order[i];
-        int j = i - 1;
-        while (j >= 0 && position[order[j]] > position[v]) {
-            order[j + 1] = order[j];
-            --j;
-        }
-        order[j + 1] = v;
-    }
+        if (length[k] > 0 && position[k] >= 0 && position[k] < 512) byPosition[position[k]] = k;
+    for (int k : byPosition)
+        if (k >= 0) order[placed++] = k;
     std::memset(counts, 0, 17);
     int written = 0;
     for (int len = 1; len <= 16; ++len) {
@@ -175,6 +208,8 @@ uint64_t KeyJPEGEncoder::tableHits() const { return cached_ ? cached_->hits : 0;
 uint64_t KeyJPEGEncoder::histogramPasses() const { return cached_ ? cached_->passes : 0; }
 
 void KeyJPEGEncoder::resetTableCache() {
+    startQuality_.reset();
+    probeHigher_ = false;
     if (!cached_) return;
     for (auto& slot : cached_->slots) slot.valid = false;
 }
@@ -218,6 +253,17 @@ std::optional<size_t> KeyJPEGEncoder::attempt(const uint8_t* pixels, int32_t q) 
     return encoded->size();
 }
 
+std::vector<int32_t> KeyJPEGEncoder::ladder(int32_t m) {
+    std::vector<int32_t> steps;
+    for (int32_t q : {86, 82, 78, 74, 70})
+        if (q >= m) steps.push_back(q);
+    if (m <= 66) {
+        for (int32_t q = 66; q >= m; q -= 4) steps.push_back(q);
+    }
+    if (!steps.empty() && m >= 21 && m < steps.back()) steps.push_back(m);
+    return steps;
+}
+
 KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
     uint64_t start = threadCPU();
     auto account = [&] {
@@ -237,18 +283,22 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
         account();
         return {std::nullopt, 0};
     }
+    const std::vector<int32_t> steps = ladder(m);
+    // The ladder starts at the step that fitted last time, or one above it when that image
+    // left room.
+    size_t first = 0;
+    if (startQuality_) {
+        while (first + 1 < steps.size() && steps[first] > *startQuality_) ++first;
+        if (first > 0 && probeHigher_) --first;
+    }
     std::optional<size_t> size;
     int32_t lastQ = 0;
-    auto step = [&](int32_t q) -> bool {
-        lastLadder_.push_back(q);
-        size = attempt(pixels, q);
-        lastQ = q;
-        return size.has_value();
-    };
     bool fitted = false;
-    for (int32_t q : {86, 82, 78, 74, 70}) {
-        if (q < m) continue;
-        if (!step(q)) {
+    for (size_t i = first; i < steps.size(); ++i) {
+        lastLadder_.push_back(steps[i]);
+        lastQ = steps[i];
+        size = attempt(pixels, steps[i]);
+        if (!size) {
             account();
             return {std::nullopt, 0};
         }
@@ -257,24 +307,19 @@ KeyJPEGResult KeyJPEGEncoder::encode(const uint8_t* pixels, int32_t m) {
             break;
         }
     }
-    if (!fitted && size && *size > maxJPEGBytes && m <= 66) {
-        for (int32_t q = 66; q >= m; q -= 4) {
-            if (!step(q)) {
-                account();
-                return {std::nullopt, 0};
-            }
-            if (*size <= maxJPEGBytes) {
-                fitted = true;
-                break;
-            }
-            if (q - 4 < m) break;
+    if (fitted) {
+        startQuality_ = lastQ;
+        probeHigher_ = *size * 100 <= maxJPEGBytes * roomPercent;
+        const size_t at = cached_ ? cached_->slots[lastQ].optimalSize : 0;
+        const auto above = std::find(steps.begin(), steps.end(), lastQ);
+        if (at > 0 && above != steps.begin() && above != steps.end()) {
+            // The optimal size one step up, scaled from this image's optimal size here.
+            const size_t up = cached_->slots[*(above - 1)].optimalSize;
+            if (up > 0) probeHigher_ = probeHigher_ || std::min(*size, at) * up <= maxJPEGBytes * at;
         }
-    }
-    if (!fitted && size && *size > maxJPEGBytes && m >= 21 && m < lastQ) {
-        if (!step(m)) {
-            account();
-            return {std::nullopt, 0};
-        }
+    } else {
+        startQuality_.reset();
+        probeHigher_ = false;
     }
     KeyJPEGResult result;
     if (!size) {

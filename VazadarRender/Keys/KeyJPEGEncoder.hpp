@@ -1,6 +1,7 @@
 #pragma once
 // Baseline JPEG encoding of one 118 x 118 key raster into a single device packet, with a
-// quality ladder and per-quality Huffman tables learnt from earlier images.
+// quality ladder that starts where the last image fitted and per-quality Huffman tables learnt
+// from earlier images.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,10 +32,12 @@ public:
     virtual uint64_t tableHits() const = 0;
     virtual uint64_t histogramPasses() const = 0;
     virtual std::string lastError() const = 0;
-    // The quality ladder down to minimumQuality; the result may still exceed the budget.
+    // The quality ladder down to minimumQuality, starting near the quality that fitted last
+    // time; the result may still exceed the budget.
     virtual KeyJPEGResult encode(const uint8_t* pixels, int32_t minimumQuality) = 0;
     // One encode at exactly `quality`.
     virtual std::optional<std::vector<uint8_t>> encodeAt(const uint8_t* pixels, int32_t quality) = 0;
+    // Forgets the learnt tables and where the ladder starts.
     virtual void resetTableCache() = 0;
 };
 
@@ -42,7 +45,8 @@ struct JPEGTableCache;
 
 class KeyJPEGEncoder final : public KeyJPEGEncoding {
 public:
-    // `noTableCache` true: every attempt runs the two-pass optimal coding.
+    // `noTableCache` true: every attempt runs the two-pass optimal coding. Otherwise the
+    // optimal coding runs only when no tables are learnt yet or an image is just over budget.
     explicit KeyJPEGEncoder(bool noTableCache = false);
     ~KeyJPEGEncoder() override;
     KeyJPEGEncoder(const KeyJPEGEncoder&) = delete;
@@ -62,6 +66,8 @@ public:
     uint64_t attempts() const { return attempts_; }
     // The qualities of the last ladder encode, in the order tried.
     const std::vector<int32_t>& lastLadder() const { return lastLadder_; }
+    // Every step of the ladder down to minimumQuality.
+    static std::vector<int32_t> ladder(int32_t minimumQuality);
 
     // Worst-case output size of a 118 x 118 4:4:4 image (the plain encoder's buffer).
     static constexpr size_t capacity = 88448;
@@ -81,6 +87,8 @@ private:
     std::string lastError_;
     uint64_t attempts_ = 0;
     std::vector<int32_t> lastLadder_;
+    std::optional<int32_t> startQuality_;
+    bool probeHigher_ = false;
 };
 
 // True exactly when VAZADAR_PERF_GATE is "1".

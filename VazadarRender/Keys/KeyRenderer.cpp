@@ -334,11 +334,14 @@ void KeyRenderer::drawSessionLight(const SessionJob& s, bool hideCurrent) {
             w_.streamingKeyBase->parameters = samples.front().p;
         }
         std::fill(w_.light.begin(), w_.light.end(), Quad{});
+        std::vector<std::unique_ptr<PreparedField>> fields;
+        std::vector<PreparedField::Pass> passes;
         for (size_t i = 0; i < samples.size(); ++i) {
-            PreparedField field(samples[i], w_.grid, s.seed, 0, 0);
-            field.attachBase(w_.streamingKeyBase, i == 0 && !reuse);
-            field.accumulate(0, w_.grid.n, 0, w_.grid.n, true, w_.light.data(), 0, 1.0f, LinearRGB{}, 0.0f);
+            fields.push_back(std::make_unique<PreparedField>(samples[i], w_.grid, s.seed, 0, 0));
+            fields.back()->attachBase(w_.streamingKeyBase, i == 0 && !reuse);
+            passes.push_back({fields.back().get(), 1.0f, LinearRGB{}, 0.0f});
         }
+        PreparedField::accumulateAll(passes, 0, w_.grid.n, 0, w_.grid.n, true, w_.light.data(), 0);
         float inv = 1.0f / static_cast<float>(samples.size());
         for (auto& q : w_.light) q.r *= inv, q.g *= inv, q.b *= inv;
         w_.addStageTime(0, clock_);
@@ -440,7 +443,10 @@ void KeyRenderer::encodeSession(const SessionJob& session) {
         w_.result = KeyWorker::Result::unchanged();
         return;
     }
-    w_.lastDeliveredPixels = KeyWorker::Delivered{w_.rgbx, finalHash};
+    // Copied into the kept buffer, which already has the room.
+    if (!w_.lastDeliveredPixels) w_.lastDeliveredPixels.emplace();
+    w_.lastDeliveredPixels->bytes.assign(w_.rgbx.begin(), w_.rgbx.end());
+    w_.lastDeliveredPixels->hash = finalHash;
     w_.result = KeyWorker::Result::image(std::move(jpeg), finalHash, quality);
 }
 

@@ -195,6 +195,7 @@ void KeyWorker::forget() {
     hubStillSignature.reset();
     lastDeliveredPixels.reset();
     if (auto* adapter = encoder.adapter()) adapter->resetTableCache();
+    if (canvas_) canvas_->forgetShadows();
     governorHeldLevel = 0;
     sessionGovernorLevel = 0;
     sessionGovernorNeeded = 0;

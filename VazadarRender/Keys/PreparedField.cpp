@@ -1,8 +1,12 @@
 #include "VazadarRender/Keys/PreparedField.hpp"
+
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
+#include "VazadarRender/Keys/LightMath.hpp"
+#include "VazadarRender/Orb/RampTable.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace vazadar {
@@ -124,62 +128,137 @@ PreparedField::PreparedField(const FieldSample& sample, const FieldGrid& grid, f
     }
 }
 
-float PreparedField::separable(int64_t i, int64_t j) const {
-    float B = row(0)[j] * row(1)[i] + row(2)[j] * row(3)[i];
-    if (hasFloor_) B += row(4)[j] * row(5)[i];
-    if (hasL1_) B += row(6)[j] * row(7)[i];
-    if (hasL2_) B += row(8)[j] * row(9)[i];
-    if (hasR1_ || hasR2_) {
-        float d = std::sqrt(row(10)[j] + row(11)[i]);
-        if (hasR1_) B += ri_ * gauss(d, rr_, rw_);
-        if (hasR2_) B += r2i_ * gauss(d, r2r_, r2w_);
-    }
-    return B;
-}
-
 void PreparedField::attachBase(std::shared_ptr<PreparedFieldBase> base, bool compute) {
     if (compute && base) {
         base->values.assign(static_cast<size_t>(n * n), 0);
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t j = 0; j < n; ++j) base->values[i * n + j] = separable(i, j);
+        for (int64_t i = 0; i < n; ++i) separableRow(i, 0, n, &base->values[i * n]);
     }
     cachedBase_ = std::move(base);
 }
 
+VAZADAR_LIGHT_LOOP void PreparedField::separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const {
+    const float b0 = row(1)[i], b2 = row(3)[i];
+    const float* a0 = row(0);
+    const float* a2 = row(2);
+    for (int64_t j = c0; j < c1; ++j) out[j] = a0[j] * b0 + a2[j] * b2;
+    if (hasFloor_) {
+        const float b = row(5)[i];
+        const float* a = row(4);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasL1_) {
+        const float b = row(7)[i];
+        const float* a = row(6);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasL2_) {
+        const float b = row(9)[i];
+        const float* a = row(8);
+        for (int64_t j = c0; j < c1; ++j) out[j] += a[j] * b;
+    }
+    if (hasR1_ || hasR2_) {
+        const float dy = row(11)[i];
+        const float* dx = row(10);
+        auto ring = [](float d, float m, float sigma) {
+            float z = (d - m) / sigma;
+            return lightmath::expNonPositive(-0.5f * z * z);
+        };
+        if (hasR1_) {
+            for (int64_t j = c0; j < c1; ++j) out[j] += ri_ * ring(std::sqrt(dx[j] + dy), rr_, rw_);
+        }
+        if (hasR2_) {
+            for (int64_t j = c0; j < c1; ++j) out[j] += r2i_ * ring(std::sqrt(dx[j] + dy), r2r_, r2w_);
+        }
+    }
+}
+
 void PreparedField::accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out,
                                int64_t originRow, float weight, LinearRGB base, float tail) const {
+    const Pass pass{this, weight, base, tail};
+    accumulateAll(std::span<const Pass>(&pass, 1), r0, r1, c0, c1, wholeRows, out, originRow);
+}
+
+void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int64_t r1, int64_t c0, int64_t c1,
+                                  bool wholeRows, Quad* out, int64_t originRow) {
+    if (passes.empty()) return;
+    const int64_t n = passes.front().field->n;
     if (wholeRows) c0 = 0, c1 = n;
     r0 = std::max<int64_t>(r0, 0);
     r1 = std::min(r1, n);
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
+    if (r0 >= r1 || c0 >= c1) return;
+    // Per row: the field, its values, two fractions and two index rows.
+    std::vector<float> field(static_cast<size_t>(6 * n));
+    // Row by row, every pass in order, so the row stays in cache between passes.
+    for (int64_t r = r0; r < r1; ++r) {
+        Quad* line = out + (r - originRow) * n;
+        for (const Pass& pass : passes) {
+            if (pass.field->n != n) continue;
+            pass.field->accumulateRow(r, c0, c1, line, pass.weight, pass.base, pass.tail, field.data());
+        }
+    }
+}
+
+VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base,
+                                  float tail, float* B) const {
     const float* coord = row(12);
     const float* tz = row(13);
     const bool useBase = cachedBase_ && cachedBase_->n == n && cachedBase_->values.size() == size_t(n * n);
-    for (int64_t r = r0; r < r1; ++r) {
-        float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
-        Quad* line = out + (r - originRow) * n;
+    using Color4 = RampTable::Color4;
+    static_assert(sizeof(Quad) == sizeof(Color4));
+    const Color4 base4{base.r, base.g, base.b, 0};
+    const Color4 rgbOnly{1, 1, 1, 0};
+    const RampTable& current = rc_->table();
+    const RampTable* previous = rp_ ? &rp_->table() : nullptr;
+    if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
+    else separableRow(r, c0, c1, B);
+    if (ripple_) {
+        const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
         for (int64_t c = c0; c < c1; ++c) {
-            float B = useBase ? cachedBase_->values[r * n + c] : separable(r, c);
-            if (ripple_) {
-                float x = coord[c] - du_ - 0.5f;
-                B = B * (1.0f + rippleAmp_ * std::sin(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
-            }
-            if (grain_) B = B * (1.0f + grainAmp_ * grain_->value(r, c));
-            float F = B * tz[r];
-            LinearRGB C = rc_->matchedColor(F);
-            if (rp_) {
-                LinearRGB P = rp_->matchedColor(F);
+            float x = coord[c] - du_ - 0.5f;
+            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+        }
+    }
+    if (grain_) {
+        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
+    }
+    const float z = tz[r];
+    const int64_t count = c1 - c0;
+    float* F = B + n;
+    float* fc = F + n;
+    float* fp = fc + n;
+    int32_t* ic = reinterpret_cast<int32_t*>(fp + n);
+    int32_t* ip = ic + n;
+    for (int64_t c = c0; c < c1; ++c) F[c] = B[c] * z;
+    current.locate(F + c0, count, ic + c0, fc + c0);
+    if (previous) previous->locate(F + c0, count, ip + c0, fp + c0);
+    const Color4* ct = current.entries();
+    const Color4* pt = previous ? previous->entries() : nullptr;
+    // One loop per case, so the common one (no fading ramp, no tail) carries no tests.
+    auto add = [&]<bool fading, bool tailed>() {
+        for (int64_t c = c0; c < c1; ++c) {
+            const Color4 a = ct[ic[c]], b = ct[ic[c] + 1];
+            Color4 C = a + (b - a) * fc[c];
+            if constexpr (fading) {
+                const Color4 pa = pt[ip[c]], pb = pt[ip[c] + 1];
+                const Color4 P = pa + (pb - pa) * fp[c];
                 C = P + (C - P) * k_;
             }
             float w = weight;
-            if (tail > 0) w = weight * smooth01((F - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
-            Quad& q = line[c];
-            q.r += (C.r - base.r) * w;
-            q.g += (C.g - base.g) * w;
-            q.b += (C.b - base.b) * w;
-            q.a = 0;
+            if constexpr (tailed) w = weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+            Color4 q;
+            std::memcpy(&q, &line[c], sizeof q);
+            q = (q + (C - base4) * w) * rgbOnly;
+            std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
+    };
+    if (pt) {
+        if (tail > 0) add.operator()<true, true>();
+        else add.operator()<true, false>();
+    } else {
+        if (tail > 0) add.operator()<false, true>();
+        else add.operator()<false, false>();
     }
 }
 
@@ -206,16 +285,19 @@ void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid,
     for (size_t li = 0; li < lights.size(); ++li) {
         const KeyLight& light = lights[li];
         LinearRGB base = (li == 0 && !relative) ? LinearRGB{} : bg;
+        if (light.rowStart >= light.rowEnd || light.colStart >= light.colEnd) continue;
+        std::vector<std::unique_ptr<PreparedField>> fields;
+        std::vector<PreparedField::Pass> passes;
         for (size_t k = 0; k < light.samples.size(); ++k) {
             if (k < light.w.size() && light.w[k] <= 0.0005f) continue;
-            if (light.rowStart >= light.rowEnd || light.colStart >= light.colEnd) continue;
             float du = k < light.du.size() ? light.du[k] : 0.0f;
             float dv = k < light.dv.size() ? light.dv[k] : 0.0f;
             float w = k < light.w.size() ? light.w[k] : 1.0f;
-            PreparedField field(light.samples[k], grid, light.seed, du, dv);
-            field.accumulate(light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
-                             light.colEnd * factor, false, out, 0, w, base, light.tail);
+            fields.push_back(std::make_unique<PreparedField>(light.samples[k], grid, light.seed, du, dv));
+            passes.push_back({fields.back().get(), w, base, light.tail});
         }
+        PreparedField::accumulateAll(passes, light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
+                                     light.colEnd * factor, false, out, 0);
     }
     float inv = 1.0f / c;
     for (int64_t i = 0; i < total; ++i) {
@@ -243,7 +325,9 @@ int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields
     int64_t side = FieldGrid::keySide * scale;
     for (int64_t r = y; r < y + side; ++r)
         for (int64_t c = x; c < x + side; ++c) out[r * n + c] = Quad{};
-    for (const auto& f : fields) f->accumulate(y, y + side, x, x + side, false, out, 0, 1.0f, LinearRGB{}, 0.0f);
+    std::vector<PreparedField::Pass> passes;
+    for (const auto& f : fields) passes.push_back({f.get(), 1.0f, LinearRGB{}, 0.0f});
+    PreparedField::accumulateAll(passes, y, y + side, x, x + side, false, out, 0);
     if (!fields.empty()) {
         float inv = 1.0f / static_cast<float>(fields.size());
         for (int64_t r = y; r < y + side; ++r)
@@ -256,90 +340,6 @@ int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields
             }
     }
     return static_cast<int64_t>(fields.size());
-}
-
-namespace {
-
-float srgbEncode(float v) {
-    if (!(v > 0)) v = 0;
-    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
-}
-
-struct Bounds {
-    std::vector<float> lo, hi;
-};
-const Bounds& bounds() {
-    static const Bounds table = [] {
-        Bounds b;
-        b.lo.resize(32768);
-        b.hi.resize(32768);
-        for (int i = 0; i < 32768; ++i) {
-            b.lo[i] = 255.0f * srgbEncode(static_cast<float>(i) / 32768.0f) - 0.0001f;
-            b.hi[i] = 255.0f * srgbEncode(static_cast<float>(i + 1) / 32768.0f) + 0.0001f;
-        }
-        return b;
-    }();
-    return table;
-}
-
-uint32_t finishHash(uint32_t h) {
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    return (h ^ (h >> 15)) & 0xFFFFFFu;
-}
-
-int exactByte(float v, float z) {
-    float q = 255.0f * srgbEncode(v) + z + 0.5f;
-    q = std::min(std::max(q, 0.0f), 255.0f);
-    return static_cast<int>(q);
-}
-
-int quantByte(float v, float z, const Bounds& b) {
-    if (v > 0.0031308f && v < 1.0f) {
-        int i = static_cast<int>(v * 32768.0f);
-        if (i >= 0 && i < 32768) {
-            float q = std::min(std::max(z + b.lo[i] + 0.5f, 0.0f), 255.0f);
-            int qi = static_cast<int>(q);
-            if (qi == 255 || z + b.hi[i] + 0.5f < static_cast<float>(qi + 1)) return qi;
-        }
-    }
-    return exactByte(v, z);
-}
-
-}  // namespace
-
-void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
-                   uint32_t* out) {
-    const Bounds& b = bounds();
-    const LinearRGB& bg = linearKeyBackground;
-    for (int64_t i = 0; i < count; ++i) {
-        uint32_t Y = static_cast<uint32_t>(y + i);
-        uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
-        uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
-        const Quad* src = light + (y + i) * stride + x;
-        uint32_t* dst = out + i * count;
-        for (int64_t j = 0; j < count; ++j) {
-            const Quad& q = src[j];
-            if (q.r == bg.r && q.g == bg.g && q.b == bg.b) {
-                dst[j] = backgroundPixel;
-                continue;
-            }
-            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
-            float u1 = static_cast<float>(finishHash(ha ^ X)) / 16777215.0f;
-            float u2 = static_cast<float>(finishHash(hb ^ X)) / 16777215.0f;
-            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
-            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
-            float z = u1 - u2;
-            float e = 400.0f * std::max(std::max(q.r - bg.r, q.g - bg.g), q.b - bg.b);
-            if (e < 1.0f) z = e * z;
-            uint32_t R = static_cast<uint32_t>(quantByte(q.r, z, b));
-            uint32_t G = static_cast<uint32_t>(quantByte(q.g, z, b));
-            uint32_t B = static_cast<uint32_t>(quantByte(q.b, z, b));
-            dst[j] = 0xFF000000u | (R << 16) | (G << 8) | B;
-        }
-    }
 }
 
 }  // namespace vazadar

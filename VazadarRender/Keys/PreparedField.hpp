@@ -3,22 +3,19 @@
 // ramps, evaluated into a linear-light quad buffer.
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarRender/Keys/FieldGrid.hpp"
+#include "VazadarRender/Keys/LightQuantizer.hpp"
 #include "VazadarRender/Keys/NoisePlane.hpp"
 #include "VazadarRender/Orb/OrbLight.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 #include "VazadarContracts/Device/KeypadGeometry.hpp"
 
 namespace vazadar {
-
-struct Quad {
-    float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Quad&) const = default;
-};
 
 using PaletteSetRef = std::shared_ptr<const PaletteSet>;
 
@@ -47,11 +44,25 @@ public:
     // Adds the field over rows [r0, r1) and columns [c0, c1) into `out` (n quads a row).
     void accumulate(int64_t r0, int64_t r1, int64_t c0, int64_t c1, bool wholeRows, Quad* out, int64_t originRow,
                     float weight, LinearRGB base, float tail) const;
+    // One field's share of a sum of several (fields of one grid).
+    struct Pass {
+        const PreparedField* field = nullptr;
+        float weight = 1;
+        LinearRGB base;
+        float tail = 0;
+    };
+    // The passes added in order, as accumulate would one after another.
+    static void accumulateAll(std::span<const Pass> passes, int64_t r0, int64_t r1, int64_t c0, int64_t c1,
+                              bool wholeRows, Quad* out, int64_t originRow);
 
     int64_t n = 0;
 
 private:
-    float separable(int64_t i, int64_t j) const;
+    // Adds row r over columns [c0, c1) into line; B is scratch of 6 n floats.
+    void accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base, float tail,
+                       float* B) const;
+    // The separable profiles of row i over columns [c0, c1) into out[c0...c1).
+    void separableRow(int64_t i, int64_t c0, int64_t c1, float* out) const;
     const float* row(int k) const { return &tab_[static_cast<size_t>(k * n)]; }
 
     std::vector<float> tab_;
@@ -85,11 +96,5 @@ std::vector<std::unique_ptr<PreparedField>> preparedPanelFields(const std::vecto
                                                                 const FieldGrid& grid, float seed);
 // Evaluates key k's square of the panel; returns the number of fields.
 int64_t renderPanelKey(const std::vector<std::unique_ptr<PreparedField>>& fields, int64_t key, int64_t scale, Quad* out);
-
-// Linear light to dithered B,G,R,X pixels (Cairo RGB24 words 0xFFRRGGBB); the background
-// stays exactly 0xFF0B0908.
-void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
-                   uint32_t* out);
-inline constexpr uint32_t backgroundPixel = 0xFF0B0908u;
 
 }  // namespace vazadar

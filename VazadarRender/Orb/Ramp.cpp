@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "VazadarRender/Orb/RampTable.hpp"
+
 namespace vazadar {
 
 LinearRGB srgbToLinear(uint32_t rgb) {
@@ -91,6 +93,11 @@ LinearRGB Ramp::matchedColor(float x) const {
         }
     }
     return bg + d * (target / y);
+}
+
+const RampTable& Ramp::table() const {
+    std::call_once(tableOnce_, [this] { table_ = std::make_shared<const RampTable>(*this); });
+    return *table_;
 }
 
 PhoneOrbRamp Ramp::phoneOrbRamp() const {

@@ -2,6 +2,7 @@
 // Colours in linear light and the piecewise colour ramps an orb's light runs through.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -31,6 +32,8 @@ inline constexpr LinearRGB linearKeyBackground{0.0033465356f, 0.0027317430f, 0.0
 // The colour scaled (in linear light, from the base colour) to the mean luminance offset
 // of `set`; unchanged for an empty set or a colour without luminance above the base.
 uint32_t matchedLuminance(uint32_t rgb, const std::vector<uint32_t>& set);
+
+class RampTable;
 
 struct PhoneOrbRamp {
     std::vector<float> positions;
@@ -76,8 +79,12 @@ public:
     LinearRGB matchedColor(float x) const;
 
     PhoneOrbRamp phoneOrbRamp() const;
+    // matchedColor sampled for per-pixel use (built on first use).
+    const RampTable& table() const;
 
 private:
+    mutable std::once_flag tableOnce_;
+    mutable std::shared_ptr<const RampTable> table_;
     mutable std::once_flag phoneOnce_;
     mutable std::optional<PhoneOrbRamp> cachedPhoneOrbRamp_;
 };

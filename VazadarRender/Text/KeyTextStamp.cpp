@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VazadarPlatform/Base/Hasher.hpp"
+
 #include "VazadarRender/Text/KeyTextRects.hpp"
 #include "VazadarRender/Text/KeyTextTrace.hpp"
 #include "VazadarRender/Text/TextLines.hpp"
@@ -39,7 +41,11 @@ double stamp(Canvas& canvas, std::string_view text, double x, double baseline, d
     } else {
         canvas.clearShadow();
     }
-    canvas.drawShadowed(bounds, [&](cairo_t* cr) { line->draw(cr, x, baseline); }, true);
+    Hasher key;
+    key.combineAll(line->text(), font->requestedFamily(), font->size(), font->weight(), color.red, color.green,
+                   color.blue, color.alpha, x, baseline, width);
+    for (const auto& [tag, value] : font->axes()) key.combineAll(tag, value);
+    canvas.drawShadowed(bounds, [&](cairo_t* cr) { line->draw(cr, x, baseline); }, key.finalize());
     canvas.restore();
     return width;
 }

@@ -10,7 +10,7 @@ namespace vazadar {
 
 // Truncates to maxWidth with "…", records the rectangle in the thread's collector (and
 // stops there while it measures), then draws with the soft text shadow (blur 3.5 x scale,
-// 0.85 x textAlpha) under the render lock. Returns the drawn line's width.
+// 0.85 x textAlpha). Returns the drawn line's width.
 double stampKeyTextLine(Canvas& canvas, std::string_view text, double x, double baseline, double maxWidth,
                         const FontRef& font, RGBAColor color, double textAlpha);
 

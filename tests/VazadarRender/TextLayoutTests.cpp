@@ -277,3 +277,53 @@ TEST(CanvasTest, ShadowBlurKeepsMassAndSymmetry) {
 
 }  // namespace
 }  // namespace vazadar
+
+namespace {
+
+std::vector<uint8_t> pixelsOf(vazadar::test::KeySurface& key) {
+    cairo_surface_flush(key.surface());
+    const uint8_t* data = cairo_image_surface_get_data(key.surface());
+    return std::vector<uint8_t>(data, data + cairo_image_surface_get_stride(key.surface()) * key.pixelSide());
+}
+
+void clear(vazadar::test::KeySurface& key) {
+    cairo_t* cr = key.canvas().cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+TEST(KeyTextStampTest, KeptShadowsDrawWhatAFreshCanvasDraws) {
+    using namespace vazadar;
+    const FontSet& fonts = test::shippedFonts();
+    struct Stamp {
+        std::string text;
+        double x, baseline, maxWidth;
+        RGBAColor color;
+        double alpha;
+    };
+    const RGBAColor ink = RGBAColor::fromRGB(0xF2E8DC);
+    // Each case differs from the first in one thing a kept shadow must not be mistaken over.
+    const std::vector<Stamp> stamps = {
+        {"Thinking hard", 9, 36, 100, ink, 1},
+        {"Thinking hard", 9, 36, 100, ink, 1},           // the same again: reused
+        {"Thinking harder", 9, 36, 100, ink, 1},         // other text
+        {"Thinking hard", 9.5, 36, 100, ink, 1},         // moved by half a point
+        {"Thinking hard", 9, 50, 100, ink, 1},           // another line
+        {"Thinking hard", 9, 36, 40, ink, 1},            // truncated
+        {"Thinking hard", 9, 36, 100, RGBAColor::fromRGB(0x40A0FF), 1},  // other ink
+        {"Thinking hard", 9, 36, 100, ink, 0.3},         // fainter shadow
+    };
+    test::KeySurface reused;
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        const Stamp& s = stamps[i];
+        test::KeySurface fresh;
+        stampKeyTextLine(fresh.canvas(), s.text, s.x, s.baseline, s.maxWidth, fonts.head, s.color, s.alpha);
+        clear(reused);
+        stampKeyTextLine(reused.canvas(), s.text, s.x, s.baseline, s.maxWidth, fonts.head, s.color, s.alpha);
+        EXPECT_EQ(pixelsOf(reused), pixelsOf(fresh)) << "stamp " << i;
+    }
+}

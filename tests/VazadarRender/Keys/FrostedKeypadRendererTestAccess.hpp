@@ -23,6 +23,9 @@ public:
     static const std::array<std::optional<int64_t>, 9>& lastHashes(FrostedKeypadRenderer& r) {
         return r.pass_.lastHash_;
     }
+    static std::optional<int32_t> lastQuality(FrostedKeypadRenderer& r, int64_t index) {
+        return r.pass_.lastQuality_.at(static_cast<size_t>(index));
+    }
     static size_t exportScratchCount(FrostedKeypadRenderer& r) { return r.pass_.exportScratch_.size(); }
 };
 

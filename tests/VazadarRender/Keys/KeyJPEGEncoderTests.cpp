@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
@@ -22,6 +23,7 @@ TEST(KeyJPEGEncoder, SmoothKeyFitsAtFirstStepAndDecodes) {
     EXPECT_EQ(decoded->width, 118);
     EXPECT_EQ(decoded->height, 118);
     EXPECT_TRUE(isBaselineJPEG(*result.jpeg));
+    EXPECT_TRUE(isFullChromaJPEG(*result.jpeg));
     // B,G,R,X input: the blue byte of the raster must come back as blue.
     const uint8_t* p = &decoded->rgb[(size_t)(60 * 118 + 100) * 3];
     EXPECT_NEAR(p[2], 200, 6);
@@ -51,6 +53,83 @@ TEST(KeyJPEGEncoder, LadderSequencesOnNoise) {
         EXPECT_GT(result.jpeg->size(), keyPacketBudget) << "full noise never fits";
         EXPECT_TRUE(decodeJPEG(*result.jpeg));
     }
+}
+
+namespace {
+
+// A smooth raster with `rows` rows of noise on top: more rows, a larger image.
+std::vector<uint8_t> bandedRaster(int rows) {
+    auto px = gradientRaster();
+    auto noise = noiseRaster(5, 90);
+    std::copy_n(noise.begin(), static_cast<size_t>(rows) * 118 * 4, px.begin());
+    return px;
+}
+
+}  // namespace
+
+TEST(KeyJPEGEncoder, LadderStartsWhereTheLastImageFittedAndClimbsBack) {
+    // An image that fits only some steps down the ladder.
+    std::optional<std::vector<uint8_t>> middling;
+    int32_t fittedAt = 0;
+    for (int rows = 2; rows <= 118 && !middling; rows += 2) {
+        KeyJPEGEncoder probe;
+        auto px = bandedRaster(rows);
+        auto r = probe.encode(px.data(), 62);
+        ASSERT_TRUE(r.jpeg);
+        if (r.jpeg->size() <= keyPacketBudget && r.quality < 82) {
+            middling = px;
+            fittedAt = r.quality;
+        }
+    }
+    ASSERT_TRUE(middling) << "no band height fits below 82";
+
+    KeyJPEGEncoder encoder;
+    auto first = encoder.encode(middling->data(), 62);
+    ASSERT_TRUE(first.jpeg);
+    EXPECT_EQ(first.quality, fittedAt);
+    EXPECT_EQ(encoder.lastLadder().front(), 86);
+    // The same image again: the same quality, without starting over at the top.
+    auto again = encoder.encode(middling->data(), 62);
+    ASSERT_TRUE(again.jpeg);
+    EXPECT_EQ(again.quality, fittedAt);
+    EXPECT_LE(encoder.lastLadder().size(), 2u);
+    EXPECT_LE(encoder.lastLadder().front(), fittedAt + 4);
+    EXPECT_EQ(decodeJPEG(*again.jpeg)->rgb, decodeJPEG(*first.jpeg)->rgb) << "same quality, same pixels";
+
+    // A quieter image climbs back to the top one step a frame.
+    auto quiet = gradientRaster();
+    int32_t quality = 0;
+    for (int frame = 0; frame < 8 && quality != 86; ++frame) {
+        auto r = encoder.encode(quiet.data(), 62);
+        ASSERT_TRUE(r.jpeg);
+        EXPECT_LE(r.jpeg->size(), keyPacketBudget);
+        EXPECT_GT(r.quality, quality);
+        quality = r.quality;
+    }
+    EXPECT_EQ(quality, 86);
+    // Starting over forgets where the ladder stood.
+    encoder.encode(middling->data(), 62);
+    encoder.resetTableCache();
+    encoder.encode(middling->data(), 62);
+    EXPECT_EQ(encoder.lastLadder().front(), 86);
+}
+
+TEST(KeyJPEGEncoder, LearntTablesAreKeptWhenTheImageFits) {
+    KeyJPEGEncoder encoder;
+    auto px = bandedRaster(30);
+    auto first = encoder.encodeAt(px.data(), 70);
+    ASSERT_TRUE(first);
+    ASSERT_LE(first->size(), keyPacketBudget);
+    EXPECT_EQ(encoder.histogramPasses(), 1u);
+    // Every later image of the key, at that or another quality, codes with learnt tables.
+    for (int32_t q : {70, 74, 62, 70}) {
+        auto out = encoder.encodeAt(px.data(), q);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(isBaselineJPEG(*out));
+        EXPECT_TRUE(decodeJPEG(*out));
+    }
+    EXPECT_EQ(encoder.histogramPasses(), 1u);
+    EXPECT_EQ(encoder.tableHits(), 4u);
 }
 
 TEST(KeyJPEGEncoder, MinimumAbove86GivesEmptyWithoutAttempts) {

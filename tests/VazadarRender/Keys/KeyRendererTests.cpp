@@ -198,6 +198,19 @@ TEST(FrostedKeypadRenderer, ExportScratchesAreBounded) {
     auto layout = gridOf({KeyContent::session(snapshot("a", SessionActivity::idle))});
     for (int64_t scale : {2, 3, 4}) renderer->exportKeys(layout, scale, baseTime);
     EXPECT_LE(FrostedKeypadRendererTestAccess::exportScratchCount(*renderer), 2u);
+    // Large scratches (hundreds of megabytes at the top scales) go when their export returns;
+    // small ones stay for the next export.
+    struct Case {
+        int64_t scale;
+        size_t kept;
+    };
+    for (const Case& c : {Case{4, 0}, Case{2, 1}, Case{3, 1}, Case{6, 0}}) {
+        auto fresh = PhoneRendererFactory::make(Appearance::standard(), std::nullopt);
+        auto images = fresh->exportKeys(layout, c.scale, baseTime);
+        ASSERT_FALSE(images.empty()) << c.scale;
+        EXPECT_EQ(images.front().width, 118 * c.scale);
+        EXPECT_EQ(FrostedKeypadRendererTestAccess::exportScratchCount(*fresh), c.kept) << c.scale;
+    }
 }
 
 TEST(FrostedKeypadRenderer, FocusViewWithApprovalAndQuestionParts) {

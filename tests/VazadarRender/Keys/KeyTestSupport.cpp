@@ -71,6 +71,18 @@ bool isBaselineJPEG(const std::vector<uint8_t>& jpeg) {
     return false;
 }
 
+bool isFullChromaJPEG(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || (jpeg[i + 1] != 0xC0 && jpeg[i + 1] != 0xC1 && jpeg[i + 1] != 0xC2)) continue;
+        const size_t components = jpeg[i + 9];
+        if (components == 0 || i + 10 + 3 * components > jpeg.size()) return false;
+        for (size_t c = 0; c < components; ++c)
+            if (jpeg[i + 11 + 3 * c] != 0x11) return false;
+        return true;
+    }
+    return false;
+}
+
 std::vector<uint8_t> noiseRaster(uint32_t seed, int amplitude) {
     std::vector<uint8_t> px(118 * 472);
     uint32_t h = seed * 2654435761u + 1;

@@ -16,6 +16,8 @@ struct DecodedJPEG {
 std::optional<DecodedJPEG> decodeJPEG(const std::vector<uint8_t>& jpeg);
 // True when the image is baseline (SOF0) as the device requires.
 bool isBaselineJPEG(const std::vector<uint8_t>& jpeg);
+// True when every component of the frame is sampled at full resolution (4:4:4).
+bool isFullChromaJPEG(const std::vector<uint8_t>& jpeg);
 
 // A 118 x 118 B,G,R,X raster of hashed noise (the worst case for size).
 std::vector<uint8_t> noiseRaster(uint32_t seed, int amplitude = 255);

@@ -66,6 +66,30 @@ TEST(LightQuantizer, BackgroundStaysExactAndOutputIsDeterministic) {
     }
 }
 
+TEST(LightQuantizer, FastBytesMatchTheSRGBDefinition) {
+    auto definition = [](float v, float z) {
+        if (!(v > 0)) v = 0;
+        float e = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
+        float q = std::min(std::max(255.0f * e + z + 0.5f, 0.0f), 255.0f);
+        return static_cast<int>(q);
+    };
+    struct Range {
+        float lo, hi;
+    };
+    // The linear toe, the power segment (dark and bright ends), values past 1 and past 2.
+    for (const Range& range : {Range{0.0f, 0.0032f}, Range{0.003f, 0.02f}, Range{0.02f, 1.0f}, Range{0.9f, 2.5f}}) {
+        uint32_t h = 12345;
+        for (int i = 0; i < 200000; ++i) {
+            h = h * 1664525u + 1013904223u;
+            float v = range.lo + (range.hi - range.lo) * static_cast<float>(h >> 8) / 16777216.0f;
+            h = h * 1664525u + 1013904223u;
+            float z = 2.0f * static_cast<float>(h >> 8) / 16777216.0f - 1.0f;
+            ASSERT_EQ(quantizedByte(v, z), definition(v, z)) << "v " << v << " z " << z;
+        }
+    }
+    for (float v : {-1.0f, 0.0f, std::nanf(""), 1.0f, 2.0f, 1e30f}) EXPECT_EQ(quantizedByte(v, 0.25f), definition(v, 0.25f)) << v;
+}
+
 TEST(KeyLights, EmptyListIsBackgroundAndSingleLightAverages) {
     const FieldGrid& g = FieldGrid::standardKey();
     std::vector<Quad> buf(118 * 118);
