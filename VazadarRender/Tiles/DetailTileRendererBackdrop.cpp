@@ -48,6 +48,8 @@ void paintInto(cairo_t* cr, const TileImage& image, const RectF& rect, cairo_fil
     cairo_scale(cr, rect.width / iw, rect.height / ih);
     cairo_set_source_surface(cr, image.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    // Edge pixels continue to the rectangle's border instead of fading into transparency.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     if (!masked && alpha < 1) cairo_paint_with_alpha(cr, alpha);
     else cairo_paint(cr);
     cairo_restore(cr);
