@@ -160,6 +160,8 @@ public:
     const Appearance& appearance() const { return appearance_; }
     void setAppearance(const Appearance& appearance);
     int64_t iconsVersion() const { return iconsVersion_; }
+    // The font registration generation as the owner reports it now.
+    int64_t fontGeneration() const { return fontRegistrationVersion_(); }
 
     // The tile at width x height pixels (RGB24), or nothing for a size below 1 or beyond the
     // image limit.
