@@ -294,6 +294,21 @@ TEST(DetailTileRendererTest, SteadyCrossFadeKeepsTheTitleStill) {
     EXPECT_EQ(restInk, 0);
 }
 
+TEST(DetailTileRendererTest, OddTimesAndClocksDrawWithoutFailing) {
+    DetailTileRenderer renderer;
+    renderer.setAppearance(nekoAppearance());
+    auto text = test::sessionText();
+    text.activity = SessionActivity::thinking;
+    const DemoLoopClock demo = DemoLoopClock::make(DemoLoopProfile::hero60_v1, 59.99, 2);
+    for (double t : {std::nan(""), HUGE_VAL, -1.0e300, 1.0e18}) {
+        for (auto clock : {std::optional<DemoLoopClock>{}, std::optional<DemoLoopClock>{demo}}) {
+            auto tile = renderer.render(text, std::nullopt, 118, 118, {}, Look::keypad, clock, t);
+            ASSERT_TRUE(tile) << t;
+            EXPECT_EQ(cairo_image_surface_get_width(tile.get()), 118);
+        }
+    }
+}
+
 TEST(DetailTileRendererTest, Goldens) {
     DetailTileRenderer renderer;
     auto text = test::sessionText();
