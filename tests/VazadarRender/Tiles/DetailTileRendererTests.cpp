@@ -81,6 +81,34 @@ TEST(DetailTileRendererTest, KeypadTileWithoutPictureIsAFlatFill) {
     EXPECT_GT(inked, 3);
 }
 
+TEST(DetailTileRendererTest, EveryKindInBothLooksAtKeyAndPhoneSizes) {
+    DetailTileRenderer renderer;
+    const uint32_t bg = renderer.orbPalette(AgentKind::claudeCode).bg;
+    const std::pair<int, int> sizes[] = {{118, 118}, {236, 236}, {342, 254}, {600, 150}, {192, 177}};
+    for (auto kind : {DetailTileText::Kind::session, DetailTileText::Kind::hub, DetailTileText::Kind::other,
+                      DetailTileText::Kind::empty}) {
+        auto text = test::sessionText();
+        text.kind = kind;
+        for (auto look : {Look::phone, Look::keypad}) {
+            for (auto [w, h] : sizes) {
+                SCOPED_TRACE(testing::Message() << toString(kind) << " " << w << "x" << h);
+                auto tile = renderer.render(text, Picture::orb(orbFrame(0x8060F0)), w, h, {}, look, std::nullopt,
+                                            frameTime);
+                ASSERT_TRUE(tile);
+                EXPECT_EQ(cairo_image_surface_get_width(tile.get()), w);
+                EXPECT_EQ(cairo_image_surface_get_height(tile.get()), h);
+                // The title's first letters ink the top-left corner, except on an empty tile.
+                long inked = 0;
+                const double pad = renderer.textStyle(text, w, h, look).m.pad;
+                for (int y = int(pad); y < int(pad) + 12; ++y)
+                    for (int x = int(pad); x < int(pad) + 20; ++x)
+                        inked += test::channelDistance(test::rgbAt(tile, x, y), bg) > 80;
+                EXPECT_EQ(inked > 0, kind != DetailTileText::Kind::empty);
+            }
+        }
+    }
+}
+
 TEST(DetailTileRendererTest, KeyPictureWashesTheAverageColour) {
     DetailTileRenderer renderer;
     const uint32_t bg = renderer.orbPalette(AgentKind::claudeCode).bg;
