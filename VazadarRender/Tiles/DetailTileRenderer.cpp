@@ -16,25 +16,6 @@ size_t DetailTileRenderer::FontKeyHash::operator()(const FontKey& k) const {
     return static_cast<size_t>(h.finalize());
 }
 
-size_t DetailTileRenderer::KeyHash::operator()(const BackdropKey& k) const {
-    Hasher h;
-    h.combineAll(k.width, k.height);
-    return static_cast<size_t>(h.finalize());
-}
-
-size_t DetailTileRenderer::KeyHash::operator()(const ShadeKey& k) const {
-    Hasher h;
-    h.combineAll(k.width, k.height, k.shade, k.orbRow, k.bg);
-    return static_cast<size_t>(h.finalize());
-}
-
-size_t DetailTileRenderer::TextStaticKeyHash::operator()(const TextStaticKey& k) const {
-    Hasher h;
-    hashInto(h, k.text);
-    h.combineAll(k.timerShown, k.logo, k.spec, k.width, k.height, k.look);
-    return static_cast<size_t>(h.finalize());
-}
-
 DetailTileRenderer::DetailTileRenderer(std::optional<std::filesystem::path> fontDirectory,
                                        std::function<int64_t()> fontRegistrationVersion)
     : fontRegistrationVersion_(std::move(fontRegistrationVersion)), appearance_(Appearance::standard()) {
@@ -47,7 +28,7 @@ void DetailTileRenderer::setTypeface(std::optional<TypefacePreset> typeface) {
     if (typeface == typeface_) return;
     typeface_ = typeface;
     fonts_.clear();
-    texts_.removeAllItems();
+    layers_.removeAllItems();
 }
 
 void DetailTileRenderer::setAppearance(const Appearance& appearance) {
@@ -57,7 +38,7 @@ void DetailTileRenderer::setAppearance(const Appearance& appearance) {
         providerIcons_ = KeyGlyph::icons(appearance_.providerIconPNGs);
         ++iconsVersion_;
     }
-    if (!(old == appearance_)) texts_.removeAllItems();
+    if (!(old == appearance_)) layers_.removeAllItems();
 }
 
 void DetailTileRenderer::checkFontGeneration() {
@@ -65,7 +46,7 @@ void DetailTileRenderer::checkFontGeneration() {
     if (now == fontFiles_) return;
     fontFiles_ = now;
     fonts_.clear();
-    texts_.removeAllItems();
+    layers_.removeAllItems();
 }
 
 const OrbPalette& DetailTileRenderer::orbPalette(const std::optional<AgentKind>& agent) {
@@ -131,13 +112,6 @@ std::pair<double, double> DetailTileRenderer::phoneTextSizes(int width, int heig
     double s = std::min(width / 342.0, height / 254.0);
     return {24 * s, 44 * s};
 }
-
-PointF DetailTileRenderer::orbCentre(int width, int height) {
-    double m = std::min(width, height);
-    return {std::round(width / 2.0), std::round(height - m / 118.0 * 21)};
-}
-
-double DetailTileRenderer::orbRadius(int width, int height) { return std::min(width, height) / 118.0 * 56; }
 
 namespace {
 
@@ -255,6 +229,30 @@ void DetailTileRenderer::compositeText(const DetailTileText& text, const TileTra
     }
     if (shows && decoration.textAlpha > 0.001)
         drawImage(cr, textImage(text, width, height, look), width, height, decoration.textAlpha);
+}
+
+std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::textLayer(const DetailTileText& text,
+                                                                                int width, int height, Look look) {
+    checkFontGeneration();
+    return layers_.textLayer(text, width, height, look);
+}
+
+TileImage DetailTileRenderer::textImage(const DetailTileText& text, int width, int height, Look look) {
+    auto update = textLayer(text, width, height, look);
+    return update ? update->image : nullptr;
+}
+
+std::vector<RectF> DetailTileRenderer::lineBands(const DetailTileText& text, int width, int height, Look look) {
+    return layers_.lineBands(text, width, height, look);
+}
+
+std::optional<RectF> DetailTileRenderer::markRect(const DetailTileText& text, int width, int height, Look look) {
+    return layers_.markRect(text, width, height, look);
+}
+
+std::optional<std::vector<RectF>> DetailTileRenderer::steadyClipRects(const DetailTileText& text, int width,
+                                                                      int height, Look look) {
+    return layers_.steadyClipRects(text, width, height, look);
 }
 
 void DetailTileRenderer::drawText(const DetailTileText& text, const TileTravelDecoration& travel, int width,

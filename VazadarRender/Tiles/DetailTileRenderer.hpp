@@ -27,22 +27,17 @@
 #include "VazadarRender/Text/TextLine.hpp"
 #include "VazadarRender/Tiles/DetailTileText.hpp"
 #include "VazadarRender/Tiles/TileImage.hpp"
-#include "VazadarRender/Tiles/TileLRU.hpp"
+#include "VazadarRender/Tiles/TileBackdrop.hpp"
+#include "VazadarRender/Tiles/TileTextLayers.hpp"
+#include "VazadarRender/Tiles/TileTextLayout.hpp"
 #include "VazadarRender/Tiles/TileTravelDecoration.hpp"
 
 namespace vazadar {
 
 class DetailTileRenderer {
 public:
-    enum class Look { phone, keypad };
-
-    struct Picture {
-        enum class Kind { orb, key };
-        Kind kind = Kind::orb;
-        TileImage image;
-        static Picture orb(TileImage image) { return {Kind::orb, std::move(image)}; }
-        static Picture key(TileImage image) { return {Kind::key, std::move(image)}; }
-    };
+    using Look = TileLook;
+    using Picture = TilePicture;
 
     struct FontKey {
         double size = 0, weight = 0;
@@ -53,102 +48,22 @@ public:
         size_t operator()(const FontKey& k) const;
     };
 
-    struct Metrics {
-        double pad = 0, title = 0, state = 0, body = 0, lineGap = 1;
-        int maxBodyLines = 0;
-    };
+    using Metrics = TileTextLayout::Metrics;
+    using TextStyle = TileTextLayout::TextStyle;
+    using TextOp = TileTextLayout::TextOp;
+    using TextLayout = TileTextLayout::TextLayout;
+    using StatusRow = TileTextLayout::StatusRow;
+    using ExitSize = TileTextLayout::ExitSize;
+    using TextStaticKey = TileTextLayers::TextStaticKey;
+    using TextEntry = TileTextLayers::TextEntry;
+    using TextLayerUpdate = TileTextLayers::TextLayerUpdate;
+    using Shade = TileBackdrop::Shade;
+    using ShadeKey = TileBackdrop::ShadeKey;
+    using BackdropKey = TileBackdrop::BackdropKey;
+    using Backdrop = TileBackdrop::Pair;
 
-    struct TextStyle {
-        Metrics m;
-        int W = 0, H = 0;
-        RGBAColor textColor, accent, halo;
-        double blur = 0;
-        RGBAColor dim;
-        FontRef name, state, body;
-        RGBAColor nameColor, timerColor, bodyColor;
-        FontRef timer;
-        Look look = Look::phone;
-    };
-
-    struct TextOp {
-        enum class Kind { line, icon, remote, monogram };
-        Kind kind = Kind::line;
-        TextLineRef line;  // line, monogram
-        PointF point;      // line, monogram: the baseline's left end
-        TileImage icon;    // icon
-        RectF rect;        // icon, remote
-        RGBAColor color;   // remote
-    };
-
-    struct TextLayout {
-        std::vector<TextOp> ops;
-        size_t rowBegin = 0, rowEnd = 0;  // the status row's operations; empty on wide tiles
-        double rowTop = 0;
-        double next = 0;
-        bool moved = false;
-        double titleBottom = 0;
-        std::optional<RectF> markReach;
-        std::optional<RectF> markRect;
-        bool hasRow() const { return rowEnd > rowBegin; }
-    };
-
-    struct StatusRow {
-        bool moved = false;
-        double bottom = 0;
-    };
-
-    struct TextStaticKey {
-        DetailTileText text;
-        bool timerShown = false;
-        std::optional<std::string> logo;
-        AdapterPaletteSpec spec;
-        int width = 0, height = 0;
-        Look look = Look::phone;
-        bool operator==(const TextStaticKey&) const = default;
-    };
-    struct TextStaticKeyHash {
-        size_t operator()(const TextStaticKey& k) const;
-    };
-
-    struct TextEntry {
-        TextLayout layout;
-        std::vector<RectF> reach;
-        std::string timer;
-        TileImage image;
-    };
-
-    struct TextLayerUpdate {
-        TileImage image;
-        std::optional<std::string> previousTimer;
-        std::optional<RectF> band;  // full width, y down
-    };
-
-    struct BackdropKey {
-        int width = 0, height = 0;
-        bool operator==(const BackdropKey&) const = default;
-    };
-    enum class Shade { orbFade, orbScrim, wash, orbFadeBare };
-    // The background colour is part of the key: palettes differ in it.
-    struct ShadeKey {
-        int width = 0, height = 0;
-        Shade shade = Shade::wash;
-        double orbRow = 97;
-        uint32_t bg = 0;
-        bool operator==(const ShadeKey&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const BackdropKey& k) const;
-        size_t operator()(const ShadeKey& k) const;
-    };
-    struct Backdrop {
-        TileImage backdrop;
-        TileImage blurTarget;
-    };
-
-    static constexpr size_t textCapacity = 40;
+    static constexpr size_t textCapacity = TileTextLayers::capacity;
     static constexpr size_t fontCapacity = 64;
-    static constexpr size_t backdropCapacity = 8;
-    static constexpr size_t shadeCapacity = 16;
     static constexpr size_t paletteCapacity = 32;
 
     explicit DetailTileRenderer(std::optional<std::filesystem::path> fontDirectory = std::nullopt,
@@ -196,49 +111,59 @@ public:
         return !text.focusHeader && isWide(width, height);
     }
     static std::pair<double, double> phoneTextSizes(int width, int height);
-    static PointF orbCentre(int width, int height);
-    static double orbRadius(int width, int height);
+    static PointF orbCentre(int width, int height) { return TileBackdrop::orbCentre(width, height); }
+    static double orbRadius(int width, int height) { return TileBackdrop::orbRadius(width, height); }
 
     // Text layout.
-    TextStyle textStyle(const DetailTileText& text, int width, int height, Look look);
-    TextLayout layout(const DetailTileText& text, const TextStyle& style, int width, int height);
+    TextStyle textStyle(const DetailTileText& text, int width, int height, Look look) {
+        return layout_.textStyle(text, width, height, look);
+    }
+    TextLayout layout(const DetailTileText& text, const TextStyle& style, int width, int height) {
+        return layout_.layout(text, style, width, height);
+    }
     StatusRow statusRow(const DetailTileText& text, std::vector<std::string>& lines, const TextStyle& style,
-                        std::vector<TextOp>& ops, double top);
-    // Draws the operations; a measuring collector on the thread records line rectangles instead.
-    static void draw(const std::vector<TextOp>& ops, Canvas& canvas);
-    static TextLineRef truncatedLine(const TextLineRef& line, double width);
+                        std::vector<TextOp>& ops, double top) {
+        return layout_.statusRow(text, lines, style, ops, top);
+    }
+    static void draw(const std::vector<TextOp>& ops, Canvas& canvas) { TileTextLayout::draw(ops, canvas); }
+    static TextLineRef truncatedLine(const TextLineRef& line, double width) {
+        return TileTextLayout::truncatedLine(line, width);
+    }
 
     // Text layer cache.
-    TextStaticKey textKey(const DetailTileText& text, int width, int height, Look look);
+    TextStaticKey textKey(const DetailTileText& text, int width, int height, Look look) const {
+        return layers_.textKey(text, width, height, look);
+    }
     std::optional<TextLayerUpdate> redrawTimerRow(TextEntry& entry, const DetailTileText& text,
-                                                  const TextStyle& style, int width, int height);
+                                                  const TextStyle& style, int width, int height) {
+        return layers_.redrawTimerRow(entry, text, style, width, height);
+    }
 
     // Backdrop and shades (tile units, y down).
     std::optional<Backdrop> backdrop(const std::optional<Picture>& picture, const OrbPalette& palette, int width,
                                      int height, const std::vector<TileTravelDecoration::Orb>& orbs, bool resident,
-                                     bool keypad);
-    TileImage shade(Shade kind, const OrbPalette& palette, int width, int height, const TileImage& like);
-    static TileImage orbMask();
+                                     bool keypad) {
+        return backdrop_.backdrop(picture, palette, width, height, orbs, resident, keypad);
+    }
+    TileImage shade(Shade kind, const OrbPalette& palette, int width, int height, const TileImage& like) {
+        return backdrop_.shade(kind, palette, width, height, like);
+    }
+    static TileImage orbMask() { return TileBackdrop::orbMask(); }
 
     // Diagnostics.
-    int64_t textLayouts() const { return textLayouts_; }
-    int64_t timerRowRedraws() const { return timerRowRedraws_; }
-    struct ExitSize {
-        double exit = 0, body = 0, state = 0;
-    };
-    ExitSize lastExitSize() const { return lastExitSize_; }
-    size_t textCount() const { return texts_.size(); }
-    bool hasTextEntry(const TextStaticKey& key) const { return texts_.contains(key); }
+    int64_t textLayouts() const { return layers_.textLayouts(); }
+    int64_t timerRowRedraws() const { return layers_.timerRowRedraws(); }
+    ExitSize lastExitSize() const { return layout_.lastExitSize(); }
+    size_t textCount() const { return layers_.count(); }
+    bool hasTextEntry(const TextStaticKey& key) const { return layers_.contains(key); }
     size_t fontCount() const { return fonts_.size(); }
-    size_t backdropCount() const { return backdropContexts_.size(); }
-    size_t shadeCount() const { return shadeCache_.size(); }
+    size_t backdropCount() const { return backdrop_.backdropCount(); }
+    size_t shadeCount() const { return backdrop_.shadeCount(); }
     size_t paletteCount() const { return paletteCache_.size(); }
 
 private:
     std::shared_ptr<const OrbPalette> sharedPalette(const std::optional<AgentKind>& agent);
     void checkFontGeneration();
-    std::vector<RectF> reachOf(const std::vector<TextOp>& ops, double blur) const;
-    TextEntry* entryFor(const DetailTileText& text, int width, int height, Look look);
     void drawCharacter(const DetailTileText& text, SessionActivity activity, const OrbPalette& palette,
                        const TileTravelDecoration& decoration, cairo_t* cr, int width, int height, Look look,
                        std::optional<DemoLoopClock> clock, double time);
@@ -249,15 +174,12 @@ private:
 
     std::optional<TypefacePreset> typeface_;
     std::function<int64_t()> fontRegistrationVersion_;
-    TileLRU<TextStaticKey, std::shared_ptr<TextEntry>, TextStaticKeyHash> texts_{textCapacity};
+    TileTextLayout layout_{*this};
+    TileTextLayers layers_{*this};
     std::unordered_map<FontKey, FontRef, FontKeyHash> fonts_;
     int64_t fontFiles_ = 0;
-    int64_t timerRowRedraws_ = 0;
-    std::unordered_map<BackdropKey, Backdrop, KeyHash> backdropContexts_;
-    std::unordered_map<ShadeKey, TileImage, KeyHash> shadeCache_;
+    TileBackdrop backdrop_;
     std::vector<std::pair<AdapterPaletteSpec, std::shared_ptr<const OrbPalette>>> paletteCache_;
-    int64_t textLayouts_ = 0;
-    ExitSize lastExitSize_;
     Appearance appearance_;
     std::unordered_map<AgentKind, KeyGlyph::Mark> providerIcons_;
     int64_t iconsVersion_ = 0;

@@ -1,9 +1,9 @@
-// The soft picture behind a tile's text, at a quarter of the tile's resolution: the orb frame
-// (or the orbs travelling across) faded into the palette background, or a wash.
+#include "VazadarRender/Tiles/TileBackdrop.hpp"
+
 #include <algorithm>
 #include <cmath>
 
-#include "VazadarRender/Tiles/DetailTileRenderer.hpp"
+#include "VazadarPlatform/Base/Hasher.hpp"
 
 namespace vazadar {
 
@@ -85,12 +85,31 @@ void paintShade(cairo_t* cr, const TileImage& shade, int width, int height) {
 
 }  // namespace
 
-TileImage DetailTileRenderer::orbMask() {
+size_t TileBackdrop::KeyHash::operator()(const BackdropKey& k) const {
+    Hasher h;
+    h.combineAll(k.width, k.height);
+    return static_cast<size_t>(h.finalize());
+}
+
+size_t TileBackdrop::KeyHash::operator()(const ShadeKey& k) const {
+    Hasher h;
+    h.combineAll(k.width, k.height, k.shade, k.orbRow, k.bg);
+    return static_cast<size_t>(h.finalize());
+}
+
+PointF TileBackdrop::orbCentre(int width, int height) {
+    double m = std::min(width, height);
+    return {std::round(width / 2.0), std::round(height - m / 118.0 * 21)};
+}
+
+double TileBackdrop::orbRadius(int width, int height) { return std::min(width, height) / 118.0 * 56; }
+
+TileImage TileBackdrop::orbMask() {
     static const TileImage mask = buildOrbMask();
     return mask;
 }
 
-TileImage DetailTileRenderer::shade(Shade kind, const OrbPalette& palette, int width, int height,
+TileImage TileBackdrop::shade(Shade kind, const OrbPalette& palette, int width, int height,
                                     const TileImage& like) {
     if (!like || width < 1 || height < 1) return nullptr;
     ShadeKey key{width, height, kind, 97.0, palette.bg};
@@ -132,12 +151,12 @@ TileImage DetailTileRenderer::shade(Shade kind, const OrbPalette& palette, int w
     return image;
 }
 
-std::optional<DetailTileRenderer::Backdrop> DetailTileRenderer::backdrop(
-    const std::optional<Picture>& picture, const OrbPalette& palette, int width, int height,
+std::optional<TileBackdrop::Pair> TileBackdrop::backdrop(
+    const std::optional<TilePicture>& picture, const OrbPalette& palette, int width, int height,
     const std::vector<TileTravelDecoration::Orb>& orbs, bool resident, bool keypad) {
     if (width < 1 || height < 1 || width > tileImageLimit || height > tileImageLimit) return std::nullopt;
     BackdropKey key{width, height};
-    Backdrop pair;
+    Pair pair;
     if (auto it = backdropContexts_.find(key); it != backdropContexts_.end()) {
         pair = it->second;
     } else {
@@ -160,7 +179,7 @@ std::optional<DetailTileRenderer::Backdrop> DetailTileRenderer::backdrop(
     const double s = std::min(W, H) / 118;
     const TileImage mask = orbMask();
     Shade k = Shade::wash;
-    if (picture && picture->kind == Picture::Kind::key) {
+    if (picture && picture->kind == TilePicture::Kind::key) {
         TileImage small = makeTileImage(CAIRO_FORMAT_RGB24, 8, 8);
         if (small && picture->image) {
             cairo_t* sc = cairo_create(small.get());
@@ -169,7 +188,7 @@ std::optional<DetailTileRenderer::Backdrop> DetailTileRenderer::backdrop(
             cairo_surface_flush(small.get());
             paintInto(cr, small, {0, 0, W, H}, CAIRO_FILTER_GOOD, 1, nullptr, std::nullopt);
         }
-    } else if (picture && picture->kind == Picture::Kind::orb) {
+    } else if (picture && picture->kind == TilePicture::Kind::orb) {
         if (!orbs.empty()) {
             if (resident && mask) {
                 PointF c = orbCentre(width, height);

@@ -1,5 +1,5 @@
-// The text layer cache: one transparent layer per text, size, look and palette, reused while
-// nothing that shapes it changes; a new timer on the status row repaints only that row.
+#include "VazadarRender/Tiles/TileTextLayers.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,7 +21,7 @@ struct LayerContext {
 };
 
 // A transparent layer with the text halo set, as every text layer is drawn.
-std::unique_ptr<LayerContext> makeLayer(int width, int height, const DetailTileRenderer::TextStyle& style) {
+std::unique_ptr<LayerContext> makeLayer(int width, int height, const TileTextLayout::TextStyle& style) {
     auto layer = std::make_unique<LayerContext>();
     layer->image = makeTileImage(CAIRO_FORMAT_ARGB32, width, height);
     if (!layer->image) return nullptr;
@@ -42,43 +42,49 @@ bool intersects(const RectF& a, const RectF& b) {
 
 }  // namespace
 
-DetailTileRenderer::TextStaticKey DetailTileRenderer::textKey(const DetailTileText& text, int width, int height,
-                                                             Look look) {
+size_t TileTextLayers::TextStaticKeyHash::operator()(const TextStaticKey& k) const {
+    Hasher h;
+    hashInto(h, k.text);
+    h.combineAll(k.timerShown, k.logo, k.spec, k.width, k.height, k.look);
+    return static_cast<size_t>(h.finalize());
+}
+
+TileTextLayers::TextStaticKey TileTextLayers::textKey(const DetailTileText& text, int width, int height,
+                                                     Look look) const {
     TextStaticKey key;
     key.text = text;
-    if (!showsTimerInline(text, width, height)) key.text.timer.clear();
+    if (!DetailTileRenderer::showsTimerInline(text, width, height)) key.text.timer.clear();
     key.timerShown = !text.timer.empty();
-    key.logo = pictureKey(text);
-    key.spec = appearance_.paletteSpec(text.agent.value_or(AgentKind::claudeCode));
+    key.logo = renderer_.pictureKey(text);
+    key.spec = renderer_.appearance().paletteSpec(text.agent.value_or(AgentKind::claudeCode));
     key.width = width;
     key.height = height;
     key.look = look;
     return key;
 }
 
-std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::textLayer(const DetailTileText& text,
+std::optional<TileTextLayers::TextLayerUpdate> TileTextLayers::textLayer(const DetailTileText& text,
                                                                                 int width, int height, Look look) {
     if (width < 1 || height < 1 || width > tileImageLimit || height > tileImageLimit) return std::nullopt;
-    checkFontGeneration();
     TextStaticKey key = textKey(text, width, height, look);
     std::shared_ptr<TextEntry> entry;
     if (auto* found = texts_.get(key)) entry = *found;
     if (entry && entry->timer == text.timer) return TextLayerUpdate{entry->image, std::nullopt, std::nullopt};
     ++textLayouts_;
-    TextStyle style = textStyle(text, width, height, look);
+    TileTextLayout::TextStyle style = renderer_.textStyle(text, width, height, look);
     if (entry && entry->layout.hasRow() && !entry->layout.moved) {
         if (auto update = redrawTimerRow(*entry, text, style, width, height)) {
             ++timerRowRedraws_;
             return update;
         }
     }
-    TextLayout laid = layout(text, style, width, height);
+    TileTextLayout::TextLayout laid = renderer_.layout(text, style, width, height);
     auto layer = makeLayer(width, height, style);
     if (!layer) return std::nullopt;
-    draw(laid.ops, *layer->canvas);
+    TileTextLayout::draw(laid.ops, *layer->canvas);
     cairo_surface_flush(layer->image.get());
     auto stored = std::make_shared<TextEntry>();
-    stored->reach = reachOf(laid.ops, style.blur);
+    stored->reach = TileTextLayout::reachOf(laid.ops, style.blur);
     stored->layout = std::move(laid);
     stored->timer = text.timer;
     stored->image = layer->image;
@@ -86,16 +92,14 @@ std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::textLayer
     return TextLayerUpdate{stored->image, std::nullopt, std::nullopt};
 }
 
-std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::redrawTimerRow(TextEntry& entry,
-                                                                                      const DetailTileText& text,
-                                                                                      const TextStyle& style,
-                                                                                      int width, int height) {
-    const TextLayout& old = entry.layout;
-    std::vector<TextOp> rowOps;
+std::optional<TileTextLayers::TextLayerUpdate> TileTextLayers::redrawTimerRow(
+    TextEntry& entry, const DetailTileText& text, const TileTextLayout::TextStyle& style, int width, int height) {
+    const TileTextLayout::TextLayout& old = entry.layout;
+    std::vector<TileTextLayout::TextOp> rowOps;
     std::vector<std::string> lines = text.lines;
-    StatusRow row = statusRow(text, lines, style, rowOps, old.rowTop);
+    TileTextLayout::StatusRow row = renderer_.statusRow(text, lines, style, rowOps, old.rowTop);
     if (row.moved || row.bottom != old.next || rowOps.empty()) return std::nullopt;
-    std::vector<RectF> rowReach = reachOf(rowOps, style.blur);
+    std::vector<RectF> rowReach = TileTextLayout::reachOf(rowOps, style.blur);
     std::optional<RectF> oldBand;
     for (size_t i = old.rowBegin; i < old.rowEnd && i < entry.reach.size(); ++i) {
         const RectF& r = entry.reach[i];
@@ -112,7 +116,7 @@ std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::redrawTim
     const double y1 = std::min(std::ceil(oldBand->maxY()), double(height));
     if (y0 >= y1) return std::nullopt;
     if (rowOps.size() != old.rowEnd - old.rowBegin) return std::nullopt;
-    std::vector<TextOp> ops = old.ops;
+    std::vector<TileTextLayout::TextOp> ops = old.ops;
     std::vector<RectF> reach = entry.reach;
     std::copy(rowOps.begin(), rowOps.end(), ops.begin() + static_cast<std::ptrdiff_t>(old.rowBegin));
     std::copy(rowReach.begin(), rowReach.end(), reach.begin() + static_cast<std::ptrdiff_t>(old.rowBegin));
@@ -138,11 +142,11 @@ std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::redrawTim
     cairo_restore(cr);
     layer->canvas->save();
     layer->canvas->clip(band);
-    std::vector<TextOp> touching;
+    std::vector<TileTextLayout::TextOp> touching;
     for (size_t i = 0; i < ops.size(); ++i) {
         if (intersects(reach[i], band)) touching.push_back(ops[i]);
     }
-    draw(touching, *layer->canvas);
+    TileTextLayout::draw(touching, *layer->canvas);
     layer->canvas->restore();
     cairo_surface_flush(to);
 
@@ -157,40 +161,35 @@ std::optional<DetailTileRenderer::TextLayerUpdate> DetailTileRenderer::redrawTim
     return TextLayerUpdate{stored->image, previous, band};
 }
 
-TileImage DetailTileRenderer::textImage(const DetailTileText& text, int width, int height, Look look) {
-    auto update = textLayer(text, width, height, look);
-    return update ? update->image : nullptr;
-}
-
-DetailTileRenderer::TextEntry* DetailTileRenderer::entryFor(const DetailTileText& text, int width, int height,
-                                                           Look look) {
+TileTextLayers::TextEntry* TileTextLayers::entryFor(const DetailTileText& text, int width, int height,
+                                                   Look look) {
     auto* found = texts_.get(textKey(text, width, height, look));
     return found ? found->get() : nullptr;
 }
 
-std::vector<RectF> DetailTileRenderer::lineBands(const DetailTileText& text, int width, int height, Look look) {
+std::vector<RectF> TileTextLayers::lineBands(const DetailTileText& text, int width, int height, Look look) {
     if (text.kind == DetailTileText::Kind::empty) return {};
-    textLayer(text, width, height, look);
+    renderer_.textLayer(text, width, height, look);
     TextEntry* entry = entryFor(text, width, height, look);
     if (!entry) return {};
-    const double pad = textStyle(text, width, height, look).m.pad;
+    const double pad = renderer_.textStyle(text, width, height, look).m.pad;
     std::vector<RectF> bands;
     for (const auto& op : entry->layout.ops) {
-        if (op.kind != TextOp::Kind::line) continue;
+        if (op.kind != TileTextLayout::TextOp::Kind::line) continue;
         bands.push_back({pad, op.point.y - op.line->ascent(), width - 2 * pad, op.line->ascent() + op.line->descent()});
     }
     return bands;
 }
 
-std::optional<RectF> DetailTileRenderer::markRect(const DetailTileText& text, int width, int height, Look look) {
+std::optional<RectF> TileTextLayers::markRect(const DetailTileText& text, int width, int height, Look look) {
     if (text.kind == DetailTileText::Kind::empty) return std::nullopt;
-    textLayer(text, width, height, look);
+    renderer_.textLayer(text, width, height, look);
     TextEntry* entry = entryFor(text, width, height, look);
     if (!entry) return std::nullopt;
     return entry->layout.markRect;
 }
 
-std::optional<std::vector<RectF>> DetailTileRenderer::steadyClipRects(const DetailTileText& text, int width,
+std::optional<std::vector<RectF>> TileTextLayers::steadyClipRects(const DetailTileText& text, int width,
                                                                       int height, Look look) {
     if (width < 1 || height < 1) return std::nullopt;
     TextEntry* entry = entryFor(text, width, height, look);

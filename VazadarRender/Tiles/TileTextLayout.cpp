@@ -1,5 +1,5 @@
-// Tile text layout: styles of both looks, the title, status row, mark, body and exit line, and
-// the drawing of the resulting operations.
+#include "VazadarRender/Tiles/TileTextLayout.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,9 +94,9 @@ RectF lineRect(const TextLineRef& line, PointF at) {
     return {at.x, at.y - line->ascent(), line->width(), line->ascent() + line->descent()};
 }
 
-DetailTileRenderer::TextOp lineOp(TextLineRef line, PointF at) {
-    DetailTileRenderer::TextOp op;
-    op.kind = DetailTileRenderer::TextOp::Kind::line;
+TileTextLayout::TextOp lineOp(TextLineRef line, PointF at) {
+    TileTextLayout::TextOp op;
+    op.kind = TileTextLayout::TextOp::Kind::line;
     op.line = std::move(line);
     op.point = at;
     return op;
@@ -104,16 +104,16 @@ DetailTileRenderer::TextOp lineOp(TextLineRef line, PointF at) {
 
 }  // namespace
 
-TextLineRef DetailTileRenderer::truncatedLine(const TextLineRef& line, double width) {
+TextLineRef TileTextLayout::truncatedLine(const TextLineRef& line, double width) {
     double limit = std::max(width, 1.0);
     if (line->width() > limit) return line->truncated(limit);
     return line;
 }
 
-DetailTileRenderer::TextStyle DetailTileRenderer::textStyle(const DetailTileText& text, int width, int height,
+TileTextLayout::TextStyle TileTextLayout::textStyle(const DetailTileText& text, int width, int height,
                                                             Look look) {
-    const bool wide = !text.focusHeader && isWide(width, height);
-    const OrbPalette& p = orbPalette(text.agent);
+    const bool wide = !text.focusHeader && DetailTileRenderer::isWide(width, height);
+    const OrbPalette& p = renderer_.orbPalette(text.agent);
     TextStyle st;
     st.W = width;
     st.H = height;
@@ -127,10 +127,10 @@ DetailTileRenderer::TextStyle DetailTileRenderer::textStyle(const DetailTileText
         double s = wide ? H / 80 : std::min(W, H) / 118;
         st.m = Metrics{std::round(9 * s), 15 * s, 14.5 * s, 12 * s, wide ? 1.04 : 1.0, wide ? 2 : 3};
         st.blur = 3.5 * s;
-        st.name = font(true, 15 * s, 600);
-        st.state = font(true, 14.5 * s, 600);
-        st.body = font(true, 12 * s, 400);
-        st.timer = font(true, 13 * s, 500);
+        st.name = renderer_.font(true, 15 * s, 600);
+        st.state = renderer_.font(true, 14.5 * s, 600);
+        st.body = renderer_.font(true, 12 * s, 400);
+        st.timer = renderer_.font(true, 13 * s, 500);
         st.halo = RGBAColor{0.02, 0.015, 0.01, 0.85};
         st.timerColor = st.dim;
         OrbState os = orbState(text.activity);
@@ -148,17 +148,17 @@ DetailTileRenderer::TextStyle DetailTileRenderer::textStyle(const DetailTileText
             st.m = Metrics{std::round(18 * s), 44 * s, 30 * s, 24 * s, 1.06, 3};
         }
         st.blur = std::max(st.m.body * 0.18, 2.0);
-        st.name = font(false, st.m.title, 640);
-        st.state = font(false, st.m.state, 580);
+        st.name = renderer_.font(false, st.m.title, 640);
+        st.state = renderer_.font(false, st.m.state, 580);
         st.timer = st.state;
-        st.body = font(false, st.m.body, 470);
+        st.body = renderer_.font(false, st.m.body, 470);
         st.nameColor = st.timerColor = st.bodyColor = st.textColor;
         st.halo = RGBAColor::fromRGB(p.bg, 0.9);
     }
     return st;
 }
 
-DetailTileRenderer::StatusRow DetailTileRenderer::statusRow(const DetailTileText& text,
+TileTextLayout::StatusRow TileTextLayout::statusRow(const DetailTileText& text,
                                                             std::vector<std::string>& lines, const TextStyle& style,
                                                             std::vector<TextOp>& ops, double top) {
     const double pad = style.m.pad;
@@ -200,12 +200,12 @@ DetailTileRenderer::StatusRow DetailTileRenderer::statusRow(const DetailTileText
     return {moved, top + style.m.lineGap * (A + D)};
 }
 
-DetailTileRenderer::TextLayout DetailTileRenderer::layout(const DetailTileText& text, const TextStyle& style,
+TileTextLayout::TextLayout TileTextLayout::layout(const DetailTileText& text, const TextStyle& style,
                                                           int width, int height) {
     TextLayout out;
     const double W = width, H = height;
     const double pad = style.m.pad;
-    const bool wide = !text.focusHeader && isWide(width, height);
+    const bool wide = !text.focusHeader && DetailTileRenderer::isWide(width, height);
     const bool keypad = style.look == Look::keypad;
     std::vector<std::string> lines = text.lines;
     std::string title = text.title.empty() ? std::string(" ") : text.title;
@@ -277,7 +277,7 @@ DetailTileRenderer::TextLayout DetailTileRenderer::layout(const DetailTileText& 
     const double inset = keypad ? std::round(4 * s) : pad;
     const double o = keypad ? std::round(28 * s) : std::round(H * 0.16);
     const RectF markSquare{W - inset - o, H - inset - o, o, o};
-    std::optional<KeyGlyph::Mark> mark = picture(text);
+    std::optional<KeyGlyph::Mark> mark = renderer_.picture(text);
     std::optional<RectF> area;
     const double reachGrow = std::ceil(style.blur * 3 + 3);
     if (mark) {
@@ -289,7 +289,7 @@ DetailTileRenderer::TextLayout DetailTileRenderer::layout(const DetailTileText& 
             op.rect = markSquare;
         } else {
             op.kind = TextOp::Kind::monogram;
-            FontRef f = font(false, keypad ? 12 * s : o * 0.6, 700);
+            FontRef f = renderer_.font(false, keypad ? 12 * s : o * 0.6, 700);
             op.line = makeLine(*mark->monogramText(), f, style.textColor);
             if (keypad) {
                 op.point = {W - 29 * s, H - 8 * s};
@@ -347,14 +347,14 @@ DetailTileRenderer::TextLayout DetailTileRenderer::layout(const DetailTileText& 
     // Exit line.
     if (!text.exitLine.empty()) {
         double e = style.m.body * 0.7;
-        FontRef f = font(false, e, 560);
+        FontRef f = renderer_.font(false, e, 560);
         TextLineRef l = makeLine(text.exitLine, f, style.dim);
         double b = std::max(std::round(pad * 0.3), 2.0), g = pad * 0.2;
         double room = H - b - y - g;
         double ad = l->ascent() + l->descent();
         if (room < ad && ad > 0) {
             e = std::max(std::max(style.m.body * 0.4, 7.0), std::floor(e * room / ad));
-            f = font(false, e, 560);
+            f = renderer_.font(false, e, 560);
             l = makeLine(text.exitLine, f, style.dim);
             ad = l->ascent() + l->descent();
         }
@@ -367,7 +367,7 @@ DetailTileRenderer::TextLayout DetailTileRenderer::layout(const DetailTileText& 
     return out;
 }
 
-void DetailTileRenderer::draw(const std::vector<TextOp>& ops, Canvas& canvas) {
+void TileTextLayout::draw(const std::vector<TextOp>& ops, Canvas& canvas) {
     KeyTextRects* collector = KeyTextRects::current();
     for (const auto& op : ops) {
         switch (op.kind) {
@@ -412,7 +412,7 @@ void DetailTileRenderer::draw(const std::vector<TextOp>& ops, Canvas& canvas) {
     }
 }
 
-std::vector<RectF> DetailTileRenderer::reachOf(const std::vector<TextOp>& ops, double blur) const {
+std::vector<RectF> TileTextLayout::reachOf(const std::vector<TextOp>& ops, double blur) {
     const double by = std::ceil(blur * 3 + 3);
     std::vector<RectF> out;
     out.reserve(ops.size());
