@@ -82,6 +82,34 @@ std::shared_ptr<const CharacterScene> CharacterRenderer::scene(std::string_view 
     return compiled;
 }
 
+std::optional<SceneRect> CharacterRenderer::sceneBounds(std::string_view name) {
+    auto sc = scene(name);
+    if (!sc) return std::nullopt;
+    return sc->bounds;
+}
+
+std::optional<SceneRect> CharacterRenderer::stateBounds(std::string_view name, SessionActivity activity) {
+    if (activity == SessionActivity::empty) return std::nullopt;
+    auto sc = scene(name);
+    if (!sc) return std::nullopt;
+    const CharacterSceneState* st = sc->state(toString(activity));
+    if (!st) return std::nullopt;
+    return st->bounds;
+}
+
+void CharacterRenderer::quietBehindText(uint8_t* pixels, int stride, int pixelSide, const std::vector<RectF>& textRects,
+                                        const SceneRect& sceneBounds) {
+    vazadar::quietBehindText(pixels, stride, pixelSide, textRects, sceneBounds);
+}
+
+std::optional<CharacterRamp> characterRamp(const OrbPalette& palette, SessionActivity activity) {
+    auto ramp = palette.ramps.find(activity);
+    auto accent = palette.accent.find(activity);
+    if (ramp == palette.ramps.end() || ramp->second.size() < 4 || accent == palette.accent.end()) return std::nullopt;
+    const auto& c = ramp->second;
+    return CharacterRamp{c[0], c[1], c[2], c[3], c.size() >= 5 ? c[4] : c[3], accent->second};
+}
+
 std::optional<double> CharacterRenderer::loopPeriod(std::string_view name, SessionActivity activity) {
     if (activity == SessionActivity::empty) return std::nullopt;
     auto sc = scene(name);

@@ -16,6 +16,7 @@
 
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Character/CharacterScene.hpp"
+#include "VazadarContracts/Palette/OrbPalette.hpp"
 #include "VazadarContracts/Session/SessionActivity.hpp"
 
 namespace vazadar {
@@ -31,6 +32,10 @@ public:
     // A name fails once per process: a missing or refused document is remembered.
     std::shared_ptr<const CharacterScene> scene(std::string_view name);
     bool hasCharacter(std::string_view name) { return scene(name) != nullptr; }
+    // The union of all states' bounds; none without a scene.
+    std::optional<SceneRect> sceneBounds(std::string_view name);
+    // The bounds of the activity's state; none for `empty`, without a scene or state.
+    std::optional<SceneRect> stateBounds(std::string_view name, SessionActivity activity);
     // Seconds of the whole loop of a state; 0 without animations; none above 60 s.
     std::optional<double> loopPeriod(std::string_view name, SessionActivity activity);
 
@@ -50,6 +55,16 @@ public:
     // over its loop; none when nothing is ever visible. Computed once per character.
     std::optional<SceneRect> fixedInk(std::string_view name);
 
+    // One compiled node into a context whose user space is the scene's; the caller holds the
+    // render lock.
+    static void drawNode(const SceneNode& node, cairo_t* cr, const CharacterRamp& ramp,
+                         std::optional<double> clockPhaseSeconds, double time, double phase) {
+        drawSceneNode(node, cr, ramp, clockPhaseSeconds, time, phase);
+    }
+    // The text keep-out pass over a freshly drawn square bitmap (scene-unit rectangles).
+    static void quietBehindText(uint8_t* pixels, int stride, int pixelSide, const std::vector<RectF>& textRects,
+                                const SceneRect& sceneBounds);
+
     // A phase of 0 to 9.999 s from a session identity, so sessions do not move in step.
     static double phaseOffset(std::string_view seed);
 
@@ -60,5 +75,10 @@ private:
     std::set<std::string> missing_;
     std::unordered_map<std::string, SceneRect> fixedInkCache_;
 };
+
+// The six character colours of an activity from a palette: ramp colours 0 to 3, the fifth (or
+// the fourth of a four-colour ramp) and the accent. None for a ramp of fewer than four colours or
+// a missing accent.
+std::optional<CharacterRamp> characterRamp(const OrbPalette& palette, SessionActivity activity);
 
 }  // namespace vazadar

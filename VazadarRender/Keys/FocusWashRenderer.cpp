@@ -47,16 +47,12 @@ bool resting(SessionActivity a) {
 FocusWashRenderer::FocusWashRenderer() : appearance_(Appearance::standard()) {}
 
 void FocusWashRenderer::setAppearance(const Appearance& appearance) {
-    if (!(appearance == appearance_)) palettes_.clear();
     appearance_ = appearance;
+    tiles_.setAppearance(appearance);
 }
 
 const OrbPalette& FocusWashRenderer::palette(const std::optional<AgentKind>& agent) {
-    AdapterPaletteSpec spec = appearance_.paletteSpec(agent.value_or(AgentKind::claudeCode));
-    for (const auto& [s, p] : palettes_)
-        if (s == spec) return p;
-    palettes_.emplace_back(spec, OrbPalette::forSpec(spec));
-    return palettes_.back().second;
+    return tiles_.orbPalette(agent);
 }
 
 cairo_t* FocusWashRenderer::makeContext(int64_t width, int64_t height, uint32_t fill) {

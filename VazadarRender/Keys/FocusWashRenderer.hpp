@@ -15,6 +15,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarRender/Keys/FocusWash.hpp"
+#include "VazadarRender/Tiles/DetailTileRenderer.hpp"
 
 namespace vazadar {
 
@@ -41,7 +42,7 @@ private:
     const OrbPalette& palette(const std::optional<AgentKind>& agent);
 
     Appearance appearance_;
-    std::vector<std::pair<AdapterPaletteSpec, OrbPalette>> palettes_;
+    DetailTileRenderer tiles_;  // palette lookups
     std::map<std::string, SurfaceRef> drifts_;
     std::map<std::string, SurfaceRef> washes_;
 };

@@ -79,6 +79,11 @@ public:
     KeyExportImage exportPanel(const PadLayout& layout, int64_t scale, const std::optional<DemoLoopClock>& clock,
                                double time) override;
 
+    // The frame's key jobs exactly as the keypad plans them; renders nothing.
+    std::vector<KeyJob> renderKeys(const PadLayout& layout, const std::optional<DemoLoopClock>& clock, double time) {
+        return pass_.resolveJobs(layout, clock, time);
+    }
+
     bool fontsAreBundled() const { return settings_.fonts && settings_.fonts->isBundled; }
     // Design-study content for the hub key in place of the one built from the summary.
     void setHubDesignStudy(std::optional<HubDesignStudy> study) { resolver_.hubDesignStudy = std::move(study); }
