@@ -28,6 +28,8 @@ public:
     virtual void seize() = 0;
     virtual void release() = 0;
     virtual SubmitResult submit(const KeyImage& image) = 0;
+    // Several images at once, as one frame; names each refused image.
+    virtual SubmitReport submitImages(const std::vector<KeyImage>& images) = 0;
     virtual void setBrightness(double fraction) = 0;
     virtual void setOnInput(std::function<void(const KeypadInputEvent&)> handler) = 0;
     virtual void setOnStateChange(std::function<void(const TakeoverState&)> handler) = 0;

@@ -186,7 +186,7 @@ void KeypadDevice::seize() {
 
 SubmitResult KeypadDevice::submit(const KeyImage& image) { return submitImages({image}).result; }
 
-FrameWriter::SubmitReport KeypadDevice::submitImages(const std::vector<KeyImage>& images) {
+SubmitReport KeypadDevice::submitImages(const std::vector<KeyImage>& images) {
     if (!state().isSeized()) return {};
     return writer_->submit(images);
 }

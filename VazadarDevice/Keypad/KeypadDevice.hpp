@@ -92,12 +92,10 @@ public:
     void seize() override;
     void release() override;
     SubmitResult submit(const KeyImage& image) override;
+    SubmitReport submitImages(const std::vector<KeyImage>& images) override;
     void setBrightness(double fraction) override;
     void setOnInput(std::function<void(const KeypadInputEvent&)> handler) override;
     void setOnStateChange(std::function<void(const TakeoverState&)> handler) override;
-
-    // Several images at once; says which were refused so the caller can render them again.
-    FrameWriter::SubmitReport submitImages(const std::vector<KeyImage>& images);
 
     // KeypadDeviceDiagnostics
     KeypadDiagnosticsSnapshot diagnostics() override;

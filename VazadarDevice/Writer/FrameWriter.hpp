@@ -85,18 +85,8 @@ public:
         PendingAck pending;
         TransportError error;
     };
-    // A submitted image that was refused, and why.
-    struct RefusedImage {
-        int64_t index = 0;
-        std::string reason;
-        bool operator==(const RefusedImage&) const = default;
-    };
-    // `result` is accepted only when at least one image was queued; `refused` names every
-    // image that failed validation, so the caller can render those keys again.
-    struct SubmitReport {
-        SubmitResult result = SubmitResult::notReady;
-        std::vector<RefusedImage> refused;
-    };
+    using RefusedImage = RefusedKeyImage;
+    using SubmitReport = vazadar::SubmitReport;
 
     using Write = std::function<std::expected<void, TransportError>(const std::vector<uint8_t>&)>;
     using Validate = std::function<std::optional<std::string>(const KeyImage&, int)>;

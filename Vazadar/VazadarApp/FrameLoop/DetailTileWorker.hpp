@@ -1,0 +1,65 @@
+#pragma once
+// The worker that renders detail tiles for panes and phone composers from the frame loop's
+// frames. The loop writes its layouts and typeface (each write bumps the generation under
+// the worker's own lock) and reads what it wants back.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Vazadar/VazadarApp/FrameLoop/PadImage.hpp"
+#include "Vazadar/VazadarApp/FrameLoop/PopoverLayoutDescriptor.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Palette/Appearance.hpp"
+#include "VazadarContracts/Settings/TypefacePreset.hpp"
+#include "VazadarSessions/Layout/PadPlan.hpp"
+
+namespace vazadar {
+
+struct DetailTileLooks {
+    bool flights = true;
+    bool operator==(const DetailTileLooks&) const = default;
+};
+
+struct DetailTileJob {
+    PadPlan plan;
+    std::map<int64_t, PadImageRef> keyImages;
+    Appearance appearance;
+    double time = 0;  // seconds since the reference date
+    std::string layoutIdentity;
+    uint64_t stamp = 0;  // monotonic microseconds
+    bool flights = true;
+    std::optional<DemoLoopClock> demoClock;
+    std::optional<HubSummary> hub;
+    bool force = false;
+};
+
+class DetailTileWorker {
+public:
+    using ImageKeys = std::unordered_map<PadTileLayout, std::set<int64_t>>;
+
+    virtual ~DetailTileWorker() = default;
+
+    virtual void setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout) = 0;
+    // Only layouts of kind rect2x4 are the worker's.
+    virtual void setPhoneLayouts(std::unordered_set<PadTileLayout> layouts) = 0;
+    virtual void setDesktopMobileTypeface(std::optional<TypefacePreset> typeface) = 0;
+    virtual uint64_t generation() const = 0;
+
+    virtual std::optional<PopoverLayoutDescriptor> popoverLayout() const = 0;
+    virtual std::optional<PopoverSize> popoverSize() const = 0;
+    // The key indexes wanted per phone layout.
+    virtual ImageKeys phoneImageKeys() const = 0;
+    // True when a phone layout it serves has no entry in the wanted keys, or a non-empty one.
+    virtual bool needsKeyImages() const = 0;
+
+    // Renders the job on the worker's own queue.
+    virtual void submit(DetailTileJob job) = 0;
+};
+
+}  // namespace vazadar
