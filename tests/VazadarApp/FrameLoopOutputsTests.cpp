@@ -105,6 +105,30 @@ TEST(FrameLoopSettersTest, PopoverLayoutAndPhoneLayoutsReachTheDetailTileWorker)
     EXPECT_EQ(tiles->generation(), generation + 3);
 }
 
+TEST(FrameLoopSettersTest, TypefaceChangesSwitchTheRendererAndTickOnce) {
+    FrameLoopRig rig;
+    rig.setSessions(idleSessions(1));
+    rig.start(Mode::planOnly);
+    rig.loop->setTypefaces(TypefacePreset::inter, TypefacePreset::googleSansCode);
+    FrameLoopTestAccess::sync(*rig.loop);
+    EXPECT_EQ(rig.renderer->keypadTypeface(), TypefacePreset::googleSansCode);
+    EXPECT_EQ(rig.loop->workCounts().presentationTicks, 1u);
+    // The same pair again changes nothing.
+    rig.loop->setTypefaces(TypefacePreset::inter, TypefacePreset::googleSansCode);
+    FrameLoopTestAccess::sync(*rig.loop);
+    EXPECT_EQ(rig.loop->workCounts().presentationTicks, 1u);
+    // Only the desktop typeface changes while nothing shows desktop tiles: no tick.
+    rig.loop->setTypefaces(TypefacePreset::ibmPlexSans, TypefacePreset::googleSansCode);
+    FrameLoopTestAccess::sync(*rig.loop);
+    EXPECT_EQ(rig.loop->workCounts().presentationTicks, 1u);
+    // With phones wanted it does tick.
+    rig.loop->setPhoneWanted(true);
+    rig.loop->setTypefaces(TypefacePreset::inter, TypefacePreset::googleSansCode);
+    FrameLoopTestAccess::sync(*rig.loop);
+    EXPECT_EQ(rig.loop->workCounts().presentationTicks, 2u);
+    EXPECT_EQ(rig.renderer->keypadTypeface(), TypefacePreset::googleSansCode);
+}
+
 TEST(FrameLoopSettersTest, DemoClockIsAskedOncePerTickAndClearingItStampsInput) {
     FrameLoopRig rig;
     rig.setSessions(idleSessions(1));

@@ -18,11 +18,6 @@ namespace vazadar {
 
 namespace fs = std::filesystem;
 
-std::optional<DecodedImage> decodeKeyJPEG(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return std::nullopt;
-    return decodeJPEG(bytes);
-}
-
 namespace KeypadSnapshot {
 
 namespace {
@@ -129,7 +124,7 @@ std::expected<void, SnapshotError> writeKeyImages(SnapshotWrite& snapshot, const
             !r) {
             return r;
         }
-        decoded[k] = decodeKeyJPEG(bytes);
+        if (!bytes.empty()) decoded[k] = decodeJPEG(bytes);
         if (!decoded[k]) return std::unexpected(SnapshotError::encodingFailed(jpegName));
         auto png = pngData(*decoded[k]);
         if (!png) return std::unexpected(SnapshotError::encodingFailed(pngName));

@@ -22,9 +22,6 @@
 
 namespace vazadar {
 
-// The first image in the bytes, decoded; none when they hold no decodable image.
-std::optional<DecodedImage> decodeKeyJPEG(std::span<const uint8_t> bytes);
-
 namespace KeypadSnapshot {
 
 struct SnapshotError {
