@@ -11,6 +11,7 @@
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
+#include "tests/VazadarApp/Controller/CountingDevice.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -54,10 +55,12 @@ public:
         defaults->set(AppPrefs::onboardingDoneKey, options_.onboarded);
         defaults->set(VazadarSettingsKey::autoTakeOverOnLaunch, options_.autoTakeOver);
         sim = std::make_unique<test::SimDevice>();
+        device = std::make_shared<CountingDevice>(sim->device);
     }
     ~ControllerRig() {
         if (controller && controller->started()) controller->shutdown();
         controller.reset();
+        device.reset();
         main->runPending();
     }
 
@@ -65,7 +68,7 @@ public:
         AppController::Arguments arguments;
         arguments.defaults = defaults;
         arguments.mainQueue = main;
-        arguments.device = sim->device;
+        arguments.device = device;
         arguments.requiresAccount = false;
         arguments.logiHandback = wake;
         AppController::TestConfiguration test;
@@ -98,6 +101,7 @@ public:
     std::shared_ptr<RunLoopMainQueue> main = std::make_shared<RunLoopMainQueue>();
     std::shared_ptr<PreferencesStore> defaults;
     std::unique_ptr<test::SimDevice> sim;
+    std::shared_ptr<CountingDevice> device;
     std::shared_ptr<RecordingWake> wake = std::make_shared<RecordingWake>();
     std::atomic<double> uptime{1000};
     std::shared_ptr<AppController> controller;
