@@ -434,6 +434,14 @@ void AppController::handleSessions(const std::vector<SessionSnapshot>& sessions)
     changed();
 }
 
+bool AppController::rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters,
+                                                const AppPrefs& prefs) {
+    const auto outcome = AllowedFingerprints::remember(adapters, prefs);
+    for (const auto& agent : outcome.changed)
+        AppLog::log("adapter api: " + agent.rawValue + " changed since it was allowed; asking again");
+    return outcome.stored || !outcome.changed.empty();
+}
+
 // ---- Keypad ownership ----
 
 bool AppController::shouldWakeLogi() {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
 #include "Vazadar/VazadarApp/Controller/AppControllerTestConfiguration.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
@@ -92,6 +93,10 @@ public:
     SessionTrackingConfiguration trackingConfiguration() const;
     void applyReorderPolicy();
     void updateExpectedHookAgents();
+
+    // Stores the fingerprint of each newly allowed outside adapter; true when the stored map
+    // changed or an allowed adapter's fingerprint no longer matches (it is asked about again).
+    static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
 
     // Keypad ownership.
     void requestTakeover(bool takeOver);
