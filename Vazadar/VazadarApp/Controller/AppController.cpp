@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
+#include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
 #include "Vazadar/VazadarApp/Controller/SettingsAdapterRegistry.hpp"
 #include "Vazadar/VazadarApp/Controller/SystemEventSource.hpp"
@@ -116,6 +117,7 @@ AppController::AppController(Arguments arguments)
       tracker_(std::move(arguments.tracker)) {}
 
 AppController::~AppController() {
+    preferencesWatch_.reset();
     if (preferencesObserver_) defaults_->removeObserver(preferencesObserver_);
     statsTimer_.invalidate();
 }
@@ -631,6 +633,7 @@ void AppController::installSystemObservers() {
             if (auto self = weak.lock()) self->applyPreferences();
         });
     });
+    preferencesWatch_ = PreferencesFileWatch::start(defaults_);
     applyReduceMotion();
 }
 

@@ -46,6 +46,7 @@
 namespace vazadar {
 
 class KeypadHandover;
+class PreferencesFileWatch;
 class PadSessionFeed;
 class RemoteStreamSet;
 class SystemEventSource;
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<KeypadHandover> handover_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<SystemEventSource> systemEvents_;
+    std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
     std::string hookSocketPath_;
     std::filesystem::path adapterAPIDiscoveryFile_;
 

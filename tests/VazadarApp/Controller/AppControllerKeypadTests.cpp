@@ -90,6 +90,20 @@ TEST(AppControllerTracking, SettingsChangesAreAppliedOncePerMainLoopTurn) {
     EXPECT_EQ(AppControllerTestAccess::preferencesApplications(controller), before + 2);
 }
 
+TEST(AppControllerTracking, AnOutsideEditOfThePreferencesFileReachesTheController) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    controller.start();
+    mainBarrier(rig);
+    const auto before = AppControllerTestAccess::preferencesApplications(controller);
+    {
+        PreferencesStore outside(*rig.defaults->file());
+        outside.set(VazadarSettingsKey::recencyMinutes, 45);
+    }
+    ASSERT_TRUE(rig.runUntil([&] { return AppControllerTestAccess::preferencesApplications(controller) > before; }));
+    EXPECT_EQ(rig.defaults->integer(VazadarSettingsKey::recencyMinutes), 45);
+}
+
 TEST(AppControllerTakeover, SwitchingOffTwiceWakesTheVendorSoftwareOnce) {
     ControllerRig rig;
     auto& controller = rig.make();
