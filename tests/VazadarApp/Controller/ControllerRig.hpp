@@ -24,6 +24,7 @@ public:
     static std::optional<double> appliedBrightness(const AppController& c) { return c.appliedBrightness_; }
     static bool handbackDispatched(const AppController& c) { return c.handbackDispatched_; }
     static void drainHandover(AppController& c) { c.handover_->drain(); }
+
 };
 
 }  // namespace vazadar
@@ -41,10 +42,11 @@ public:
 };
 
 struct ControllerRigOptions {
+    std::shared_ptr<RemoteEventStreamMaking> remoteStreams = nullptr;
     bool onboarded = true;
     bool autoTakeOver = true;
     // The bus of a stand-in logind; none: an address where nothing listens.
-    std::optional<std::string> logindBus;
+    std::optional<std::string> logindBus = std::nullopt;
     std::optional<LockState> lockState = LockState{};
 };
 
@@ -76,6 +78,7 @@ public:
         test.logindCallTimeout = 5;
         if (options_.lockState) test.currentLockState = [state = *options_.lockState] { return state; };
         test.reduceMotion = [] { return false; };
+        test.makeRemoteEventStream = options_.remoteStreams;
         test.uptime = [this] { return uptime.load(); };
         arguments.testConfiguration = std::move(test);
         controller = AppController::create(std::move(arguments));
