@@ -9,6 +9,7 @@
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
 #include "Vazadar/VazadarApp/Controller/SettingsAdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/Controller/SnapshotPadComposer.hpp"
 #include "Vazadar/VazadarApp/Controller/SystemEventSource.hpp"
 #include "Vazadar/VazadarApp/Sessions/PadSessionFeed.hpp"
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
@@ -580,6 +581,41 @@ void AppController::handleKeypadInputUnavailable() {
     assert(main_->isCurrent());
     testInput_->invalidate(testInputInvalidStatus);
     resetKeyInteraction();
+}
+
+KeypadSnapshotInput AppController::makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const {
+    KeypadSnapshotInput input;
+    input.date = Date::now();
+    input.timeZone = TimeZone::current();
+    input.appVersion = AgentDescriptor::applicationVersion();
+    input.build = AgentDescriptor::applicationVersion();
+    const auto word = describe(takeover_);
+    input.takeover = takeover_.errorMessage() ? "error" : word;
+    input.driving = takeover_.isSeized() && wantsTakeover_ && capture.driving;
+    input.jpegs.assign(capture.jpegs.begin(), capture.jpegs.end());
+    input.layout = capture.layout;
+    input.page = capture.plan.page;
+    input.pageCount = capture.plan.pageCount;
+    return input;
+}
+
+std::optional<std::filesystem::path> AppController::saveKeypadSnapshot(const std::filesystem::path& folder) {
+    assert(main_->isCurrent() && !frameLoop_->queue().isCurrent());
+    const auto capture = frameLoop_->queue().sync([this] { return frameLoop_->capture(); });
+    auto written = KeypadSnapshot::write(makeKeypadSnapshotInput(capture), folder, SnapshotPadComposer::make());
+    if (!written) {
+        AppLog::log("snapshot failed: " + written.error().description());
+        lastError_ = "Keypad snapshot failed: " + written.error().description();
+        changed();
+        return std::nullopt;
+    }
+    AppLog::log("snapshot: " + written->string());
+    return *written;
+}
+
+bool AppController::keypadDriving() {
+    const auto capture = frameLoop_->queue().sync([this] { return frameLoop_->capture(); });
+    return makeKeypadSnapshotInput(capture).driving;
 }
 
 // ---- System events ----

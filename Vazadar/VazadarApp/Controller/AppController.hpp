@@ -18,6 +18,7 @@
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
+#include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
 #include "VazadarContracts/Device/DeviceStats.hpp"
 #include "VazadarContracts/Device/KeypadInputEvent.hpp"
 #include "VazadarContracts/Device/KeypadRendering.hpp"
@@ -112,6 +113,10 @@ public:
     void handleKeypadInput(const KeypadInputEvent& event);
     void handleKeypadInputUnavailable();
     static void logDeviceLine(const std::string& line);
+    KeypadSnapshotInput makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const;
+    // The written snapshot folder; nothing on failure (then `lastError` says why).
+    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder);
+    bool keypadDriving();
 
     // System events.
     void installSystemObservers();
@@ -128,6 +133,7 @@ public:
     bool wantsTakeover() const { return wantsTakeover_; }
     bool onboardingDone() const { return onboardingDone_; }
     const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
+    const std::optional<std::string>& lastError() const { return lastError_; }
     const DeviceStats& deviceStats() const { return deviceStats_; }
     const FrameLoop::Metrics& loopMetrics() const { return loopMetrics_; }
     const FrameLoop::PlanInfo& plan() const { return plan_; }
@@ -224,6 +230,7 @@ private:
     DeviceStats deviceStats_{};
     KeypadDiagnosticsSnapshot deviceDiagnostics_{};
     std::optional<std::string> keypadProblem_;
+    std::optional<std::string> lastError_;
     FrameLoop::Metrics loopMetrics_{};
     FrameLoop::PlanInfo plan_{};
     double previewFPS_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -230,4 +232,41 @@ TEST(AppControllerKeypadStatus, TheSameErrorTwiceIsHandledOnce) {
     // The failure still dates from the first error, 100 s ago: the wanted takeover resumes.
     AppControllerTestAccess::drainHandover(controller);
     EXPECT_EQ(rig.device->seizes.load(), 1);
+}
+
+TEST(AppControllerKeypadStatus, ASnapshotRecordsTheKeysOnlyWhileTheKeypadIsDriven) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    TempFolder pictures("vzsnap");
+    // Before start the loop does not drive: a document without key pictures.
+    EXPECT_FALSE(controller.keypadDriving());
+    auto quiet = controller.saveKeypadSnapshot(pictures.path());
+    ASSERT_TRUE(quiet.has_value());
+    auto quietDocument = parseJSON(readFile(*quiet / "snapshot.json"));
+    ASSERT_TRUE(quietDocument.has_value());
+    EXPECT_EQ((*quietDocument)["driving"], false);
+    EXPECT_FALSE(std::filesystem::exists(*quiet / "pad.png"));
+
+    controller.start();
+    ASSERT_TRUE(rig.seized());
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.sim->sim->shown()[0].jpeg.empty(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return controller.keypadDriving(); }));
+    auto driven = controller.saveKeypadSnapshot(pictures.path());
+    ASSERT_TRUE(driven.has_value());
+    auto document = parseJSON(readFile(*driven / "snapshot.json"));
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ((*document)["driving"], true);
+    EXPECT_EQ((*document)["takeover"], "seized");
+    EXPECT_TRUE(std::filesystem::exists(*driven / "pad.png"));
+    EXPECT_EQ(controller.lastError(), std::nullopt);
+}
+
+TEST(AppControllerKeypadStatus, ASnapshotThatCannotBeWrittenSetsTheLastError) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    TempFolder temp("vzsnap");
+    writeFile(temp.path() / "taken", "a file");
+    EXPECT_EQ(controller.saveKeypadSnapshot(temp.path() / "taken"), std::nullopt);
+    ASSERT_TRUE(controller.lastError().has_value());
+    EXPECT_TRUE(controller.lastError()->starts_with("Keypad snapshot failed: "));
 }
