@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
@@ -124,7 +125,7 @@ AppController::~AppController() {
 }
 
 void AppController::build() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     hookSocketPath_ = HookSocketPath::resolve();
     adapterAPIDiscoveryFile_ = AdapterAPIDiscovery::fileURL();
     if (!logiHandback_) logiHandback_ = std::make_shared<NoOpLogiControlBusWake>();
@@ -216,6 +217,14 @@ void AppController::logDeviceLine(const std::string& line) {
     std::fflush(stderr);
 }
 
+void AppController::checkOnMain([[maybe_unused]] const char* function) const {
+#if defined(VAZADAR_DCHECKS) && VAZADAR_DCHECKS
+    if (main_->isCurrent()) return;
+    std::fprintf(stderr, "vazadar: AppController::%s ran off the main thread\n", function);
+    std::abort();
+#endif
+}
+
 double AppController::uptime() const {
     if (testConfiguration_ && testConfiguration_->uptime) return testConfiguration_->uptime();
     return monotonicSeconds();
@@ -226,7 +235,7 @@ bool AppController::holdsSleepInhibitor() const { return systemEvents_ && system
 // ---- Start and shutdown ----
 
 void AppController::start() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (started_) return;
     started_ = true;
     AppLog::info("start: v" + AgentDescriptor::applicationVersion() +
@@ -253,7 +262,7 @@ void AppController::scheduleStatusTick() {
 }
 
 void AppController::statusTick() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (requiresAccount_) account_->handleExpiredSignIn();
     bool any = false;
     const auto copy = [&any](auto& published, auto value) {
@@ -277,7 +286,7 @@ void AppController::statusTick() {
 }
 
 void AppController::shutdown() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     started_ = false;
     coreServicesStarted_ = false;
     AppLog::info("shutdown: restoring the keypad to Options+ (always; the give-back-on-quit switch is gone)");
@@ -309,7 +318,7 @@ SessionTrackingConfiguration AppController::trackingConfiguration() const {
 }
 
 void AppController::startTracking() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     auto configuration = trackingConfiguration();
     const bool supplied = testConfiguration_ && testConfiguration_->sessionTracking;
     if (!supplied && configuration.hookToken.empty()) {
@@ -363,7 +372,7 @@ void AppController::applyApproveFromKeypad() {
 }
 
 void AppController::applyRemoteHosts() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     RemoteStreamSet::Callbacks callbacks;
     callbacks.onEvent = [tracker = std::weak_ptr<SessionTracker>(tracker_)](HookEvent event) {
         if (auto t = tracker.lock()) t->receiveHookEvent(std::move(event));
@@ -396,7 +405,7 @@ void AppController::remoteStreamStateChanged(const std::string& host, const Remo
 }
 
 void AppController::startCoreServices() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (!coreServicesStarted_) {
         coreServicesStarted_ = true;
         startTracking();
@@ -461,7 +470,7 @@ void AppController::resetKeyInteraction() {
 }
 
 void AppController::requestTakeover(bool takeOver) {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     AppLog::info(std::string("takeover request: ") + (takeOver ? "on" : "off") + " (state " + describe(takeover_) + ")");
     lastAutoTakeoverFailure_.reset();
     if (!takeOver) {
@@ -481,14 +490,14 @@ void AppController::requestTakeover(bool takeOver) {
 }
 
 void AppController::resumeWantedTakeover() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (!wantsTakeover_ || releasedForSleep_ || !isReleased(takeover_)) return;
     if (lastAutoTakeoverFailure_ && uptime() - *lastAutoTakeoverFailure_ < takeoverRetryGuard) return;
     handover_->seize();
 }
 
 void AppController::systemWillSleep() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     setDisplayAwayForRelay(true);
     phonePad_->setLocked(false, {});
     testInput_->invalidate(testInputInvalidStatus);
@@ -501,7 +510,7 @@ void AppController::systemWillSleep() {
 }
 
 void AppController::resumeAfterWake() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     setDisplayAwayForRelay(displayAway_.any());
     if (started_ && requiresAccount_) account_->refresh(false, true, nullptr);
     if (!releasedForSleep_) return;
@@ -511,7 +520,7 @@ void AppController::resumeAfterWake() {
 }
 
 std::expected<void, std::string> AppController::prepareForUpdateHandover() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     wantsTakeover_ = false;
     frameLoop_->stop();
     handover_->releaseNow(false);
@@ -526,7 +535,7 @@ std::expected<void, std::string> AppController::prepareForUpdateHandover() {
 // ---- Keypad status and input ----
 
 void AppController::handleDeviceState(const TakeoverState& state) {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (state == takeover_) return;
     AppLog::info("device state: " + describe(state));
     takeover_ = state;
@@ -569,7 +578,7 @@ void AppController::updateLoopMode() {
 }
 
 void AppController::handleKeypadInput(const KeypadInputEvent& event) {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     phonePad_->refreshLayout();
     const auto name = contactName(event);
     if (isPress(event)) hardwareContacts_.insert(name);
@@ -578,7 +587,7 @@ void AppController::handleKeypadInput(const KeypadInputEvent& event) {
 }
 
 void AppController::handleKeypadInputUnavailable() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     testInput_->invalidate(testInputInvalidStatus);
     resetKeyInteraction();
 }
@@ -600,7 +609,8 @@ KeypadSnapshotInput AppController::makeKeypadSnapshotInput(const FrameLoop::PadC
 }
 
 std::optional<std::filesystem::path> AppController::saveKeypadSnapshot(const std::filesystem::path& folder) {
-    assert(main_->isCurrent() && !frameLoop_->queue().isCurrent());
+    checkOnMain(__func__);
+    assert(!frameLoop_->queue().isCurrent());
     const auto capture = frameLoop_->queue().sync([this] { return frameLoop_->capture(); });
     auto written = KeypadSnapshot::write(makeKeypadSnapshotInput(capture), folder, SnapshotPadComposer::make());
     if (!written) {
@@ -630,7 +640,7 @@ LockState AppController::currentLockState() const {
 }
 
 void AppController::installSystemObservers() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     SystemEventSource::Targets targets;
     std::weak_ptr<AppController> weak = weak_from_this();
     targets.lockChanged = [weak](bool locked) {
@@ -674,7 +684,7 @@ void AppController::installSystemObservers() {
 }
 
 void AppController::handleDisplayAwayChange(DisplayAway reason, bool active, const std::string& label) {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (!displayAway_.change(reason, active)) return;
     setDisplayAwayForRelay(displayAway_.any());
     AppLog::info("display: " + label);
@@ -683,7 +693,7 @@ void AppController::handleDisplayAwayChange(DisplayAway reason, bool active, con
 }
 
 void AppController::reconcileDisplayAway(const std::string& label) {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     if (displayAway_.reconcile(currentLockState()).empty()) return;
     setDisplayAwayForRelay(displayAway_.any());
     applyDisplayState(label);
@@ -725,7 +735,7 @@ void AppController::applyReduceMotion() {
 }
 
 void AppController::applyPreferences() {
-    assert(main_->isCurrent());
+    checkOnMain(__func__);
     ++preferencesApplications_;
     if (!coreServicesStarted_) return;
     applyReorderPolicy();

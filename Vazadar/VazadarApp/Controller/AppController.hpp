@@ -177,6 +177,8 @@ private:
     std::function<void(Args...)> hop(F work);
     void changed() { changes_.notify(); }
     void scheduleStatusTick();
+    // Aborts in checked builds when called off the main thread.
+    void checkOnMain(const char* function) const;
     double uptime() const;
     LockState currentLockState() const;
     void updateLoopMode();

@@ -270,3 +270,11 @@ TEST(AppControllerKeypadStatus, ASnapshotThatCannotBeWrittenSetsTheLastError) {
     ASSERT_TRUE(controller.lastError().has_value());
     EXPECT_TRUE(controller.lastError()->starts_with("Keypad snapshot failed: "));
 }
+
+TEST(AppControllerKeypadStatus, DeviceLinesGoToStandardErrorUnchanged) {
+    for (const std::string line : {"keypad connected: MX Creative Keypad", "", "100% done\tfine"}) {
+        ::testing::internal::CaptureStderr();
+        AppController::logDeviceLine(line);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vazadar: device: " + line + "\n");
+    }
+}
