@@ -564,7 +564,8 @@ void AppController::handleDeviceState(const TakeoverState& state) {
         AppLog::info("keypad problem: " + *message);
     } else {
         handbackDispatched_ = false;
-        if (isReleased(state)) resumeWantedTakeover();
+        // After shutdown the keypad stays with the vendor's software.
+        if (isReleased(state) && started_) resumeWantedTakeover();
     }
     updateLoopMode();
     publishPaneHostState();

@@ -139,10 +139,15 @@ TEST(AppControllerTakeover, ShutdownWithTheKeypadTakenReleasesAndWakesOnce) {
     auto& controller = rig.make();
     controller.start();
     ASSERT_TRUE(rig.seized());
+    const int seizes = rig.device->seizes.load();
     controller.shutdown();
     EXPECT_EQ(rig.wake->wakes.load(), 1);
     EXPECT_FALSE(rig.sim->sim->diverted(0x01A1));
     EXPECT_FALSE(rig.sim->device->state().isSeized());
+    // The states the driver reports on its way down do not take the keypad again.
+    mainBarrier(rig);
+    AppControllerTestAccess::drainHandover(controller);
+    EXPECT_EQ(rig.device->seizes.load(), seizes);
 }
 
 TEST(AppControllerTakeover, AWantedTakeoverWaitsFifteenSecondsAfterAnAutomaticFailure) {
@@ -230,6 +235,7 @@ TEST(AppControllerKeypadStatus, TheSameErrorTwiceIsHandledOnce) {
     controller.handleDeviceState(busy);
     controller.handleDeviceState(TakeoverState::released());
     // The failure still dates from the first error, 100 s ago: the wanted takeover resumes.
+    controller.resumeWantedTakeover();
     AppControllerTestAccess::drainHandover(controller);
     EXPECT_EQ(rig.device->seizes.load(), 1);
 }
