@@ -9,8 +9,10 @@
 
 namespace vazadar {
 
-std::shared_ptr<KeypadDevice> KeypadDeviceFactory::make(KeypadDevice::FrameRateSetting frameRate) {
+std::shared_ptr<KeypadDevice> KeypadDeviceFactory::make(KeypadDevice::FrameRateSetting frameRate,
+                                                       KeypadDevice::Timing timing) {
     KeypadDevice::Parts parts;
+    parts.timing = timing;
     parts.transport = std::make_shared<HIDRawTransport>(std::make_shared<UdevHIDSource>());
     parts.clock = std::make_shared<SystemClock>();
     parts.defaults = std::move(frameRate);

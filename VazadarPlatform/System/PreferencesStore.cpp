@@ -1,5 +1,6 @@
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
+#include <set>
 #include <cmath>
 #include <ctime>
 
@@ -149,6 +150,36 @@ void PreferencesStore::load() {
     stored_ = std::move(*values);
     // The file holds the hook token: narrow a file that others could read.
     if (auto status = PathStatus::of(*file_, false); status && (status->permissions & 077) != 0) saveLocked();
+}
+
+std::vector<std::string> PreferencesStore::reload() {
+    if (!file_) return {};
+    std::vector<std::string> changed;
+    {
+        // Read under the lock that our own writes hold, so a reload never sees an older file
+        // than the values in memory.
+        std::lock_guard lock(mutex_);
+        auto bytes = readRegularFile(*file_, ReadOptions{kMaximumFileBytes, true});
+        if (!bytes) return {};
+        auto tree = parseJSON(*bytes);
+        std::optional<JSON> values;
+        if (tree && tree->is_object()) values = preferencesFromFileForm(*tree);
+        if (!values || !values->is_object()) {
+            writeSystemLog("preferences", "load", "The preferences file " + file_->string() +
+                                                      " is not valid after an outside edit; the values in use are kept.");
+            return {};
+        }
+        std::set<std::string> keys;
+        for (const auto& [k, _] : stored_.items()) keys.insert(k);
+        for (const auto& [k, _] : values->items()) keys.insert(k);
+        for (const auto& k : keys) {
+            const bool before = stored_.contains(k), after = values->contains(k);
+            if (before != after || (before && stored_.at(k) != values->at(k))) changed.push_back(k);
+        }
+        stored_ = std::move(*values);
+    }
+    for (const auto& key : changed) notify(key);
+    return changed;
 }
 
 void PreferencesStore::saveLocked() {

@@ -57,6 +57,10 @@ public:
     // The persistent domain.
     JSON storedValues() const;
 
+    // Reads the file again after an outside edit and notifies the keys whose values changed;
+    // returns them. A missing or unreadable file changes nothing.
+    std::vector<std::string> reload();
+
     uint64_t addObserver(Observer observer);
     void removeObserver(uint64_t token);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -262,4 +263,41 @@ TEST_F(PreferencesStoreTest, OpeningRemovesLeftoversOfKilledWrites) {
     PreferencesStore reopened(file());
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(reopened.string("hookToken"), std::optional<std::string>("abc"));
+}
+
+TEST_F(PreferencesStoreTest, AReloadAfterAnOutsideEditNotifiesOnlyTheKeysThatChanged) {
+    PreferencesStore ours(file());
+    ours.set("kept", "same");
+    ours.set("edited", 1);
+    ours.set("dropped", true);
+    std::vector<std::string> heard;
+    ours.addObserver([&](const std::string& key) { heard.push_back(key); });
+
+    {
+        PreferencesStore outside(file());
+        outside.set("edited", 2);
+        outside.remove("dropped");
+        outside.set("added", "new");
+    }
+    EXPECT_EQ(ours.reload(), (std::vector<std::string>{"added", "dropped", "edited"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"added", "dropped", "edited"}));
+    EXPECT_EQ(ours.integer("edited"), 2);
+    EXPECT_EQ(ours.string("kept"), "same");
+    EXPECT_FALSE(ours.hasStoredValue("dropped"));
+
+    heard.clear();
+    EXPECT_TRUE(ours.reload().empty());
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(PreferencesStoreTest, AReloadOfAnUnreadableEditKeepsTheValuesInUse) {
+    PreferencesStore ours(file());
+    ours.set("edited", 1);
+    {
+        std::ofstream out(file(), std::ios::trunc);
+        out << "{ not json";
+    }
+    EXPECT_TRUE(ours.reload().empty());
+    EXPECT_EQ(ours.integer("edited"), 1);
+    EXPECT_TRUE(fs::exists(file()));
 }

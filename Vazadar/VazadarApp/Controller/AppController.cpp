@@ -1,0 +1,747 @@
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
+
+#include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
+#include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
+#include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
+#include "Vazadar/VazadarApp/Controller/SettingsAdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/Controller/SnapshotPadComposer.hpp"
+#include "Vazadar/VazadarApp/Controller/SystemEventSource.hpp"
+#include "Vazadar/VazadarApp/Sessions/PadSessionFeed.hpp"
+#include "VazadarContracts/Services/Inert/InertAccountController.hpp"
+#include "VazadarContracts/Services/Inert/InertPaneEndpointServer.hpp"
+#include "VazadarContracts/Services/Inert/InertPhonePadService.hpp"
+#include "VazadarContracts/Services/Inert/InertTestInputDriver.hpp"
+#include "VazadarContracts/Session/AgentDescriptor.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarContracts/Settings/LockedMode.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
+#include "VazadarDevice/Keypad/KeypadInputAvailability.hpp"
+#include "VazadarDevice/Transport/NoOpLogiControlBusWake.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/System/ReduceMotionSetting.hpp"
+#include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarRender/Keys/KeypadRendererCapabilities.hpp"
+#include "VazadarSessions/Adapter/AdapterAPIDiscovery.hpp"
+#include "VazadarSessions/Tracker/HookSocketPath.hpp"
+#include "VazadarSessions/Tracker/SessionTrackerFactory.hpp"
+
+namespace vazadar {
+
+namespace {
+
+using Key = VazadarSettingsKey;
+
+constexpr int testInputInvalidStatus = 409;
+constexpr size_t previewFrameTimesKept = 64;
+
+std::string describe(const TakeoverState& state) {
+    if (auto message = state.errorMessage()) return "error(" + *message + ")";
+    if (state.isSeized()) return "seized";
+    if (std::holds_alternative<TakeoverState::Seizing>(state.value)) return "seizing";
+    if (std::holds_alternative<TakeoverState::Released>(state.value)) return "released";
+    return "disconnected";
+}
+
+bool isReleased(const TakeoverState& state) { return std::holds_alternative<TakeoverState::Released>(state.value); }
+bool isSeizing(const TakeoverState& state) { return std::holds_alternative<TakeoverState::Seizing>(state.value); }
+bool isDisconnected(const TakeoverState& state) {
+    return std::holds_alternative<TakeoverState::Disconnected>(state.value);
+}
+
+std::string describe(const std::optional<HookEndpoint>& endpoint) {
+    if (!endpoint) return "?";
+    if (const auto* socket = endpoint->asUnixSocket()) return "unixSocket(" + socket->path + ")";
+    return "tcp(" + std::to_string(std::get<HookEndpoint::TCP>(endpoint->value).port) + ")";
+}
+
+std::string contactName(const KeypadInputEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::string {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, KeypadInputEvent::KeyDown> || std::is_same_v<T, KeypadInputEvent::KeyUp>)
+                return "k" + std::to_string(e.index);
+            else
+                return e.button == PageButton::left ? "pleft" : "pright";
+        },
+        event.value);
+}
+
+bool isPress(const KeypadInputEvent& event) {
+    return std::holds_alternative<KeypadInputEvent::KeyDown>(event.value) ||
+           std::holds_alternative<KeypadInputEvent::PageDown>(event.value);
+}
+
+Appearance initialAppearance(const AppPrefs& prefs) {
+    const auto& store = *prefs.defaults;
+    std::unordered_map<AgentKind, KeypadTheme> agentThemes;
+    for (const auto& [agent, theme] : prefs.agentKeypadThemes()) agentThemes.emplace(AgentKind(agent), theme);
+    return Appearance::fromSettings(Palette::standard(), 18.0, 1.0, {}, false,
+                                    store.boolean(Key::keyGlyphs).value_or(Key::Default::keyGlyphs),
+                                    store.boolean(Key::providerAppIcons).value_or(Key::Default::providerAppIcons),
+                                    prefs.keypadTheme(), std::move(agentThemes));
+}
+
+}  // namespace
+
+template <class... Args, class F>
+std::function<void(Args...)> AppController::hop(F work) {
+    return [weak = weak_from_this(), main = main_, work = std::move(work)](Args... args) {
+        main->post([weak, work, ... args = std::decay_t<Args>(args)] {
+            if (auto self = weak.lock()) work(*self, args...);
+        });
+    };
+}
+
+// ---- Construction ----
+
+std::shared_ptr<AppController> AppController::create(Arguments arguments) {
+    std::shared_ptr<AppController> controller(new AppController(std::move(arguments)));
+    controller->build();
+    return controller;
+}
+
+AppController::AppController(Arguments arguments)
+    : defaults_(std::move(arguments.defaults)),
+      main_(std::move(arguments.mainQueue)),
+      testConfiguration_(std::move(arguments.testConfiguration)),
+      requiresAccount_(arguments.requiresAccount),
+      logiHandback_(std::move(arguments.logiHandback)),
+      prefs_(defaults_),
+      device_(std::move(arguments.device)),
+      renderer_(std::move(arguments.renderer)),
+      tracker_(std::move(arguments.tracker)) {}
+
+AppController::~AppController() {
+    preferencesWatch_.reset();
+    if (preferencesObserver_) defaults_->removeObserver(preferencesObserver_);
+    statsTimer_.invalidate();
+}
+
+void AppController::build() {
+    checkOnMain(__func__);
+    hookSocketPath_ = HookSocketPath::resolve();
+    adapterAPIDiscoveryFile_ = AdapterAPIDiscovery::fileURL();
+    if (!logiHandback_) logiHandback_ = std::make_shared<NoOpLogiControlBusWake>();
+
+    prefs_.registerDefaultsAndMigrate();
+    const auto appearance = initialAppearance(prefs_);
+
+    if (!device_) {
+        KeypadDevice::Timing timing;
+        timing.connectionSettleInterval = 0;
+        std::weak_ptr<PreferencesStore> store = defaults_;
+        device_ = KeypadDeviceFactory::make(
+            [store]() -> std::optional<int64_t> {
+                if (auto s = store.lock()) return s->integer(Key::targetFPS);
+                return std::nullopt;
+            },
+            timing);
+    }
+    if (!renderer_) renderer_ = KeypadRendererFactory::make(appearance);
+    if (auto* typefaces = dynamic_cast<KeypadTypefaceSwitching*>(renderer_.get()))
+        typefaces->setKeypadTypeface(prefs_.keypadTypeface());
+    if (!tracker_) tracker_ = SessionTrackerFactory::makeTracker();
+
+    adapters_ = std::make_shared<SettingsAdapterRegistry>(prefs_);
+    sessionFeed_ = std::make_shared<PadSessionFeed>(tracker_);
+    auto scheduling = testConfiguration_ && testConfiguration_->frameScheduling ? *testConfiguration_->frameScheduling
+                                                                                : FrameLoopScheduling::live();
+    frameLoop_ = FrameLoop::create(device_, renderer_, sessionFeed_, std::move(scheduling));
+    frameLoop_->setTypefaces(prefs_.desktopMobileTypeface(), prefs_.keypadTypeface());
+
+    takeover_ = device_->state();
+    onboardingDone_ = defaults_->boolean(AppPrefs::onboardingDoneKey).value_or(false);
+    wantsTakeover_ = defaults_->boolean(Key::autoTakeOverOnLaunch).value_or(false) && onboardingDone_;
+
+    phonePad_ = std::make_shared<InertPhonePadService>();
+    paneEndpoint_ = std::make_shared<InertPaneEndpointServer>();
+    account_ = std::make_shared<InertAccountController>();
+    testInput_ = std::make_shared<InertTestInputDriver>();
+    handover_ = std::make_unique<KeypadHandover>(device_, logiHandback_, "com.vazadar.app.handover",
+                                                 [](const std::string& line) { AppLog::info(line); });
+    remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
+                                                                          : nullptr);
+    installCallbacks();
+}
+
+void AppController::installCallbacks() {
+    device_->setOnStateChange(hop<const TakeoverState&>(
+        [](AppController& self, const TakeoverState& state) { self.handleDeviceState(state); }));
+    if (auto* availability = dynamic_cast<KeypadInputAvailability*>(device_.get()))
+        availability->setOnInputUnavailable(hop<>([](AppController& self) { self.handleKeypadInputUnavailable(); }));
+    device_->setOnInput(hop<const KeypadInputEvent&>(
+        [](AppController& self, const KeypadInputEvent& event) { self.handleKeypadInput(event); }));
+    device_->setLogHandler(&AppController::logDeviceLine);
+
+    tracker_->setDesktopBusLog([](const std::string& line) { AppLog::log(line); });
+    tracker_->addObserver(hop<const std::vector<SessionSnapshot>&>(
+        [](AppController& self, const std::vector<SessionSnapshot>& sessions) { self.handleSessions(sessions); }));
+    // Control routes are answered once they land; until then, and after the controller is gone,
+    // every request is turned away as not ready.
+    tracker_->setOnControl([main = main_](ControlCommand, std::function<void(ControlReply)> reply) {
+        main->post([reply = std::move(reply)] { reply(ControlReply{503, R"({"error":"not ready"})"}); });
+    });
+
+    FrameLoop::Callbacks callbacks;
+    callbacks.onPlanChange = hop<const FrameLoop::PlanInfo&>([](AppController& self, const FrameLoop::PlanInfo& plan) {
+        if (self.plan_ == plan) return;
+        self.plan_ = plan;
+        self.changed();
+    });
+    callbacks.onPreview = hop<const PadImageRef&>([](AppController& self, const PadImageRef&) {
+        self.previewFrameTimes_.push_back(Date::now().secondsSinceReferenceDate);
+        if (self.previewFrameTimes_.size() > previewFrameTimesKept)
+            self.previewFrameTimes_.erase(self.previewFrameTimes_.begin());
+    });
+    frameLoop_->setCallbacks(std::move(callbacks));
+
+    adapters_->setOnChange(hop<>([](AppController& self) {
+        const auto status = self.adapters_->status();
+        auto it = status.find(AgentKind::claudeCode);
+        self.integrationStatus_ = it == status.end() ? std::nullopt : std::optional<IntegrationStatus>(it->second);
+        self.publishPaneHostState();
+        self.changed();
+    }));
+}
+
+void AppController::logDeviceLine(const std::string& line) {
+    const std::string text = "vazadar: device: " + line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void AppController::checkOnMain([[maybe_unused]] const char* function) const {
+#if defined(VAZADAR_DCHECKS) && VAZADAR_DCHECKS
+    if (main_->isCurrent()) return;
+    std::fprintf(stderr, "vazadar: AppController::%s ran off the main thread\n", function);
+    std::abort();
+#endif
+}
+
+double AppController::uptime() const {
+    if (testConfiguration_ && testConfiguration_->uptime) return testConfiguration_->uptime();
+    return monotonicSeconds();
+}
+
+bool AppController::holdsSleepInhibitor() const { return systemEvents_ && systemEvents_->holdsInhibitor(); }
+
+// ---- Start and shutdown ----
+
+void AppController::start() {
+    checkOnMain(__func__);
+    if (started_) return;
+    started_ = true;
+    AppLog::info("start: v" + AgentDescriptor::applicationVersion() +
+                 ", wantsTakeover=" + (wantsTakeover_ ? "true" : "false"));
+    applyPhonePadState();
+    device_->start();
+    handleDeviceState(device_->state());
+    installSystemObservers();
+    scheduleStatusTick();
+    if (requiresAccount_) account_->loadSavedAccount();
+    applyAwayEnabled();
+    startCoreServices();
+    startPaneEndpoint();
+    applyDeveloperMode();
+}
+
+void AppController::scheduleStatusTick() {
+    statsTimer_ = main_->schedule(statusTickInterval, [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || !self->started_) return;
+        self->statusTick();
+        self->scheduleStatusTick();
+    });
+}
+
+void AppController::statusTick() {
+    checkOnMain(__func__);
+    if (requiresAccount_) account_->handleExpiredSignIn();
+    bool any = false;
+    const auto copy = [&any](auto& published, auto value) {
+        if (published == value) return false;
+        published = std::move(value);
+        any = true;
+        return true;
+    };
+    copy(deviceStats_, device_->stats());
+    copy(loopMetrics_, frameLoop_->metrics());
+    const double now = Date::now().secondsSinceReferenceDate;
+    const auto recent = std::count_if(previewFrameTimes_.begin(), previewFrameTimes_.end(),
+                                      [now](double t) { return now - t < 1.0; });
+    copy(previewFPS_, static_cast<double>(recent));
+    copy(deviceDiagnostics_, device_->diagnostics());
+    copy(trackerDiagnostics_, tracker_->diagnostics());
+    if (copy(hookState_, tracker_->hookServerState())) publishPaneHostState();
+    copy(hookEndpoint_, tracker_->hookEndpoint());
+    adapters_->updateHookHealth();
+    if (any) changed();
+}
+
+void AppController::shutdown() {
+    checkOnMain(__func__);
+    started_ = false;
+    coreServicesStarted_ = false;
+    AppLog::info("shutdown: restoring the keypad to Options+ (always; the give-back-on-quit switch is gone)");
+    statsTimer_.invalidate();
+    testInput_->invalidate(testInputInvalidStatus);
+    frameLoop_->stop();
+    const bool wake = shouldWakeLogi();
+    handover_->releaseNow(wake);
+
+    phonePad_->setListening(false);
+    phonePad_->setApprovalsOpen(false);
+    phonePad_->refreshLayout();
+    device_->stop();
+    if (requiresAccount_) account_->stop();
+    remoteStreams_->stopAll();
+    remoteStates_.clear();
+    tracker_->stop();
+    releaseControlToken();
+    paneEndpoint_->stop();
+    AppLog::info("shutdown: done, state=" + describe(device_->state()));
+    changed();
+}
+
+// ---- Session tracking ----
+
+SessionTrackingConfiguration AppController::trackingConfiguration() const {
+    if (testConfiguration_ && testConfiguration_->sessionTracking) return *testConfiguration_->sessionTracking;
+    return TrackingPolicy::configuration(prefs_, cliURL_, adapters_->enabledAgents(), hookSocketPath_);
+}
+
+void AppController::startTracking() {
+    checkOnMain(__func__);
+    auto configuration = trackingConfiguration();
+    const bool supplied = testConfiguration_ && testConfiguration_->sessionTracking;
+    if (!supplied && configuration.hookToken.empty()) {
+        // The tracker refuses an empty token; a fresh one keeps hooks working.
+        configuration.hookToken = AppPrefs::newHookToken();
+        defaults_->set(Key::hookToken, configuration.hookToken);
+    }
+    if (!supplied && configuration.hookSocketPath) {
+        auto token = controlToken_.renew(*configuration.hookSocketPath);
+        if (token) configuration.controlToken = *token;
+        else AppLog::log("control token: FAILED " + token.error());
+    }
+    auto started = tracker_->start(configuration);
+    if (!started) {
+        releaseControlToken();
+        trackerError_ = started.error().description();
+        AppLog::info("hook server: FAILED " + *trackerError_);
+    } else {
+        trackerError_.reset();
+        AppLog::info("hook server: listening on " + describe(tracker_->hookEndpoint()));
+    }
+    hookEndpoint_ = tracker_->hookEndpoint();
+    boundPort_.reset();
+    if (hookEndpoint_)
+        if (const auto* tcp = std::get_if<HookEndpoint::TCP>(&hookEndpoint_->value)) boundPort_ = tcp->port;
+    hookState_ = tracker_->hookServerState();
+    publishPaneHostState();
+    trackingPolicy_.forget();
+    applyReorderPolicy();
+    appliedApprove_.reset();
+    applyApproveFromKeypad();
+    startAdapterAPI(true);
+    changed();
+}
+
+void AppController::releaseControlToken() { controlToken_.release(); }
+
+void AppController::applyReorderPolicy() { trackingPolicy_.applyReorderPolicy(prefs_, *tracker_); }
+
+void AppController::updateExpectedHookAgents() {
+    tracker_->setExpectedHookAgents(TrackingPolicy::expectedHookAgents(adapters_->status()));
+}
+
+void AppController::applyApproveFromKeypad() {
+    std::unordered_set<AgentKind> agents(AgentKind::builtIns().begin(), AgentKind::builtIns().end());
+    for (const auto& name : defaults_->stringArray(Key::approveFromKeypad).value_or(std::vector<std::string>{}))
+        if (!name.empty()) agents.insert(AgentKind(name));
+    if (appliedApprove_ == agents) return;
+    appliedApprove_ = agents;
+    tracker_->setApprovalAgents(std::move(agents));
+}
+
+void AppController::applyRemoteHosts() {
+    checkOnMain(__func__);
+    RemoteStreamSet::Callbacks callbacks;
+    callbacks.onEvent = [tracker = std::weak_ptr<SessionTracker>(tracker_)](HookEvent event) {
+        if (auto t = tracker.lock()) t->receiveHookEvent(std::move(event));
+    };
+    callbacks.onState = hop<const std::string&, const RemoteStreamState&>(
+        [](AppController& self, const std::string& host, const RemoteStreamState& state) {
+            self.remoteStreamStateChanged(host, state);
+        });
+    const auto homes = prefs_.remoteCodexHomes();
+    auto changes = remoteStreams_->apply(prefs_.remoteHosts(), RemoteStreamSet::Homes(homes.begin(), homes.end()),
+                                         callbacks);
+    for (const auto& host : changes.removed) {
+        remoteStates_.erase(host);
+        tracker_->setRemoteHostConnected(host, false);
+    }
+    for (const auto& host : changes.started) remoteStates_[host] = RemoteStreamState::connecting();
+    for (auto& [host, message] : changes.failures) remoteMessages_[host] = std::move(message);
+    changed();
+}
+
+void AppController::remoteStreamStateChanged(const std::string& host, const RemoteStreamState& state) {
+    if (!remoteStreams_->has(host)) return;
+    tracker_->setRemoteHostConnected(host, state.kind == RemoteStreamState::Kind::connected);
+    main_->post([weak = weak_from_this(), host, state] {
+        auto self = weak.lock();
+        if (!self || !self->remoteStreams_->has(host)) return;
+        self->remoteStates_[host] = state;
+        self->changed();
+    });
+}
+
+void AppController::startCoreServices() {
+    checkOnMain(__func__);
+    if (!coreServicesStarted_) {
+        coreServicesStarted_ = true;
+        startTracking();
+        applyRemoteHosts();
+        runIntegrationStartup();
+    }
+    resumeWantedTakeover();
+}
+
+void AppController::runIntegrationStartup() {
+    if (integrationStartupRan_) return;
+    integrationStartupRan_ = true;
+    adapters_->refreshStatuses(hop<>([](AppController& self) {
+        self.autoInstallClaudeIfNeeded();
+        const auto endpoint = self.tracker_->hookEndpoint();
+        if (!endpoint || !endpoint->asUnixSocket()) return;
+        const auto again = self.tracker_->hookEndpoint().value_or(HookEndpoint::unixSocket(self.hookSocketPath_));
+        self.adapters_->upgradeOutdated(again, self.defaults_->string(Key::hookToken).value_or(""), nullptr);
+    }));
+}
+
+void AppController::autoInstallClaudeIfNeeded() {
+    static constexpr std::string_view attemptedKey = "vazadar.app.claudeAutoInstallAttempted";
+    if (onboardingDone_ || defaults_->boolean(attemptedKey).value_or(false)) return;
+    if (!adapters_->enabledAgents().contains(AgentKind::claudeCode) || !cliURL_) return;
+    const auto status = adapters_->status();
+    auto it = status.find(AgentKind::claudeCode);
+    if (it == status.end() || it->second.kind() != IntegrationStatus::Kind::notInstalled) return;
+    const auto endpoint = tracker_->hookEndpoint();
+    if (!endpoint || !endpoint->asUnixSocket()) return;
+    if (tracker_->hookServerState().kind != HookServerState::Case::listening) return;
+    defaults_->set(attemptedKey, true);
+    installIntegration(AgentKind::claudeCode);
+}
+
+void AppController::handleSessions(const std::vector<SessionSnapshot>& sessions) {
+    sessions_ = sessions;
+    changed();
+}
+
+bool AppController::rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters,
+                                                const AppPrefs& prefs) {
+    const auto outcome = AllowedFingerprints::remember(adapters, prefs);
+    for (const auto& agent : outcome.changed)
+        AppLog::log("adapter api: " + agent.rawValue + " changed since it was allowed; asking again");
+    return outcome.stored || !outcome.changed.empty();
+}
+
+// ---- Keypad ownership ----
+
+bool AppController::shouldWakeLogi() {
+    if (handbackDispatched_) return false;
+    const auto held = [](const TakeoverState& s) { return s.isSeized() || isSeizing(s); };
+    const bool wake = held(takeover_) || held(device_->state());
+    if (wake) handbackDispatched_ = true;
+    return wake;
+}
+
+void AppController::resetKeyInteraction() {
+    phonePad_->refreshLayout();
+    hardwareContacts_.clear();
+}
+
+void AppController::requestTakeover(bool takeOver) {
+    checkOnMain(__func__);
+    AppLog::info(std::string("takeover request: ") + (takeOver ? "on" : "off") + " (state " + describe(takeover_) + ")");
+    lastAutoTakeoverFailure_.reset();
+    if (!takeOver) {
+        testInput_->invalidate(testInputInvalidStatus);
+        resetKeyInteraction();
+        wantsTakeover_ = false;
+        frameLoop_->stop();
+        handover_->release(shouldWakeLogi());
+        changed();
+        return;
+    }
+    wantsTakeover_ = true;
+    releasedForSleep_ = false;
+    handbackDispatched_ = false;
+    if (isReleased(takeover_) || takeover_.errorMessage()) handover_->seize();
+    changed();
+}
+
+void AppController::resumeWantedTakeover() {
+    checkOnMain(__func__);
+    if (!wantsTakeover_ || releasedForSleep_ || !isReleased(takeover_)) return;
+    if (lastAutoTakeoverFailure_ && uptime() - *lastAutoTakeoverFailure_ < takeoverRetryGuard) return;
+    handover_->seize();
+}
+
+void AppController::systemWillSleep() {
+    checkOnMain(__func__);
+    setDisplayAwayForRelay(true);
+    phonePad_->setLocked(false, {});
+    testInput_->invalidate(testInputInvalidStatus);
+    resetKeyInteraction();
+    if (!takeover_.isSeized()) return;
+    AppLog::info("system sleep: handing the keypad to Options+");
+    releasedForSleep_ = true;
+    frameLoop_->stop();
+    handover_->releaseNow(false);
+}
+
+void AppController::resumeAfterWake() {
+    checkOnMain(__func__);
+    setDisplayAwayForRelay(displayAway_.any());
+    if (started_ && requiresAccount_) account_->refresh(false, true, nullptr);
+    if (!releasedForSleep_) return;
+    releasedForSleep_ = false;
+    AppLog::info("system wake: taking the keypad back");
+    resumeWantedTakeover();
+}
+
+std::expected<void, std::string> AppController::prepareForUpdateHandover() {
+    checkOnMain(__func__);
+    wantsTakeover_ = false;
+    frameLoop_->stop();
+    handover_->releaseNow(false);
+    changed();
+    if (isReleased(device_->state()) || isDisconnected(device_->state())) {
+        AppLog::info("update handover: released");
+        return {};
+    }
+    return std::unexpected("The keypad could not be released. Unplug it for 10 seconds before updating.");
+}
+
+// ---- Keypad status and input ----
+
+void AppController::handleDeviceState(const TakeoverState& state) {
+    checkOnMain(__func__);
+    if (state == takeover_) return;
+    AppLog::info("device state: " + describe(state));
+    takeover_ = state;
+    refreshPopoverLayout(false);
+    keypadProblemState_.update(state);
+    keypadProblem_ = keypadProblemState_.message;
+    publishPaneHostState();
+    refreshLivePermissions();
+    if (!state.isSeized()) testInput_->invalidate(testInputInvalidStatus);
+    resetKeyInteraction();
+    if (state.isSeized()) {
+        handbackDispatched_ = false;
+        const double stored = defaults_->number(Key::brightness).value_or(Key::Default::brightness);
+        const double brightness = std::clamp(std::isfinite(stored) ? stored : 1.0, 0.3, 1.0);
+        appliedBrightness_ = brightness;
+        device_->setBrightness(brightness);
+        if (!wantsTakeover_) {
+            requestTakeover(false);
+            publishPaneHostState();
+            changed();
+            return;
+        }
+        if (keysWhileAway_ == KeysWhileAway::suspended) frameLoop_->suspend();
+    } else if (auto message = state.errorMessage()) {
+        lastAutoTakeoverFailure_ = uptime();
+        AppLog::info("keypad problem: " + *message);
+    } else {
+        handbackDispatched_ = false;
+        // After shutdown the keypad stays with the vendor's software.
+        if (isReleased(state) && started_) resumeWantedTakeover();
+    }
+    updateLoopMode();
+    publishPaneHostState();
+    changed();
+}
+
+void AppController::updateLoopMode() {
+    if (!started_) return;
+    const bool drive = takeover_.isSeized() && wantsTakeover_ && keysWhileAway_ != KeysWhileAway::suspended;
+    frameLoop_->setMode(drive ? FrameLoopMode::drive : FrameLoopMode::planOnly);
+}
+
+void AppController::handleKeypadInput(const KeypadInputEvent& event) {
+    checkOnMain(__func__);
+    phonePad_->refreshLayout();
+    const auto name = contactName(event);
+    if (isPress(event)) hardwareContacts_.insert(name);
+    else hardwareContacts_.erase(name);
+    tracker_->notePadInput();
+}
+
+void AppController::handleKeypadInputUnavailable() {
+    checkOnMain(__func__);
+    testInput_->invalidate(testInputInvalidStatus);
+    resetKeyInteraction();
+}
+
+KeypadSnapshotInput AppController::makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const {
+    KeypadSnapshotInput input;
+    input.date = Date::now();
+    input.timeZone = TimeZone::current();
+    input.appVersion = AgentDescriptor::applicationVersion();
+    input.build = AgentDescriptor::applicationVersion();
+    const auto word = describe(takeover_);
+    input.takeover = takeover_.errorMessage() ? "error" : word;
+    input.driving = takeover_.isSeized() && wantsTakeover_ && capture.driving;
+    input.jpegs.assign(capture.jpegs.begin(), capture.jpegs.end());
+    input.layout = capture.layout;
+    input.page = capture.plan.page;
+    input.pageCount = capture.plan.pageCount;
+    return input;
+}
+
+std::optional<std::filesystem::path> AppController::saveKeypadSnapshot(const std::filesystem::path& folder) {
+    checkOnMain(__func__);
+    assert(!frameLoop_->queue().isCurrent());
+    const auto capture = frameLoop_->queue().sync([this] { return frameLoop_->capture(); });
+    auto written = KeypadSnapshot::write(makeKeypadSnapshotInput(capture), folder, SnapshotPadComposer::make());
+    if (!written) {
+        AppLog::log("snapshot failed: " + written.error().description());
+        lastError_ = "Keypad snapshot failed: " + written.error().description();
+        changed();
+        return std::nullopt;
+    }
+    AppLog::log("snapshot: " + written->string());
+    return *written;
+}
+
+bool AppController::keypadDriving() {
+    const auto capture = frameLoop_->queue().sync([this] { return frameLoop_->capture(); });
+    return makeKeypadSnapshotInput(capture).driving;
+}
+
+// ---- System events ----
+
+LockState AppController::currentLockState() const {
+    if (testConfiguration_ && testConfiguration_->currentLockState) return testConfiguration_->currentLockState();
+    if (testConfiguration_ && testConfiguration_->logindBusAddress)
+        return LockState::from(LogindMonitor::readSession(testConfiguration_->logindBusAddress,
+                                                          testConfiguration_->logindCallTimeout)
+                                   .value_or(LoginSessionState{}));
+    return LockState::current();
+}
+
+void AppController::installSystemObservers() {
+    checkOnMain(__func__);
+    SystemEventSource::Targets targets;
+    std::weak_ptr<AppController> weak = weak_from_this();
+    targets.lockChanged = [weak](bool locked) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->handleDisplayAwayChange(DisplayAway::locked, locked, locked ? "locked" : "unlocked");
+        if (!locked) self->reconcileDisplayAway("unlocked");
+    };
+    targets.activeChanged = [weak](bool active) {
+        if (auto self = weak.lock())
+            self->handleDisplayAwayChange(DisplayAway::sessionInactive, !active,
+                                          active ? "session active" : "session inactive");
+    };
+    targets.willSleep = [weak](std::function<void()> handBack) {
+        if (auto self = weak.lock()) self->systemWillSleep();
+        handBack();
+    };
+    targets.didWake = [weak] {
+        if (auto self = weak.lock()) self->systemDidWake();
+    };
+
+    if (currentLockState().screenLocked) handleDisplayAwayChange(DisplayAway::locked, true, "locked");
+
+    LogindMonitor::Options options;
+    if (testConfiguration_) {
+        options.busAddress = testConfiguration_->logindBusAddress;
+        options.callTimeout = testConfiguration_->logindCallTimeout;
+    }
+    systemEvents_ = SystemEventSource::start(main_, std::move(targets), std::move(options));
+
+    auto pending = preferencesApplyPending_;
+    preferencesObserver_ = defaults_->addObserver([weak, main = main_, pending](const std::string&) {
+        if (pending->exchange(true)) return;
+        main->post([weak, pending] {
+            pending->store(false);
+            if (auto self = weak.lock()) self->applyPreferences();
+        });
+    });
+    preferencesWatch_ = PreferencesFileWatch::start(defaults_);
+    applyReduceMotion();
+}
+
+void AppController::handleDisplayAwayChange(DisplayAway reason, bool active, const std::string& label) {
+    checkOnMain(__func__);
+    if (!displayAway_.change(reason, active)) return;
+    setDisplayAwayForRelay(displayAway_.any());
+    AppLog::info("display: " + label);
+    if (active) phonePad_->setLocked(false, {});
+    applyDisplayState(label);
+}
+
+void AppController::reconcileDisplayAway(const std::string& label) {
+    checkOnMain(__func__);
+    if (displayAway_.reconcile(currentLockState()).empty()) return;
+    setDisplayAwayForRelay(displayAway_.any());
+    applyDisplayState(label);
+}
+
+void AppController::applyDisplayState(const std::string&) {
+    KeysWhileAway keys = KeysWhileAway::live;
+    if (displayAway_.contains(DisplayAway::sessionInactive)) keys = KeysWhileAway::suspended;
+    else if (displayAway_.any()) {
+        switch (prefs_.lockedMode()) {
+            case LockedMode::all: keys = KeysWhileAway::live; break;
+            case LockedMode::orbs: keys = KeysWhileAway::orbsOnly; break;
+            case LockedMode::off: keys = KeysWhileAway::suspended; break;
+        }
+    }
+    if (keys != keysWhileAway_) {
+        keysWhileAway_ = keys;
+        updateLoopMode();
+    }
+    changed();
+}
+
+void AppController::setDisplayAwayForRelay(bool away) {
+    displayAwayForRelay_ = away;
+    phonePad_->setDisplayAway(away);
+}
+
+void AppController::appDidBecomeActive() {
+    reconcileDisplayAway("app active");
+    refreshLivePermissions();
+}
+
+void AppController::systemDidWake() { resumeAfterWake(); }
+
+void AppController::applyReduceMotion() {
+    const bool reduce = testConfiguration_ && testConfiguration_->reduceMotion ? testConfiguration_->reduceMotion()
+                                                                               : ReduceMotionSetting::current();
+    frameLoop_->setDetailTileLooks(DetailTileLooks{!reduce});
+}
+
+void AppController::applyPreferences() {
+    checkOnMain(__func__);
+    ++preferencesApplications_;
+    if (!coreServicesStarted_) return;
+    applyReorderPolicy();
+    applyApproveFromKeypad();
+    applyRemoteHosts();
+}
+
+}  // namespace vazadar

@@ -1,0 +1,276 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
+#include "Vazadar/VazadarApp/Controller/AppControllerTestConfiguration.hpp"
+#include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
+#include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
+#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
+#include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
+#include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
+#include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
+#include "VazadarContracts/Device/DeviceStats.hpp"
+#include "VazadarContracts/Device/KeypadInputEvent.hpp"
+#include "VazadarContracts/Device/KeypadRendering.hpp"
+#include "VazadarContracts/Device/TakeoverState.hpp"
+#include "VazadarContracts/Services/AccountControlling.hpp"
+#include "VazadarContracts/Services/AdapterRegistering.hpp"
+#include "VazadarContracts/Services/PaneEndpointServing.hpp"
+#include "VazadarContracts/Services/PhonePadServing.hpp"
+#include "VazadarContracts/Services/RemoteStreamState.hpp"
+#include "VazadarContracts/Services/TestInputDriving.hpp"
+#include "VazadarContracts/Session/HookEndpoint.hpp"
+#include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "VazadarDevice/Keypad/KeypadDeviceDiagnostics.hpp"
+#include "VazadarDevice/Keypad/KeypadDiagnosticsSnapshot.hpp"
+#include "VazadarDevice/Keypad/KeypadProblem.hpp"
+#include "VazadarDevice/Transport/LogiControlBusWaking.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "VazadarPlatform/Tasks/MainQueue.hpp"
+#include "VazadarPlatform/Tasks/MainTimer.hpp"
+#include "VazadarPlatform/Tasks/ObserverList.hpp"
+#include "VazadarSessions/Adapter/ActiveControlToken.hpp"
+#include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
+
+namespace vazadar {
+
+class KeypadHandover;
+class PreferencesFileWatch;
+class PadSessionFeed;
+class RemoteStreamSet;
+class SystemEventSource;
+
+// The one object that owns the application's long-lived services, wires them together, starts
+// them once and reacts to the system. Built and used on the main thread only; every callback
+// of a service holds it weakly and reaches it through the main queue.
+class AppController final : public std::enable_shared_from_this<AppController> {
+public:
+    using TestConfiguration = AppControllerTestConfiguration;
+
+    struct Arguments {
+        std::shared_ptr<PreferencesStore> defaults;  // required
+        std::shared_ptr<MainQueue> mainQueue;        // required
+        std::shared_ptr<KeypadDeviceDiagnostics> device;
+        std::shared_ptr<KeypadRendering> renderer;
+        std::shared_ptr<SessionTracker> tracker;
+        bool requiresAccount = true;
+        std::optional<TestConfiguration> testConfiguration;
+        std::shared_ptr<LogiControlBusWaking> logiHandback;
+    };
+
+    // Seconds a wanted takeover waits after an automatic takeover failed.
+    static constexpr double takeoverRetryGuard = 15;
+    static constexpr double statusTickInterval = 0.5;
+
+    // Builds every service and installs the callbacks; starts nothing.
+    static std::shared_ptr<AppController> create(Arguments arguments);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // Start and shutdown.
+    void start();
+    void shutdown();
+    void statusTick();
+
+    // Session tracking.
+    void startTracking();
+    void releaseControlToken();
+    void applyRemoteHosts();
+    void startCoreServices();
+    void applyApproveFromKeypad();
+    void remoteStreamStateChanged(const std::string& host, const RemoteStreamState& state);
+    SessionTrackingConfiguration trackingConfiguration() const;
+    void applyReorderPolicy();
+    void updateExpectedHookAgents();
+
+    // Stores the fingerprint of each newly allowed outside adapter; true when the stored map
+    // changed or an allowed adapter's fingerprint no longer matches (it is asked about again).
+    static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
+
+    // Keypad ownership.
+    void requestTakeover(bool takeOver);
+    void resumeWantedTakeover();
+    void systemWillSleep();
+    void resumeAfterWake();
+    // Releases the keypad for an update; the error is the sentence to show.
+    std::expected<void, std::string> prepareForUpdateHandover();
+
+    // Keypad status and input.
+    void handleDeviceState(const TakeoverState& state);
+    void handleKeypadInput(const KeypadInputEvent& event);
+    void handleKeypadInputUnavailable();
+    static void logDeviceLine(const std::string& line);
+    KeypadSnapshotInput makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const;
+    // The written snapshot folder; nothing on failure (then `lastError` says why).
+    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder);
+    bool keypadDriving();
+
+    // System events.
+    void installSystemObservers();
+    void handleDisplayAwayChange(DisplayAway reason, bool active, const std::string& label);
+    void reconcileDisplayAway(const std::string& label);
+    void appDidBecomeActive();
+    void systemDidWake();
+    void applyReduceMotion();
+    // Runs after the stored settings changed (once per main-loop turn).
+    void applyPreferences();
+
+    // Published state.
+    const TakeoverState& takeover() const { return takeover_; }
+    bool wantsTakeover() const { return wantsTakeover_; }
+    bool onboardingDone() const { return onboardingDone_; }
+    const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
+    const std::optional<std::string>& lastError() const { return lastError_; }
+    const DeviceStats& deviceStats() const { return deviceStats_; }
+    const FrameLoop::Metrics& loopMetrics() const { return loopMetrics_; }
+    const FrameLoop::PlanInfo& plan() const { return plan_; }
+    double previewFPS() const { return previewFPS_; }
+    const std::optional<std::string>& trackerError() const { return trackerError_; }
+    const HookServerState& hookState() const { return hookState_; }
+    const std::optional<HookEndpoint>& hookEndpoint() const { return hookEndpoint_; }
+    const std::optional<uint16_t>& boundPort() const { return boundPort_; }
+    const SessionTrackerDiagnostics& trackerDiagnostics() const { return trackerDiagnostics_; }
+    const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const std::map<std::string, RemoteStreamState>& remoteStates() const { return remoteStates_; }
+    const std::map<std::string, std::string>& remoteMessages() const { return remoteMessages_; }
+    const std::set<DisplayAway>& displayAway() const { return displayAway_.reasons(); }
+    KeysWhileAway keysWhileAway() const { return keysWhileAway_; }
+    const std::set<std::string>& hardwareContacts() const { return hardwareContacts_; }
+    bool started() const { return started_; }
+    bool releasedForSleep() const { return releasedForSleep_; }
+    const std::optional<std::string>& controlToken() const { return controlToken_.token(); }
+    const std::optional<std::filesystem::path>& controlTokenFile() const { return controlToken_.file(); }
+    const std::string& hookSocketPath() const { return hookSocketPath_; }
+    const std::filesystem::path& adapterAPIDiscoveryFile() const { return adapterAPIDiscoveryFile_; }
+    // Called on the main thread after a published value changed.
+    ObserverID addChangeObserver(std::function<void()> observer) { return changes_.add(std::move(observer)); }
+    void removeChangeObserver(ObserverID id) { changes_.remove(id); }
+
+    // Services.
+    const std::shared_ptr<KeypadDeviceDiagnostics>& device() const { return device_; }
+    const std::shared_ptr<SessionTracker>& tracker() const { return tracker_; }
+    const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
+    const AppPrefs& prefs() const { return prefs_; }
+    bool holdsSleepInhibitor() const;
+
+private:
+    friend class AppControllerTestAccess;
+
+    explicit AppController(Arguments arguments);
+    void build();
+    void installCallbacks();
+    // A closure that runs `work` on the main queue while the controller still exists.
+    template <class... Args, class F>
+    std::function<void(Args...)> hop(F work);
+    void changed() { changes_.notify(); }
+    void scheduleStatusTick();
+    // Aborts in checked builds when called off the main thread.
+    void checkOnMain(const char* function) const;
+    double uptime() const;
+    LockState currentLockState() const;
+    void updateLoopMode();
+    void applyDisplayState(const std::string& label);
+    void setDisplayAwayForRelay(bool away);
+    void resetKeyInteraction();
+    bool shouldWakeLogi();
+    void runIntegrationStartup();
+    void autoInstallClaudeIfNeeded();
+    void handleSessions(const std::vector<SessionSnapshot>& sessions);
+    void publishPaneHostState() {}
+    void refreshLivePermissions() {}
+    void refreshPopoverLayout(bool) {}
+    void startAdapterAPI(bool) {}
+    void installIntegration(const AgentKind&) {}
+    void applyPhonePadState() {}
+    void applyAwayEnabled() {}
+    void startPaneEndpoint() {}
+    void applyDeveloperMode() {}
+
+    // Construction inputs.
+    std::shared_ptr<PreferencesStore> defaults_;
+    std::shared_ptr<MainQueue> main_;
+    std::optional<TestConfiguration> testConfiguration_;
+    bool requiresAccount_;
+    std::shared_ptr<LogiControlBusWaking> logiHandback_;
+    AppPrefs prefs_;
+
+    // Owned services.
+    std::shared_ptr<KeypadDeviceDiagnostics> device_;
+    std::shared_ptr<KeypadRendering> renderer_;
+    std::shared_ptr<SessionTracker> tracker_;
+    std::shared_ptr<AdapterRegistering> adapters_;
+    std::shared_ptr<PadSessionFeed> sessionFeed_;
+    std::shared_ptr<FrameLoop> frameLoop_;
+    std::shared_ptr<PhonePadServing> phonePad_;
+    std::shared_ptr<PaneEndpointServing> paneEndpoint_;
+    std::shared_ptr<AccountControlling> account_;
+    std::shared_ptr<TestInputDriving> testInput_;
+    std::unique_ptr<KeypadHandover> handover_;
+    std::unique_ptr<RemoteStreamSet> remoteStreams_;
+    std::unique_ptr<SystemEventSource> systemEvents_;
+    std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
+    std::string hookSocketPath_;
+    std::filesystem::path adapterAPIDiscoveryFile_;
+
+    // Published state.
+    TakeoverState takeover_ = TakeoverState::disconnected();
+    bool wantsTakeover_ = false;
+    bool onboardingDone_ = false;
+    DeviceStats deviceStats_{};
+    KeypadDiagnosticsSnapshot deviceDiagnostics_{};
+    std::optional<std::string> keypadProblem_;
+    std::optional<std::string> lastError_;
+    FrameLoop::Metrics loopMetrics_{};
+    FrameLoop::PlanInfo plan_{};
+    double previewFPS_ = 0;
+    std::vector<SessionSnapshot> sessions_;
+    std::optional<std::string> trackerError_;
+    HookServerState hookState_ = HookServerState::stopped();
+    std::optional<uint16_t> boundPort_;
+    std::optional<HookEndpoint> hookEndpoint_;
+    SessionTrackerDiagnostics trackerDiagnostics_{};
+    std::optional<IntegrationStatus> integrationStatus_;
+    std::optional<std::string> cliURL_;
+    std::map<std::string, RemoteStreamState> remoteStates_;
+    std::map<std::string, std::string> remoteMessages_;
+    ObserverList<> changes_;
+
+    // Policy memory.
+    TrackingPolicy trackingPolicy_;
+    std::optional<std::unordered_set<AgentKind>> appliedApprove_;
+    std::optional<double> appliedBrightness_;
+    ActiveControlToken controlToken_;
+
+    // Interaction state.
+    KeypadProblem keypadProblemState_;
+    KeysWhileAway keysWhileAway_ = KeysWhileAway::live;
+    DisplayAwayReasons displayAway_;
+    bool displayAwayForRelay_ = false;
+    bool releasedForSleep_ = false;
+    bool handbackDispatched_ = false;
+    std::optional<double> lastAutoTakeoverFailure_;
+    std::set<std::string> hardwareContacts_;
+    std::vector<double> previewFrameTimes_;
+    bool started_ = false;
+    bool coreServicesStarted_ = false;
+    bool integrationStartupRan_ = false;
+    std::shared_ptr<std::atomic<bool>> preferencesApplyPending_ = std::make_shared<std::atomic<bool>>(false);
+    uint64_t preferencesObserver_ = 0;
+    uint64_t preferencesApplications_ = 0;
+    MainTimer statsTimer_;
+};
+
+}  // namespace vazadar

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Vazadar/VazadarApp/FrameLoop/FrameLoopScheduling.hpp"
+#include "VazadarContracts/Services/LockState.hpp"
+#include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
+#include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+
+namespace vazadar {
+
+// Injection points that tests and scripted demonstrations give the controller; the shipped
+// application passes none.
+struct AppControllerTestConfiguration {
+    // Used instead of the configuration built from the settings (then no control token is written).
+    std::optional<SessionTrackingConfiguration> sessionTracking;
+    std::optional<FrameLoopScheduling> frameScheduling;
+    std::function<LockState()> currentLockState;
+    std::shared_ptr<RemoteEventStreamMaking> makeRemoteEventStream;
+    // The bus where logind is reached; none: the system bus.
+    std::optional<std::string> logindBusAddress;
+    double logindCallTimeout = 2.0;
+    // Whether the desktop asks for reduced motion; none: read GIO's setting.
+    std::function<bool()> reduceMotion;
+    // Seconds on a steady clock, for the guard after a failed automatic takeover.
+    std::function<double()> uptime;
+};
+
+}  // namespace vazadar

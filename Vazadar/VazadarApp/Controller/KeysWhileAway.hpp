@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vazadar {
+
+// What the keys show while the display counts as away.
+enum class KeysWhileAway { live, orbsOnly, suspended };
+
+}  // namespace vazadar

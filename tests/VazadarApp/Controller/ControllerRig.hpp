@@ -1,0 +1,116 @@
+#pragma once
+// The real controller over a simulated keypad, a temporary home and a main queue the test runs.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
+#include "tests/VazadarApp/Controller/CountingDevice.hpp"
+#include "tests/VazadarDevice/SimFixture.hpp"
+#include "tests/support/TempHome.hpp"
+
+namespace vazadar {
+
+// Reaches the controller's private state.
+class AppControllerTestAccess {
+public:
+    static uint64_t preferencesApplications(const AppController& c) { return c.preferencesApplications_; }
+    static std::optional<double> appliedBrightness(const AppController& c) { return c.appliedBrightness_; }
+    static bool handbackDispatched(const AppController& c) { return c.handbackDispatched_; }
+    static void drainHandover(AppController& c) { c.handover_->drain(); }
+
+};
+
+}  // namespace vazadar
+
+namespace vazadar::testing {
+
+// Counts the wakes of the vendor's control bus.
+class RecordingWake final : public LogiControlBusWaking {
+public:
+    void wake(const std::function<void(const std::string&)>& log) override {
+        ++wakes;
+        log("wake: ok");
+    }
+    std::atomic<int> wakes{0};
+};
+
+struct ControllerRigOptions {
+    std::shared_ptr<RemoteEventStreamMaking> remoteStreams = nullptr;
+    bool onboarded = true;
+    bool autoTakeOver = true;
+    // The bus of a stand-in logind; none: an address where nothing listens.
+    std::optional<std::string> logindBus = std::nullopt;
+    std::optional<LockState> lockState = LockState{};
+};
+
+class ControllerRig {
+public:
+    explicit ControllerRig(ControllerRigOptions options = {}) : options_(std::move(options)) {
+        defaults = std::make_shared<PreferencesStore>(home.root() / "config" / "Vazadar" / "preferences.json");
+        defaults->set(AppPrefs::onboardingDoneKey, options_.onboarded);
+        defaults->set(VazadarSettingsKey::autoTakeOverOnLaunch, options_.autoTakeOver);
+        sim = std::make_unique<test::SimDevice>();
+        device = std::make_shared<CountingDevice>(sim->device);
+    }
+    ~ControllerRig() {
+        if (controller && controller->started()) controller->shutdown();
+        controller.reset();
+        device.reset();
+        main->runPending();
+    }
+
+    AppController& make() {
+        AppController::Arguments arguments;
+        arguments.defaults = defaults;
+        arguments.mainQueue = main;
+        arguments.device = device;
+        arguments.requiresAccount = false;
+        arguments.logiHandback = wake;
+        AppController::TestConfiguration test;
+        test.logindBusAddress = options_.logindBus.value_or("unix:path=" + (home.root() / "no-bus").string());
+        test.logindCallTimeout = 5;
+        if (options_.lockState) test.currentLockState = [state = *options_.lockState] { return state; };
+        test.reduceMotion = [] { return false; };
+        test.makeRemoteEventStream = options_.remoteStreams;
+        test.uptime = [this] { return uptime.load(); };
+        arguments.testConfiguration = std::move(test);
+        controller = AppController::create(std::move(arguments));
+        return *controller;
+    }
+
+    // Runs the main queue until `done` holds.
+    template <class F>
+    bool runUntil(F done, double limit = 20) {
+        return main->runUntil([&] { return done(); }, limit);
+    }
+    bool seized() {
+        return runUntil([&] { return controller->takeover().isSeized() && sim->device->state().isSeized(); });
+    }
+    bool released() {
+        return runUntil([&] {
+            return std::holds_alternative<TakeoverState::Released>(controller->takeover().value) &&
+                   std::holds_alternative<TakeoverState::Released>(sim->device->state().value);
+        });
+    }
+
+    TempHome home;
+    std::shared_ptr<RunLoopMainQueue> main = std::make_shared<RunLoopMainQueue>();
+    std::shared_ptr<PreferencesStore> defaults;
+    std::unique_ptr<test::SimDevice> sim;
+    std::shared_ptr<CountingDevice> device;
+    std::shared_ptr<RecordingWake> wake = std::make_shared<RecordingWake>();
+    std::atomic<double> uptime{1000};
+    std::shared_ptr<AppController> controller;
+
+private:
+    ControllerRigOptions options_;
+};
+
+}  // namespace vazadar::testing
