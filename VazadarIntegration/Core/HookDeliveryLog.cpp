@@ -1,0 +1,52 @@
+#include "VazadarIntegration/Core/HookDeliveryLog.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace vazadar {
+
+std::filesystem::path HookDeliveryLog::fileURL(const std::filesystem::path& supportFolder) {
+    return supportFolder / "hook-errors.log";
+}
+
+std::optional<HookDeliveryLog::Entry> HookDeliveryLog::lastEntry(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string_view> lines;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto nl = rest.find('\n');
+        auto line = rest.substr(0, nl);
+        if (!line.empty()) lines.push_back(line);
+        if (nl == std::string_view::npos) break;
+        rest.remove_prefix(nl + 1);
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        std::vector<std::string_view> pieces;
+        std::string_view l = *line;
+        while (!l.empty()) {
+            const auto sp = l.find(' ');
+            if (sp != 0) pieces.push_back(l.substr(0, sp));
+            if (sp == std::string_view::npos) break;
+            l.remove_prefix(sp + 1);
+        }
+        if (pieces.size() != 4 || pieces[1] != "curl" || pieces[2] != "exit") continue;
+        double seconds = 0;
+        auto [timeEnd, timeError] = std::from_chars(pieces[0].data(), pieces[0].data() + pieces[0].size(), seconds);
+        if (timeError != std::errc() || timeEnd != pieces[0].data() + pieces[0].size() || !(seconds > 0)) continue;
+        std::string_view code = pieces[3];
+        if (code.starts_with('+')) code.remove_prefix(1);
+        int64_t exit = 0;
+        auto [codeEnd, codeError] = std::from_chars(code.data(), code.data() + code.size(), exit);
+        if (codeError != std::errc() || codeEnd != code.data() + code.size()) continue;
+        return Entry{exit, Date::fromUnix(seconds)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace vazadar
