@@ -215,6 +215,7 @@ private:
                 default: return fail(at_ - 1);
             }
         }
+        if (unicode::isValidUTF8(buffer)) return buffer;
         return unicode::sanitizeUTF8(buffer);
     }
 
