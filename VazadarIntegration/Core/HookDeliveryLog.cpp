@@ -1,6 +1,8 @@
 #include "VazadarIntegration/Core/HookDeliveryLog.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -8,6 +10,23 @@
 #include <vector>
 
 namespace vazadar {
+
+std::string HookDeliveryLog::Entry::lastErrorText(Date now) const {
+    auto local = [](Date date) {
+        const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+        std::tm tm{};
+        localtime_r(&seconds, &tm);
+        return tm;
+    };
+    const std::tm at = local(this->at), today = local(now);
+    char time[32], day[32];
+    std::strftime(time, sizeof time, "%H:%M", &at);
+    std::strftime(day, sizeof day, "%e %b", &at);
+    std::string dayText = day;
+    if (dayText.starts_with(' ')) dayText.erase(0, 1);
+    const bool sameDay = at.tm_year == today.tm_year && at.tm_yday == today.tm_yday;
+    return "Last hook error: curl exit " + std::to_string(curlExit) + " at " + (sameDay ? "" : dayText + ", ") + time;
+}
 
 std::filesystem::path HookDeliveryLog::fileURL(const std::filesystem::path& supportFolder) {
     return supportFolder / "hook-errors.log";

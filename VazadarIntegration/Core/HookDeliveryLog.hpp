@@ -13,6 +13,9 @@ struct HookDeliveryLog {
         int64_t curlExit = 0;
         Date at;
         bool operator==(const Entry&) const = default;
+        // "Last hook error: curl exit <n> at <time>", with "d MMM, " before the time when the
+        // entry is not from today (local time).
+        std::string lastErrorText(Date now) const;
     };
 
     // <supportFolder>/hook-errors.log; the scripts carry this path written out in full.

@@ -219,3 +219,20 @@ TEST_F(CodexScript, FailedDeliveriesAndRefusedTokensAreLogged) {
     EXPECT_NE(log.find(" curl exit 7\n"), std::string::npos) << log;
     server = HookServer::create(recordingOptions(recorder));
 }
+
+TEST_F(CodexScript, ErrorLogIsEmptiedPastItsLimit) {
+    server->stop();
+    fs::remove(socket);
+    struct Case {
+        size_t size;
+        bool emptied;
+    };
+    for (const Case& c : {Case{4096, false}, Case{4097, true}}) {
+        writeFile(root / "support/hook-errors.log", std::string(c.size, 'x'));
+        EXPECT_EQ(script("Stop", "{}").run().status, 0);
+        const std::string log = readFile(root / "support/hook-errors.log");
+        EXPECT_EQ(log.starts_with("x"), !c.emptied) << c.size;
+        EXPECT_TRUE(log.ends_with(" curl exit 7\n")) << c.size;
+    }
+    server = HookServer::create(recordingOptions(recorder));
+}

@@ -6,7 +6,10 @@
 #include "VazadarIntegration/Core/HookDeliveryLog.hpp"
 #include "VazadarIntegration/Core/IntegrationOutdated.hpp"
 #include "VazadarIntegration/Core/IntegrationVariant.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempFolder.hpp"
+
+#include <ctime>
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -86,4 +89,12 @@ TEST(HookDeliveryLog, LastWellFormedEntry) {
         EXPECT_EQ(HookDeliveryLog::lastEntry(HookDeliveryLog::fileURL(folder.path())), c.entry) << c.text;
     }
     EXPECT_FALSE(HookDeliveryLog::lastEntry("/nonexistent/hook-errors.log"));
+}
+
+TEST(HookDeliveryLog, WordsTheLastError) {
+    ScopedEnvironment tz("TZ", "UTC");
+    tzset();
+    const HookDeliveryLog::Entry entry{7, Date::fromUnix(86400 * 3 + 3600 * 9 + 60 * 5)};
+    EXPECT_EQ(entry.lastErrorText(Date::fromUnix(86400 * 3 + 3600 * 20)), "Last hook error: curl exit 7 at 09:05");
+    EXPECT_EQ(entry.lastErrorText(Date::fromUnix(86400 * 4 + 60)), "Last hook error: curl exit 7 at 4 Jan, 09:05");
 }
