@@ -212,3 +212,31 @@ TEST_F(ClaudeScripts, PluginHostGuardPostsNothing) {
     EXPECT_EQ(run.run().status, 0);
     EXPECT_TRUE(hooksThroughMarker().empty());
 }
+
+TEST_F(ClaudeScripts, CodexTranscriptsAreDrainedAndNotReported) {
+    struct Case {
+        const char* name;
+        std::string input;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"codex path", R"({"transcript_path":"/home/a/.codex/sessions/s.jsonl"})", false},
+        {"escaped slashes", R"({"transcript_path":"\/home\/a\/.codex\/s.jsonl"})", false},
+        {"unicode escapes", R"({"transcript_\u0070ath":"/home/a/\u002ecodex/s.jsonl"})", false},
+        {"claude path", R"({"transcript_path":"/home/a/.claude/s.jsonl"})", true},
+        {"null", R"({"transcript_path":null})", true},
+        {"relative", R"({"transcript_path":"a/.codex/s.jsonl"})", true},
+        {"nested", R"({"x":{"transcript_path":"/home/a/.codex/s.jsonl"}})", true},
+    };
+    start(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(recorder.mutex);
+            recorder.hooks.clear();
+        }
+        auto out = hook("Notification", c.input).run();
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(hooksThroughMarker().size(), c.reported ? 1u : 0u);
+    }
+}
