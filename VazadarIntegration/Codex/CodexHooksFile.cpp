@@ -93,10 +93,12 @@ std::expected<Layout, FormatError> layout(std::string_view bytes) {
     if (root->kind != JSONSpan::Kind::object) return std::unexpected(FormatError{"is not a JSON object"});
     Layout out;
     const JSONSpan::Member* hooksMember = nullptr;
-    for (const auto& member : root->members) {
+    for (size_t i = 0; i < root->members.size(); ++i) {
+        const auto& member = root->members[i];
         if (member.key != "hooks") continue;
         if (hooksMember) return std::unexpected(FormatError{"has more than one \"hooks\" key"});
         hooksMember = &member;
+        out.hooksMember = i;
     }
     if (hooksMember) {
         if (hooksMember->value.kind != JSONSpan::Kind::object) {
@@ -110,7 +112,6 @@ std::expected<Layout, FormatError> layout(std::string_view bytes) {
             }
         }
         out.hooksKeyStart = hooksMember->keyStart;
-        out.hooks = hooksMember->value;
     }
     out.root = std::move(*root);
     return out;
@@ -147,8 +148,8 @@ std::expected<Table, FormatError> installedCommands(std::string_view bytes, cons
     auto checked = layout(bytes);
     if (!checked) return std::unexpected(checked.error());
     Table table;
-    if (!checked->hooks) return table;
-    for (const auto& member : checked->hooks->members) {
+    if (!checked->hooks()) return table;
+    for (const auto& member : checked->hooks()->members) {
         if (member.value.kind != JSONSpan::Kind::array) continue;
         for (const auto& group : member.value.elements) {
             if (!isOwnGroup(group, environment)) continue;
@@ -227,7 +228,7 @@ std::expected<std::string, FormatError> merging(std::string_view bytes, const Co
     };
     std::vector<std::pair<int64_t, std::string>> insertions;
     const JSONSpan& root = checked->root;
-    if (!checked->hooks) {
+    if (!checked->hooks()) {
         const std::string t = "\"hooks\": " + hooksObjectText(events, commands, waitingEvents);
         if (!root.members.empty()) {
             const auto& m = root.members.back();
@@ -241,7 +242,7 @@ std::expected<std::string, FormatError> merging(std::string_view bytes, const Co
         }
         return JSONSpanEdits::applyInsertions(bytes, std::move(insertions));
     }
-    const JSONSpan& hooks = *checked->hooks;
+    const JSONSpan& hooks = *checked->hooks();
     std::vector<std::string> missing;
     for (const auto& event : events) {
         const auto* member = hooks.member(event);
@@ -295,8 +296,8 @@ std::expected<std::string, FormatError> merging(std::string_view bytes, const Co
 std::expected<std::string, FormatError> removingOwnGroups(std::string_view bytes, const CodexEnvironment& environment) {
     auto checked = layout(bytes);
     if (!checked) return std::unexpected(checked.error());
-    if (!checked->hooks) return std::string(bytes);
-    const JSONSpan& hooks = *checked->hooks;
+    if (!checked->hooks()) return std::string(bytes);
+    const JSONSpan& hooks = *checked->hooks();
     std::vector<JSONSpanEdits::Range> ranges;
     std::set<size_t> marked;
     for (size_t m = 0; m < hooks.members.size(); ++m) {

@@ -19,7 +19,9 @@ namespace vazadar::CodexHooksFile {
 struct Layout {
     JSONSpan root;
     std::optional<int64_t> hooksKeyStart;
-    std::optional<JSONSpan> hooks;
+    std::optional<size_t> hooksMember;  // index of the root's "hooks" member
+    // The "hooks" object, or null when the root has none.
+    const JSONSpan* hooks() const { return hooksMember ? &root.members[*hooksMember].value : nullptr; }
 };
 
 struct HandlerShape {
