@@ -2,10 +2,14 @@
 // Facts about the running process.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace vazadar::CurrentProcess {
 
 int32_t id();
+// The process environment as name to value.
+std::map<std::string, std::string> environment();
 // Whether this process may execute `path` (access(2) with X_OK).
 bool canExecute(const std::filesystem::path& path);
 
