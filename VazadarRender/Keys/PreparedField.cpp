@@ -287,7 +287,7 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
     }
 }
 
-void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid, Quad* out) {
+VAZADAR_LIGHT_LOOP void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid, Quad* out) {
     const int64_t n = grid.n;
     const int64_t total = n * n;
     size_t most = 0;
@@ -324,11 +324,15 @@ void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid,
         PreparedField::accumulateAll(passes, light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
                                      light.colEnd * factor, false, out, 0);
     }
-    float inv = 1.0f / c;
+    // The average; a times one stays a, so each quad is one vector product.
+    const float inv = 1.0f / c;
+    using Color4 = RampTable::Color4;
+    const Color4 scale{inv, inv, inv, 1.0f};
     for (int64_t i = 0; i < total; ++i) {
-        out[i].r *= inv;
-        out[i].g *= inv;
-        out[i].b *= inv;
+        Color4 q;
+        std::memcpy(&q, &out[i], sizeof q);
+        q *= scale;
+        std::memcpy(static_cast<void*>(&out[i]), &q, sizeof q);
     }
 }
 
