@@ -9,11 +9,6 @@
 
 namespace vazadar {
 
-std::mutex& renderLock() {
-    static std::mutex* lock = new std::mutex;  // never released
-    return *lock;
-}
-
 bool profileStagesFromEnvironment() {
     const char* value = std::getenv("VAZADAR_PERF_STAGES");
     return value != nullptr && std::string_view(value) == "1";

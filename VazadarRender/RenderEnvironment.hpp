@@ -1,15 +1,11 @@
 #pragma once
-// Shared rules of the render module: the render lock, stage timing switch, axis tags,
+// Shared rules of the render module: the stage timing switch, axis tags,
 // word splitting and the render log.
 #include <cstdint>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace vazadar {
-
-// The process-wide lock under which the character renderer draws its scenes.
-std::mutex& renderLock();
 
 // True exactly when VAZADAR_PERF_STAGES is "1"; read anew on every call.
 bool profileStagesFromEnvironment();

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "VazadarRender/Character/TextKeepOut.hpp"
-#include "VazadarRender/RenderEnvironment.hpp"
 #include "VazadarRender/RenderResources.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
@@ -158,16 +157,13 @@ std::optional<SceneRect> CharacterRenderer::fixedInk(std::string_view name) {
         int samples = period && *period > 0 ? 16 : 1;
         for (int i = 0; i < samples; ++i) {
             double time = samples > 1 ? *period * i / samples : 0.0;
-            {
-                std::lock_guard<std::mutex> guard(renderLock());
-                cairo_t* cr = cairo_create(bitmap);
-                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                cairo_paint(cr);
-                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-                for (const auto& node : st->nodes) drawSceneNode(*node, cr, CharacterRamp{}, std::nullopt, time, 0);
-                cairo_destroy(cr);
-                cairo_surface_flush(bitmap);
-            }
+            cairo_t* cr = cairo_create(bitmap);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            for (const auto& node : st->nodes) drawSceneNode(*node, cr, CharacterRamp{}, std::nullopt, time, 0);
+            cairo_destroy(cr);
+            cairo_surface_flush(bitmap);
             const uint8_t* data = cairo_image_surface_get_data(bitmap);
             int stride = cairo_image_surface_get_stride(bitmap);
             int x0 = 120, y0 = 120, x1 = -1, y1 = -1;
@@ -223,15 +219,14 @@ void CharacterRenderer::draw(std::string_view name, SessionActivity activity, co
         cairo_surface_destroy(bitmap);
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(renderLock());
-        cairo_t* cr = cairo_create(bitmap);
-        cairo_scale(cr, px / 120.0, px / 120.0);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        for (const auto& node : st->nodes) drawSceneNode(*node, cr, ramp, clockPhaseSeconds, time, phase);
-        cairo_destroy(cr);
-        cairo_surface_flush(bitmap);
-    }
+    // Scenes are immutable and every surface here is this call's or the caller's own, so
+    // workers draw characters side by side.
+    cairo_t* cr = cairo_create(bitmap);
+    cairo_scale(cr, px / 120.0, px / 120.0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    for (const auto& node : st->nodes) drawSceneNode(*node, cr, ramp, clockPhaseSeconds, time, phase);
+    cairo_destroy(cr);
+    cairo_surface_flush(bitmap);
     if (!textRects.empty()) {
         std::vector<RectF> sceneRects;
         for (const auto& r : textRects)
@@ -245,17 +240,14 @@ void CharacterRenderer::draw(std::string_view name, SessionActivity activity, co
     cairo_user_to_device(target, &x0, &y0);
     cairo_user_to_device(target, &x1, &y1);
     double ox = std::min(x0, x1), oy = std::min(y0, y1);
-    {
-        std::lock_guard<std::mutex> guard(renderLock());
-        cairo_save(target);
-        cairo_identity_matrix(target);
-        cairo_set_source_surface(target, bitmap, ox, oy);
-        cairo_pattern_set_filter(cairo_get_source(target), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(target, ox, oy, px, px);
-        cairo_fill(target);
-        cairo_restore(target);
-        cairo_surface_flush(cairo_get_target(target));
-    }
+    cairo_save(target);
+    cairo_identity_matrix(target);
+    cairo_set_source_surface(target, bitmap, ox, oy);
+    cairo_pattern_set_filter(cairo_get_source(target), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(target, ox, oy, px, px);
+    cairo_fill(target);
+    cairo_restore(target);
+    cairo_surface_flush(cairo_get_target(target));
     cairo_surface_destroy(bitmap);
 }
 

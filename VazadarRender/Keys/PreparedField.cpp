@@ -235,9 +235,36 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
     if (previous) previous->locate(F + c0, count, ip + c0, fp + c0);
     const Color4* ct = current.entries();
     const Color4* pt = previous ? previous->entries() : nullptr;
-    // One loop per case, so the common one (no fading ramp, no tail) carries no tests.
+    // One loop per case, so the common one (no fading ramp, no tail) carries no tests. Pixels
+    // go two to a vector of eight floats: every lane does what the one-pixel form does.
+    using Color8 = float __attribute__((vector_size(32)));
+    const Color8 base8 = __builtin_shufflevector(base4, base4, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Color8 rgbOnly8 = __builtin_shufflevector(rgbOnly, rgbOnly, 0, 1, 2, 3, 4, 5, 6, 7);
     auto add = [&]<bool fading, bool tailed>() {
-        for (int64_t c = c0; c < c1; ++c) {
+        auto weightAt = [&](int64_t c) {
+            if constexpr (tailed) return weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
+            else return weight;
+        };
+        int64_t c = c0;
+        for (; c + 1 < c1; c += 2) {
+            const Color8 a = __builtin_shufflevector(ct[ic[c]], ct[ic[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Color8 b = __builtin_shufflevector(ct[ic[c] + 1], ct[ic[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+            const float f0 = fc[c], f1 = fc[c + 1];
+            Color8 C = a + (b - a) * Color8{f0, f0, f0, f0, f1, f1, f1, f1};
+            if constexpr (fading) {
+                const Color8 pa = __builtin_shufflevector(pt[ip[c]], pt[ip[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
+                const Color8 pb = __builtin_shufflevector(pt[ip[c] + 1], pt[ip[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+                const float g0 = fp[c], g1 = fp[c + 1];
+                const Color8 P = pa + (pb - pa) * Color8{g0, g0, g0, g0, g1, g1, g1, g1};
+                C = P + (C - P) * k_;
+            }
+            Color8 q;
+            std::memcpy(&q, &line[c], sizeof q);
+            const float w0 = weightAt(c), w1 = weightAt(c + 1);
+            q = (q + (C - base8) * Color8{w0, w0, w0, w0, w1, w1, w1, w1}) * rgbOnly8;
+            std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
+        }
+        for (; c < c1; ++c) {
             const Color4 a = ct[ic[c]], b = ct[ic[c] + 1];
             Color4 C = a + (b - a) * fc[c];
             if constexpr (fading) {
@@ -245,11 +272,9 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
                 const Color4 P = pa + (pb - pa) * fp[c];
                 C = P + (C - P) * k_;
             }
-            float w = weight;
-            if constexpr (tailed) w = weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
             Color4 q;
             std::memcpy(&q, &line[c], sizeof q);
-            q = (q + (C - base4) * w) * rgbOnly;
+            q = (q + (C - base4) * weightAt(c)) * rgbOnly;
             std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
     };
@@ -262,7 +287,7 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
     }
 }
 
-void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid, Quad* out) {
+VAZADAR_LIGHT_LOOP void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid, Quad* out) {
     const int64_t n = grid.n;
     const int64_t total = n * n;
     size_t most = 0;
@@ -299,11 +324,15 @@ void renderKeyLights(const std::vector<KeyLight>& lights, const FieldGrid& grid,
         PreparedField::accumulateAll(passes, light.rowStart * factor, light.rowEnd * factor, light.colStart * factor,
                                      light.colEnd * factor, false, out, 0);
     }
-    float inv = 1.0f / c;
+    // The average; a times one stays a, so each quad is one vector product.
+    const float inv = 1.0f / c;
+    using Color4 = RampTable::Color4;
+    const Color4 scale{inv, inv, inv, 1.0f};
     for (int64_t i = 0; i < total; ++i) {
-        out[i].r *= inv;
-        out[i].g *= inv;
-        out[i].b *= inv;
+        Color4 q;
+        std::memcpy(&q, &out[i], sizeof q);
+        q *= scale;
+        std::memcpy(static_cast<void*>(&out[i]), &q, sizeof q);
     }
 }
 

@@ -36,13 +36,15 @@ public:
     // compiler vectorises), then entry(i) + (entry(i + 1) - entry(i)) * f is at4(x) exactly.
     void locate(const float* x, int64_t count, int32_t* index, float* fraction) const {
         for (int64_t k = 0; k < count; ++k) {
+            // Masks instead of branches, so every build of the loop is vectorised.
             const float u = x[k] * scale_;
-            const bool positive = x[k] > 0;
-            const bool past = !(u < static_cast<float>(steps));
-            const float inside = positive && !past ? u : 0.0f;
-            const int32_t i = static_cast<int32_t>(inside);
-            fraction[k] = inside - static_cast<float>(i);
-            index[k] = positive ? (past ? steps + 1 : i) : steps + 3;
+            const int32_t positive = -static_cast<int32_t>(x[k] > 0);
+            const int32_t inside = positive & -static_cast<int32_t>(u < static_cast<float>(steps));
+            const float v = inside ? u : 0.0f;
+            const int32_t i = static_cast<int32_t>(v);
+            fraction[k] = v - static_cast<float>(i);
+            const int32_t outside = (positive & (steps + 1)) | (~positive & (steps + 3));
+            index[k] = (inside & i) | (~inside & outside);
         }
     }
     const Color4* entries() const { return values_.data(); }

@@ -260,6 +260,30 @@ static void BM_KeyLightAndQuantise(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyLightAndQuantise)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// Quantising one key's light (rendered once per orb state) with a new dither seed each time.
+static void BM_KeyQuantise(benchmark::State& state) {
+    const OrbState states[] = {OrbState::thinking, OrbState::streaming, OrbState::tool, OrbState::error};
+    KeyMemory memory;
+    memory.cur.state = states[state.range(0)];
+    memory.cur.t0 = baseTime - 40;
+    SessionJob job = SessionJob::make(memory, baseTime, std::nullopt);
+    job.seed = 1.5f;
+    const FieldGrid& grid = FieldGrid::standardKey();
+    std::vector<Quad> light(size_t(grid.n * grid.n));
+    std::vector<uint32_t> pixels(light.size());
+    KeyLight own;
+    own.samples = job.fieldSamples(baseTime);
+    own.seed = job.seed;
+    renderKeyLights({own}, grid, light.data());
+    uint32_t seed = 0;
+    for (auto _ : state) {
+        quantizeLight(light.data(), grid.n, 0, 0, grid.n, ++seed, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetLabel(std::string(toString(memory.cur.state)));
+}
+BENCHMARK(BM_KeyQuantise)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // One libjpeg encode of a rendered key at quality 80: standard tables (0), optimal coding (1).
 static void BM_KeyJPEGEncode(benchmark::State& state) {
     auto renderer = KeypadRendererFactory::make(Appearance::standard());

@@ -78,6 +78,29 @@ TEST(CharacterKeys, CharacterThemesRenderFittingKeysThatDifferFromFrosted) {
     }
 }
 
+// Characters are drawn by every key worker at once; the bytes must not depend on how many.
+TEST(CharacterKeys, OneWorkerAndEightDeliverTheSameBytes) {
+    for (KeypadTheme theme : {KeypadTheme::bit, KeypadTheme::dew, KeypadTheme::ember, KeypadTheme::neko, KeypadTheme::puff}) {
+        SCOPED_TRACE(std::string(toString(theme)));
+        Appearance appearance = Appearance::standard();
+        appearance.keypadTheme = theme;
+        auto single = KeypadRendererFactory::make(appearance);
+        auto eight = KeypadRendererFactory::make(appearance);
+        single->setHelperThreads(0);
+        eight->setHelperThreads(8);
+        for (int frame = 0; frame < 4; ++frame) {
+            const double t = baseTime + frame * 0.35;
+            auto a = single->render(layout(), t);
+            auto b = eight->render(layout(), t);
+            ASSERT_EQ(a.size(), b.size()) << "frame " << frame;
+            for (size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].index, b[i].index);
+                EXPECT_EQ(a[i].jpeg, b[i].jpeg) << "frame " << frame << " key " << a[i].index;
+            }
+        }
+    }
+}
+
 TEST(CharacterKeys, AnimatedCharacterKeyChangesOverTime) {
     Appearance appearance = Appearance::standard();
     appearance.keypadTheme = KeypadTheme::neko;

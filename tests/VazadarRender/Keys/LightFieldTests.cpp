@@ -305,3 +305,89 @@ TEST(HubDesignStudy, ProductionStudyFromSummary) {
     EXPECT_EQ(fromString<HubDesignStudy::Direction>("map"), HubDesignStudy::Direction::map);
     EXPECT_FALSE(fromString<HubDesignStudy::Direction>("Map"));
 }
+
+namespace {
+
+uint64_t bitsHash(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// Restructured loops must give the same bits: each case's pixels are pinned by their hash.
+TEST(LightQuantizer, PixelsStayBitForBit) {
+    struct Case {
+        const char* name;
+        float lo, hi;  // channel values drawn in [lo, hi)
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"toe and background", 0.0f, 0.0045f, 0xc4b5af3172d585a0ull},
+        {"dark power segment", 0.003f, 0.05f, 0x8b7596f6eb5cd053ull},
+        {"mid tones", 0.02f, 1.0f, 0xed207367cb27f249ull},
+        {"past one and two", 0.9f, 2.6f, 0xc88d07c98972abe6ull},
+        {"negative to bright", -0.5f, 1.5f, 0x2c33669589921901ull},
+    };
+    const LinearRGB& bg = linearKeyBackground;
+    for (const Case& c : cases) {
+        std::vector<Quad> light(130 * 130);
+        uint32_t h = 99;
+        auto next = [&] {
+            h = h * 1664525u + 1013904223u;
+            return c.lo + (c.hi - c.lo) * static_cast<float>(h >> 8) / 16777216.0f;
+        };
+        for (size_t i = 0; i < light.size(); ++i) {
+            light[i] = Quad{next(), next(), next(), 0};
+            if (i % 11 == 0) light[i] = Quad{bg.r, bg.g, bg.b, 0};
+            if (i % 13 == 0) light[i].g = light[i].r;
+        }
+        uint64_t hash = 0;
+        for (uint32_t seed : {0u, 5u, 0xDEADBEEFu}) {
+            std::vector<uint32_t> out(118 * 118);
+            quantizeLight(light.data(), 130, 7, 5, 118, seed, out.data());
+            hash = hash * 31 + bitsHash(out.data(), out.size() * sizeof(uint32_t));
+        }
+        EXPECT_EQ(hash, c.hash) << c.name << std::hex << " 0x" << hash;
+    }
+}
+
+TEST(KeyLights, LightStaysBitForBit) {
+    struct Case {
+        OrbState cur;
+        std::optional<OrbState> prev;
+        float k, tail;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {OrbState::thinking, std::nullopt, 1, 0, 0xea292edce55aa85aull},
+        {OrbState::streaming, OrbState::thinking, 0.4f, 0, 0xcd2656e88a225a52ull},
+        {OrbState::tool, std::nullopt, 1, 0.3f, 0x14ce64a2becfb931ull},
+        {OrbState::error, OrbState::streaming, 0.7f, 0.2f, 0xac898c07927e0270ull},
+        {OrbState::permission, std::nullopt, 1, 0, 0x3e1bf431bac56599ull},
+    };
+    const FieldGrid& g = FieldGrid::standardKey();
+    for (const Case& c : cases) {
+        KeyLight light;
+        for (int s = 0; s < 3; ++s) {
+            FieldSample sample;
+            sample.p = SessionOrbLook::light(c.cur, {}, {}, 1, 1, 1);
+            sample.cur = c.cur;
+            sample.prev = c.prev;
+            sample.k = c.k;
+            sample.t = 12.5f + 0.01f * static_cast<float>(s);
+            light.samples.push_back(sample);
+            light.du.push_back(0.01f * static_cast<float>(s));
+            light.dv.push_back(-0.005f * static_cast<float>(s));
+            light.w.push_back(1.0f - 0.2f * static_cast<float>(s));
+        }
+        light.seed = 2.5f;
+        light.tail = c.tail;
+        std::vector<Quad> buf(118 * 118);
+        renderKeyLights({light}, g, buf.data());
+        const uint64_t hash = bitsHash(buf.data(), buf.size() * sizeof(Quad));
+        EXPECT_EQ(hash, c.hash) << toString(c.cur) << std::hex << " 0x" << hash;
+    }
+}
