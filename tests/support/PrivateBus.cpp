@@ -1,11 +1,32 @@
 #include "tests/support/PrivateBus.hpp"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
+
+namespace {
+
+// The socket file appears at bind(), before the daemon listens: ready means a connect succeeds.
+bool accepts(const std::filesystem::path& socket) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+}  // namespace
 
 std::optional<std::string> PrivateBus::daemonPath() {
     for (const char* candidate : {"/usr/bin/dbus-daemon", "/bin/dbus-daemon", "/usr/local/bin/dbus-daemon"})
@@ -21,7 +42,7 @@ PrivateBus::PrivateBus() {
     daemon_.emplace(*daemon,
                     std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_},
                     std::vector<std::string>{});
-    running_ = daemon_->pid() > 0 && waitFor([&] { return std::filesystem::exists(socket); });
+    running_ = daemon_->pid() > 0 && waitFor([&] { return accepts(socket); });
 }
 
 std::string PrivateBus::missingAddress() const { return "unix:path=" + (folder_ / "missing").string(); }
