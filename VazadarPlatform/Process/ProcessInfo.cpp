@@ -169,12 +169,6 @@ std::optional<std::string> readProcessArgumentArea(int32_t pid, size_t limit) {
     return buildProcessArgumentArea(exe, *cmdline, environ ? *environ : std::string(), limit);
 }
 
-std::optional<int32_t> parentProcessID(int32_t pid) {
-    auto stat = readProcessStat(pid);
-    if (!stat) return std::nullopt;
-    return stat->parentPID;
-}
-
 std::vector<int32_t> processIDsOwnedBy(uint32_t owner) {
     std::vector<int32_t> pids;
     UniqueFD proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

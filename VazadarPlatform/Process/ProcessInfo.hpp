@@ -49,9 +49,6 @@ std::optional<std::string> readProcessArgumentArea(int32_t pid, size_t limit = p
 // failure or when the content is larger than the limit.
 std::optional<std::string> readProcFile(const std::string& path, size_t limit);
 
-// The parent of `pid` from its stat line; nothing when the process cannot be read.
-std::optional<int32_t> parentProcessID(int32_t pid);
-
 // The ids of the live processes owned by `owner`, ascending.
 std::vector<int32_t> processIDsOwnedBy(uint32_t owner);
 

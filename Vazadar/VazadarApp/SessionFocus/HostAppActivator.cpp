@@ -35,7 +35,11 @@ HostAppActivator::HostAppActivator(std::string display, Log log) : display_(std:
     if (!log_) log_ = [](std::string_view line) { AppLog::log(line); };
 }
 
-std::optional<int32_t> HostAppActivator::parentProcessID(int32_t pid) { return vazadar::parentProcessID(pid); }
+std::optional<int32_t> HostAppActivator::parentProcessID(int32_t pid) {
+    auto stat = readProcessStat(pid);
+    if (!stat) return std::nullopt;
+    return stat->parentPID;
+}
 
 std::optional<int32_t> HostAppActivator::hostApplicationPID(int32_t pid) {
     auto windows = X11WindowActivation::connect(display_);

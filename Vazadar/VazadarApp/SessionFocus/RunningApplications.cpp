@@ -29,8 +29,8 @@ std::vector<RunningApplication> RunningApplications::applications(const std::str
     };
     for (auto pid : processIDsOwnedBy(effectiveUserID())) {
         if (!matches(pid)) continue;
-        auto parent = parentProcessID(pid);
-        if (parent && *parent > 1 && matches(*parent)) continue;
+        auto stat = readProcessStat(pid);
+        if (stat && stat->parentPID > 1 && matches(stat->parentPID)) continue;
         found.push_back({pid, bundleIdentifier});
     }
     return found;
