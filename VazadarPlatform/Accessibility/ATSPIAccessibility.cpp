@@ -112,6 +112,7 @@ std::string ATSPIAccessibility::roleName(int atspiRole, bool multiLine, bool inM
     case ATSPI_ROLE_DIALOG: return "AXWindow";
     case ATSPI_ROLE_MENU_BAR: return "AXMenuBar";
     case ATSPI_ROLE_MENU: return inMenuBar ? "AXMenuBarItem" : "AXMenu";
+    case ATSPI_ROLE_POPUP_MENU: return "AXMenu";
     case ATSPI_ROLE_MENU_ITEM:
     case ATSPI_ROLE_CHECK_MENU_ITEM:
     case ATSPI_ROLE_RADIO_MENU_ITEM: return inMenuBar ? "AXMenuBarItem" : "AXMenuItem";

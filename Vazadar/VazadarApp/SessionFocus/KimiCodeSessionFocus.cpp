@@ -299,7 +299,13 @@ std::optional<ZCodeAccessibilityTree::ElementID> KimiCodeSessionFocus::reloadMen
         }
         return found;
     };
-    for (auto bar : childrenWithRole(root, "AXMenuBar", {})) {
+    // A menu bar hangs off the application, or, on Linux desktops, off one of its windows.
+    auto bars = childrenWithRole(root, "AXMenuBar", {});
+    for (auto window : childrenWithRole(root, "AXWindow", {})) {
+        auto inWindow = childrenWithRole(window, "AXMenuBar", {});
+        bars.insert(bars.end(), inWindow.begin(), inWindow.end());
+    }
+    for (auto bar : bars) {
         for (auto view : childrenWithRole(bar, "AXMenuBarItem", {"View", "视图"})) {
             for (auto menu : childrenWithRole(view, "AXMenu", {})) {
                 auto items = childrenWithRole(menu, "AXMenuItem", {"Reload Page", "刷新"});

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "Vazadar/VazadarApp/SessionFocus/HostAppActivator.hpp"
 #include "tests/VazadarApp/KeyInput/XvfbDisplay.hpp"
@@ -67,6 +69,15 @@ protected:
         child = std::make_unique<testing::ChildProcess>("/bin/sh", std::vector<std::string>{"sh", "-c", "sleep 60; :"},
                                                         std::vector<std::string>{});
         ASSERT_GT(child->pid(), 0);
+    }
+
+    void TearDown() override {
+        // The sleep outlives its shell otherwise, holding the test's output open.
+        if (child && child->pid() > 0) {
+            std::ifstream in("/proc/" + std::to_string(child->pid()) + "/task/" + std::to_string(child->pid()) +
+                             "/children");
+            for (int pid = 0; in >> pid;) ::kill(pid, SIGKILL);
+        }
     }
 
     HostAppActivator activator() {

@@ -197,6 +197,13 @@ TEST(KimiCodeSessionFocus, ComposerEmptinessAndTheReloadItem) {
         {"two reload items",
          [](KimiApp& k) { k.app->addPressable(k.viewMenu, {.role = "AXMenuItem", .title = "Reload Page"}); }, true,
          false},
+        {"menu bar inside the window",
+         [](KimiApp& k) {
+             auto& appChildren = k.app->node(0).children;
+             appChildren.erase(std::find(appChildren.begin(), appChildren.end(), k.menuBar));
+             k.app->node(k.window).children.push_back(k.menuBar);
+         },
+         true, true},
         {"label that only contains the word",
          [](KimiApp& k) { k.app->node(k.reloadItem).attributes.title = "Reload Page Now"; }, true, false},
     };
