@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "Vazadar/VazadarApp/SessionFocus/DesktopActivation.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/HostAppActivator.hpp"
 #include "tests/VazadarApp/KeyInput/XvfbDisplay.hpp"
 #include "tests/support/ChildProcess.hpp"
@@ -118,6 +119,19 @@ TEST_F(HostAppActivatorTest, WalksUpFromTheAgentToTheProcessShowingAWindowAndFoc
 TEST_F(HostAppActivatorTest, ActivatesARunningApplicationsWindow) {
     auto window = client->show(static_cast<uint32_t>(child->pid()));
     EXPECT_TRUE(activator().activate({child->pid(), "dev.zcode.app"}));
+    EXPECT_EQ(client->focused(), window);
+}
+
+TEST_F(HostAppActivatorTest, FindsARunningApplicationByItsExecutableAndActivatesIt) {
+    auto agent = grandchild();
+    ASSERT_GT(agent, 0);
+    RunningApplications applications(RunningApplications::NameTable{{"test.sleeper", {"sleep"}}});
+    auto found = applications.applications("test.sleeper");
+    EXPECT_NE(std::find(found.begin(), found.end(), RunningApplication{agent, "test.sleeper"}), found.end());
+    EXPECT_TRUE(applications.applications("test.unknown").empty());
+    auto activator = this->activator();
+    auto window = client->show(static_cast<uint32_t>(agent));
+    EXPECT_EQ(DesktopActivation::activateRunningApp(applications, activator, "test.sleeper"), agent);
     EXPECT_EQ(client->focused(), window);
 }
 
