@@ -20,3 +20,6 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
 pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
+# Window activation (EWMH) and the accessibility bus (AT-SPI).
+pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb-ewmh)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)

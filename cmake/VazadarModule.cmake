@@ -50,10 +50,12 @@ function(vazadar_module name)
   vazadar_compile_options(${name})
 endfunction()
 
-# One GoogleTest binary per module: every .cpp under tests/<Module>/.
+# One GoogleTest binary per module: every .cpp under tests/<Module>/, except the helper
+# programs under tests/<Module>/programs/, which are built on their own.
 function(vazadar_module_tests module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources)
     return()
   endif()

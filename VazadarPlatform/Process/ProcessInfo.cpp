@@ -1,6 +1,9 @@
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -164,6 +167,37 @@ std::optional<std::string> readProcessArgumentArea(int32_t pid, size_t limit) {
     if (exe.find('\0') != std::string::npos) exe.clear();
     auto environ = readProcFile(base + "/environ", limit);
     return buildProcessArgumentArea(exe, *cmdline, environ ? *environ : std::string(), limit);
+}
+
+std::vector<int32_t> processIDsOwnedBy(uint32_t owner) {
+    std::vector<int32_t> pids;
+    UniqueFD proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc) return pids;
+    DIR* folder = ::fdopendir(::dup(proc.get()));
+    if (!folder) return pids;
+    while (auto* entry = ::readdir(folder)) {
+        int32_t pid = 0;
+        std::string_view name(entry->d_name);
+        if (!parseInteger(name, pid) || pid < 1) continue;
+        struct stat info {};
+        if (::fstatat(proc.get(), entry->d_name, &info, 0) != 0 || info.st_uid != owner) continue;
+        pids.push_back(pid);
+    }
+    ::closedir(folder);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::optional<std::string> processExecutableName(int32_t pid) {
+    if (pid < 1) return std::nullopt;
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), link, sizeof link);
+    if (n <= 0) return std::nullopt;
+    std::string path(link, static_cast<size_t>(n));
+    // A replaced executable reads as "<path> (deleted)".
+    if (path.ends_with(" (deleted)")) path.resize(path.size() - 10);
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace vazadar

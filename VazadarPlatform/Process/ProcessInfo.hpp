@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vazadar {
 
@@ -47,5 +48,11 @@ std::optional<std::string> readProcessArgumentArea(int32_t pid, size_t limit = p
 // Reads a /proc pseudo file (their sizes read as 0) up to `limit` bytes; nothing on
 // failure or when the content is larger than the limit.
 std::optional<std::string> readProcFile(const std::string& path, size_t limit);
+
+// The ids of the live processes owned by `owner`, ascending.
+std::vector<int32_t> processIDsOwnedBy(uint32_t owner);
+
+// The last path component of /proc/<pid>/exe; nothing when it cannot be read.
+std::optional<std::string> processExecutableName(int32_t pid);
 
 }  // namespace vazadar
