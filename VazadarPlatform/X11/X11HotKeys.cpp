@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace vazadar {
 
@@ -36,13 +37,17 @@ struct X11HotKeys::State {
         return codes;
     }
 
+    // Waits for the server to have processed the ungrabs, so another client may grab the keys
+    // as soon as this returns.
     void ungrabCodes(const std::vector<xcb_keycode_t>& codes) {
+        std::optional<xcb_void_cookie_t> last;
         for (auto code : codes) {
             for (auto variant : lockVariants) {
-                xcb_ungrab_key(connection, code, root, static_cast<uint16_t>(hotKeyModifiers | variant));
+                last = xcb_ungrab_key_checked(connection, code, root, static_cast<uint16_t>(hotKeyModifiers | variant));
             }
         }
-        xcb_flush(connection);
+        if (!last) return;
+        if (xcb_generic_error_t* error = xcb_request_check(connection, *last)) std::free(error);
     }
 };
 
