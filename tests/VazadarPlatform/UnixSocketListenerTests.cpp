@@ -293,12 +293,14 @@ TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
     std::vector<UniqueFD> fillers;
     UniqueFD client(connectTo(path));
     ASSERT_TRUE(client);
+    // Its accepted descriptor must exist before the limit is measured, or it would take the slot
+    // freed for the waiting client below.
+    ASSERT_TRUE(accepted.waitFor(1, 0));
     int highest = ::fcntl(client.get(), F_DUPFD_CLOEXEC, 0);
     ASSERT_GE(highest, 0);
     ::close(highest);
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(highest) + 4;
-    // The queue may already have accepted before the limit: then there is nothing to test.
     queue.sync([&] { ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0); });
     for (;;) {
         UniqueFD filler(::open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -325,7 +327,7 @@ TEST(UnixSocketListener, BacksOffWhileTheDescriptorTableIsFull) {
 
     fillers.clear();
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_TRUE(accepted.waitFor(1, 0));
+    EXPECT_TRUE(accepted.waitFor(2, 0));
     std::lock_guard lock(errorsMutex);
     EXPECT_EQ(errors.size(), 1u);
 }
