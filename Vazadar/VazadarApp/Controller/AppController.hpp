@@ -13,6 +13,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
 #include "Vazadar/VazadarApp/Controller/AppControllerTestConfiguration.hpp"
+#include "Vazadar/VazadarApp/Controller/BackgroundSessionsPrompt.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
@@ -27,6 +28,7 @@
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
 #include "VazadarContracts/Services/PaneEndpointServing.hpp"
 #include "VazadarContracts/Services/PhonePadServing.hpp"
+#include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
@@ -42,6 +44,10 @@
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 #include "VazadarSessions/Adapter/ActiveControlToken.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarSessions/Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Layout/QuestionViewState.hpp"
+#include "VazadarSessions/Layout/SubagentPressMap.hpp"
+#include "VazadarSessions/Topics/TopicNavigationState.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
@@ -96,12 +102,33 @@ public:
     void applyReorderPolicy();
     void updateExpectedHookAgents();
 
+    // Session updates.
+    void handleSessions(const std::vector<SessionSnapshot>& sessions);
+    void refreshTopicCatalog(bool starting);
+    void applyTopicNavigation(bool resetInput);
+    void presentBackgroundSessionsPromptIfNeeded();
+    void acceptBackgroundSessions();
+    // The session a focus pad mode shows.
+    std::optional<SessionSnapshot> focusedSession() const;
+    // Switches the pad mode and drops any key gesture in progress; nothing for the current mode.
+    void setPadMode(const PadMode& mode);
+    using BackgroundSessionsPresenter = std::function<void(const BackgroundSessionsPrompt&, std::function<void()> accept)>;
+    void setBackgroundSessionsPresenter(BackgroundSessionsPresenter presenter) {
+        presentBackgroundSessionsPrompt_ = std::move(presenter);
+    }
+    void setOnAttentionChange(std::function<void()> handler) { onAttentionChange_ = std::move(handler); }
+
     // Stores the fingerprint of each newly allowed outside adapter; true when the stored map
     // changed or an allowed adapter's fingerprint no longer matches (it is asked about again).
     static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
 
     // Keypad ownership.
     void requestTakeover(bool takeOver);
+    // Off while wanted and seized or seizing; on in every other case.
+    void toggleTakeover();
+    // A popover preview opened or closed; the count never goes below 0.
+    void setPreviewClient(bool active);
+    void identifyKeys();
     void resumeWantedTakeover();
     void systemWillSleep();
     void resumeAfterWake();
@@ -125,12 +152,17 @@ public:
     void appDidBecomeActive();
     void systemDidWake();
     void applyReduceMotion();
-    // Runs after the stored settings changed (once per main-loop turn).
+    // Runs after the stored settings changed (once per main-loop turn); hands each service only
+    // what differs from what it was last given.
     void applyPreferences();
+    FrameLoopTuning makeFrameTuning() const;
+    // Sends the stored brightness (0.3 to 1.0) when it differs from the last sent, or always.
+    void applyBrightness(bool force);
 
     // Published state.
     const TakeoverState& takeover() const { return takeover_; }
     bool wantsTakeover() const { return wantsTakeover_; }
+    int64_t previewClients() const { return previewClients_; }
     bool onboardingDone() const { return onboardingDone_; }
     const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
@@ -144,6 +176,10 @@ public:
     const std::optional<uint16_t>& boundPort() const { return boundPort_; }
     const SessionTrackerDiagnostics& trackerDiagnostics() const { return trackerDiagnostics_; }
     const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const TopicCatalog& topicCatalog() const { return topicCatalog_; }
+    const TopicNavigationState& topicNavigation() const { return topicNavigation_; }
+    const std::set<std::string>& waitingIDs() const { return waitingIDs_; }
+    const std::optional<std::string>& demoSceneID() const { return demoSceneID_; }
     const std::map<std::string, RemoteStreamState>& remoteStates() const { return remoteStates_; }
     const std::map<std::string, std::string>& remoteMessages() const { return remoteMessages_; }
     const std::set<DisplayAway>& displayAway() const { return displayAway_.reasons(); }
@@ -181,14 +217,19 @@ private:
     void checkOnMain(const char* function) const;
     double uptime() const;
     LockState currentLockState() const;
+public:
     void updateLoopMode();
+
+private:
     void applyDisplayState(const std::string& label);
     void setDisplayAwayForRelay(bool away);
     void resetKeyInteraction();
     bool shouldWakeLogi();
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
-    void handleSessions(const std::vector<SessionSnapshot>& sessions);
+    void applyFrameTuning();
+    void focusedQuestionView(bool) {}
+    void syncAwayTurns(const std::vector<SessionSnapshot>&) {}
     void publishPaneHostState() {}
     void refreshLivePermissions() {}
     void refreshPopoverLayout(bool) {}
@@ -218,6 +259,7 @@ private:
     std::shared_ptr<PaneEndpointServing> paneEndpoint_;
     std::shared_ptr<AccountControlling> account_;
     std::shared_ptr<TestInputDriving> testInput_;
+    std::shared_ptr<ProviderIconProviding> providerIcons_;
     std::unique_ptr<KeypadHandover> handover_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<SystemEventSource> systemEvents_;
@@ -237,6 +279,10 @@ private:
     FrameLoop::PlanInfo plan_{};
     double previewFPS_ = 0;
     std::vector<SessionSnapshot> sessions_;
+    std::optional<std::vector<SessionSnapshot>> realDemoSessions_;
+    std::optional<std::string> demoSceneID_;
+    TopicCatalog topicCatalog_;
+    std::set<std::string> waitingIDs_;
     std::optional<std::string> trackerError_;
     HookServerState hookState_ = HookServerState::stopped();
     std::optional<uint16_t> boundPort_;
@@ -252,13 +298,27 @@ private:
     TrackingPolicy trackingPolicy_;
     std::optional<std::unordered_set<AgentKind>> appliedApprove_;
     std::optional<double> appliedBrightness_;
+    std::optional<FrameLoopTuning> appliedTuning_;
     ActiveControlToken controlToken_;
 
     // Interaction state.
     KeypadProblem keypadProblemState_;
+    TopicNavigationState topicNavigation_;
+    KeyPressMap pressMap_;
+    SubagentPressMap subagentPressMap_;
+    std::optional<std::pair<std::string, PendingApprovalInfo>> allowHoldRequest_;
+    std::optional<QuestionViewState> sendHoldState_;
+    std::function<void()> onAttentionChange_;
+    BackgroundSessionsPresenter presentBackgroundSessionsPrompt_;
     KeysWhileAway keysWhileAway_ = KeysWhileAway::live;
     DisplayAwayReasons displayAway_;
     bool displayAwayForRelay_ = false;
+    int64_t previewClients_ = 0;
+    bool popoverVisible_ = false;
+    bool popoverUsesDetailTiles_ = false;
+    bool awayEnabled_ = false;
+    PhonePadStatus phonePadStatus_;
+    PaneDemandMode paneDemandMode_;
     bool releasedForSleep_ = false;
     bool handbackDispatched_ = false;
     std::optional<double> lastAutoTakeoverFailure_;
@@ -270,6 +330,7 @@ private:
     std::shared_ptr<std::atomic<bool>> preferencesApplyPending_ = std::make_shared<std::atomic<bool>>(false);
     uint64_t preferencesObserver_ = 0;
     uint64_t preferencesApplications_ = 0;
+    uint64_t tuningsApplied_ = 0;
     MainTimer statsTimer_;
 };
 
