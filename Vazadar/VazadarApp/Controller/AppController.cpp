@@ -196,10 +196,14 @@ void AppController::installCallbacks() {
         hop<>([](AppController& self) { self.presentBackgroundSessionsPromptIfNeeded(); }));
     tracker_->addObserver(hop<const std::vector<SessionSnapshot>&>(
         [](AppController& self, const std::vector<SessionSnapshot>& sessions) { self.handleSessions(sessions); }));
-    // Control routes are answered once they land; until then, and after the controller is gone,
-    // every request is turned away as not ready.
-    tracker_->setOnControl([main = main_](ControlCommand, std::function<void(ControlReply)> reply) {
-        main->post([reply = std::move(reply)] { reply(ControlReply{503, R"({"error":"not ready"})"}); });
+    // Requests may arrive on any thread; after the controller is gone they are turned away.
+    tracker_->setOnControl([weak = weak_from_this(), main = main_](ControlCommand command,
+                                                                    std::function<void(ControlReply)> reply) {
+        main->post([weak, command, reply = std::move(reply)] {
+            auto self = weak.lock();
+            if (!self) return reply(ControlReply{503, R"({"error":"not ready"})"});
+            self->handleControlCommand(command, reply);
+        });
     });
 
     FrameLoop::Callbacks callbacks;
@@ -718,6 +722,29 @@ void AppController::setPreviewClient(bool active) {
     const bool paneCaps = !popoverVisible_ && previewClients_ == 0 && paneDemandMode_.kind == PaneDemandMode::Kind::live;
     frameLoop_->setPaneMaxFPS(paneCaps ? std::optional<int64_t>(paneDemandMode_.maxFPS) : std::nullopt);
     updateLoopMode();
+}
+
+void AppController::handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply) {
+    checkOnMain(__func__);
+    AppLog::info("control: " + std::string(toString(command)));
+    switch (command) {
+        case ControlCommand::on: requestTakeover(true); break;
+        case ControlCommand::off: requestTakeover(false); break;
+        case ControlCommand::toggle: toggleTakeover(); break;
+        case ControlCommand::status: break;
+    }
+    reply(ControlReply{200, controlStatusJSON()});
+}
+
+std::string AppController::controlStatusJSON() const {
+    const auto word = takeover_.errorMessage() ? std::string("error") : describe(takeover_);
+    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [](const SessionSnapshot& s) {
+        return s.activity == SessionActivity::waitingQuestion || s.activity == SessionActivity::waitingPermission;
+    });
+    // fmt prints numbers the same in every locale.
+    return fmt::format(R"({{"owner":"{}","state":"{}","fps":{:.1f},"sessions":{},"waiting":{}}})",
+                       wantsTakeover_ ? "vazadar" : "options+", word, deviceStats_.committedFPS, sessions_.size(),
+                       waiting);
 }
 
 void AppController::toggleTakeover() {

@@ -124,6 +124,9 @@ public:
 
     // Keypad ownership.
     void requestTakeover(bool takeOver);
+    // The control route: switches takeover and answers the status object.
+    void handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply);
+    std::string controlStatusJSON() const;
     // Off while wanted and seized or seizing; on in every other case.
     void toggleTakeover();
     // A popover preview opened or closed; the count never goes below 0.
