@@ -178,6 +178,8 @@ void AppController::build() {
                                                  [](const std::string& line) { AppLog::info(line); });
     remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
                                                                           : nullptr);
+    keyInput_ = std::make_unique<KeyInputHandler>(*this, &KeyInputHandler::defaultNow,
+                                                  KeyInputHandler::defaultSchedule(*main_));
     installCallbacks();
     refreshTopicCatalog(true);
 }
@@ -592,6 +594,7 @@ bool AppController::shouldWakeLogi() {
 }
 
 void AppController::resetKeyInteraction() {
+    if (keyInput_) keyInput_->reset();
     if (allowHoldRequest_) frameLoop_->setAllowHold(false);
     if (sendHoldState_) frameLoop_->setSendHold(false);
     allowHoldRequest_.reset();
@@ -767,7 +770,7 @@ void AppController::handleKeypadInput(const KeypadInputEvent& event) {
     const auto name = contactName(event);
     if (isPress(event)) hardwareContacts_.insert(name);
     else hardwareContacts_.erase(name);
-    tracker_->notePadInput();
+    keyInput_->handleKey(event);
 }
 
 void AppController::handleKeypadInputUnavailable() {

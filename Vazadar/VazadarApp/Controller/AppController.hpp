@@ -19,6 +19,8 @@
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
+#include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
+#include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
 #include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
 #include "VazadarContracts/Device/DeviceStats.hpp"
 #include "VazadarContracts/Device/KeypadInputEvent.hpp"
@@ -33,6 +35,7 @@
 #include "VazadarContracts/Services/TestInputDriving.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 #include "VazadarDevice/Keypad/KeypadDeviceDiagnostics.hpp"
 #include "VazadarDevice/Keypad/KeypadDiagnosticsSnapshot.hpp"
@@ -61,7 +64,7 @@ class SystemEventSource;
 // The one object that owns the application's long-lived services, wires them together, starts
 // them once and reacts to the system. Built and used on the main thread only; every callback
 // of a service holds it weakly and reaches it through the main queue.
-class AppController final : public std::enable_shared_from_this<AppController> {
+class AppController final : public std::enable_shared_from_this<AppController>, public KeyInputTarget {
 public:
     using TestConfiguration = AppControllerTestConfiguration;
 
@@ -109,7 +112,7 @@ public:
     void presentBackgroundSessionsPromptIfNeeded();
     void acceptBackgroundSessions();
     // The session a focus pad mode shows.
-    std::optional<SessionSnapshot> focusedSession() const;
+    std::optional<SessionSnapshot> focusedSession() const override;
     // Switches the pad mode and drops any key gesture in progress; nothing for the current mode.
     void setPadMode(const PadMode& mode);
     using BackgroundSessionsPresenter = std::function<void(const BackgroundSessionsPrompt&, std::function<void()> accept)>;
@@ -161,6 +164,56 @@ public:
     FrameLoopTuning makeFrameTuning() const;
     // Sends the stored brightness (0.3 to 1.0) when it differs from the last sent, or always.
     void applyBrightness(bool force);
+
+    // The keypad's key input target. Rows that decide, answer or tap only log until the key
+    // actions land.
+    bool acceptsKeyInput() const override { return true; }
+    bool isFocusMode() const override;
+    void noteKeyInput() override;
+    std::optional<SessionSnapshot> session(int64_t forKey) const override;
+    void handleTap(const std::optional<SessionSnapshot>& session, int64_t key) override;
+    void handleHold(const std::optional<SessionSnapshot>& session, int64_t key) override;
+    void holdHub() override;
+    void cancelKeyInteractions() override;
+    void stepFocus(int64_t step) override;
+    void setPage(int64_t step) override;
+    void openSubagentsView() override;
+    void releaseKeypad() override;
+    bool canAllowFocusedRequest() const override { return false; }
+    bool canDenyFocusedRequest() const override { return false; }
+    bool isSubagentsMode() const override;
+    bool isSubagentFocusMode() const override;
+    PadMode padMode() const override { return frameLoop_->padMode(); }
+    uint64_t presentationRevision() const override { return topicNavigation_.revision; }
+    bool isTopicPickerOpen() const override { return topicNavigation_.pickerOpen; }
+    std::optional<std::string> pickerTopicID(int64_t forKey) const override;
+    void selectTopic(const std::optional<std::string>& topicID) override;
+    std::optional<HubNavigationTarget> hubNavigationTarget() const override;
+    void followHubNavigationTarget(const std::optional<HubNavigationTarget>& target) override;
+    void leaveSubagentFocus() override;
+    std::optional<std::string> subagentID(int64_t forKey) const override;
+    void openSubagentFocus(const std::string& subagentID, int64_t key) override;
+    void startAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
+    void endAllowHold() override;
+    void completeAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
+    void armAllowHold() override { AppLog::log("keypad decision: allow hold not armed"); }
+    void beginDenyPress() override {}
+    void clearDenyPress() override {}
+    void denyPresentedRequest() override { AppLog::log("keypad decision: deny not available yet"); }
+    void leaveSubagentsView() override;
+    bool showsQuestion() const override { return false; }
+    std::optional<Date> questionPickAllowedAt() const override { return std::nullopt; }
+    std::optional<QuestionViewState> currentQuestionView() const override { return std::nullopt; }
+    std::optional<Date> questionShownPickAt() const override { return std::nullopt; }
+    bool canSendQuestion() const override { return false; }
+    bool hasSeveralQuestions() const override { return false; }
+    void pickQuestionOption(int64_t option) override;
+    void advanceQuestion() override {}
+    void beginSendHold() override {}
+    void endSendHold() override;
+    void sendQuestionAnswer() override { AppLog::log("keypad answer: sending not available yet"); }
+    void answerOnComputer() override { AppLog::log("keypad answer: answer on computer not available yet"); }
+    void stepQuestion(int64_t) override {}
 
     // Published state.
     const TakeoverState& takeover() const { return takeover_; }
@@ -264,6 +317,7 @@ private:
     std::shared_ptr<TestInputDriving> testInput_;
     std::shared_ptr<ProviderIconProviding> providerIcons_;
     std::unique_ptr<KeypadHandover> handover_;
+    std::unique_ptr<KeyInputHandler> keyInput_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<SystemEventSource> systemEvents_;
     std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
