@@ -520,7 +520,10 @@ void AppController::refreshTopicCatalog(bool starting) {
         catalog.topics.push_back(std::move(all));
         topicCatalog_ = std::move(catalog);
     }
-    if (starting) topicNavigation_.catalogTopics(topicCatalog_);
+    if (starting && !topicNavigation_.started) {
+        topicNavigation_ = TopicNavigationState(TopicPreferences::load(*defaults_));
+        topicNavigation_.catalogTopics(topicCatalog_);
+    }
     const auto activeBefore = topicNavigation_.activeTopicID;
     topicNavigation_.sync(topicCatalog_);
     applyTopicNavigation(topicNavigation_.activeTopicID != activeBefore);
