@@ -656,6 +656,21 @@ void AppController::resumeAfterWake() {
     resumeWantedTakeover();
 }
 
+UpdateIdleFacts AppController::updateIdleFacts() const {
+    checkOnMain(__func__);
+    UpdateIdleFacts facts;
+    const auto& current = realDemoSessions_ && demoSceneID_ ? *realDemoSessions_ : sessions_;
+    facts.pendingInteraction = std::any_of(current.begin(), current.end(), [](const SessionSnapshot& s) {
+        return s.pendingApproval || s.pendingQuestion || s.activity == SessionActivity::waitingPermission ||
+               s.activity == SessionActivity::waitingQuestion;
+    });
+    facts.keyHeld = keyInput_->downKey() || keyInput_->isPageButtonHeld() || keyInput_->popoverKey();
+    facts.focusViewOpen = !std::holds_alternative<PadMode::Grid>(frameLoop_->padMode().value);
+    facts.keypadIdleSec = std::max(0.0, Date::now().timeIntervalSince(frameLoop_->lastInputAt()));
+    facts.midHandover = isSeizing(takeover_) || releasedForSleep_;
+    return facts;
+}
+
 std::expected<void, std::string> AppController::prepareForUpdateHandover() {
     checkOnMain(__func__);
     wantsTakeover_ = false;

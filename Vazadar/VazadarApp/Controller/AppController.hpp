@@ -33,6 +33,7 @@
 #include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
+#include "VazadarContracts/Services/UpdateIdleFacts.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
@@ -138,6 +139,8 @@ public:
     void resumeWantedTakeover();
     void systemWillSleep();
     void resumeAfterWake();
+    // What the updater weighs before installing.
+    UpdateIdleFacts updateIdleFacts() const;
     // Releases the keypad for an update; the error is the sentence to show.
     std::expected<void, std::string> prepareForUpdateHandover();
 

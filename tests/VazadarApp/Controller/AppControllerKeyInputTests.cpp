@@ -52,3 +52,30 @@ TEST(AppControllerKeyInput, SimulatedKeysPageOpenTopicsAndFocusASession) {
     EXPECT_EQ(controller.padMode(), PadMode::focus(first->uid()));
     EXPECT_EQ(controller.focusedSession()->uid(), first->uid());
 }
+
+TEST(AppControllerKeyInput, IdleFactsSeeHeldKeysOpenViewsAndWaitingSessions) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(rig.seized());
+    auto facts = controller.updateIdleFacts();
+    EXPECT_FALSE(facts.pendingInteraction);
+    EXPECT_FALSE(facts.keyHeld);
+    EXPECT_FALSE(facts.focusViewOpen);
+    EXPECT_FALSE(facts.midHandover);
+    EXPECT_GE(facts.keypadIdleSec, 0);
+
+    rig.sim->sim->pressPages({PageButton::left});
+    ASSERT_TRUE(rig.runUntil([&] { return controller.updateIdleFacts().keyHeld; }));
+    rig.sim->sim->pressPages({});
+    ASSERT_TRUE(rig.runUntil([&] { return !controller.updateIdleFacts().keyHeld; }));
+
+    auto waiting = SessionSnapshot{};
+    waiting.id = "idle-1";
+    waiting.activity = SessionActivity::waitingQuestion;
+    controller.handleSessions({waiting});
+    controller.setPadMode(PadMode::focus(waiting.uid()));
+    facts = controller.updateIdleFacts();
+    EXPECT_TRUE(facts.pendingInteraction);
+    EXPECT_TRUE(facts.focusViewOpen);
+}
