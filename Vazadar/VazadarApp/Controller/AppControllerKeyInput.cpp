@@ -141,6 +141,12 @@ void AppController::openSubagentFocus(const std::string& subagentID, int64_t) {
     const auto mode = padMode();
     const auto* sub = std::get_if<PadMode::Subagents>(&mode.value);
     if (!sub) return;
+    const auto parent = std::find_if(sessions_.begin(), sessions_.end(),
+                                     [&](const SessionSnapshot& s) { return s.uid() == sub->parentUID; });
+    if (parent == sessions_.end()) return;
+    const bool listed = std::any_of(parent->subagents.begin(), parent->subagents.end(),
+                                    [&](const SubagentSnapshot& s) { return s.uid() == subagentID; });
+    if (!listed) return;
     const PadMode wanted{PadMode::SubagentFocus{sub->parentUID, subagentID, sub->page}};
     const auto planned = PadLayoutPlanner::plan(sessions_, frameLoop_->page(), wanted);
     setPadMode(planned.layout.mode);

@@ -187,3 +187,33 @@ TEST(AppControllerPreferences, AnUnchangedSettingGivesTheFrameLoopNoNewTuning) {
     controller.applyPreferences();
     EXPECT_EQ(AppControllerTestAccess::tuningsApplied(controller), before + 1);
 }
+
+TEST(AppControllerSessions, ASubagentPressOpensItsFocusOnlyFromTheSubagentsViewAndWhileItIsListed) {
+    auto parent = session("p", 0, SessionActivity::thinking);
+    SubagentSnapshot helper;
+    helper.id = "helper";
+    helper.parentUID = parent.uid();
+    helper.name = "helper";
+    helper.activity = SessionActivity::thinking;
+    parent.subagents = {helper};
+    struct Case {
+        const char* name;
+        PadMode from;
+        std::string subagent;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"from the subagents view", PadMode::subagents(parent.uid(), 0), helper.uid(), true},
+        {"from the focus view", PadMode::focus(parent.uid()), helper.uid(), false},
+        {"a subagent that ended", PadMode::subagents(parent.uid(), 0), parent.uid() + "/gone", false},
+    };
+    for (const auto& c : cases) {
+        ControllerRig rig;
+        auto& controller = rig.make();
+        controller.handleSessions({parent});
+        controller.setPadMode(c.from);
+        controller.openSubagentFocus(c.subagent, 0);
+        const auto want = c.opens ? PadMode{PadMode::SubagentFocus{parent.uid(), helper.uid(), 0}} : c.from;
+        EXPECT_EQ(controller.padMode(), want) << c.name;
+    }
+}
