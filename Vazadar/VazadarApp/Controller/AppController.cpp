@@ -1,12 +1,15 @@
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "Vazadar/VazadarApp/Controller/FrameTuning.hpp"
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
+#include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
 #include "Vazadar/VazadarApp/Controller/SettingsAdapterRegistry.hpp"
@@ -16,11 +19,13 @@
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
 #include "VazadarContracts/Services/Inert/InertPaneEndpointServer.hpp"
 #include "VazadarContracts/Services/Inert/InertPhonePadService.hpp"
+#include "VazadarContracts/Services/Inert/InertProviderAppIcons.hpp"
 #include "VazadarContracts/Services/Inert/InertTestInputDriver.hpp"
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/LockedMode.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarDevice/Keypad/KeypadInputAvailability.hpp"
 #include "VazadarDevice/Transport/NoOpLogiControlBusWake.hpp"
@@ -29,6 +34,7 @@
 #include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 #include "VazadarRender/Keys/KeypadRendererCapabilities.hpp"
 #include "VazadarSessions/Adapter/AdapterAPIDiscovery.hpp"
+#include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 #include "VazadarSessions/Tracker/HookSocketPath.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerFactory.hpp"
 
@@ -39,6 +45,7 @@ namespace {
 using Key = VazadarSettingsKey;
 
 constexpr int testInputInvalidStatus = 409;
+constexpr int testInputOffStatus = 403;
 constexpr size_t previewFrameTimesKept = 64;
 
 std::string describe(const TakeoverState& state) {
@@ -155,6 +162,9 @@ void AppController::build() {
                                                                                 : FrameLoopScheduling::live();
     frameLoop_ = FrameLoop::create(device_, renderer_, sessionFeed_, std::move(scheduling));
     frameLoop_->setTypefaces(prefs_.desktopMobileTypeface(), prefs_.keypadTypeface());
+    providerIcons_ = std::make_shared<InertProviderAppIcons>();
+    appliedTuning_ = makeFrameTuning();
+    frameLoop_->setTuning(*appliedTuning_);
 
     takeover_ = device_->state();
     onboardingDone_ = defaults_->boolean(AppPrefs::onboardingDoneKey).value_or(false);
@@ -168,7 +178,10 @@ void AppController::build() {
                                                  [](const std::string& line) { AppLog::info(line); });
     remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
                                                                           : nullptr);
+    keyInput_ = std::make_unique<KeyInputHandler>(*this, &KeyInputHandler::defaultNow,
+                                                  KeyInputHandler::defaultSchedule(*main_));
     installCallbacks();
+    refreshTopicCatalog(true);
 }
 
 void AppController::installCallbacks() {
@@ -181,12 +194,18 @@ void AppController::installCallbacks() {
     device_->setLogHandler(&AppController::logDeviceLine);
 
     tracker_->setDesktopBusLog([](const std::string& line) { AppLog::log(line); });
+    tracker_->setHiddenBackgroundSessionsHandler(
+        hop<>([](AppController& self) { self.presentBackgroundSessionsPromptIfNeeded(); }));
     tracker_->addObserver(hop<const std::vector<SessionSnapshot>&>(
         [](AppController& self, const std::vector<SessionSnapshot>& sessions) { self.handleSessions(sessions); }));
-    // Control routes are answered once they land; until then, and after the controller is gone,
-    // every request is turned away as not ready.
-    tracker_->setOnControl([main = main_](ControlCommand, std::function<void(ControlReply)> reply) {
-        main->post([reply = std::move(reply)] { reply(ControlReply{503, R"({"error":"not ready"})"}); });
+    // Requests may arrive on any thread; after the controller is gone they are turned away.
+    tracker_->setOnControl([weak = weak_from_this(), main = main_](ControlCommand command,
+                                                                    std::function<void(ControlReply)> reply) {
+        main->post([weak, command, reply = std::move(reply)] {
+            auto self = weak.lock();
+            if (!self) return reply(ControlReply{503, R"({"error":"not ready"})"});
+            self->handleControlCommand(command, reply);
+        });
     });
 
     FrameLoop::Callbacks callbacks;
@@ -442,8 +461,121 @@ void AppController::autoInstallClaudeIfNeeded() {
 }
 
 void AppController::handleSessions(const std::vector<SessionSnapshot>& sessions) {
+    checkOnMain(__func__);
+    updateExpectedHookAgents();
+    if (demoSceneID_) {
+        realDemoSessions_ = sessions;
+        return;
+    }
     sessions_ = sessions;
+    syncAwayTurns(sessions_);
+    refreshTopicCatalog(false);
+
+    const auto focused = focusedSession();
+    if (allowHoldRequest_) {
+        const auto& [uid, request] = *allowHoldRequest_;
+        const bool live = focused && focused->uid() == uid && focused->pendingApproval &&
+                          focused->pendingApproval->requestID == request.requestID;
+        if (!live) resetKeyInteraction();
+    }
+    if (sendHoldState_) {
+        const bool live = focused && focused->uid() == sendHoldState_->uid &&
+                          focused->pendingQuestion == std::optional<PendingQuestionInfo>(sendHoldState_->info);
+        if (!live) resetKeyInteraction();
+    }
+
+    const Date now = Date::now();
+    pressMap_.update(sessions_, now);
+    subagentPressMap_.update(sessions_, now);
+
+    if (std::holds_alternative<PadMode::SubagentFocus>(frameLoop_->padMode().value)) {
+        const auto planned = PadLayoutPlanner::plan(sessions_, frameLoop_->page(), frameLoop_->padMode());
+        if (planned.layout.mode != frameLoop_->padMode()) setPadMode(planned.layout.mode);
+    }
+    focusedQuestionView(false);
+
+    std::set<std::string> waiting;
+    for (const auto& session : sessions_)
+        if (session.activity == SessionActivity::waitingQuestion || session.activity == SessionActivity::waitingPermission)
+            waiting.insert(session.uid());
+    if (waiting != waitingIDs_) {
+        waitingIDs_ = std::move(waiting);
+        if (onAttentionChange_) onAttentionChange_();
+    }
     changed();
+}
+
+void AppController::refreshTopicCatalog(bool starting) {
+    if (auto* topics = dynamic_cast<SessionTopicTracking*>(tracker_.get())) {
+        topicCatalog_ = topics->topicCatalog();
+    } else {
+        TopicSnapshot all;
+        all.definition = TopicNavigationState::allDefinition();
+        all.definition.name = TopicCopy::localized("topics.all");
+        for (const auto& session : sessions_) {
+            all.memberUIDs.insert(session.uid());
+            all.placement.slots[session.uid()] = session.slot;
+        }
+        TopicCatalog catalog;
+        catalog.topics.push_back(std::move(all));
+        topicCatalog_ = std::move(catalog);
+    }
+    if (starting && !topicNavigation_.started) {
+        topicNavigation_ = TopicNavigationState(TopicPreferences::load(*defaults_));
+        topicNavigation_.catalogTopics(topicCatalog_);
+    }
+    const auto activeBefore = topicNavigation_.activeTopicID;
+    topicNavigation_.sync(topicCatalog_);
+    applyTopicNavigation(topicNavigation_.activeTopicID != activeBefore);
+}
+
+void AppController::applyTopicNavigation(bool resetInput) {
+    if (auto* topics = dynamic_cast<SessionTopicTracking*>(tracker_.get()))
+        topics->applyTopicChange(topicNavigation_.preferences, topicNavigation_.referencedTopicIDs());
+    frameLoop_->setTopics(topicNavigation_.placement(topicCatalog_, sessions_), topicNavigation_.activePage(), sessions_);
+    if (resetInput) resetKeyInteraction();
+}
+
+std::optional<SessionSnapshot> AppController::focusedSession() const {
+    const auto mode = frameLoop_->padMode();
+    const auto* focus = std::get_if<PadMode::Focus>(&mode.value);
+    if (!focus) return std::nullopt;
+    for (const auto& session : sessions_)
+        if (session.uid() == focus->uid) return session;
+    return std::nullopt;
+}
+
+void AppController::setPadMode(const PadMode& mode) {
+    if (frameLoop_->padMode() == mode) return;
+    resetKeyInteraction();
+    frameLoop_->setPadMode(mode);
+}
+
+void AppController::presentBackgroundSessionsPromptIfNeeded() {
+    checkOnMain(__func__);
+    static constexpr std::string_view shownKey = "vazadar.app.backgroundSessionsPromptShown";
+    if (defaults_->boolean(Key::showBackgroundSessions).value_or(false)) return;
+    if (defaults_->boolean(shownKey).value_or(false)) return;
+    defaults_->set(shownKey, true);
+    AppLog::log("sessions: Claude Code background sessions hidden; asking once whether to show them");
+    if (!presentBackgroundSessionsPrompt_) return;
+    BackgroundSessionsPrompt prompt{
+        "Show background sessions?",
+        "Claude Code is running sessions in the background, from agent view or claude --bg. Vazadar can show them on "
+        "the keypad and phone pad like your other sessions. You can change this later in Settings.",
+        "Show Them", "Not Now"};
+    presentBackgroundSessionsPrompt_(prompt, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->acceptBackgroundSessions();
+    });
+}
+
+void AppController::acceptBackgroundSessions() {
+    checkOnMain(__func__);
+    defaults_->set(Key::showBackgroundSessions, true);
+    if (coreServicesStarted_) {
+        startTracking();
+        applyRemoteHosts();
+    }
 }
 
 bool AppController::rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters,
@@ -465,6 +597,11 @@ bool AppController::shouldWakeLogi() {
 }
 
 void AppController::resetKeyInteraction() {
+    if (keyInput_) keyInput_->reset();
+    if (allowHoldRequest_) frameLoop_->setAllowHold(false);
+    if (sendHoldState_) frameLoop_->setSendHold(false);
+    allowHoldRequest_.reset();
+    sendHoldState_.reset();
     phonePad_->refreshLayout();
     hardwareContacts_.clear();
 }
@@ -519,6 +656,21 @@ void AppController::resumeAfterWake() {
     resumeWantedTakeover();
 }
 
+UpdateIdleFacts AppController::updateIdleFacts() const {
+    checkOnMain(__func__);
+    UpdateIdleFacts facts;
+    const auto& current = realDemoSessions_ && demoSceneID_ ? *realDemoSessions_ : sessions_;
+    facts.pendingInteraction = std::any_of(current.begin(), current.end(), [](const SessionSnapshot& s) {
+        return s.pendingApproval || s.pendingQuestion || s.activity == SessionActivity::waitingPermission ||
+               s.activity == SessionActivity::waitingQuestion;
+    });
+    facts.keyHeld = keyInput_->downKey() || keyInput_->isPageButtonHeld() || keyInput_->popoverKey();
+    facts.focusViewOpen = !std::holds_alternative<PadMode::Grid>(frameLoop_->padMode().value);
+    facts.keypadIdleSec = std::max(0.0, Date::now().timeIntervalSince(frameLoop_->lastInputAt()));
+    facts.midHandover = isSeizing(takeover_) || releasedForSleep_;
+    return facts;
+}
+
 std::expected<void, std::string> AppController::prepareForUpdateHandover() {
     checkOnMain(__func__);
     wantsTakeover_ = false;
@@ -548,10 +700,7 @@ void AppController::handleDeviceState(const TakeoverState& state) {
     resetKeyInteraction();
     if (state.isSeized()) {
         handbackDispatched_ = false;
-        const double stored = defaults_->number(Key::brightness).value_or(Key::Default::brightness);
-        const double brightness = std::clamp(std::isfinite(stored) ? stored : 1.0, 0.3, 1.0);
-        appliedBrightness_ = brightness;
-        device_->setBrightness(brightness);
+        applyBrightness(true);
         if (!wantsTakeover_) {
             requestTakeover(false);
             publishPaneHostState();
@@ -573,9 +722,64 @@ void AppController::handleDeviceState(const TakeoverState& state) {
 }
 
 void AppController::updateLoopMode() {
+    checkOnMain(__func__);
     if (!started_) return;
-    const bool drive = takeover_.isSeized() && wantsTakeover_ && keysWhileAway_ != KeysWhileAway::suspended;
-    frameLoop_->setMode(drive ? FrameLoopMode::drive : FrameLoopMode::planOnly);
+    LoopModeRule rule;
+    rule.seized = takeover_.isSeized();
+    rule.wantsTakeover = wantsTakeover_;
+    rule.keysWhileAway = keysWhileAway_;
+    rule.awayEnabled = awayEnabled_;
+    rule.phones = phonePadStatus_;
+    rule.previewClients = previewClients_;
+    rule.popoverVisible = popoverVisible_;
+    rule.paneDemand = paneDemandMode_;
+    frameLoop_->setMode(rule.mode());
+}
+
+void AppController::setPreviewClient(bool active) {
+    checkOnMain(__func__);
+    previewClients_ = std::max<int64_t>(previewClients_ + (active ? 1 : -1), 0);
+    frameLoop_->setPreviewWanted(previewClients_ > 0 || (popoverVisible_ && !popoverUsesDetailTiles_));
+    const bool paneCaps = !popoverVisible_ && previewClients_ == 0 && paneDemandMode_.kind == PaneDemandMode::Kind::live;
+    frameLoop_->setPaneMaxFPS(paneCaps ? std::optional<int64_t>(paneDemandMode_.maxFPS) : std::nullopt);
+    updateLoopMode();
+}
+
+void AppController::handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply) {
+    checkOnMain(__func__);
+    AppLog::info("control: " + std::string(toString(command)));
+    switch (command) {
+        case ControlCommand::on: requestTakeover(true); break;
+        case ControlCommand::off: requestTakeover(false); break;
+        case ControlCommand::toggle: toggleTakeover(); break;
+        case ControlCommand::status: break;
+    }
+    reply(ControlReply{200, controlStatusJSON()});
+}
+
+std::string AppController::controlStatusJSON() const {
+    const auto word = takeover_.errorMessage() ? std::string("error") : describe(takeover_);
+    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [](const SessionSnapshot& s) {
+        return s.activity == SessionActivity::waitingQuestion || s.activity == SessionActivity::waitingPermission;
+    });
+    // fmt prints numbers the same in every locale.
+    return fmt::format(R"({{"owner":"{}","state":"{}","fps":{:.1f},"sessions":{},"waiting":{}}})",
+                       wantsTakeover_ ? "vazadar" : "options+", word, deviceStats_.committedFPS, sessions_.size(),
+                       waiting);
+}
+
+void AppController::toggleTakeover() {
+    checkOnMain(__func__);
+    requestTakeover(!(wantsTakeover_ && (takeover_.isSeized() || isSeizing(takeover_))));
+}
+
+void AppController::identifyKeys() {
+    checkOnMain(__func__);
+    std::vector<KeyContent> keys;
+    for (int64_t index = 0; index < 9; ++index)
+        keys.push_back(KeyContent::notice(Notice{"Vazadar", "key " + std::to_string(index + 1),
+                                                 index == 4 ? Notice::Tone::attention : Notice::Tone::neutral}));
+    frameLoop_->setOverlay(PadLayout(std::move(keys), PadMode::grid()), 2.0);
 }
 
 void AppController::handleKeypadInput(const KeypadInputEvent& event) {
@@ -584,7 +788,7 @@ void AppController::handleKeypadInput(const KeypadInputEvent& event) {
     const auto name = contactName(event);
     if (isPress(event)) hardwareContacts_.insert(name);
     else hardwareContacts_.erase(name);
-    tracker_->notePadInput();
+    keyInput_->handleKey(event);
 }
 
 void AppController::handleKeypadInputUnavailable() {
@@ -712,6 +916,7 @@ void AppController::applyDisplayState(const std::string&) {
     }
     if (keys != keysWhileAway_) {
         keysWhileAway_ = keys;
+        applyFrameTuning();
         updateLoopMode();
     }
     changed();
@@ -735,13 +940,49 @@ void AppController::applyReduceMotion() {
     frameLoop_->setDetailTileLooks(DetailTileLooks{!reduce});
 }
 
+void AppController::applyBrightness(bool force) {
+    const double stored = defaults_->number(Key::brightness).value_or(Key::Default::brightness);
+    const double brightness = std::clamp(std::isfinite(stored) ? stored : 1.0, 0.3, 1.0);
+    if (!force && appliedBrightness_ == brightness) return;
+    appliedBrightness_ = brightness;
+    device_->setBrightness(brightness);
+}
+
+FrameLoopTuning AppController::makeFrameTuning() const {
+    FrameTuning::Inputs inputs;
+    inputs.textHidden = keysWhileAway_ == KeysWhileAway::orbsOnly;
+    return FrameTuning::make(prefs_, inputs, *providerIcons_);
+}
+
+void AppController::applyFrameTuning() {
+    auto tuning = makeFrameTuning();
+    if (appliedTuning_ == tuning) return;
+    appliedTuning_ = tuning;
+    frameLoop_->setTuning(tuning);
+    ++tuningsApplied_;
+}
+
 void AppController::applyPreferences() {
     checkOnMain(__func__);
     ++preferencesApplications_;
-    if (!coreServicesStarted_) return;
-    applyReorderPolicy();
-    applyApproveFromKeypad();
-    applyRemoteHosts();
+    // Test input stays off unless the user opted in.
+    if (!defaults_->boolean(Key::developerTestInput).value_or(false)) testInput_->invalidate(testInputOffStatus);
+    frameLoop_->setTypefaces(prefs_.desktopMobileTypeface(), prefs_.keypadTypeface());
+    changed();
+    if (takeover_.isSeized()) applyBrightness(false);
+    applyPhonePadState();
+    applyAwayEnabled();
+    applyReduceMotion();
+    applyDisplayState("settings");
+    if (coreServicesStarted_) {
+        applyReorderPolicy();
+        applyApproveFromKeypad();
+        startAdapterAPI(false);
+    }
+    applyFrameTuning();
+    if (coreServicesStarted_) applyRemoteHosts();
+    if (!adapters_->applyEnabledAgents(adapters_->enabledAgents()).empty()) publishPaneHostState();
+    if (onAttentionChange_) onAttentionChange_();
 }
 
 }  // namespace vazadar

@@ -13,11 +13,14 @@
 
 #include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
 #include "Vazadar/VazadarApp/Controller/AppControllerTestConfiguration.hpp"
+#include "Vazadar/VazadarApp/Controller/BackgroundSessionsPrompt.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
+#include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
+#include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
 #include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
 #include "VazadarContracts/Device/DeviceStats.hpp"
 #include "VazadarContracts/Device/KeypadInputEvent.hpp"
@@ -27,10 +30,13 @@
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
 #include "VazadarContracts/Services/PaneEndpointServing.hpp"
 #include "VazadarContracts/Services/PhonePadServing.hpp"
+#include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
+#include "VazadarContracts/Services/UpdateIdleFacts.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 #include "VazadarDevice/Keypad/KeypadDeviceDiagnostics.hpp"
 #include "VazadarDevice/Keypad/KeypadDiagnosticsSnapshot.hpp"
@@ -42,6 +48,10 @@
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 #include "VazadarSessions/Adapter/ActiveControlToken.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarSessions/Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Layout/QuestionViewState.hpp"
+#include "VazadarSessions/Layout/SubagentPressMap.hpp"
+#include "VazadarSessions/Topics/TopicNavigationState.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
@@ -55,7 +65,7 @@ class SystemEventSource;
 // The one object that owns the application's long-lived services, wires them together, starts
 // them once and reacts to the system. Built and used on the main thread only; every callback
 // of a service holds it weakly and reaches it through the main queue.
-class AppController final : public std::enable_shared_from_this<AppController> {
+class AppController final : public std::enable_shared_from_this<AppController>, public KeyInputTarget {
 public:
     using TestConfiguration = AppControllerTestConfiguration;
 
@@ -96,15 +106,41 @@ public:
     void applyReorderPolicy();
     void updateExpectedHookAgents();
 
+    // Session updates.
+    void handleSessions(const std::vector<SessionSnapshot>& sessions);
+    void refreshTopicCatalog(bool starting);
+    void applyTopicNavigation(bool resetInput);
+    void presentBackgroundSessionsPromptIfNeeded();
+    void acceptBackgroundSessions();
+    // The session a focus pad mode shows.
+    std::optional<SessionSnapshot> focusedSession() const override;
+    // Switches the pad mode and drops any key gesture in progress; nothing for the current mode.
+    void setPadMode(const PadMode& mode);
+    using BackgroundSessionsPresenter = std::function<void(const BackgroundSessionsPrompt&, std::function<void()> accept)>;
+    void setBackgroundSessionsPresenter(BackgroundSessionsPresenter presenter) {
+        presentBackgroundSessionsPrompt_ = std::move(presenter);
+    }
+    void setOnAttentionChange(std::function<void()> handler) { onAttentionChange_ = std::move(handler); }
+
     // Stores the fingerprint of each newly allowed outside adapter; true when the stored map
     // changed or an allowed adapter's fingerprint no longer matches (it is asked about again).
     static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
 
     // Keypad ownership.
     void requestTakeover(bool takeOver);
+    // The control route: switches takeover and answers the status object.
+    void handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply);
+    std::string controlStatusJSON() const;
+    // Off while wanted and seized or seizing; on in every other case.
+    void toggleTakeover();
+    // A popover preview opened or closed; the count never goes below 0.
+    void setPreviewClient(bool active);
+    void identifyKeys();
     void resumeWantedTakeover();
     void systemWillSleep();
     void resumeAfterWake();
+    // What the updater weighs before installing.
+    UpdateIdleFacts updateIdleFacts() const;
     // Releases the keypad for an update; the error is the sentence to show.
     std::expected<void, std::string> prepareForUpdateHandover();
 
@@ -125,12 +161,67 @@ public:
     void appDidBecomeActive();
     void systemDidWake();
     void applyReduceMotion();
-    // Runs after the stored settings changed (once per main-loop turn).
+    // Runs after the stored settings changed (once per main-loop turn); hands each service only
+    // what differs from what it was last given.
     void applyPreferences();
+    FrameLoopTuning makeFrameTuning() const;
+    // Sends the stored brightness (0.3 to 1.0) when it differs from the last sent, or always.
+    void applyBrightness(bool force);
+
+    // The keypad's key input target. Rows that decide, answer or tap only log until the key
+    // actions land.
+    bool acceptsKeyInput() const override { return true; }
+    bool isFocusMode() const override;
+    void noteKeyInput() override;
+    std::optional<SessionSnapshot> session(int64_t forKey) const override;
+    void handleTap(const std::optional<SessionSnapshot>& session, int64_t key) override;
+    void handleHold(const std::optional<SessionSnapshot>& session, int64_t key) override;
+    void holdHub() override;
+    void cancelKeyInteractions() override;
+    void stepFocus(int64_t step) override;
+    void setPage(int64_t step) override;
+    void openSubagentsView() override;
+    void releaseKeypad() override;
+    bool canAllowFocusedRequest() const override { return false; }
+    bool canDenyFocusedRequest() const override { return false; }
+    bool isSubagentsMode() const override;
+    bool isSubagentFocusMode() const override;
+    PadMode padMode() const override { return frameLoop_->padMode(); }
+    uint64_t presentationRevision() const override { return topicNavigation_.revision; }
+    bool isTopicPickerOpen() const override { return topicNavigation_.pickerOpen; }
+    std::optional<std::string> pickerTopicID(int64_t forKey) const override;
+    void selectTopic(const std::optional<std::string>& topicID) override;
+    std::optional<HubNavigationTarget> hubNavigationTarget() const override;
+    void followHubNavigationTarget(const std::optional<HubNavigationTarget>& target) override;
+    void leaveSubagentFocus() override;
+    std::optional<std::string> subagentID(int64_t forKey) const override;
+    void openSubagentFocus(const std::string& subagentID, int64_t key) override;
+    void startAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
+    void endAllowHold() override;
+    void completeAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
+    void armAllowHold() override { AppLog::log("keypad decision: allow hold not armed"); }
+    void beginDenyPress() override {}
+    void clearDenyPress() override {}
+    void denyPresentedRequest() override { AppLog::log("keypad decision: deny not available yet"); }
+    void leaveSubagentsView() override;
+    bool showsQuestion() const override { return false; }
+    std::optional<Date> questionPickAllowedAt() const override { return std::nullopt; }
+    std::optional<QuestionViewState> currentQuestionView() const override { return std::nullopt; }
+    std::optional<Date> questionShownPickAt() const override { return std::nullopt; }
+    bool canSendQuestion() const override { return false; }
+    bool hasSeveralQuestions() const override { return false; }
+    void pickQuestionOption(int64_t option) override;
+    void advanceQuestion() override {}
+    void beginSendHold() override {}
+    void endSendHold() override;
+    void sendQuestionAnswer() override { AppLog::log("keypad answer: sending not available yet"); }
+    void answerOnComputer() override { AppLog::log("keypad answer: answer on computer not available yet"); }
+    void stepQuestion(int64_t) override {}
 
     // Published state.
     const TakeoverState& takeover() const { return takeover_; }
     bool wantsTakeover() const { return wantsTakeover_; }
+    int64_t previewClients() const { return previewClients_; }
     bool onboardingDone() const { return onboardingDone_; }
     const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
@@ -144,6 +235,10 @@ public:
     const std::optional<uint16_t>& boundPort() const { return boundPort_; }
     const SessionTrackerDiagnostics& trackerDiagnostics() const { return trackerDiagnostics_; }
     const std::vector<SessionSnapshot>& sessions() const { return sessions_; }
+    const TopicCatalog& topicCatalog() const { return topicCatalog_; }
+    const TopicNavigationState& topicNavigation() const { return topicNavigation_; }
+    const std::set<std::string>& waitingIDs() const { return waitingIDs_; }
+    const std::optional<std::string>& demoSceneID() const { return demoSceneID_; }
     const std::map<std::string, RemoteStreamState>& remoteStates() const { return remoteStates_; }
     const std::map<std::string, std::string>& remoteMessages() const { return remoteMessages_; }
     const std::set<DisplayAway>& displayAway() const { return displayAway_.reasons(); }
@@ -181,14 +276,19 @@ private:
     void checkOnMain(const char* function) const;
     double uptime() const;
     LockState currentLockState() const;
+public:
     void updateLoopMode();
+
+private:
     void applyDisplayState(const std::string& label);
     void setDisplayAwayForRelay(bool away);
     void resetKeyInteraction();
     bool shouldWakeLogi();
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
-    void handleSessions(const std::vector<SessionSnapshot>& sessions);
+    void applyFrameTuning();
+    void focusedQuestionView(bool) {}
+    void syncAwayTurns(const std::vector<SessionSnapshot>&) {}
     void publishPaneHostState() {}
     void refreshLivePermissions() {}
     void refreshPopoverLayout(bool) {}
@@ -218,7 +318,9 @@ private:
     std::shared_ptr<PaneEndpointServing> paneEndpoint_;
     std::shared_ptr<AccountControlling> account_;
     std::shared_ptr<TestInputDriving> testInput_;
+    std::shared_ptr<ProviderIconProviding> providerIcons_;
     std::unique_ptr<KeypadHandover> handover_;
+    std::unique_ptr<KeyInputHandler> keyInput_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<SystemEventSource> systemEvents_;
     std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
@@ -237,6 +339,10 @@ private:
     FrameLoop::PlanInfo plan_{};
     double previewFPS_ = 0;
     std::vector<SessionSnapshot> sessions_;
+    std::optional<std::vector<SessionSnapshot>> realDemoSessions_;
+    std::optional<std::string> demoSceneID_;
+    TopicCatalog topicCatalog_;
+    std::set<std::string> waitingIDs_;
     std::optional<std::string> trackerError_;
     HookServerState hookState_ = HookServerState::stopped();
     std::optional<uint16_t> boundPort_;
@@ -252,13 +358,27 @@ private:
     TrackingPolicy trackingPolicy_;
     std::optional<std::unordered_set<AgentKind>> appliedApprove_;
     std::optional<double> appliedBrightness_;
+    std::optional<FrameLoopTuning> appliedTuning_;
     ActiveControlToken controlToken_;
 
     // Interaction state.
     KeypadProblem keypadProblemState_;
+    TopicNavigationState topicNavigation_;
+    KeyPressMap pressMap_;
+    SubagentPressMap subagentPressMap_;
+    std::optional<std::pair<std::string, PendingApprovalInfo>> allowHoldRequest_;
+    std::optional<QuestionViewState> sendHoldState_;
+    std::function<void()> onAttentionChange_;
+    BackgroundSessionsPresenter presentBackgroundSessionsPrompt_;
     KeysWhileAway keysWhileAway_ = KeysWhileAway::live;
     DisplayAwayReasons displayAway_;
     bool displayAwayForRelay_ = false;
+    int64_t previewClients_ = 0;
+    bool popoverVisible_ = false;
+    bool popoverUsesDetailTiles_ = false;
+    bool awayEnabled_ = false;
+    PhonePadStatus phonePadStatus_;
+    PaneDemandMode paneDemandMode_;
     bool releasedForSleep_ = false;
     bool handbackDispatched_ = false;
     std::optional<double> lastAutoTakeoverFailure_;
@@ -270,6 +390,7 @@ private:
     std::shared_ptr<std::atomic<bool>> preferencesApplyPending_ = std::make_shared<std::atomic<bool>>(false);
     uint64_t preferencesObserver_ = 0;
     uint64_t preferencesApplications_ = 0;
+    uint64_t tuningsApplied_ = 0;
     MainTimer statsTimer_;
 };
 

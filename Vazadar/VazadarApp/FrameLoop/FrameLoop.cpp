@@ -465,6 +465,26 @@ FrameLoop::PlanInfo FrameLoop::plan() const {
     return shared_.plan;
 }
 
+PadMode FrameLoop::padMode() const {
+    std::lock_guard guard(lock_);
+    return shared_.mode;
+}
+
+int64_t FrameLoop::page() const {
+    std::lock_guard guard(lock_);
+    return shared_.page;
+}
+
+FrameLoop::Tuning FrameLoop::tuning() const {
+    std::lock_guard guard(lock_);
+    return shared_.tuning;
+}
+
+Date FrameLoop::lastInputAt() const {
+    std::lock_guard guard(lock_);
+    return shared_.lastInputAt;
+}
+
 FrameLoop::Metrics FrameLoop::metrics() const {
     std::lock_guard guard(lock_);
     return shared_.metrics;

@@ -132,6 +132,10 @@ public:
     // Reads; any thread.
     PlanInfo plan() const;
     Metrics metrics() const;
+    PadMode padMode() const;
+    int64_t page() const;
+    Tuning tuning() const;
+    Date lastInputAt() const;
     std::optional<HubSummary> displayedHub() const;
     // Waits for the frame queue (inline when on it).
     WorkCounts workCounts();

@@ -24,6 +24,17 @@ public:
     static std::optional<double> appliedBrightness(const AppController& c) { return c.appliedBrightness_; }
     static bool handbackDispatched(const AppController& c) { return c.handbackDispatched_; }
     static void drainHandover(AppController& c) { c.handover_->drain(); }
+    static uint64_t tuningsApplied(const AppController& c) { return c.tuningsApplied_; }
+    static void setDemoScene(AppController& c, std::optional<std::string> id) { c.demoSceneID_ = std::move(id); }
+    static const std::optional<std::vector<SessionSnapshot>>& realDemoSessions(const AppController& c) {
+        return c.realDemoSessions_;
+    }
+    static void holdAllow(AppController& c, std::string uid, PendingApprovalInfo request) {
+        c.allowHoldRequest_ = std::make_pair(std::move(uid), std::move(request));
+    }
+    static bool allowHeld(const AppController& c) { return c.allowHoldRequest_.has_value(); }
+    static void holdSend(AppController& c, QuestionViewState state) { c.sendHoldState_ = std::move(state); }
+    static bool sendHeld(const AppController& c) { return c.sendHoldState_.has_value(); }
 
 };
 

@@ -28,7 +28,10 @@ public:
     }
     SubmitResult submit(const KeyImage& image) override { return device_->submit(image); }
     SubmitReport submitImages(const std::vector<KeyImage>& images) override { return device_->submitImages(images); }
-    void setBrightness(double fraction) override { device_->setBrightness(fraction); }
+    void setBrightness(double fraction) override {
+        ++brightnessCalls;
+        device_->setBrightness(fraction);
+    }
     void setOnInput(std::function<void(const KeypadInputEvent&)> handler) override { device_->setOnInput(std::move(handler)); }
     void setOnStateChange(std::function<void(const TakeoverState&)> handler) override {
         device_->setOnStateChange(std::move(handler));
@@ -42,6 +45,7 @@ public:
 
     std::atomic<int> seizes{0};
     std::atomic<int> releases{0};
+    std::atomic<int> brightnessCalls{0};
 
 private:
     std::shared_ptr<KeypadDevice> device_;
