@@ -73,6 +73,10 @@ TEST(TrackingPolicy, AnUnchangedOrderPolicyIsHandedOnce) {
     EXPECT_TRUE(policy.applyReorderPolicy(prefs, *tracker));
     policy.forget();
     EXPECT_TRUE(policy.applyReorderPolicy(prefs, *tracker));
+    // The policy changes scheduled publications; stopped, and with the stop seen on the state
+    // queue, none runs while the process exits.
+    tracker->stop();
+    (void)tracker->workCounts();
 }
 
 TEST(TrackingPolicy, HooksAreExpectedFromInstalledReviewedAndOutdatedIntegrations) {
