@@ -134,21 +134,13 @@ void KeyInputHandler::reset() {
         sendHolding_ = false;
         target_.endSendHold();
     }
-    target_.clearDenyPress();
-    beganDenyPress_ = false;
-    questionPress_.reset();
-    questionPressArm_.reset();
-    beganQuestionPress_ = false;
+    finishPress();
     chordTimer_.invalidate();
-    downKey_.reset();
     popoverKey_.reset();
-    downTarget_.reset();
     downSubagentUID_.reset();
     downMode_.reset();
     beganSubagents_ = false;
     beganSubagentFocus_ = false;
-    gridHubStartedAt_.reset();
-    holdFired_ = false;
     pagesDown_.clear();
     gesturePages_.clear();
     chordFired_ = false;
