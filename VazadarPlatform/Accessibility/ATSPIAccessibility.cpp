@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vazadar {
@@ -92,6 +93,18 @@ struct ATSPIAccessibility::State {
         return it == elements.end() ? nullptr : it->second;
     }
 };
+
+template <typename Call>
+auto ATSPIAccessibility::onElement(const AccessibleElementID& element, double timeout, Call call) {
+    using Result = std::invoke_result_t<Call, AtspiAccessible*>;
+    auto ms = milliseconds(timeout);
+    if (!ms) return Result{};
+    std::lock_guard guard(callLock());
+    AtspiAccessible* object = state_->find(element);
+    if (!object) return Result{};
+    atspi_set_timeout(*ms, *ms);
+    return call(object);
+}
 
 std::shared_ptr<ATSPIAccessibility> ATSPIAccessibility::shared() {
     static auto instance = std::make_shared<ATSPIAccessibility>();
@@ -190,181 +203,158 @@ std::optional<AccessibleElementID> ATSPIAccessibility::application(int32_t pid, 
 
 std::optional<AccessibleAttributes> ATSPIAccessibility::attributes(const AccessibleElementID& element,
                                                                    bool domClasses, double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms) return std::nullopt;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return std::nullopt;
-    atspi_set_timeout(*ms, *ms);
-    GError* error = nullptr;
-    AtspiRole role = atspi_accessible_get_role(object, &error);
-    if (error) {
-        g_clear_error(&error);
-        return std::nullopt;
-    }
-    bool multiLine = false;
-    if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
-        multiLine = atspi_state_set_contains(states, ATSPI_STATE_MULTI_LINE);
-        g_object_unref(states);
-    }
-    bool inMenuBar = false;
-    if (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_MENU) {
-        if (AtspiAccessible* parent = atspi_accessible_get_parent(object, &error)) {
-            inMenuBar = atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_MENU_BAR;
-            g_object_unref(parent);
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> std::optional<AccessibleAttributes> {
+        GError* error = nullptr;
+        AtspiRole role = atspi_accessible_get_role(object, &error);
+        if (error) {
+            g_clear_error(&error);
+            return std::nullopt;
         }
-        g_clear_error(&error);
-    }
-    AccessibleAttributes out;
-    out.role = roleName(role, multiLine, inMenuBar);
-    gchar* name = atspi_accessible_get_name(object, &error);
-    if (!error) out.title = takeString(name);
-    g_clear_error(&error);
-    gchar* description = atspi_accessible_get_description(object, &error);
-    if (!error) out.description = takeString(description);
-    g_clear_error(&error);
-    gchar* accessibleID = atspi_accessible_get_accessible_id(object, &error);
-    if (!error && accessibleID && *accessibleID) out.identifier = takeString(accessibleID);
-    else g_free(accessibleID);
-    g_clear_error(&error);
-    if (GHashTable* attributes = atspi_accessible_get_attributes(object, &error)) {
-        auto lookup = [&](const char* key) -> std::optional<std::string> {
-            auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, key));
-            if (!value) return std::nullopt;
-            return std::string(value);
-        };
-        if (!out.identifier) out.identifier = lookup("id");
-        out.subrole = lookup("subrole");
-        if (domClasses) {
-            if (auto classes = lookup("class")) {
-                std::vector<std::string> list;
-                std::string current;
-                for (char c : *classes + " ") {
-                    if (std::isspace(static_cast<unsigned char>(c))) {
-                        if (!current.empty()) list.push_back(std::move(current));
-                        current.clear();
-                    } else {
-                        current += c;
-                    }
-                }
-                out.domClasses = std::move(list);
+        bool multiLine = false;
+        if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
+            multiLine = atspi_state_set_contains(states, ATSPI_STATE_MULTI_LINE);
+            g_object_unref(states);
+        }
+        bool inMenuBar = false;
+        if (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_MENU) {
+            if (AtspiAccessible* parent = atspi_accessible_get_parent(object, &error)) {
+                inMenuBar = atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_MENU_BAR;
+                g_object_unref(parent);
             }
+            g_clear_error(&error);
         }
-        g_hash_table_unref(attributes);
-    }
-    g_clear_error(&error);
-    if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
-        gint length = atspi_text_get_character_count(text, &error);
-        if (!error && length >= 0) {
-            gchar* contents = atspi_text_get_text(text, 0, std::min(length, 1 << 16), &error);
-            if (!error) out.value = takeString(contents);
-            else g_free(contents);
+        AccessibleAttributes out;
+        out.role = roleName(role, multiLine, inMenuBar);
+        gchar* name = atspi_accessible_get_name(object, &error);
+        if (!error) out.title = takeString(name);
+        g_clear_error(&error);
+        gchar* description = atspi_accessible_get_description(object, &error);
+        if (!error) out.description = takeString(description);
+        g_clear_error(&error);
+        gchar* accessibleID = atspi_accessible_get_accessible_id(object, &error);
+        if (!error && accessibleID && *accessibleID) out.identifier = takeString(accessibleID);
+        else g_free(accessibleID);
+        g_clear_error(&error);
+        if (GHashTable* attributes = atspi_accessible_get_attributes(object, &error)) {
+            auto lookup = [&](const char* key) -> std::optional<std::string> {
+                auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, key));
+                if (!value) return std::nullopt;
+                return std::string(value);
+            };
+            if (!out.identifier) out.identifier = lookup("id");
+            out.subrole = lookup("subrole");
+            if (domClasses) {
+                if (auto classes = lookup("class")) {
+                    std::vector<std::string> list;
+                    std::string current;
+                    for (char c : *classes + " ") {
+                        if (std::isspace(static_cast<unsigned char>(c))) {
+                            if (!current.empty()) list.push_back(std::move(current));
+                            current.clear();
+                        } else {
+                            current += c;
+                        }
+                    }
+                    out.domClasses = std::move(list);
+                }
+            }
+            g_hash_table_unref(attributes);
         }
         g_clear_error(&error);
-        g_object_unref(text);
-    }
-    return out;
+        if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
+            gint length = atspi_text_get_character_count(text, &error);
+            if (!error && length >= 0) {
+                gchar* contents = atspi_text_get_text(text, 0, std::min(length, 1 << 16), &error);
+                if (!error) out.value = takeString(contents);
+                else g_free(contents);
+            }
+            g_clear_error(&error);
+            g_object_unref(text);
+        }
+        return out;
+    });
 }
 
 std::optional<std::vector<std::string>> ATSPIAccessibility::actionNames(const AccessibleElementID& element,
                                                                         double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms) return std::nullopt;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return std::nullopt;
-    atspi_set_timeout(*ms, *ms);
-    std::vector<std::string> names;
-    AtspiAction* action = atspi_accessible_get_action_iface(object);
-    if (!action) return names;
-    GError* error = nullptr;
-    gint count = atspi_action_get_n_actions(action, &error);
-    for (gint i = 0; !error && i < count; ++i) {
-        std::string name = takeString(atspi_action_get_action_name(action, i, &error));
-        if (error) break;
-        names.push_back(isPressActionName(name) ? std::string(pressAction) : name);
-    }
-    bool failed = error != nullptr;
-    g_clear_error(&error);
-    g_object_unref(action);
-    if (failed) return std::nullopt;
-    return names;
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> names;
+        AtspiAction* action = atspi_accessible_get_action_iface(object);
+        if (!action) return names;
+        GError* error = nullptr;
+        gint count = atspi_action_get_n_actions(action, &error);
+        for (gint i = 0; !error && i < count; ++i) {
+            std::string name = takeString(atspi_action_get_action_name(action, i, &error));
+            if (error) break;
+            names.push_back(isPressActionName(name) ? std::string(pressAction) : name);
+        }
+        bool failed = error != nullptr;
+        g_clear_error(&error);
+        g_object_unref(action);
+        if (failed) return std::nullopt;
+        return names;
+    });
 }
 
 std::optional<int64_t> ATSPIAccessibility::childCount(const AccessibleElementID& element, double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms) return std::nullopt;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return std::nullopt;
-    atspi_set_timeout(*ms, *ms);
-    GError* error = nullptr;
-    gint count = atspi_accessible_get_child_count(object, &error);
-    if (error || count < 0) {
-        g_clear_error(&error);
-        return std::nullopt;
-    }
-    return count;
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> std::optional<int64_t> {
+        GError* error = nullptr;
+        gint count = atspi_accessible_get_child_count(object, &error);
+        if (error || count < 0) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        return count;
+    });
 }
 
 std::optional<std::vector<AccessibleElementID>> ATSPIAccessibility::children(const AccessibleElementID& element,
                                                                              int64_t count, double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms || count < 0) return std::nullopt;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return std::nullopt;
-    atspi_set_timeout(*ms, *ms);
-    std::vector<AccessibleElementID> out;
-    for (int64_t i = 0; i < count; ++i) {
-        GError* error = nullptr;
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, static_cast<gint>(i), &error);
-        if (error || !child) {
-            g_clear_error(&error);
-            if (child) g_object_unref(child);
-            return std::nullopt;
+    if (count < 0) return std::nullopt;
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> std::optional<std::vector<AccessibleElementID>> {
+        std::vector<AccessibleElementID> out;
+        for (int64_t i = 0; i < count; ++i) {
+            GError* error = nullptr;
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, static_cast<gint>(i), &error);
+            if (error || !child) {
+                g_clear_error(&error);
+                if (child) g_object_unref(child);
+                return std::nullopt;
+            }
+            out.push_back(state_->remember(child));
         }
-        out.push_back(state_->remember(child));
-    }
-    return out;
+        return out;
+    });
 }
 
 bool ATSPIAccessibility::press(const AccessibleElementID& element, double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms) return false;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return false;
-    atspi_set_timeout(*ms, *ms);
-    AtspiAction* action = atspi_accessible_get_action_iface(object);
-    if (!action) return false;
-    GError* error = nullptr;
-    bool pressed = false;
-    gint count = atspi_action_get_n_actions(action, &error);
-    for (gint i = 0; !error && i < count && !pressed; ++i) {
-        std::string name = takeString(atspi_action_get_action_name(action, i, &error));
-        if (error || !isPressActionName(name)) continue;
-        pressed = atspi_action_do_action(action, i, &error) && !error;
-    }
-    g_clear_error(&error);
-    g_object_unref(action);
-    return pressed;
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> bool {
+        AtspiAction* action = atspi_accessible_get_action_iface(object);
+        if (!action) return false;
+        GError* error = nullptr;
+        bool pressed = false;
+        gint count = atspi_action_get_n_actions(action, &error);
+        for (gint i = 0; !error && i < count && !pressed; ++i) {
+            std::string name = takeString(atspi_action_get_action_name(action, i, &error));
+            if (error || !isPressActionName(name)) continue;
+            pressed = atspi_action_do_action(action, i, &error) && !error;
+        }
+        g_clear_error(&error);
+        g_object_unref(action);
+        return pressed;
+    });
 }
 
 bool ATSPIAccessibility::setValue(const AccessibleElementID& element, const std::string& text, double timeout) {
-    auto ms = milliseconds(timeout);
-    if (!ms) return false;
-    std::lock_guard guard(callLock());
-    AtspiAccessible* object = state_->find(element);
-    if (!object) return false;
-    atspi_set_timeout(*ms, *ms);
-    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object);
-    if (!editable) return false;
-    GError* error = nullptr;
-    bool done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error) && !error;
-    g_clear_error(&error);
-    g_object_unref(editable);
-    return done;
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> bool {
+        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object);
+        if (!editable) return false;
+        GError* error = nullptr;
+        bool done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error) && !error;
+        g_clear_error(&error);
+        g_object_unref(editable);
+        return done;
+    });
 }
 
 }  // namespace vazadar

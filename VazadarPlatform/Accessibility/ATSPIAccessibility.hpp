@@ -34,6 +34,11 @@ public:
 
 private:
     struct State;
+    // `call` with the element's object, under the lock and with `timeout` set; an empty result when
+    // the time-out is used up or the element is unknown.
+    template <typename Call>
+    auto onElement(const AccessibleElementID& element, double timeout, Call call);
+
     std::unique_ptr<State> state_;
 };
 

@@ -209,8 +209,9 @@ void AdapterRegistry::refreshStatuses(ServiceCompletion completion) {
     (*step)(0);
 }
 
-void AdapterRegistry::install(const AgentKind& kind, const HookEndpoint& endpoint, const std::optional<std::string>& token,
-                              ServiceCompletion completion) {
+void AdapterRegistry::changeIntegration(const AgentKind& kind, std::function<ChangeResult(AgentIntegrating&)> change,
+                                        std::function<void(AdapterRegistry&, const ChangeResult&)> recorded,
+                                        ServiceCompletion completion) {
     VAZADAR_ON_MAIN();
     auto* found = builtinAdapter(kind);
     if (!found || !found->integration() || busy_.contains(kind)) {
@@ -221,20 +222,15 @@ void AdapterRegistry::install(const AgentKind& kind, const HookEndpoint& endpoin
     changed();
     auto integration = found->integration();
     std::weak_ptr<AdapterRegistry> weak = weak_from_this();
-    runForAgent(kind, [weak, integration, kind, endpoint, token = token.value_or(""), completion] {
-        auto result = integration->install(endpoint, token);
+    runForAgent(kind, [weak, integration, kind, change = std::move(change), recorded = std::move(recorded), completion] {
+        auto result = change(*integration);
         auto self = weak.lock();
         if (!self) return;
-        self->main_.post([weak, kind, endpoint, result, completion] {
+        self->main_.post([weak, kind, result, recorded, completion] {
             auto self = weak.lock();
             if (!self) return;
-            if (result) {
-                self->reported_.insert_or_assign(kind, *result);
-                AppLog::info("adapters: " + kind.rawValue + " installed, endpoint " + describe(endpoint));
-            } else {
-                self->reported_.insert_or_assign(kind, failed(result.error()));
-                AppLog::info("adapters: " + kind.rawValue + " install FAILED " + result.error().description);
-            }
+            self->reported_.insert_or_assign(kind, result ? *result : failed(result.error()));
+            if (recorded) recorded(*self, result);
             self->publishStatus(kind);
             self->busy_.erase(kind);
             self->changed();
@@ -243,32 +239,31 @@ void AdapterRegistry::install(const AgentKind& kind, const HookEndpoint& endpoin
     });
 }
 
+void AdapterRegistry::install(const AgentKind& kind, const HookEndpoint& endpoint, const std::optional<std::string>& token,
+                              ServiceCompletion completion) {
+    VAZADAR_ON_MAIN();
+    changeIntegration(
+        kind,
+        [endpoint, token = token.value_or("")](AgentIntegrating& integration) { return integration.install(endpoint, token); },
+        [kind, endpoint](AdapterRegistry&, const ChangeResult& result) {
+            if (result) {
+                AppLog::info("adapters: " + kind.rawValue + " installed, endpoint " + describe(endpoint));
+            } else {
+                AppLog::info("adapters: " + kind.rawValue + " install FAILED " + result.error().description);
+            }
+        },
+        std::move(completion));
+}
+
 void AdapterRegistry::uninstall(const AgentKind& kind, ServiceCompletion completion) {
     VAZADAR_ON_MAIN();
-    auto* found = builtinAdapter(kind);
-    if (!found || !found->integration() || busy_.contains(kind)) {
-        callCompletion(completion);
-        return;
-    }
-    busy_.insert(kind);
-    changed();
-    auto integration = found->integration();
-    std::weak_ptr<AdapterRegistry> weak = weak_from_this();
-    runForAgent(kind, [weak, integration, kind, completion] {
-        auto removed = integration->uninstall();
-        const IntegrationStatus status = removed ? integration->status() : failed(removed.error());
-        auto self = weak.lock();
-        if (!self) return;
-        self->main_.post([weak, kind, status, completion] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->reported_.insert_or_assign(kind, status);
-            self->publishStatus(kind);
-            self->busy_.erase(kind);
-            self->changed();
-            callCompletion(completion);
-        });
-    });
+    changeIntegration(
+        kind,
+        [](AgentIntegrating& integration) -> ChangeResult {
+            auto removed = integration.uninstall();
+            return removed ? integration.status() : failed(removed.error());
+        },
+        nullptr, std::move(completion));
 }
 
 void AdapterRegistry::updateHookHealth() {
@@ -363,42 +358,27 @@ void AdapterRegistry::upgradeOutdated(const HookEndpoint& endpoint, const std::s
 void AdapterRegistry::reinstallForKeypadApproval(const AgentKind& kind, const HookEndpoint& endpoint, const std::string& token,
                                                  ServiceCompletion completion) {
     VAZADAR_ON_MAIN();
-    auto* found = builtinAdapter(kind);
     const auto last = reported(kind);
     using K = IntegrationStatus::Kind;
     const bool rewritable = last && (last->kind() == K::installed || last->kind() == K::needsReview ||
                                      last->kind() == K::outdated || last->kind() == K::needsRestartOfSessions);
-    if (!enabled_.contains(kind) || endpoint.asTCP() || !found || !found->integration() || busy_.contains(kind) || !rewritable) {
+    if (!enabled_.contains(kind) || endpoint.asTCP() || !rewritable) {
         callCompletion(completion);
         return;
     }
-    busy_.insert(kind);
-    changed();
-    auto integration = found->integration();
-    std::weak_ptr<AdapterRegistry> weak = weak_from_this();
-    runForAgent(kind, [weak, integration, kind, endpoint, token, completion] {
-        auto result = integration->install(endpoint, token);
-        auto self = weak.lock();
-        if (!self) return;
-        self->main_.post([weak, kind, result, completion] {
-            auto self = weak.lock();
-            if (!self) return;
+    changeIntegration(
+        kind, [endpoint, token](AgentIntegrating& integration) { return integration.install(endpoint, token); },
+        [kind](AdapterRegistry& self, const ChangeResult& result) {
             if (result) {
-                self->reported_.insert_or_assign(kind, *result);
                 AppLog::log("adapters: " + kind.rawValue + " hook rewritten for keypad approval");
                 if (kind == AgentKind::codex && result->kind() == IntegrationStatus::Kind::installed) {
-                    self->codexReviewSince_ = self->now_();
+                    self.codexReviewSince_ = self.now_();
                 }
             } else {
-                self->reported_.insert_or_assign(kind, failed(result.error()));
                 AppLog::log("adapters: " + kind.rawValue + " keypad-approval reinstall FAILED " + result.error().description);
             }
-            self->publishStatus(kind);
-            self->busy_.erase(kind);
-            self->changed();
-            callCompletion(completion);
-        });
-    });
+        },
+        std::move(completion));
 }
 
 std::unordered_map<AgentKind, AdapterPaletteSpec> AdapterRegistry::agentPalettes(

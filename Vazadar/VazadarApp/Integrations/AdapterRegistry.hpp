@@ -2,6 +2,7 @@
 // The application's owner of the built-in agents: their switches, their integrations' installs,
 // removals and upgrades (never two at once for one agent) and the status the interface shows.
 // Confined to the main queue; integrations run on worker queues and answer back on it.
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,6 +83,11 @@ private:
     void toggled(const AgentKind& kind, bool enabled);
     // Runs `work` on the agent's worker queue, then `done` with its result on the main queue.
     void runForAgent(const AgentKind& kind, std::function<void()> work);
+    using ChangeResult = std::expected<IntegrationStatus, IntegrationFailure>;
+    // Marks the agent busy and runs `change` on its worker queue; back on the main queue records the status it gave,
+    // calls `recorded`, publishes and clears busy. Completes at once when the agent has no integration or is busy.
+    void changeIntegration(const AgentKind& kind, std::function<ChangeResult(AgentIntegrating&)> change,
+                           std::function<void(AdapterRegistry&, const ChangeResult&)> recorded, ServiceCompletion completion);
     void changed();
     std::string enabledList() const;
 

@@ -121,34 +121,15 @@ void KeyInputHandler::handleScroll(int64_t steps) {
 }
 
 void KeyInputHandler::reset() {
-    ++keyGeneration_;
     ++pageGeneration_;
-    allowStartedAt_.reset();
-    sendStartedAt_.reset();
-    holdTimer_.invalidate();
-    if (allowHolding_) {
-        allowHolding_ = false;
-        target_.endAllowHold();
-    }
-    if (sendHolding_) {
-        sendHolding_ = false;
-        target_.endSendHold();
-    }
-    target_.clearDenyPress();
-    beganDenyPress_ = false;
-    questionPress_.reset();
-    questionPressArm_.reset();
-    beganQuestionPress_ = false;
+    endHolds();
+    finishPress();
     chordTimer_.invalidate();
-    downKey_.reset();
     popoverKey_.reset();
-    downTarget_.reset();
     downSubagentUID_.reset();
     downMode_.reset();
     beganSubagents_ = false;
     beganSubagentFocus_ = false;
-    gridHubStartedAt_.reset();
-    holdFired_ = false;
     pagesDown_.clear();
     gesturePages_.clear();
     chordFired_ = false;
@@ -249,23 +230,7 @@ void KeyInputHandler::keyUp(int64_t key) {
     settleDueHolds(key);
     // A reset while settling ended the press.
     if (downKey_ != key) return;
-    ++keyGeneration_;
-    allowStartedAt_.reset();
-    sendStartedAt_.reset();
-    holdTimer_.invalidate();
-    if (allowHolding_) {
-        allowHolding_ = false;
-        target_.endAllowHold();
-        finishPress();
-        return;
-    }
-    if (sendHolding_) {
-        sendHolding_ = false;
-        target_.endSendHold();
-        finishPress();
-        return;
-    }
-    if (holdFired_) {
+    if (endHolds() || holdFired_) {
         finishPress();
         return;
     }
@@ -360,6 +325,23 @@ void KeyInputHandler::dispatchQuestionRelease(int64_t key) {
     } else if (key == 8) {
         target_.answerOnComputer();
     }
+}
+
+bool KeyInputHandler::endHolds() {
+    ++keyGeneration_;
+    allowStartedAt_.reset();
+    sendStartedAt_.reset();
+    holdTimer_.invalidate();
+    const bool held = allowHolding_ || sendHolding_;
+    if (allowHolding_) {
+        allowHolding_ = false;
+        target_.endAllowHold();
+    }
+    if (sendHolding_) {
+        sendHolding_ = false;
+        target_.endSendHold();
+    }
+    return held;
 }
 
 void KeyInputHandler::finishPress() {

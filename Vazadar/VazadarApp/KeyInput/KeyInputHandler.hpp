@@ -73,6 +73,8 @@ private:
     void keyUp(int64_t key);
     void dispatchRelease(int64_t key);
     void dispatchQuestionRelease(int64_t key);
+    // Ends the press's allow or send hold and its timer; true when one was running.
+    bool endHolds();
     void finishPress();
     void pageDown(PageButton button);
     void pageUp(PageButton button);
