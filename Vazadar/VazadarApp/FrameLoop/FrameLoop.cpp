@@ -227,17 +227,7 @@ void FrameLoop::requestPaneImmediate(bool force) {
 
 void FrameLoop::setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout) {
     detailTiles_->setPopoverLayout(std::move(layout));
-    queue_->async([weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->markAllPreviewDirty();
-        bool stateOnly;
-        {
-            std::lock_guard guard(self->lock_);
-            stateOnly = self->shared_.paneStateOnly;
-        }
-        self->keyRendersWanted(stateOnly, !self->lastPaneStateKey_);
-    });
+    redrawForNewLayouts();
 }
 
 void FrameLoop::setPhoneWanted(bool wanted) {
@@ -265,6 +255,11 @@ void FrameLoop::setPhoneLayouts(std::unordered_set<PadTileLayout> layouts) {
         shared_.phoneLayouts = std::move(layouts);
     }
     detailTiles_->setPhoneLayouts(std::move(rects));
+    redrawForNewLayouts();
+}
+
+// Layouts changed: every preview is redrawn and whether keys are rendered is asked again.
+void FrameLoop::redrawForNewLayouts() {
     queue_->async([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self) return;

@@ -265,6 +265,7 @@ private:
     void reschedule(bool force);
     void changeTypefaces(std::optional<TypefacePreset> desktopMobile, std::optional<TypefacePreset> keypad);
     void markAllPreviewDirty();
+    void redrawForNewLayouts();
     bool keyRendersWanted(bool paneStateOnly, bool paneChanged);
     void recordRenderTime(double seconds);
     void stampInput();
