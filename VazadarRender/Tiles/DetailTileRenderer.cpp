@@ -115,16 +115,6 @@ std::pair<double, double> DetailTileRenderer::phoneTextSizes(int width, int heig
 
 namespace {
 
-void fillOpaque(cairo_t* cr, int width, int height, uint32_t hex) {
-    RGBAColor c = RGBAColor::fromRGB(hex);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, c.red, c.green, c.blue);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
 void drawImage(cairo_t* cr, const TileImage& image, int width, int height, double alpha) {
     if (!image) return;
     cairo_save(cr);
@@ -160,11 +150,11 @@ TileImage DetailTileRenderer::render(const DetailTileText& text, const std::opti
     if (!activity) {
         bool flat = keypad && !picture && decoration.orbs.empty();
         if (flat || !paintBackdrop(picture, palette, width, height, decoration, keypad, cr))
-            fillOpaque(cr, width, height, palette.bg);
+            fillTileOpaque(cr, palette.bg, width, height);
     } else {
         bool washed = picture && picture->kind == Picture::Kind::key &&
                       paintBackdrop(picture, palette, width, height, decoration, keypad, cr);
-        if (!washed) fillOpaque(cr, width, height, palette.bg);
+        if (!washed) fillTileOpaque(cr, palette.bg, width, height);
         drawCharacter(text, *activity, palette, decoration, cr, width, height, look, clock, time);
     }
     compositeText(text, decoration, width, height, cr, look);

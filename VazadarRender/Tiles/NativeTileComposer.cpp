@@ -7,36 +7,6 @@
 
 namespace vazadar {
 
-namespace {
-
-void fill(cairo_t* cr, uint32_t hex, int width, int height) {
-    RGBAColor c = RGBAColor::fromRGB(hex);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, c.red, c.green, c.blue);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
-void paintStretched(cairo_t* cr, const TileImage& image, double x, double y, double w, double h,
-                    cairo_filter_t filter) {
-    const double iw = cairo_image_surface_get_width(image.get()), ih = cairo_image_surface_get_height(image.get());
-    if (iw < 1 || ih < 1 || !(w > 0) || !(h > 0)) return;
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, w / iw, h / ih);
-    cairo_set_source_surface(cr, image.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
-}  // namespace
-
 size_t NativeTileComposer::KeyHash::operator()(const TextLayerCacheKey& k) const {
     Hasher h;
     h.combineAll(k.text, k.width, k.height, k.appearance, k.typeface, k.fontGeneration);
@@ -94,7 +64,7 @@ TileImage NativeTileComposer::orbBackdrop(const TileImage& orb, uint32_t bg, int
     TileImage quarter = makeTileImage(CAIRO_FORMAT_ARGB32, qw, qh);
     if (!quarter) return nullptr;
     cairo_t* cr = cairo_create(quarter.get());
-    fill(cr, bg, qw, qh);
+    fillTileOpaque(cr, bg, qw, qh);
     cairo_scale(cr, double(qw) / width, double(qh) / height);
     // A square as wide as the tile standing on its bottom edge; a wide tile loses the orb's top.
     paintStretched(cr, orb, 0, height - width, width, width, CAIRO_FILTER_FAST);
@@ -113,7 +83,7 @@ TileImage NativeTileComposer::render(const DetailTileText& text, const TileImage
         TileImage ground = makeTileImage(CAIRO_FORMAT_RGB24, width, height);
         if (!ground) return nullptr;
         cairo_t* cr = cairo_create(ground.get());
-        fill(cr, darkGround, width, height);
+        fillTileOpaque(cr, darkGround, width, height);
         cairo_destroy(cr);
         cairo_surface_flush(ground.get());
         return ground;
@@ -127,7 +97,7 @@ TileImage NativeTileComposer::render(const DetailTileText& text, const TileImage
     if (!tile) return nullptr;
     cairo_t* cr = cairo_create(tile.get());
     if (backdrop) paintStretched(cr, backdrop, 0, 0, width, height, CAIRO_FILTER_BILINEAR);
-    else fill(cr, darkGround, width, height);
+    else fillTileOpaque(cr, darkGround, width, height);
 
     if (activity) {
         const Appearance& own = tileRenderer.appearance();

@@ -41,18 +41,7 @@ void paintInto(cairo_t* cr, const TileImage& image, const RectF& rect, cairo_fil
     cairo_save(cr);
     bool masked = mask && maskRect && maskRect->width > 0 && maskRect->height > 0;
     if (masked) cairo_push_group(cr);
-    cairo_save(cr);
-    cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
-    cairo_clip(cr);
-    cairo_translate(cr, rect.x, rect.y);
-    cairo_scale(cr, rect.width / iw, rect.height / ih);
-    cairo_set_source_surface(cr, image.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    // Edge pixels continue to the rectangle's border instead of fading into transparency.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    if (!masked && alpha < 1) cairo_paint_with_alpha(cr, alpha);
-    else cairo_paint(cr);
-    cairo_restore(cr);
+    paintStretched(cr, image, rect.x, rect.y, rect.width, rect.height, filter, masked ? 1 : alpha);
     if (masked) {
         cairo_pop_group_to_source(cr);
         cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));

@@ -3,6 +3,7 @@
 // (bytes B, G, R, X), layers premultiplied ARGB32.
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,14 @@ struct TilePicture {
     static TilePicture orb(TileImage image) { return {Kind::orb, std::move(image)}; }
     static TilePicture key(TileImage image) { return {Kind::key, std::move(image)}; }
 };
+
+// Fills (0, 0, width, height) with the opaque colour 0xRRGGBB, replacing what was there.
+void fillTileOpaque(cairo_t* cr, uint32_t hex, int width, int height);
+
+// Draws the image stretched into the rectangle with the filter at the alpha; edge pixels
+// continue to the rectangle's border instead of fading into transparency.
+void paintStretched(cairo_t* cr, const TileImage& image, double x, double y, double width, double height,
+                    cairo_filter_t filter, double alpha = 1);
 
 // The pixel bytes at (x, y) of an image surface (after a flush): B, G, R, A/X.
 const unsigned char* tilePixel(const TileImage& image, int x, int y);
