@@ -20,6 +20,7 @@
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "tests/support/SessionSnapshots.hpp"
+#include "tests/support/StoppedTracker.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
@@ -65,16 +66,7 @@ struct LoopRig {
         device->seize();
         while (!device->state().isSeized()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-        SessionTrackerEnvironment env;
-        env.claudeConfigDirectory = home.path() / ".claude";
-        env.registryDirectory = home.path() / ".claude" / "sessions";
-        env.claudeDesktopIsRunning = [] { return false; };
-        env.now = [] { return Date{800000000}; };
-        env.serverNow = env.now;
-        env.uptime = [] { return monotonicSeconds(); };
-        env.timings = SessionTrackerEnvironment::defaultTimings();
-        env.labelPrefix = "bench.vazadar";
-        tracker = SessionTracker::create(std::move(env));
+        tracker = testing::stoppedTracker(home, "bench.vazadar");
         feed = std::make_shared<PadSessionFeed>(tracker);
         std::vector<SessionSnapshot> sessions;
         for (int i = 0; i < 8; ++i)

@@ -14,6 +14,7 @@
 #include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "tests/support/SessionSnapshots.hpp"
+#include "tests/support/StoppedTracker.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -141,20 +142,6 @@ private:
     int cancels_ = 0;
     uint64_t generation_ = 0;
 };
-
-// A session tracker that is never started, for the feed to pass through to.
-inline std::shared_ptr<SessionTracker> stoppedTracker(const TempFolder& home) {
-    SessionTrackerEnvironment env;
-    env.claudeConfigDirectory = home.path() / ".claude";
-    env.registryDirectory = home.path() / ".claude" / "sessions";
-    env.claudeDesktopIsRunning = [] { return false; };
-    env.now = [] { return Date{800000000}; };
-    env.serverNow = env.now;
-    env.uptime = [] { return monotonicSeconds(); };
-    env.timings = SessionTrackerEnvironment::defaultTimings();
-    env.labelPrefix = "test.vazadar";
-    return SessionTracker::create(std::move(env));
-}
 
 // Records what the loop's callbacks receive (on the frame queue).
 struct LoopRecorder {
