@@ -153,6 +153,8 @@ public:
     // The written snapshot folder; nothing on failure (then `lastError` says why).
     std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder);
     bool keypadDriving();
+    // Brings the session's agent to the front (its link, its window or its app row).
+    void focusSession(const SessionSnapshot& session);
 
     // System events.
     void installSystemObservers();

@@ -13,6 +13,11 @@ bool AppController::isSubagentFocusMode() const {
     return std::holds_alternative<PadMode::SubagentFocus>(padMode().value);
 }
 
+void AppController::focusSession(const SessionSnapshot& session) {
+    checkOnMain(__func__);
+    AppLog::log("focus session " + session.uid() + ": not wired yet");
+}
+
 void AppController::noteKeyInput() {
     tracker_->notePadInput();
 }
