@@ -159,6 +159,7 @@ void AppController::build() {
     providerIcons_ = std::make_shared<InertProviderAppIcons>();
     appliedTuning_ = makeFrameTuning();
     frameLoop_->setTuning(*appliedTuning_);
+    keypadSnapshot_ = PadLayoutPlanner::plan({}, 0, PadMode::grid());
 
     takeover_ = device_->state();
     onboardingDone_ = defaults_->boolean(AppPrefs::onboardingDoneKey).value_or(false);
@@ -208,7 +209,18 @@ void AppController::installCallbacks() {
         self.plan_ = plan;
         self.changed();
     });
-    callbacks.onPreview = hop<const PadImageRef&>([](AppController& self, const PadImageRef&) {
+    callbacks.onLayoutChange = hop<const PadPlan&>([](AppController& self, const PadPlan& plan) {
+        self.keypadSnapshot_ = plan;
+        self.changed();
+    });
+    callbacks.onLayoutPreview = hop<const PadPlan&, const PadImageRef&>(
+        [](AppController& self, const PadPlan& plan, const PadImageRef& image) {
+            self.keypadLayoutPreview_ = std::make_pair(plan, image);
+            self.changed();
+        });
+    callbacks.onPreview = hop<const PadImageRef&>([](AppController& self, const PadImageRef& image) {
+        self.preview_ = image;
+        self.changed();
         self.previewFrameTimes_.push_back(Date::now().secondsSinceReferenceDate);
         if (self.previewFrameTimes_.size() > previewFrameTimesKept)
             self.previewFrameTimes_.erase(self.previewFrameTimes_.begin());
@@ -219,6 +231,7 @@ void AppController::installCallbacks() {
         const auto status = self.adapters_->status();
         auto it = status.find(AgentKind::claudeCode);
         self.integrationStatus_ = it == status.end() ? std::nullopt : std::optional<IntegrationStatus>(it->second);
+        self.integrationBusy_ = self.adapters_->busy().contains(AgentKind::claudeCode);
         self.applyKeypadApprovalToIntegrations();
         self.publishPaneHostState();
         self.changed();

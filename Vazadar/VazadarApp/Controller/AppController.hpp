@@ -236,6 +236,12 @@ public:
     const DeviceStats& deviceStats() const { return deviceStats_; }
     const FrameLoop::Metrics& loopMetrics() const { return loopMetrics_; }
     const FrameLoop::PlanInfo& plan() const { return plan_; }
+    // The last planned layout, the keypad layout preview and the live preview image.
+    const PadPlan& keypadSnapshot() const { return keypadSnapshot_; }
+    const std::optional<std::pair<PadPlan, PadImageRef>>& keypadLayoutPreview() const { return keypadLayoutPreview_; }
+    const PadImageRef& preview() const { return preview_; }
+    const std::optional<IntegrationStatus>& integrationStatus() const { return integrationStatus_; }
+    bool integrationBusy() const { return integrationBusy_; }
     double previewFPS() const { return previewFPS_; }
     const std::optional<std::string>& trackerError() const { return trackerError_; }
     const HookServerState& hookState() const { return hookState_; }
@@ -365,6 +371,10 @@ private:
     std::optional<std::string> lastError_;
     FrameLoop::Metrics loopMetrics_{};
     FrameLoop::PlanInfo plan_{};
+    PadPlan keypadSnapshot_{};
+    std::optional<std::pair<PadPlan, PadImageRef>> keypadLayoutPreview_;
+    PadImageRef preview_;
+    bool integrationBusy_ = false;
     double previewFPS_ = 0;
     std::vector<SessionSnapshot> sessions_;
     std::optional<std::vector<SessionSnapshot>> realDemoSessions_;

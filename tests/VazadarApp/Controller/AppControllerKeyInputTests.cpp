@@ -79,3 +79,26 @@ TEST(AppControllerKeyInput, IdleFactsSeeHeldKeysOpenViewsAndWaitingSessions) {
     EXPECT_TRUE(facts.pendingInteraction);
     EXPECT_TRUE(facts.focusViewOpen);
 }
+
+TEST(AppControllerKeyInput, TheLoopsLayoutAndPreviewsArePublished) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    const auto showsSession = [&] {
+        for (const auto& key : controller.keypadSnapshot().layout.keys)
+            if (const auto* s = std::get_if<KeyContent::Session>(&key.value); s && s->session.id == "shown-1") return true;
+        return false;
+    };
+    EXPECT_FALSE(showsSession());
+    EXPECT_EQ(controller.keypadSnapshot().layout.mode, PadMode::grid());
+    EXPECT_EQ(controller.preview(), nullptr);
+    controller.start();
+    ASSERT_TRUE(rig.seized());
+    const auto token = rig.defaults->string(VazadarSettingsKey::hookToken).value_or("");
+    postPrompt(controller.hookSocketPath(), token, "shown-1");
+    ASSERT_TRUE(rig.runUntil(showsSession));
+
+    // A preview client asks the loop for pictures of the whole pad.
+    controller.setPreviewClient(true);
+    ASSERT_TRUE(rig.runUntil([&] { return controller.preview() != nullptr; }));
+    controller.setPreviewClient(false);
+}
