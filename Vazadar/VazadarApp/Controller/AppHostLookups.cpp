@@ -57,6 +57,15 @@ bool runningFromAppBundle() {
     return !ec && runningFromAppBundle(executable);
 }
 
+std::unordered_map<PadTileLayout, std::set<int64_t>> phoneImageKeys(const PhonePadStatus& status) {
+    if (!status.imageKeys && status.stateWanted) return {};
+    if (!status.imageKeys && status.layouts.empty() && status.connected >= 1)
+        return {{PadTileLayout::standard, {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+    auto keys = status.effectiveImageKeys();
+    std::erase_if(keys, [](const auto& entry) { return entry.second.empty(); });
+    return keys;
+}
+
 void saveAllowedExternalFingerprints(const std::map<std::string, std::string>& fingerprints, PreferencesStore& defaults) {
     JSON dictionary = JSON::object();
     for (const auto& [agent, fingerprint] : fingerprints) dictionary[agent] = fingerprint;

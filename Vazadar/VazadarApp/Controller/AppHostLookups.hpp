@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "VazadarContracts/Services/PhonePadStatus.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
@@ -33,6 +34,10 @@ std::optional<std::string> hostAppBundleIdentifier(const AgentKind& agent);
 bool runningFromAppBundle(const std::filesystem::path& executable);
 // The same for this process (/proc/self/exe).
 bool runningFromAppBundle();
+// Which keys of which layout the connected phones want as images: none while they want the pad
+// state, all nine of the standard layout from a phone that said nothing, else what they asked
+// for without the layouts that want no key.
+std::unordered_map<PadTileLayout, std::set<int64_t>> phoneImageKeys(const PhonePadStatus& status);
 // Stores the map under "allowedExternalFingerprints" as a dictionary of strings.
 void saveAllowedExternalFingerprints(const std::map<std::string, std::string>& fingerprints, PreferencesStore& defaults);
 

@@ -1,11 +1,10 @@
 #include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 
+#include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
+
 namespace vazadar {
 
-bool LoopModeRule::phoneImageDemand(const PhonePadStatus& phones) {
-    if (phones.stateWanted) return false;
-    return !phones.layouts.empty() || phones.connected >= 1;
-}
+bool LoopModeRule::phoneImageDemand(const PhonePadStatus& phones) { return !phoneImageKeys(phones).empty(); }
 
 FrameLoopMode LoopModeRule::mode() const {
     const bool phoneConnected = phones.connected >= 1;

@@ -2,6 +2,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
 #include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
+#include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -78,5 +79,40 @@ TEST(AllowedFingerprints, AFirstAllowanceIsStoredAndAChangedAdapterIsAskedAgain)
         EXPECT_EQ(AllowedFingerprints::remember(c.adapters, prefs), c.outcome);
         EXPECT_EQ(prefs.allowedExternalFingerprints(), c.after);
         EXPECT_EQ(writes, c.outcome.stored ? 1 : 0);
+    }
+}
+
+TEST(AppHostLookups, PhonesWantTheKeysTheyAskedForOrAllOfTheStandardLayout) {
+    using Keys = std::unordered_map<PadTileLayout, std::set<int64_t>>;
+    const PadTileLayout wide = *PadTileLayout::square(118);
+    const std::set<int64_t> all{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    auto status = [](int64_t connected, bool stateWanted, std::vector<PadTileLayout> layouts,
+                     std::optional<Keys> imageKeys) {
+        PhonePadStatus s;
+        s.connected = connected;
+        s.stateWanted = stateWanted;
+        s.layouts = std::move(layouts);
+        s.imageKeys = std::move(imageKeys);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        PhonePadStatus status;
+        Keys want;
+    };
+    const Case cases[] = {
+        {"nobody connected, nothing said", status(0, false, {}, std::nullopt), {}},
+        {"a phone that said nothing", status(1, false, {}, std::nullopt), {{PadTileLayout::standard, all}}},
+        {"phones that want the pad state", status(2, true, {wide}, std::nullopt), {}},
+        {"listed layouts want all their keys", status(1, false, {wide}, std::nullopt), {{wide, all}}},
+        {"explicit keys win over the state wish and the layouts",
+         status(1, true, {PadTileLayout::standard}, Keys{{wide, {0, 4}}}), {{wide, {0, 4}}}},
+        {"a layout that wants no key is dropped",
+         status(1, false, {}, Keys{{wide, {}}, {PadTileLayout::standard, {8}}}), {{PadTileLayout::standard, {8}}}},
+        {"explicit keys that are all empty", status(1, false, {}, Keys{{wide, {}}}), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(phoneImageKeys(c.status), c.want) << c.name;
+        EXPECT_EQ(LoopModeRule::phoneImageDemand(c.status), !c.want.empty()) << c.name;
     }
 }
