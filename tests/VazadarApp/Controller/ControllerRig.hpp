@@ -1,6 +1,7 @@
 #pragma once
 // The real controller over a simulated keypad, a temporary home and a main queue the test runs.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,14 @@ public:
     static bool allowHeld(const AppController& c) { return c.allowHoldRequest_.has_value(); }
     static void holdSend(AppController& c, QuestionViewState state) { c.sendHoldState_ = std::move(state); }
     static bool sendHeld(const AppController& c) { return c.sendHoldState_.has_value(); }
+    static bool accessibilityResetFailed(const AppController& c) { return c.accessibilityResetFailed_; }
+    static void setAwayComputerID(AppController& c, std::string id) { c.awayComputerIDMirror_.set(std::move(id)); }
+    static void setAwayEngine(AppController& c, std::shared_ptr<AwayEngineControlling> engine) {
+        c.awayEngine_ = std::move(engine);
+    }
+    static void setPaneEndpoint(AppController& c, std::shared_ptr<PaneEndpointServing> pane) {
+        c.paneEndpoint_ = std::move(pane);
+    }
 
 };
 
@@ -59,6 +68,8 @@ struct ControllerRigOptions {
     // The bus of a stand-in logind; none: an address where nothing listens.
     std::optional<std::string> logindBus = std::nullopt;
     std::optional<LockState> lockState = LockState{};
+    // Adjusts the test configuration last (its accessibility check answers trusted by default).
+    std::function<void(AppController::TestConfiguration&)> configure = nullptr;
 };
 
 class ControllerRig {
@@ -91,6 +102,8 @@ public:
         test.reduceMotion = [] { return false; };
         test.makeRemoteEventStream = options_.remoteStreams;
         test.uptime = [this] { return uptime.load(); };
+        test.checkAccessibility = [] { return true; };
+        if (options_.configure) options_.configure(test);
         arguments.testConfiguration = std::move(test);
         controller = AppController::create(std::move(arguments));
         return *controller;
