@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace vazadar {
 
@@ -26,20 +29,26 @@ std::string describe(const char* step, int r, const sd_bus_error& error) {
     return std::string("The accessibility bus could not be reached (") + step + ": " + detail + ").";
 }
 
-// The session bus, opened as a client with the call time-out set.
-std::expected<BusHandle, std::string> openSession(const AccessibilityTrustProbe::Options& options) {
+// The session bus's address: the given one, else the environment's, else the runtime folder's.
+std::optional<std::string> sessionAddress(const AccessibilityTrustProbe::Options& options) {
+    if (options.sessionBusAddress) return options.sessionBusAddress;
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return "unix:path=" + std::string(runtime) + "/bus";
+    return std::nullopt;
+}
+
+// The session bus as a client, with the call time-out set before the Hello call, so a hung
+// daemon costs no more than one time-out.
+std::expected<BusHandle, std::string> openSession(const std::optional<std::string>& address, uint64_t microseconds) {
+    if (!address) return std::unexpected("No session bus is known.");
     sd_bus* raw = nullptr;
     int r = 0;
     const sd_bus_error none = SD_BUS_ERROR_NULL;
-    if (!options.sessionBusAddress) {
-        if ((r = sd_bus_open_user(&raw)) < 0) return std::unexpected(describe("session bus", r, none));
-        BusHandle bus(raw);
-        return bus;
-    }
     if ((r = sd_bus_new(&raw)) < 0) return std::unexpected(describe("session bus", r, none));
     BusHandle bus(raw);
-    if ((r = sd_bus_set_address(raw, options.sessionBusAddress->c_str())) < 0 ||
-        (r = sd_bus_set_bus_client(raw, 1)) < 0)
+    if ((r = sd_bus_set_address(raw, address->c_str())) < 0 || (r = sd_bus_set_bus_client(raw, 1)) < 0 ||
+        (r = sd_bus_set_method_call_timeout(raw, microseconds)) < 0 || (r = sd_bus_start(raw)) < 0)
         return std::unexpected(describe("session bus", r, none));
     return bus;
 }
@@ -51,19 +60,12 @@ AccessibilityTrustProbe::Result AccessibilityTrustProbe::check(const Options& op
     const double timeout = std::isfinite(options.callTimeout) ? std::clamp(options.callTimeout, 0.001, 60.0) : 0.5;
     const auto microseconds = static_cast<uint64_t>(std::llround(timeout * 1e6));
 
-    auto opened = openSession(options);
+    auto opened = openSession(sessionAddress(options), microseconds);
     if (!opened) {
         result.problem = opened.error();
         return result;
     }
     sd_bus* bus = opened->get();
-    sd_bus_set_method_call_timeout(bus, microseconds);
-    if (options.sessionBusAddress) {
-        if (int r = sd_bus_start(bus); r < 0) {
-            result.problem = describe("session bus", r, SD_BUS_ERROR_NULL);
-            return result;
-        }
-    }
 
     const char* preset = options.readEnvironment ? std::getenv("AT_SPI_BUS_ADDRESS") : nullptr;
     if (preset && *preset) {

@@ -74,6 +74,11 @@ TEST_F(AccessibilityTrustProbeTest, WithoutAnAddressTheSessionBusOfTheEnvironmen
     EXPECT_TRUE(AccessibilityTrustProbe::check().trusted());
     environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_->missingAddress());
     EXPECT_FALSE(AccessibilityTrustProbe::check().trusted());
+    environment_.unset("DBUS_SESSION_BUS_ADDRESS");
+    environment_.unset("XDG_RUNTIME_DIR");
+    const auto unknown = AccessibilityTrustProbe::check();
+    EXPECT_FALSE(unknown.trusted());
+    EXPECT_EQ(unknown.problem, "No session bus is known.");
 }
 
 TEST_F(AccessibilityTrustProbeTest, NoLauncherOrNoBusIsUntrustedWithAReason) {
