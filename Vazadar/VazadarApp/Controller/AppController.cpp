@@ -12,7 +12,9 @@
 #include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
-#include "Vazadar/VazadarApp/Controller/SettingsAdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/Integrations/IntegrationActions.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
 #include "Vazadar/VazadarApp/Controller/SnapshotPadComposer.hpp"
 #include "Vazadar/VazadarApp/Controller/SystemEventSource.hpp"
 #include "Vazadar/VazadarApp/Sessions/PadSessionFeed.hpp"
@@ -98,15 +100,6 @@ Appearance initialAppearance(const AppPrefs& prefs) {
 
 }  // namespace
 
-template <class... Args, class F>
-std::function<void(Args...)> AppController::hop(F work) {
-    return [weak = weak_from_this(), main = main_, work = std::move(work)](Args... args) {
-        main->post([weak, work, ... args = std::decay_t<Args>(args)] {
-            if (auto self = weak.lock()) work(*self, args...);
-        });
-    };
-}
-
 // ---- Construction ----
 
 std::shared_ptr<AppController> AppController::create(Arguments arguments) {
@@ -127,6 +120,7 @@ AppController::AppController(Arguments arguments)
       tracker_(std::move(arguments.tracker)) {}
 
 AppController::~AppController() {
+    if (sessionFocus_) sessionFocus_->shutdown();
     preferencesWatch_.reset();
     if (preferencesObserver_) defaults_->removeObserver(preferencesObserver_);
     statsTimer_.invalidate();
@@ -157,7 +151,8 @@ void AppController::build() {
         typefaces->setKeypadTypeface(prefs_.keypadTypeface());
     if (!tracker_) tracker_ = SessionTrackerFactory::makeTracker();
 
-    adapters_ = std::make_shared<SettingsAdapterRegistry>(prefs_);
+    buildIntegrations();
+    buildSessionFocus();
     sessionFeed_ = std::make_shared<PadSessionFeed>(tracker_);
     auto scheduling = testConfiguration_ && testConfiguration_->frameScheduling ? *testConfiguration_->frameScheduling
                                                                                 : FrameLoopScheduling::live();
@@ -230,6 +225,7 @@ void AppController::installCallbacks() {
         const auto status = self.adapters_->status();
         auto it = status.find(AgentKind::claudeCode);
         self.integrationStatus_ = it == status.end() ? std::nullopt : std::optional<IntegrationStatus>(it->second);
+        self.applyKeypadApprovalToIntegrations();
         self.publishPaneHostState();
         self.changed();
     }));
@@ -264,6 +260,7 @@ void AppController::start() {
     started_ = true;
     AppLog::info("start: v" + AgentDescriptor::applicationVersion() +
                  ", wantsTakeover=" + (wantsTakeover_ ? "true" : "false"));
+    locateClaudeCLI();
     applyPhonePadState();
     device_->start();
     handleDeviceState(device_->state());
@@ -313,6 +310,7 @@ void AppController::shutdown() {
     checkOnMain(__func__);
     started_ = false;
     coreServicesStarted_ = false;
+    sessionFocus_->shutdown();
     AppLog::info("shutdown: restoring the keypad to Options+ (always; the give-back-on-quit switch is gone)");
     statsTimer_.invalidate();
     testInput_->invalidate(testInputInvalidStatus);
@@ -975,6 +973,7 @@ void AppController::applyPreferences() {
     if (coreServicesStarted_) {
         applyReorderPolicy();
         applyApproveFromKeypad();
+        applyKeypadApprovalToIntegrations();
         startAdapterAPI(false);
     }
     applyFrameTuning();

@@ -62,7 +62,11 @@
 
 namespace vazadar {
 
+class AdapterRegistry;
+class IntegrationActions;
 class KeypadHandover;
+class SerialQueue;
+class SessionFocus;
 class PreferencesFileWatch;
 class PadSessionFeed;
 class RemoteStreamSet;
@@ -302,6 +306,12 @@ public:
     const std::shared_ptr<SessionTracker>& tracker() const { return tracker_; }
     const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
     const AppPrefs& prefs() const { return prefs_; }
+    const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
+    IntegrationActions& integrationActions() { return *integrationActions_; }
+    SessionFocus& sessionFocus() { return *sessionFocus_; }
+    // The Claude Code command line found at start, and its version once read.
+    const std::optional<std::string>& cliURL() const { return cliURL_; }
+    const std::optional<std::string>& cliVersion() const { return cliVersion_; }
     bool holdsSleepInhibitor() const;
 
 private:
@@ -333,11 +343,25 @@ private:
     void focusedQuestionView(bool) {}
     void refreshPopoverLayout(bool) {}
     void startAdapterAPI(bool) {}
-    void installIntegration(const AgentKind&) {}
+    void installIntegration(const AgentKind& kind);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint() {}
     void applyDeveloperMode() {}
+
+    // Agent integrations and session focus.
+    void buildIntegrations();
+    void buildSessionFocus();
+    void locateClaudeCLI();
+    SerialQueue& integrationQueue();
+    // Rewrites Claude Code's hooks when the keypad-approval setting gained or lost it.
+    void applyKeypadApprovalToIntegrations();
+    std::shared_ptr<AdapterRegistry> registry_;
+    std::unique_ptr<IntegrationActions> integrationActions_;
+    std::shared_ptr<SessionFocus> sessionFocus_;
+    std::unique_ptr<SerialQueue> integrationQueue_;
+    std::optional<bool> claudeApprovesFromKeypad_;
+    std::optional<std::string> cliVersion_;
 
     // Construction inputs.
     std::shared_ptr<PreferencesStore> defaults_;
@@ -448,5 +472,14 @@ private:
     // Present while Away runs.
     std::shared_ptr<AwayEngineControlling> awayEngine_;
 };
+
+template <class... Args, class F>
+std::function<void(Args...)> AppController::hop(F work) {
+    return [weak = weak_from_this(), main = main_, work = std::move(work)](Args... args) {
+        main->post([weak, work, ... args = std::decay_t<Args>(args)] {
+            if (auto self = weak.lock()) work(*self, args...);
+        });
+    };
+}
 
 }  // namespace vazadar

@@ -13,13 +13,8 @@ bool AppController::isSubagentFocusMode() const {
     return std::holds_alternative<PadMode::SubagentFocus>(padMode().value);
 }
 
-void AppController::focusSession(const SessionSnapshot& session) {
-    checkOnMain(__func__);
-    AppLog::log("focus session " + session.uid() + ": not wired yet");
-}
-
 void AppController::noteKeyInput() {
-    tracker_->notePadInput();
+    sessionFocus_->noteKeyInput();
 }
 
 std::optional<SessionSnapshot> AppController::session(int64_t forKey) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -6,6 +7,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AccessibilityRecovery.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopScheduling.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/LockState.hpp"
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
@@ -28,6 +30,11 @@ struct AppControllerTestConfiguration {
     std::function<bool()> reduceMotion;
     // Seconds on a steady clock, for the guard after a failed automatic takeover.
     std::function<double()> uptime;
+    // Where the Claude Code command line and the Codex app are looked for.
+    std::function<std::optional<std::filesystem::path>()> locateClaudeCLI;
+    std::function<std::optional<std::filesystem::path>()> locateCodexApp;
+    // Replaces parts of session focus (its opener, its app activation) before it is made.
+    std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus;
 
     // Accessibility: used instead of the trust probe.
     std::function<bool()> checkAccessibility;

@@ -11,6 +11,8 @@
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarSessions/Integration/CLILocator.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/VazadarApp/Controller/CountingDevice.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
@@ -68,6 +70,8 @@ struct ControllerRigOptions {
     // The bus of a stand-in logind; none: an address where nothing listens.
     std::optional<std::string> logindBus = std::nullopt;
     std::optional<LockState> lockState = LockState{};
+    // Replaces parts of session focus (the desktop's opener, app activation).
+    std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus = nullptr;
     // Adjusts the test configuration last (its accessibility check answers trusted by default).
     std::function<void(AppController::TestConfiguration&)> configure = nullptr;
 };
@@ -102,6 +106,14 @@ public:
         test.reduceMotion = [] { return false; };
         test.makeRemoteEventStream = options_.remoteStreams;
         test.uptime = [this] { return uptime.load(); };
+        // The claude command line only inside the temporary home, never a copy on the machine.
+        test.locateClaudeCLI = [] {
+            CLILocator locator;
+            locator.home = AppPaths::home();
+            return locator.locate();
+        };
+        test.locateCodexApp = [] { return std::optional<std::filesystem::path>(); };
+        test.adjustSessionFocus = options_.adjustSessionFocus;
         test.checkAccessibility = [] { return true; };
         if (options_.configure) options_.configure(test);
         arguments.testConfiguration = std::move(test);

@@ -85,7 +85,7 @@ protected:
         return HostAppActivator(display->name(), [this](std::string_view line) { log.emplace_back(line); });
     }
 
-    // The sleep under the shell, once it has started.
+    // The sleep under the shell, once it runs.
     int32_t grandchild() {
         int pid = 0;
         auto path = "/proc/" + std::to_string(child->pid()) + "/task/" + std::to_string(child->pid()) + "/children";
@@ -94,7 +94,11 @@ protected:
             if (!f) return false;
             if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
             std::fclose(f);
-            return pid > 0;
+            if (pid <= 0) return false;
+            // Forked but not yet running sleep: it still reads as the shell.
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            return std::getline(comm, name) && name == "sleep";
         });
         return pid;
     }

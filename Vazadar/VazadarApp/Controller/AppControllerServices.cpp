@@ -1,0 +1,186 @@
+// The controller's agent integrations and session focus: how they are built from the settings
+// and the tracker, and the calls the rest of the controller makes into them.
+#include <algorithm>
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
+#include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/Integrations/IntegrationActions.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/DesktopActivation.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/HostAppActivator.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/RunningApplications.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/UnsupportedTerminalTabFocus.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarIntegration/Claude/ClaudeCodeCLI.hpp"
+#include "VazadarIntegration/Claude/ClaudeCodeIntegration.hpp"
+#include "VazadarIntegration/Codex/CodexIntegration.hpp"
+#include "VazadarPlatform/Accessibility/ATSPIAccessibility.hpp"
+#include "VazadarPlatform/Process/CurrentProcess.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+
+namespace vazadar {
+
+namespace {
+
+using Key = VazadarSettingsKey;
+
+// Whether the stored keypad-approval agents name Claude Code.
+bool claudeApprovesFromKeypad(const PreferencesStore& defaults) {
+    const auto agents = defaults.stringArray(Key::approveFromKeypad).value_or(Key::Default::approveFromKeypad());
+    return std::find(agents.begin(), agents.end(), AgentKind::claudeCode.rawValue) != agents.end();
+}
+
+AdapterRegistry::Integrations standardIntegrations(std::weak_ptr<PreferencesStore> store,
+                                                   std::weak_ptr<SessionTracker> tracker,
+                                                   const std::optional<AppControllerTestConfiguration>& test) {
+    auto claudeEnvironment = ClaudeCodeEnvironment::standard();
+    if (test && test->locateClaudeCLI) claudeEnvironment.locateCLI = test->locateClaudeCLI;
+    claudeEnvironment.approvesFromKeypad = [store] {
+        auto defaults = store.lock();
+        return !defaults || claudeApprovesFromKeypad(*defaults);
+    };
+    auto codexEnvironment = CodexEnvironment::fromProcessEnvironment(CurrentProcess::environment());
+    if (test && test->locateCodexApp) codexEnvironment.locateApp = test->locateCodexApp;
+    codexEnvironment.expectedHook = [store, tracker]() -> std::optional<std::pair<HookEndpoint, std::string>> {
+        auto defaults = store.lock();
+        auto current = tracker.lock();
+        if (!defaults || !current) return std::nullopt;
+        auto endpoint = current->hookEndpoint();
+        if (!endpoint) return std::nullopt;
+        return std::pair{*endpoint, defaults->string(Key::hookToken).value_or("")};
+    };
+    AdapterRegistry::Integrations integrations;
+    integrations.claude = std::make_shared<ClaudeCodeIntegration>(std::move(claudeEnvironment));
+    integrations.codex = std::make_shared<CodexIntegration>(std::move(codexEnvironment));
+    return integrations;
+}
+
+}  // namespace
+
+void AppController::buildIntegrations() {
+    std::weak_ptr<SessionTracker> tracker = tracker_;
+    AdapterRegistry::Tracker hooks;
+    hooks.setEnabledAgents = [tracker](std::unordered_set<AgentKind> agents) {
+        if (auto t = tracker.lock()) t->setEnabledAgents(std::move(agents));
+    };
+    hooks.hookHealth = [tracker](const AgentKind& kind) {
+        auto t = tracker.lock();
+        return t ? t->hookHealth(kind) : AgentHookHealth{};
+    };
+    registry_ = AdapterRegistry::create(*main_, defaults_, std::move(hooks),
+                                        standardIntegrations(defaults_, tracker_, testConfiguration_));
+    adapters_ = registry_;
+
+    IntegrationActions::Dependencies actions;
+    actions.registry = registry_;
+    actions.trackerEndpoint = [tracker]() -> std::optional<HookEndpoint> {
+        auto t = tracker.lock();
+        if (!t || t->hookServerState().kind != HookServerState::Case::listening) return std::nullopt;
+        return t->hookEndpoint();
+    };
+    actions.hookSocketPath = hookSocketPath_;
+    actions.hookToken = [store = std::weak_ptr<PreferencesStore>(defaults_)] {
+        auto defaults = store.lock();
+        return defaults ? defaults->string(Key::hookToken).value_or("") : std::string();
+    };
+    actions.updateExpectedHookAgents = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->updateExpectedHookAgents();
+    };
+    integrationActions_ = std::make_unique<IntegrationActions>(*main_, std::move(actions));
+    claudeApprovesFromKeypad_ = claudeApprovesFromKeypad(*defaults_);
+}
+
+void AppController::buildSessionFocus() {
+    std::weak_ptr<AppController> weak = weak_from_this();
+    std::weak_ptr<SessionTracker> tracker = tracker_;
+    auto activator = std::make_shared<HostAppActivator>();
+    SessionFocus::Dependencies deps;
+    deps.main = main_.get();
+    deps.log = [](std::string_view line) { AppLog::log(line); };
+    deps.accessibility = ATSPIAccessibility::shared();
+    deps.terminalTabFocus = std::make_shared<UnsupportedTerminalTabFocus>();
+    deps.openSessionURL = &DesktopActivation::openLink;
+    deps.activateApp = [activator](const std::string& bundleIdentifier) {
+        return DesktopActivation::activateRunningApp(RunningApplications(), *activator, bundleIdentifier);
+    };
+    deps.activateHostOfPID = [activator](int32_t pid) { return activator->activateHost(pid); };
+    deps.zcodeTaskTitle = [tracker](const std::string& taskID) -> std::optional<std::string> {
+        auto t = tracker.lock();
+        return t ? t->zcodeTaskTitle(taskID) : std::nullopt;
+    };
+    deps.kimiSessionTitle = [tracker](const std::string& sessionID) -> std::optional<std::string> {
+        auto t = tracker.lock();
+        return t ? t->kimiSessionTitle(sessionID) : std::nullopt;
+    };
+    deps.acknowledgeSession = [tracker](const std::string& uid) {
+        if (auto t = tracker.lock()) t->markRead(uid);
+    };
+    deps.notePadInput = [tracker] {
+        if (auto t = tracker.lock()) t->notePadInput();
+    };
+    deps.demoScenePlaying = [weak] {
+        auto self = weak.lock();
+        return self && self->demoSceneID_.has_value();
+    };
+    deps.setLastError = [weak](const std::string& message) {
+        if (auto self = weak.lock()) {
+            self->lastError_ = message;
+            self->changed();
+        }
+    };
+    deps.claudeConfigDirectory = AppHostLookups::claudeConfigDirectory();
+    if (testConfiguration_ && testConfiguration_->adjustSessionFocus) testConfiguration_->adjustSessionFocus(deps);
+    sessionFocus_ = std::make_shared<SessionFocus>(std::move(deps));
+}
+
+void AppController::focusSession(const SessionSnapshot& session) {
+    checkOnMain(__func__);
+    sessionFocus_->focusSession(session);
+}
+
+void AppController::installIntegration(const AgentKind& kind) { integrationActions_->installIntegration(kind); }
+
+void AppController::locateClaudeCLI() {
+    std::optional<std::filesystem::path> cli;
+    if (auto claude = registry_->claude()) cli = claude->locateCLI();
+    cliURL_ = cli ? std::optional<std::string>(cli->string()) : std::nullopt;
+    cliVersion_.reset();
+    if (!cli) return;
+    // The version runs the command line: off the main queue, answered back on it.
+    integrationQueue().async([weak = weak_from_this(), main = main_, cli = *cli] {
+        auto version = ClaudeCodeCLI::version(cli);
+        main->post([weak, version] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->cliVersion_ = version;
+            self->changed();
+        });
+    });
+}
+
+SerialQueue& AppController::integrationQueue() {
+    if (!integrationQueue_) integrationQueue_ = std::make_unique<SerialQueue>("com.vazadar.app.integrations");
+    return *integrationQueue_;
+}
+
+void AppController::applyKeypadApprovalToIntegrations() {
+    const bool approves = claudeApprovesFromKeypad(*defaults_);
+    if (claudeApprovesFromKeypad_ == approves) return;
+    if (!coreServicesStarted_) {
+        // The start-up pass installs with the setting as it stands then.
+        claudeApprovesFromKeypad_ = approves;
+        return;
+    }
+    // One change at a time per agent: a setting changed meanwhile is applied when the registry
+    // reports the running change done.
+    if (registry_->busy().contains(AgentKind::claudeCode)) return;
+    claudeApprovesFromKeypad_ = approves;
+    AppLog::info(std::string("adapters: keypad approval for claude-code ") + (approves ? "on" : "off"));
+    registry_->reinstallForKeypadApproval(
+        AgentKind::claudeCode, integrationActions_->endpoint(), defaults_->string(Key::hookToken).value_or(""),
+        hop<>([](AppController& self) { self.applyKeypadApprovalToIntegrations(); }));
+}
+
+}  // namespace vazadar

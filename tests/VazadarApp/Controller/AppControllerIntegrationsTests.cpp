@@ -1,0 +1,114 @@
+// The controller's agent integrations and session focus, over the real registry, the real
+// Claude Code integration with a stand-in `claude` command line in the temporary home, and the
+// real hook server.
+#include <gtest/gtest.h>
+
+#include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/support/SessionSnapshots.hpp"
+#include "tests/support/TempFolder.hpp"
+
+using namespace vazadar;
+using namespace vazadar::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Logs its arguments, lists no plugins, answers its version and accepts every subcommand.
+void installFakeClaude(const fs::path& home) {
+    const auto log = (home / "claude-argv.log").string();
+    writeFile(home / ".local/bin/claude",
+              "#!/bin/sh\n"
+              "printf '%s\\n' \"$*\" >> \"" + log + "\"\n"
+              "if [ \"$1\" = --version ]; then echo '2.1.7 (Claude Code)'; exit 0; fi\n"
+              "if [ \"$2\" = list ]; then echo '[]'; fi\n"
+              "exit 0\n",
+              fs::perms(0755));
+}
+
+std::optional<IntegrationStatus::Kind> claudeStatus(const AppController& controller) {
+    const auto status = controller.adapterRegistry()->status();
+    const auto found = status.find(AgentKind::claudeCode);
+    if (found == status.end()) return std::nullopt;
+    return found->second.kind();
+}
+
+fs::path pluginFile(const std::string& path) { return AppPaths::applicationSupport() / "claude-plugin" / path; }
+// Present only while the keys may answer Claude Code's permission requests.
+fs::path keypadApprover() { return pluginFile("vazadar/bin/vazadar-approve"); }
+fs::path permissionRequestConfig() { return pluginFile("vazadar/hooks/curl/PermissionRequest.rc"); }
+
+}  // namespace
+
+TEST(AppControllerIntegrations, ANewUsersFirstRunInstallsClaudeCodeAndFollowsTheKeypadApprovalSetting) {
+    ControllerRig rig({.onboarded = false, .autoTakeOver = false});
+    installFakeClaude(rig.home.root());
+    auto& controller = rig.make();
+    controller.start();
+
+    EXPECT_EQ(controller.cliURL(), std::optional<std::string>((rig.home.root() / ".local/bin/claude").string()));
+    ASSERT_TRUE(rig.runUntil([&] { return controller.cliVersion().has_value(); }));
+    EXPECT_EQ(*controller.cliVersion(), "2.1.7");
+
+    // The start-up pass finds the plugin missing and installs it against the listening socket.
+    ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller) == IntegrationStatus::Kind::installed; }, 60));
+    EXPECT_TRUE(fs::exists(keypadApprover()));
+    const auto rc = readFile(permissionRequestConfig());
+    EXPECT_NE(rc.find(controller.hookSocketPath()), std::string::npos);
+    EXPECT_NE(rc.find("wait=1"), std::string::npos);
+    EXPECT_NE(readFile(rig.home.root() / "claude-argv.log").find("plugin install"), std::string::npos);
+    EXPECT_TRUE(rig.defaults->boolean("vazadar.app.claudeAutoInstallAttempted").value_or(false));
+
+    // Taking Claude Code out of the keypad-approval agents rewrites the plugin without its
+    // keypad files; putting it back brings them back.
+    rig.defaults->set(VazadarSettingsKey::approveFromKeypad, nlohmann::json(std::vector<std::string>{"codex"}));
+    ASSERT_TRUE(rig.runUntil([&] { return !fs::exists(keypadApprover()); }, 60));
+    EXPECT_EQ(readFile(permissionRequestConfig()).find("wait=1"), std::string::npos);
+    rig.defaults->set(VazadarSettingsKey::approveFromKeypad,
+                      nlohmann::json(std::vector<std::string>{"codex", "claude-code"}));
+    ASSERT_TRUE(rig.runUntil([&] { return fs::exists(keypadApprover()); }, 60));
+    EXPECT_NE(readFile(permissionRequestConfig()).find("wait=1"), std::string::npos);
+}
+
+TEST(AppControllerIntegrations, WithoutAClaudeCommandLineNothingIsInstalled) {
+    ControllerRig rig({.onboarded = false, .autoTakeOver = false});
+    auto& controller = rig.make();
+    controller.start();
+    EXPECT_EQ(controller.cliURL(), std::nullopt);
+    ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller).has_value(); }));
+    EXPECT_EQ(*claudeStatus(controller), IntegrationStatus::Kind::cliNotFound);
+    EXPECT_FALSE(fs::exists(permissionRequestConfig()));
+    EXPECT_FALSE(rig.defaults->boolean("vazadar.app.claudeAutoInstallAttempted").value_or(false));
+}
+
+TEST(AppControllerIntegrations, FocusingASessionOpensItsLinkUnlessADemoScenePlaysOrItRunsElsewhere) {
+    std::vector<std::string> opened;
+    ControllerRigOptions options{.autoTakeOver = false};
+    options.adjustSessionFocus = [&](SessionFocus::Dependencies& deps) {
+        deps.openSessionURL = [&](const URL& url) {
+            opened.push_back(url.absoluteString);
+            return true;
+        };
+        deps.activateApp = [](const std::string&) { return std::optional<int32_t>(); };
+        deps.activateHostOfPID = [](int32_t) { return false; };
+    };
+    ControllerRig rig(options);
+    auto& controller = rig.make();
+
+    auto local = session("s1", 0);
+    local.openURL = URL::literal("https://claude.ai/code/s1");
+    auto remote = session("s2", 1, SessionActivity::idle, "box");
+    remote.openURL = URL::literal("https://claude.ai/code/s2");
+
+    controller.focusSession(remote);
+    EXPECT_TRUE(opened.empty());
+    AppControllerTestAccess::setDemoScene(controller, "demo");
+    controller.focusSession(local);
+    EXPECT_TRUE(opened.empty());
+    AppControllerTestAccess::setDemoScene(controller, std::nullopt);
+    controller.focusSession(local);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://claude.ai/code/s1"});
+}
