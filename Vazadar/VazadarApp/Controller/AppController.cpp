@@ -88,11 +88,12 @@ bool isPress(const KeypadInputEvent& event) {
            std::holds_alternative<KeypadInputEvent::PageDown>(event.value);
 }
 
-Appearance initialAppearance(const AppPrefs& prefs) {
+Appearance initialAppearance(const AppPrefs& prefs,
+                              std::unordered_map<AgentKind, AdapterPaletteSpec> agentPalettes) {
     const auto& store = *prefs.defaults;
     std::unordered_map<AgentKind, KeypadTheme> agentThemes;
     for (const auto& [agent, theme] : prefs.agentKeypadThemes()) agentThemes.emplace(AgentKind(agent), theme);
-    return Appearance::fromSettings(Palette::standard(), 18.0, 1.0, {}, false,
+    return Appearance::fromSettings(Palette::standard(), 18.0, 1.0, std::move(agentPalettes), false,
                                     store.boolean(Key::keyGlyphs).value_or(Key::Default::keyGlyphs),
                                     store.boolean(Key::providerAppIcons).value_or(Key::Default::providerAppIcons),
                                     prefs.keypadTheme(), std::move(agentThemes));
@@ -133,7 +134,6 @@ void AppController::build() {
     if (!logiHandback_) logiHandback_ = std::make_shared<NoOpLogiControlBusWake>();
 
     prefs_.registerDefaultsAndMigrate();
-    const auto appearance = initialAppearance(prefs_);
 
     if (!device_) {
         KeypadDevice::Timing timing;
@@ -146,12 +146,11 @@ void AppController::build() {
             },
             timing);
     }
-    if (!renderer_) renderer_ = KeypadRendererFactory::make(appearance);
+    if (!tracker_) tracker_ = SessionTrackerFactory::makeTracker();
+    buildIntegrations();
+    if (!renderer_) renderer_ = KeypadRendererFactory::make(initialAppearance(prefs_, agentPaletteSpecs()));
     if (auto* typefaces = dynamic_cast<KeypadTypefaceSwitching*>(renderer_.get()))
         typefaces->setKeypadTypeface(prefs_.keypadTypeface());
-    if (!tracker_) tracker_ = SessionTrackerFactory::makeTracker();
-
-    buildIntegrations();
     buildSessionFocus();
     sessionFeed_ = std::make_shared<PadSessionFeed>(tracker_);
     auto scheduling = testConfiguration_ && testConfiguration_->frameScheduling ? *testConfiguration_->frameScheduling
@@ -947,7 +946,22 @@ void AppController::applyBrightness(bool force) {
 FrameLoopTuning AppController::makeFrameTuning() const {
     FrameTuning::Inputs inputs;
     inputs.textHidden = keysWhileAway_ == KeysWhileAway::orbsOnly;
+    inputs.agentPalettes = agentPaletteSpecs();
     return FrameTuning::make(prefs_, inputs, *providerIcons_);
+}
+
+std::unordered_map<AgentKind, AdapterPaletteSpec> AppController::agentPaletteSpecs() const {
+    std::unordered_map<AgentKind, double> hues;
+    for (const auto& [agent, hue] : prefs_.agentHues()) hues.emplace(AgentKind(agent), hue);
+    const bool anchor = defaults_->boolean(Key::oneAlarmColour).value_or(Key::Default::oneAlarmColour);
+    auto palettes = adapters_->agentPalettes(hues, anchor, {});
+    if (prefs_.colourKeysBy() == ColourKeysBy::state) {
+        // One palette for every agent: keys are coloured by what the session is doing.
+        const auto byState =
+            AdapterPaletteSpec::fromStateColours(StateColours::fromDictionary(defaults_->dictionary(Key::stateColours)));
+        for (auto& [agent, palette] : palettes) palette = byState;
+    }
+    return palettes;
 }
 
 void AppController::applyFrameTuning() {

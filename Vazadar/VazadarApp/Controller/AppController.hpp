@@ -177,6 +177,8 @@ public:
     // what differs from what it was last given.
     void applyPreferences();
     FrameLoopTuning makeFrameTuning() const;
+    // The agents' palettes from the registry and the hue, alarm-colour and colour-by settings.
+    std::unordered_map<AgentKind, AdapterPaletteSpec> agentPaletteSpecs() const;
     // Sends the stored brightness (0.3 to 1.0) when it differs from the last sent, or always.
     void applyBrightness(bool force);
 
