@@ -3,7 +3,9 @@
 #include <string>
 
 #include "VazadarContracts/Services/AwayHeldRequest.hpp"
+#include "VazadarContracts/Services/AwayIdleTurnBinding.hpp"
 #include "VazadarContracts/Services/AwayReleaseReason.hpp"
+#include "VazadarContracts/Services/AwayTurnSnapshot.hpp"
 #include "VazadarContracts/Services/ServiceCompletion.hpp"
 
 namespace vazadar {
@@ -22,6 +24,8 @@ public:
     virtual void releaseAll(AwayReleaseReason reason, ServiceCompletion completion) = 0;
     virtual void sessionRemoved(const std::string& sessionUID) = 0;
     virtual void sessionBecameBusy(const std::string& sessionUID) = 0;
+    // A turn ended while Away runs: waits for the end of the turn before telling the phone.
+    virtual void turnEnded(const AwayTurnSnapshot& snapshot, const AwayIdleTurnBinding& binding) = 0;
 };
 
 }  // namespace vazadar

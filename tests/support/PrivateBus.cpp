@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tests/support/WaitFor.hpp"
@@ -34,14 +35,22 @@ std::optional<std::string> PrivateBus::daemonPath() {
     return std::nullopt;
 }
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(bool serviceActivation) {
     auto daemon = daemonPath();
     if (!daemon) return;
     const auto socket = folder_ / "bus";
     address_ = "unix:path=" + socket.string();
-    daemon_.emplace(*daemon,
-                    std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_},
-                    std::vector<std::string>{});
+    std::vector<std::string> arguments{"dbus-daemon", "--nofork", "--nopidfile", "--address=" + address_};
+    if (serviceActivation) {
+        arguments.insert(arguments.begin() + 1, "--session");
+    } else {
+        const auto config = folder_ / "bus.conf";
+        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        arguments.insert(arguments.begin() + 1, "--config-file=" + config.string());
+    }
+    daemon_.emplace(*daemon, arguments, std::vector<std::string>{});
     running_ = daemon_->pid() > 0 && waitFor([&] { return accepts(socket); });
 }
 

@@ -13,8 +13,9 @@ public:
     // Where dbus-daemon is installed; nothing when it is not (tests then skip).
     static std::optional<std::string> daemonPath();
 
-    // Starts the daemon and waits for its socket; check `running()`.
-    PrivateBus();
+    // Starts the daemon and waits for its socket; check `running()`. Without service activation
+    // a name nobody owns stays unowned (the session's .service files are not used).
+    explicit PrivateBus(bool serviceActivation = true);
 
     bool running() const { return running_; }
     // "unix:path=..."

@@ -19,6 +19,7 @@
 #include "Vazadar/VazadarApp/Controller/SystemEventSource.hpp"
 #include "Vazadar/VazadarApp/Sessions/PadSessionFeed.hpp"
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
+#include "VazadarContracts/Services/Inert/InertAwayIdleTurnTracker.hpp"
 #include "VazadarContracts/Services/Inert/InertPaneEndpointServer.hpp"
 #include "VazadarContracts/Services/Inert/InertPhonePadService.hpp"
 #include "VazadarContracts/Services/Inert/InertProviderAppIcons.hpp"
@@ -175,8 +176,12 @@ void AppController::build() {
                                                                           : nullptr);
     keyInput_ = std::make_unique<KeyInputHandler>(*this, &KeyInputHandler::defaultNow,
                                                   KeyInputHandler::defaultSchedule(*main_));
+    awayIdleTurnTracker_ = testConfiguration_ && testConfiguration_->awayIdleTurnTracker
+                               ? testConfiguration_->awayIdleTurnTracker
+                               : std::make_shared<InertAwayIdleTurnTracker>();
     installCallbacks();
     refreshTopicCatalog(true);
+    refreshLivePermissions();
 }
 
 void AppController::installCallbacks() {
@@ -373,8 +378,7 @@ void AppController::startTracking() {
     boundPort_.reset();
     if (hookEndpoint_)
         if (const auto* tcp = std::get_if<HookEndpoint::TCP>(&hookEndpoint_->value)) boundPort_ = tcp->port;
-    hookState_ = tracker_->hookServerState();
-    publishPaneHostState();
+    setHookState(tracker_->hookServerState());
     trackingPolicy_.forget();
     applyReorderPolicy();
     appliedApprove_.reset();
@@ -669,11 +673,7 @@ void AppController::resumeAfterWake() {
 UpdateIdleFacts AppController::updateIdleFacts() const {
     checkOnMain(__func__);
     UpdateIdleFacts facts;
-    const auto& current = realDemoSessions_ && demoSceneID_ ? *realDemoSessions_ : sessions_;
-    facts.pendingInteraction = std::any_of(current.begin(), current.end(), [](const SessionSnapshot& s) {
-        return s.pendingApproval || s.pendingQuestion || s.activity == SessionActivity::waitingPermission ||
-               s.activity == SessionActivity::waitingQuestion;
-    });
+    facts.pendingInteraction = anySessionAwaitingKeypad();
     facts.keyHeld = keyInput_->downKey() || keyInput_->isPageButtonHeld() || keyInput_->popoverKey();
     facts.focusViewOpen = !std::holds_alternative<PadMode::Grid>(frameLoop_->padMode().value);
     facts.keypadIdleSec = std::max(0.0, Date::now().timeIntervalSince(frameLoop_->lastInputAt()));
@@ -749,7 +749,7 @@ void AppController::updateLoopMode() {
 void AppController::setPreviewClient(bool active) {
     checkOnMain(__func__);
     previewClients_ = std::max<int64_t>(previewClients_ + (active ? 1 : -1), 0);
-    frameLoop_->setPreviewWanted(previewClients_ > 0 || (popoverVisible_ && !popoverUsesDetailTiles_));
+    frameLoop_->setPreviewWanted(previewClients_ > 0 || (popoverVisible_ && !popoverUsesDetailTiles()));
     const bool paneCaps = !popoverVisible_ && previewClients_ == 0 && paneDemandMode_.kind == PaneDemandMode::Kind::live;
     frameLoop_->setPaneMaxFPS(paneCaps ? std::optional<int64_t>(paneDemandMode_.maxFPS) : std::nullopt);
     updateLoopMode();
@@ -769,9 +769,7 @@ void AppController::handleControlCommand(ControlCommand command, const std::func
 
 std::string AppController::controlStatusJSON() const {
     const auto word = takeover_.errorMessage() ? std::string("error") : describe(takeover_);
-    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [](const SessionSnapshot& s) {
-        return s.activity == SessionActivity::waitingQuestion || s.activity == SessionActivity::waitingPermission;
-    });
+    const auto waiting = waitingSessionCount();
     // fmt prints numbers the same in every locale.
     return fmt::format(R"({{"owner":"{}","state":"{}","fps":{:.1f},"sessions":{},"waiting":{}}})",
                        wantsTakeover_ ? "vazadar" : "options+", word, deviceStats_.committedFPS, sessions_.size(),

@@ -17,21 +17,27 @@
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
+#include "Vazadar/VazadarApp/Controller/LockedString.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
 #include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
+#include "Vazadar/VazadarApp/Status/LivePermissionStatus.hpp"
 #include "VazadarContracts/Device/DeviceStats.hpp"
 #include "VazadarContracts/Device/KeypadInputEvent.hpp"
 #include "VazadarContracts/Device/KeypadRendering.hpp"
 #include "VazadarContracts/Device/TakeoverState.hpp"
 #include "VazadarContracts/Services/AccountControlling.hpp"
+#include "VazadarContracts/Services/AccountPhoneListing.hpp"
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
+#include "VazadarContracts/Services/AwayEngineControlling.hpp"
+#include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/PaneEndpointServing.hpp"
 #include "VazadarContracts/Services/PhonePadServing.hpp"
 #include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
+#include "VazadarContracts/Services/TelemetrySample.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
 #include "VazadarContracts/Services/UpdateIdleFacts.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
@@ -226,6 +232,41 @@ public:
     void answerOnComputer() override { AppLog::log("keypad answer: answer on computer not available yet"); }
     void stepQuestion(int64_t) override {}
 
+    // Permissions and summaries.
+    static constexpr std::string_view popoverTileStyleKey = "vazadar.app.popoverTileStyle";
+    const LivePermissionStatus& livePermissionStatus() const { return livePermissionStatus_; }
+    // Recomputes which permission is missing, then lets the accessibility recovery decide.
+    void refreshLivePermissions();
+    // Resets the application's accessibility entry once per signing identity while an enabled
+    // agent needs accessibility and it is not granted.
+    void recoverAccessibilityIfNeeded(bool trusted, bool needed);
+    void finishAccessibilityRecovery(const AccessibilityRecovery::ResetResult& result);
+    // Clears the popover's error lines.
+    void clearErrors();
+    // False only when the stored style is exactly "mirror".
+    bool popoverUsesDetailTiles() const;
+    // Stores a hook server state and republishes the pane host state, every time.
+    void setHookState(HookServerState state);
+    void publishPaneHostState();
+    bool developerMode() const { return developerMode_; }
+    // Closures for telemetry; both answer fallbacks once the controller is gone.
+    std::function<bool()> developerModeProvider() const;
+    std::function<TelemetrySample()> telemetrySampleProvider() const;
+    TelemetrySample makeTelemetrySample() const;
+    // The account's phone list, created on first use.
+    const std::shared_ptr<AccountPhoneListing>& accountPhones();
+    // Fetches the phone list again after a sign-in; changes arrive through its own callback.
+    void refreshAccountPhonesAfterSignIn();
+    // Sessions whose activity waits for a decision or an answer.
+    int64_t waitingSessionCount() const;
+    // A pending approval or question, or a waiting activity.
+    static bool needsUser(const SessionSnapshot& session);
+    // The real sessions (also while a demo plays) that need the user, in list order.
+    std::vector<SessionSnapshot> sessionsAwaitingKeypad() const;
+    bool anySessionAwaitingKeypad() const;
+    // Feeds the Away idle-turn tracker the new live sessions.
+    void syncAwayTurns(const std::vector<SessionSnapshot>& sessions);
+
     // Published state.
     const TakeoverState& takeover() const { return takeover_; }
     bool wantsTakeover() const { return wantsTakeover_; }
@@ -308,9 +349,6 @@ private:
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
     void focusedQuestionView(bool) {}
-    void syncAwayTurns(const std::vector<SessionSnapshot>&) {}
-    void publishPaneHostState() {}
-    void refreshLivePermissions() {}
     void refreshPopoverLayout(bool) {}
     void startAdapterAPI(bool) {}
     void installIntegration(const AgentKind& kind);
@@ -413,7 +451,6 @@ private:
     bool displayAwayForRelay_ = false;
     int64_t previewClients_ = 0;
     bool popoverVisible_ = false;
-    bool popoverUsesDetailTiles_ = false;
     bool awayEnabled_ = false;
     PhonePadStatus phonePadStatus_;
     PaneDemandMode paneDemandMode_;
@@ -430,6 +467,22 @@ private:
     uint64_t preferencesApplications_ = 0;
     uint64_t tuningsApplied_ = 0;
     MainTimer statsTimer_;
+
+    // Permissions and summaries.
+    bool accessibilityTrusted();
+    std::optional<std::string> currentSigningRequirement() const;
+    static void runAccessibilityReset(std::weak_ptr<AppController> weak, std::shared_ptr<MainQueue> main);
+    LivePermissionStatus livePermissionStatus_;
+    // The last reset of the accessibility entry failed; only the recovery's completion writes it.
+    bool accessibilityResetFailed_ = false;
+    std::optional<bool> loggedAccessibilityTrust_;
+    bool developerMode_ = false;
+    std::shared_ptr<AccountPhoneListing> accountPhones_;
+    // This computer's Away identifier; empty until Away is set up.
+    LockedString awayComputerIDMirror_;
+    std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker_;
+    // Present while Away runs.
+    std::shared_ptr<AwayEngineControlling> awayEngine_;
 };
 
 template <class... Args, class F>

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "Vazadar/VazadarApp/Controller/AccessibilityRecovery.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopScheduling.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
+#include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/LockState.hpp"
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
@@ -33,6 +35,19 @@ struct AppControllerTestConfiguration {
     std::function<std::optional<std::filesystem::path>()> locateCodexApp;
     // Replaces parts of session focus (its opener, its app activation) before it is made.
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus;
+
+    // Accessibility: used instead of the trust probe.
+    std::function<bool()> checkAccessibility;
+    // The session bus the trust probe asks when no check is given; none: the user's.
+    std::optional<std::string> accessibilityBusAddress;
+    // The running build's signing requirement; without it the recovery never resets.
+    std::function<std::optional<std::string>()> signingRequirement;
+    // Used instead of the entry reset; without it a reset fails with "no test reset".
+    std::function<AccessibilityRecovery::ResetResult()> resetAccessibilityEntry;
+    // Used instead of the system prompt, after a reset that worked.
+    std::function<void()> promptAccessibility;
+    // Used instead of the built-in idle-turn tracker of the Away feed.
+    std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker;
 };
 
 }  // namespace vazadar

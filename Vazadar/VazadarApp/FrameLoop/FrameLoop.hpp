@@ -136,6 +136,8 @@ public:
     int64_t page() const;
     Tuning tuning() const;
     Date lastInputAt() const;
+    // Stamps the last input time with the loop's own clock; any thread.
+    void stampInput();
     std::optional<HubSummary> displayedHub() const;
     // Waits for the frame queue (inline when on it).
     WorkCounts workCounts();
@@ -268,7 +270,6 @@ private:
     void redrawForNewLayouts();
     bool keyRendersWanted(bool paneStateOnly, bool paneChanged);
     void recordRenderTime(double seconds);
-    void stampInput();
     bool showsDesktopMobileTiles();
 
     // The tick's parts.

@@ -11,5 +11,6 @@ void InertAwayEngine::release(const std::string&, const std::string&, AwayReleas
 void InertAwayEngine::releaseAll(AwayReleaseReason, ServiceCompletion completion) { callCompletion(completion); }
 void InertAwayEngine::sessionRemoved(const std::string&) {}
 void InertAwayEngine::sessionBecameBusy(const std::string&) {}
+void InertAwayEngine::turnEnded(const AwayTurnSnapshot&, const AwayIdleTurnBinding&) {}
 
 }  // namespace vazadar

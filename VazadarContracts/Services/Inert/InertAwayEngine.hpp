@@ -15,6 +15,7 @@ public:
     void releaseAll(AwayReleaseReason reason, ServiceCompletion completion) override;
     void sessionRemoved(const std::string& sessionUID) override;
     void sessionBecameBusy(const std::string& sessionUID) override;
+    void turnEnded(const AwayTurnSnapshot& snapshot, const AwayIdleTurnBinding& binding) override;
 };
 
 }  // namespace vazadar

@@ -1,6 +1,7 @@
 #pragma once
 // The real controller over a simulated keypad, a temporary home and a main queue the test runs.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,14 @@ public:
     static bool allowHeld(const AppController& c) { return c.allowHoldRequest_.has_value(); }
     static void holdSend(AppController& c, QuestionViewState state) { c.sendHoldState_ = std::move(state); }
     static bool sendHeld(const AppController& c) { return c.sendHoldState_.has_value(); }
+    static bool accessibilityResetFailed(const AppController& c) { return c.accessibilityResetFailed_; }
+    static void setAwayComputerID(AppController& c, std::string id) { c.awayComputerIDMirror_.set(std::move(id)); }
+    static void setAwayEngine(AppController& c, std::shared_ptr<AwayEngineControlling> engine) {
+        c.awayEngine_ = std::move(engine);
+    }
+    static void setPaneEndpoint(AppController& c, std::shared_ptr<PaneEndpointServing> pane) {
+        c.paneEndpoint_ = std::move(pane);
+    }
 
 };
 
@@ -63,6 +72,8 @@ struct ControllerRigOptions {
     std::optional<LockState> lockState = LockState{};
     // Replaces parts of session focus (the desktop's opener, app activation).
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus = nullptr;
+    // Adjusts the test configuration last (its accessibility check answers trusted by default).
+    std::function<void(AppController::TestConfiguration&)> configure = nullptr;
 };
 
 class ControllerRig {
@@ -103,6 +114,8 @@ public:
         };
         test.locateCodexApp = [] { return std::optional<std::filesystem::path>(); };
         test.adjustSessionFocus = options_.adjustSessionFocus;
+        test.checkAccessibility = [] { return true; };
+        if (options_.configure) options_.configure(test);
         arguments.testConfiguration = std::move(test);
         controller = AppController::create(std::move(arguments));
         return *controller;

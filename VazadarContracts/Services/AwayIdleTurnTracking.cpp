@@ -1,0 +1,7 @@
+#include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
+
+namespace vazadar {
+
+AwayIdleTurnTracking::~AwayIdleTurnTracking() = default;
+
+}  // namespace vazadar
