@@ -931,6 +931,7 @@ void AppController::applyDisplayState(const std::string&) {
 }
 
 void AppController::setDisplayAwayForRelay(bool away) {
+    displayAwayMirror_.set(away);
     displayAwayForRelay_ = away;
     phonePad_->setDisplayAway(away);
 }

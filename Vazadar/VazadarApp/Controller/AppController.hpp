@@ -17,7 +17,7 @@
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
-#include "Vazadar/VazadarApp/Controller/LockedString.hpp"
+#include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
@@ -299,6 +299,9 @@ public:
     const std::set<DisplayAway>& displayAway() const { return displayAway_.reasons(); }
     KeysWhileAway keysWhileAway() const { return keysWhileAway_; }
     const std::set<std::string>& hardwareContacts() const { return hardwareContacts_; }
+    bool displayAwayForRelay() const { return displayAwayForRelay_; }
+    // Whether the display is away, as the relay's queue reads it.
+    const RelayAwayFlag& displayAwayMirror() const { return displayAwayMirror_; }
     bool started() const { return started_; }
     bool releasedForSleep() const { return releasedForSleep_; }
     const std::optional<std::string>& controlToken() const { return controlToken_.token(); }
@@ -478,8 +481,15 @@ private:
     std::optional<bool> loggedAccessibilityTrust_;
     bool developerMode_ = false;
     std::shared_ptr<AccountPhoneListing> accountPhones_;
-    // This computer's Away identifier; empty until Away is set up.
+    // Copies for the relay, Away and phone pad queues. This computer's Away identifier is empty
+    // until Away is set up.
     LockedString awayComputerIDMirror_;
+    LockedString awayMacIDMirror_{"unknown-mac"};
+    LockedString awayAccountIDMirror_;
+    LockedString phonePadFingerprintMirror_;
+    LockedString awayHostNameMirror_;
+    LockedPhoneIDs connectedPhoneIDsMirror_;
+    RelayAwayFlag displayAwayMirror_;
     std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker_;
     // Present while Away runs.
     std::shared_ptr<AwayEngineControlling> awayEngine_;

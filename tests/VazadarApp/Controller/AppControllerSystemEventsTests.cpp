@@ -87,6 +87,8 @@ TEST_F(AppControllerSystemEvents, LockAndSessionSwitchAreIndependentReasons) {
     logind->lock();
     ASSERT_TRUE(rig->runUntil([&] { return controller().displayAway() == std::set{DisplayAway::locked}; }));
     EXPECT_EQ(controller().keysWhileAway(), KeysWhileAway::live);
+    // The relay reads the away flag from its own queue.
+    EXPECT_TRUE(controller().displayAwayMirror().get());
 
     logind->setActive(false);
     ASSERT_TRUE(rig->runUntil([&] {
@@ -100,6 +102,7 @@ TEST_F(AppControllerSystemEvents, LockAndSessionSwitchAreIndependentReasons) {
     logind->setActive(true);
     ASSERT_TRUE(rig->runUntil([&] { return controller().displayAway().empty(); }));
     EXPECT_EQ(controller().keysWhileAway(), KeysWhileAway::live);
+    EXPECT_FALSE(controller().displayAwayMirror().get());
 }
 
 TEST_F(AppControllerSystemEvents, AScreenLockedAtStartCountsBeforeTheMainLoopRuns) {
