@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "VazadarRender/Keys/FieldGrid.hpp"
 #include "VazadarRender/Keys/NoisePlane.hpp"
@@ -88,6 +90,18 @@ TEST(LightQuantizer, FastBytesMatchTheSRGBDefinition) {
         }
     }
     for (float v : {-1.0f, 0.0f, std::nanf(""), 1.0f, 2.0f, 1e30f}) EXPECT_EQ(quantizedByte(v, 0.25f), definition(v, 0.25f)) << v;
+    for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.9999998f, 4.0f})
+        for (float z : {-1.0f, 0.0f, 1.0f}) EXPECT_EQ(quantizedByte(v, z), definition(v, z)) << v << " " << z;
+    // Offsets that put the sum on a byte boundary or one float step either side, over the
+    // power segment: a fast path whose error bound is too tight shows up here first.
+    const uint32_t first = std::bit_cast<uint32_t>(0.0031308f) + 1, last = std::bit_cast<uint32_t>(4.0f);
+    for (uint32_t bits = first; bits < last; bits += 97) {
+        const float v = std::bit_cast<float>(bits);
+        const float s = 255.0f * (1.055f * std::pow(v, 0.41666666f) - 0.055f);
+        const float onEdge = std::round(s) - 0.5f - s;
+        for (float z : {onEdge, std::nextafter(onEdge, -2.0f), std::nextafter(onEdge, 2.0f)})
+            ASSERT_EQ(quantizedByte(v, z), definition(v, z)) << "v " << v << " z " << z;
+    }
 }
 
 TEST(KeyLights, EmptyListIsBackgroundAndSingleLightAverages) {
