@@ -188,8 +188,8 @@ void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int6
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
     if (r0 >= r1 || c0 >= c1) return;
-    // Per row: the field, its values, two fractions and two index rows.
-    std::vector<float> field(static_cast<size_t>(6 * n));
+    // Per row: the field, its values, two fractions, two index rows and a noise row.
+    std::vector<float> field(static_cast<size_t>(7 * n));
     // Row by row, every pass in order, so the row stays in cache between passes.
     for (int64_t r = r0; r < r1; ++r) {
         Quad* line = out + (r - originRow) * n;
@@ -213,15 +213,18 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
     const RampTable* previous = rp_ ? &rp_->table() : nullptr;
     if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
     else separableRow(r, c0, c1, B);
+    float* noise = B + 6 * n;
     if (ripple_) {
         const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
+        ripple_->row(r, c0, c1, noise);
         for (int64_t c = c0; c < c1; ++c) {
             float x = coord[c] - du_ - 0.5f;
-            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * noise[c] + 3.0f * x * x));
         }
     }
     if (grain_) {
-        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
+        grain_->row(r, c0, c1, noise);
+        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * noise[c]);
     }
     const float z = tz[r];
     const int64_t count = c1 - c0;
