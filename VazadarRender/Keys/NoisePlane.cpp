@@ -48,7 +48,7 @@ float latticeValue(int32_t x, int32_t y, int32_t t) {
     return 2.0f * u - 1.0f;
 }
 
-std::shared_ptr<NoisePlane> NoisePlane::build(int64_t n, const std::vector<float>& coord, bool grainCoords, float seed,
+VAZADAR_LIGHT_LOOP std::shared_ptr<NoisePlane> NoisePlane::build(int64_t n, const std::vector<float>& coord, bool grainCoords, float seed,
                                               float du, float dv, const TimeCell& cell0, const TimeCell& cell1) {
     auto plane = std::make_shared<NoisePlane>();
     plane->n = n;
