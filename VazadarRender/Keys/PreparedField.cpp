@@ -248,10 +248,13 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
             if constexpr (tailed) return weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
             else return weight;
         };
+        // Local copies: the stores to the line could otherwise alias them and force reloads.
+        const Color8 baseV = base8, rgbV = rgbOnly8;
+        const Color4* const table = ct;
         int64_t c = c0;
         for (; c + 1 < c1; c += 2) {
-            const Color8 a = __builtin_shufflevector(ct[ic[c]], ct[ic[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Color8 b = __builtin_shufflevector(ct[ic[c] + 1], ct[ic[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Color8 a = __builtin_shufflevector(table[ic[c]], table[ic[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Color8 b = __builtin_shufflevector(table[ic[c] + 1], table[ic[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
             const float f0 = fc[c], f1 = fc[c + 1];
             Color8 C = a + (b - a) * Color8{f0, f0, f0, f0, f1, f1, f1, f1};
             if constexpr (fading) {
@@ -264,7 +267,7 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
             Color8 q;
             std::memcpy(&q, &line[c], sizeof q);
             const float w0 = weightAt(c), w1 = weightAt(c + 1);
-            q = (q + (C - base8) * Color8{w0, w0, w0, w0, w1, w1, w1, w1}) * rgbOnly8;
+            q = (q + (C - baseV) * Color8{w0, w0, w0, w0, w1, w1, w1, w1}) * rgbV;
             std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
         for (; c < c1; ++c) {
