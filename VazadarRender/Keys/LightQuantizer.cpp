@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "VazadarRender/Keys/DitherPattern.hpp"
 #include "VazadarRender/Keys/LightMath.hpp"
 #include "VazadarRender/Orb/Ramp.hpp"
 
@@ -111,33 +112,45 @@ int quantizedByte(float v, float z) {
     return unsure[0] ? exactByte(v, z) : b[0];
 }
 
+VAZADAR_LIGHT_LOOP void ditherOffsets(uint32_t seed, int64_t x, int64_t y, int64_t count, float* out) {
+    const uint32_t Y = static_cast<uint32_t>(y);
+    const uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
+    const uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
+    for (int64_t j = 0; j < count; ++j) {
+        uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
+        // Hashes are 24-bit, so the signed conversion is exact.
+        float u1 = static_cast<float>(static_cast<int32_t>(finishHash(ha ^ X))) / 16777215.0f;
+        float u2 = static_cast<float>(static_cast<int32_t>(finishHash(hb ^ X))) / 16777215.0f;
+        u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
+        u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
+        out[j] = u1 - u2;
+    }
+}
+
 VAZADAR_LIGHT_LOOP void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
-                   uint32_t* out) {
+                   uint32_t* out, const DitherPattern* pattern) {
     if (count <= 0) return;
     const LinearRGB& bg = linearKeyBackground;
     const int64_t padded = (count + 7) / 8 * 8;
+    const bool patterned = pattern && pattern->seed() == seed && x >= 0 && y >= 0 && x + count <= pattern->side() &&
+                           y + count <= pattern->side();
     // Per row: dither offsets, the three channels, the pixels and those the series left unsettled.
-    std::vector<float> scratch(static_cast<size_t>(4 * padded), 0.0f);
+    std::vector<float> scratch(static_cast<size_t>(5 * padded), 0.0f);
     std::vector<uint32_t> pixels(static_cast<size_t>(padded));
     std::vector<int32_t> unsettled(static_cast<size_t>(padded));
     float* zs = scratch.data();
     float* rs = zs + padded;
     float* gs = rs + padded;
     float* bs = gs + padded;
+    float* own = bs + padded;
     for (int64_t i = 0; i < count; ++i) {
-        uint32_t Y = static_cast<uint32_t>(y + i);
-        uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
-        uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
         const Quad* src = light + (y + i) * stride + x;
         uint32_t* dst = out + i * count;
+        const float* raw = own;
+        if (patterned) raw = pattern->row(y + i) + x;
+        else ditherOffsets(seed, x, y + i, count, own);
         for (int64_t j = 0; j < count; ++j) {
-            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
-            // Hashes are 24-bit, so the signed conversion is exact.
-            float u1 = static_cast<float>(static_cast<int32_t>(finishHash(ha ^ X))) / 16777215.0f;
-            float u2 = static_cast<float>(static_cast<int32_t>(finishHash(hb ^ X))) / 16777215.0f;
-            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
-            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
-            const float z = u1 - u2;
+            const float z = raw[j];
             const Quad& q = src[j];
             const float dr = q.r - bg.r, dg = q.g - bg.g, db = q.b - bg.b;
             const float m = dr < dg ? dg : dr;  // std::max, without taking references
