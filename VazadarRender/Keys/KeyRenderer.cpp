@@ -442,7 +442,8 @@ void KeyRenderer::encodeSession(const SessionJob& session) {
         quality = fit->second;
     }
     w_.addStageTime(4, clock_);
-    int64_t finalHash = w_.rasterHash();
+    // An image the ladder accepted is the raster finishRaster hashed; fitting redraws it.
+    int64_t finalHash = accepted && hash_ ? *hash_ : w_.rasterHash();
     w_.addStageTime(3, clock_);
     if (a_.lastHash && *a_.lastHash == finalHash) {
         w_.result = KeyWorker::Result::unchanged();
