@@ -253,13 +253,20 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
         const Color4* const table = ct;
         int64_t c = c0;
         for (; c + 1 < c1; c += 2) {
-            const Color8 a = __builtin_shufflevector(table[ic[c]], table[ic[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Color8 b = __builtin_shufflevector(table[ic[c] + 1], table[ic[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+            // Each pixel's two neighbouring entries in one load, then regrouped.
+            Color8 e0, e1;
+            std::memcpy(&e0, &table[ic[c]], sizeof e0);
+            std::memcpy(&e1, &table[ic[c + 1]], sizeof e1);
+            const Color8 a = __builtin_shufflevector(e0, e1, 0, 1, 2, 3, 8, 9, 10, 11);
+            const Color8 b = __builtin_shufflevector(e0, e1, 4, 5, 6, 7, 12, 13, 14, 15);
             const float f0 = fc[c], f1 = fc[c + 1];
             Color8 C = a + (b - a) * Color8{f0, f0, f0, f0, f1, f1, f1, f1};
             if constexpr (fading) {
-                const Color8 pa = __builtin_shufflevector(pt[ip[c]], pt[ip[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
-                const Color8 pb = __builtin_shufflevector(pt[ip[c] + 1], pt[ip[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+                Color8 p0, p1;
+                std::memcpy(&p0, &pt[ip[c]], sizeof p0);
+                std::memcpy(&p1, &pt[ip[c + 1]], sizeof p1);
+                const Color8 pa = __builtin_shufflevector(p0, p1, 0, 1, 2, 3, 8, 9, 10, 11);
+                const Color8 pb = __builtin_shufflevector(p0, p1, 4, 5, 6, 7, 12, 13, 14, 15);
                 const float g0 = fp[c], g1 = fp[c + 1];
                 const Color8 P = pa + (pb - pa) * Color8{g0, g0, g0, g0, g1, g1, g1, g1};
                 C = P + (C - P) * k_;
