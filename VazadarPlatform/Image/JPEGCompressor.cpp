@@ -6,6 +6,7 @@
 #include <jerror.h>
 
 #include "VazadarPlatform/Image/JPEGErrorManager.hpp"
+#include "VazadarPlatform/Image/JPEGOptimalTable.hpp"
 
 namespace vazadar {
 
@@ -50,6 +51,14 @@ static boolean compressorEmptyOutput(j_compress_ptr cinfo) {
 static void compressorTermDestination(j_compress_ptr cinfo) {
     auto* state = static_cast<State*>(cinfo->client_data);
     state->length = state->capacity - state->dest.free_in_buffer;
+}
+
+// libjpeg's optimal coding calls this exported routine through its symbol table, so the
+// program's definition takes the place of the library's: the same tables, without the two
+// scans of all counts per merge that made it most of an optimising pass.
+void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* table, long counts[]) {
+    if (!vazadar::buildOptimalHuffmanTable(counts, table->bits, table->huffval)) ERREXIT(cinfo, JERR_HUFF_CLEN_OVERFLOW);
+    table->sent_table = FALSE;
 }
 }
 

@@ -137,6 +137,7 @@ KeyRenderArgs KeyFramePass::baseArgs(const Quad* panel, const std::optional<Demo
     a.clock = clock;
     a.theme = settings_.appearance.keypadThemeFor(job.agent());
     a.ageTime = ageTime;
+    a.dither = &dither_;
     return a;
 }
 

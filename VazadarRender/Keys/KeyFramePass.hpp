@@ -103,6 +103,8 @@ private:
     std::map<int64_t, std::unique_ptr<ExportScratch>> exportScratch_;
     uint64_t exportUse_ = 0;
     std::unique_ptr<ConcurrentPerform> pool_;
+    // Shared by the workers of a pass (it has its own lock).
+    mutable DitherPatternCache dither_;
 };
 
 }  // namespace vazadar

@@ -247,7 +247,7 @@ bool KeyRenderer::drawHub(const HubJob& h) {
     renderHubLight(h.pips, h.urgent, lead, times, w_.light.data(), w_.hubScratch(), a_.clock);
     addTravellerLight(h.travellers);
     w_.addStageTime(0, clock_);
-    w_.quantize(w_.light, still ? 0u : frameSeed(frameIndex_));
+    quantizeKeyLight(still ? 0u : frameSeed(frameIndex_));
     w_.addStageTime(1, clock_);
     if (a_.textHidden) return true;
     Canvas& canvas = w_.canvas();
@@ -266,7 +266,7 @@ void KeyRenderer::drawSummary(const SummaryJob& sm) {
     renderHubLight({}, sm.urgent, lead, times, w_.light.data(), w_.hubScratch(), a_.clock);
     addTravellerLight(sm.travellers);
     w_.addStageTime(0, clock_);
-    w_.quantize(w_.light, frameSeed(frameIndex_));
+    quantizeKeyLight(frameSeed(frameIndex_));
     w_.addStageTime(1, clock_);
     if (!a_.textHidden) drawSummaryKeyText(sm.text, w_.canvas(), *a_.fonts);
 }
@@ -314,6 +314,11 @@ void KeyRenderer::drawCharacterSession(const SessionJob& s, const std::string& c
     w_.addStageTime(0, clock_);
 }
 
+void KeyRenderer::quantizeKeyLight(uint32_t seed) {
+    if (a_.dither && w_.scale == 1 && (!dither_ || dither_->seed() != seed)) dither_ = a_.dither->pattern(seed, w_.side);
+    w_.quantize(w_.light, seed, dither_.get());
+}
+
 void KeyRenderer::drawSessionLight(const SessionJob& s, bool hideCurrent) {
     std::vector<KeyLight> lights;
     if (s.resident && !hideCurrent) {
@@ -345,12 +350,12 @@ void KeyRenderer::drawSessionLight(const SessionJob& s, bool hideCurrent) {
         float inv = 1.0f / static_cast<float>(samples.size());
         for (auto& q : w_.light) q.r *= inv, q.g *= inv, q.b *= inv;
         w_.addStageTime(0, clock_);
-        w_.quantize(w_.light, frameSeed(frameIndex_));
+        quantizeKeyLight(frameSeed(frameIndex_));
         w_.addStageTime(1, clock_);
     } else if (!lights.empty()) {
         renderKeyLights(lights, w_.grid, w_.light.data());
         w_.addStageTime(0, clock_);
-        w_.quantize(w_.light, frameSeed(frameIndex_));
+        quantizeKeyLight(frameSeed(frameIndex_));
         w_.addStageTime(1, clock_);
     } else {
         w_.fillVoid();
@@ -437,7 +442,8 @@ void KeyRenderer::encodeSession(const SessionJob& session) {
         quality = fit->second;
     }
     w_.addStageTime(4, clock_);
-    int64_t finalHash = w_.rasterHash();
+    // An image the ladder accepted is the raster finishRaster hashed; fitting redraws it.
+    int64_t finalHash = accepted && hash_ ? *hash_ : w_.rasterHash();
     w_.addStageTime(3, clock_);
     if (a_.lastHash && *a_.lastHash == finalHash) {
         w_.result = KeyWorker::Result::unchanged();

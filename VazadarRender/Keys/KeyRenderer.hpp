@@ -25,6 +25,8 @@ struct KeyRenderArgs {
     std::optional<DemoLoopClock> clock;
     KeypadTheme theme = KeypadTheme::frosted;
     std::optional<double> ageTime;
+    // Dither patterns shared by the keys of a frame; null: each key computes its own.
+    DitherPatternCache* dither = nullptr;
 };
 
 class KeyRenderer {
@@ -47,6 +49,8 @@ private:
     void drawSession(const SessionJob& session);
     void drawCharacterSession(const SessionJob& session, const std::string& character, bool hideCurrent);
     void drawSessionLight(const SessionJob& session, bool hideCurrent);
+    // The worker's light quantised with the frame's shared dither pattern when there is one.
+    void quantizeKeyLight(uint32_t seed);
     void addTravellerLight(const std::vector<KeyLight>& travellers);
     bool finishRaster();
     void keepRaw();
@@ -63,6 +67,7 @@ private:
     const std::optional<int64_t> sig_;
     const BrightnessTable& brightness_;
     int64_t frameIndex_ = 0;
+    std::shared_ptr<const DitherPattern> dither_;
     uint64_t clock_ = 0;
     KeyWorker::TextPass pass_;
     std::optional<int64_t> hash_;

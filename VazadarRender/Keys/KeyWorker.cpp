@@ -185,9 +185,9 @@ void KeyWorker::retainOrbPixels(const BrightnessTable& table) {
 
 int64_t KeyWorker::rasterHash() const { return fnv1aMix(rgbx.data(), rgbx.size()); }
 
-void KeyWorker::quantize(const std::vector<Quad>& buffer, uint32_t seed) {
+void KeyWorker::quantize(const std::vector<Quad>& buffer, uint32_t seed, const DitherPattern* pattern) {
     beginPixelWrite();
-    quantizeLight(buffer.data(), side, 0, 0, side, seed, pixels());
+    quantizeLight(buffer.data(), side, 0, 0, side, seed, pixels(), pattern);
     endPixelWrite();
 }
 

@@ -12,6 +12,7 @@
 
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Text/FontSet.hpp"
+#include "VazadarRender/Keys/DitherPattern.hpp"
 #include "VazadarRender/Keys/FieldGrid.hpp"
 #include "VazadarRender/Keys/HubLight.hpp"
 #include "VazadarRender/Keys/KeyJPEGEncoder.hpp"
@@ -121,7 +122,8 @@ public:
     void retainOrbPixels(const BrightnessTable& table);
     int64_t rasterHash() const;
     // `light` to the raster with the dither seed.
-    void quantize(const std::vector<Quad>& buffer, uint32_t seed);
+    // A pattern of the seed, when given, supplies the dither offsets.
+    void quantize(const std::vector<Quad>& buffer, uint32_t seed, const DitherPattern* pattern = nullptr);
 
     // Text drawing of a session key.
     struct TextPass {

@@ -1,16 +1,25 @@
 #include "VazadarRender/Keys/LightQuantizer.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "VazadarRender/Keys/DitherPattern.hpp"
 #include "VazadarRender/Keys/LightMath.hpp"
 #include "VazadarRender/Orb/Ramp.hpp"
 
 namespace vazadar {
 
 namespace {
+
+// The vector helpers are static and always inlined into their callers (the AVX2 clone among
+// them), so no vector ever crosses a call boundary whose ABI could differ.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define VAZADAR_VECTOR_INLINE [[gnu::always_inline]] inline
+
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
 
 float srgbEncode(float v) {
     if (!(v > 0)) v = 0;
@@ -23,57 +32,68 @@ int exactByte(float v, float z) {
     return static_cast<int>(q);
 }
 
-// 255 x sRGB(v) on the power segment, as chords over cells of 1/256 of an octave (cells are
-// the top 8 mantissa bits of v from 2^-9 up to 2). The curve is concave there, so it lies
-// between a cell's chord and the chord raised by the cell's largest gap.
-class EncodeChords {
-public:
-    static constexpr uint32_t firstBits = 118u << 23;  // 2^-9
-    static constexpr uint32_t endBits = 128u << 23;    // 2
-    static constexpr int shift = 15;
-    static constexpr size_t cells = (endBits - firstBits) >> shift;
-    // Float rounding of the chord here and of powf on the exact path.
-    static constexpr float slack = 2e-4f;
-
-    struct Cell {
-        float start, slope, gap;
-    };
-
-    EncodeChords() : cells_(cells) {
-        auto s = [](double v) { return 255.0 * (1.055 * std::pow(v, 1.0 / 2.4) - 0.055); };
-        for (size_t i = 0; i < cells; ++i) {
-            const double v0 = std::bit_cast<float>(static_cast<uint32_t>(firstBits + (i << shift)));
-            const double v1 = std::bit_cast<float>(static_cast<uint32_t>(firstBits + ((i + 1) << shift)));
-            const double slope = (s(v1) - s(v0)) / (v1 - v0);
-            // Where the curve's slope equals the chord's, the gap is largest.
-            const double at = std::pow(slope / (255.0 * 1.055 / 2.4), -2.4 / 1.4);
-            const double gap = s(at) - (s(v0) + slope * (at - v0));
-            cells_[i] = Cell{static_cast<float>(s(v0)), static_cast<float>(slope), static_cast<float>(gap) + 2 * slack};
-        }
-    }
-
-    const Cell& cell(uint32_t bits) const { return cells_[(bits - firstBits) >> shift]; }
-
-private:
-    std::vector<Cell> cells_;
-};
-
-const EncodeChords& chords() {
-    static const EncodeChords table;
-    return table;
+VAZADAR_VECTOR_INLINE Float8 asFloat(Int8 i) {
+    Float8 f;
+    std::memcpy(&f, &i, sizeof f);
+    return f;
 }
 
-inline int quantByte(float v, float z, const EncodeChords& table) {
-    if (v > 0.0031308f && v < 2.0f) {
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        const EncodeChords::Cell& c = table.cell(bits);
-        const float start = std::bit_cast<float>(bits & ~((1u << EncodeChords::shift) - 1));
-        const float lo = c.start + c.slope * (v - start) + z + (0.5f - EncodeChords::slack);
-        const int a = static_cast<int>(std::min(lo, 255.0f));
-        const int b = static_cast<int>(std::min(lo + c.gap, 255.0f));
-        if (a == b) return a;
-    }
-    return exactByte(v, z);
+VAZADAR_VECTOR_INLINE Int8 asInt(Float8 f) {
+    Int8 i;
+    std::memcpy(&i, &f, sizeof i);
+    return i;
+}
+
+// 255 x (1.055 v^(5/12) - 0.055) for v in (2^-9, 4): a series in the mantissa times a scale per
+// octave. For every float v in (0.0031308, 4) it lies within powerError of the float the exact
+// path computes (checked over all of them); just below 4 it is 465.3.
+constexpr float powerError = 2.5e-4f;
+
+VAZADAR_VECTOR_INLINE Float8 encodePower(Float8 v) {
+    // 255 x 1.055 x 2^(5e/12) for octaves e = -9...6.
+    const Float8 lowScale = {19.995402757100436f, 26.69066050035905f, 35.62775737000118f, 47.55735045217774f,
+                             63.48144674229814f,  84.73756511199205f, 113.11107905681526f, 150.98517627321453f};
+    const Float8 highScale = {201.5410306783746f, 269.025f,           359.1052917680935f,  479.3480552954095f,
+                              639.852888227214f,  854.1011360114898f, 1140.0882358400377f, 1521.8352144696876f};
+    const Int8 bits = asInt(v);
+    const Int8 octave = (bits >> 23) - (127 - 9);
+    const Float8 t = asFloat((bits & 0x7FFFFF) | 0x40000000) - 3.0f;  // 2m - 3 for the mantissa m in [1, 2)
+    // m^(5/12), Chebyshev fit, relative error 2.5e-7.
+    Float8 p = t * -4.205508959615705e-05f + 0.0001636075037416061f;
+    p = p * t + -0.0006028343877495195f;
+    p = p * t + 0.002803009362282806f;
+    p = p * t + -0.01598871792864054f;
+    p = p * t + 0.1644531192353907f;
+    p = p * t + 1.184053587375209f;
+    return __builtin_shuffle(lowScale, highScale, octave) * p - 14.025f;
+}
+
+VAZADAR_VECTOR_INLINE Float8 clampByte(Float8 q) {
+    q = q < 0.0f ? Float8{} : q;  // std::max(q, 0.0f)
+    return 255.0f < q ? Float8{} + 255.0f : q;
+}
+
+// The bytes floor(255 sRGB(v) + z + 0.5), clamped; lanes the power series cannot settle come
+// back set in `unsure` (the toe is computed exactly).
+VAZADAR_VECTOR_INLINE Int8 bytes8(Float8 v, Float8 z, Int8& unsure) {
+    const Int8 toe = !(v > 0.0031308f);
+    const Float8 vt = v > 0.0f ? v : Float8{};
+    const Float8 qt = 255.0f * (12.92f * vt) + z + 0.5f;
+    // Past 4 both paths give 255.
+    const Float8 s = encodePower(toe ? Float8{} + 1.0f : v < 4.0f ? v : Float8{} + 3.9999998f);
+    const Float8 lo = (s - powerError) + z + 0.5f;
+    const Float8 hi = (s + powerError) + z + 0.5f;
+    // The exact path rounds monotonically, so its byte lies between these two.
+    const Int8 a = __builtin_convertvector(clampByte(toe ? qt : lo), Int8);
+    const Int8 b = __builtin_convertvector(clampByte(toe ? qt : hi), Int8);
+    unsure |= a != b;
+    return a;
+}
+
+VAZADAR_VECTOR_INLINE Float8 load8(const float* p) {
+    Float8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 uint32_t finishHash(uint32_t h) {
@@ -86,48 +106,81 @@ uint32_t finishHash(uint32_t h) {
 
 }  // namespace
 
-int quantizedByte(float v, float z) { return quantByte(v, z, chords()); }
+int quantizedByte(float v, float z) {
+    Int8 unsure{};
+    const Int8 b = bytes8(Float8{} + v, Float8{} + z, unsure);
+    return unsure[0] ? exactByte(v, z) : b[0];
+}
+
+VAZADAR_LIGHT_LOOP void ditherOffsets(uint32_t seed, int64_t x, int64_t y, int64_t count, float* out) {
+    const uint32_t Y = static_cast<uint32_t>(y);
+    const uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
+    const uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
+    for (int64_t j = 0; j < count; ++j) {
+        uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
+        // Hashes are 24-bit, so the signed conversion is exact.
+        float u1 = static_cast<float>(static_cast<int32_t>(finishHash(ha ^ X))) / 16777215.0f;
+        float u2 = static_cast<float>(static_cast<int32_t>(finishHash(hb ^ X))) / 16777215.0f;
+        u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
+        u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
+        out[j] = u1 - u2;
+    }
+}
 
 VAZADAR_LIGHT_LOOP void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
-                   uint32_t* out) {
-    const EncodeChords& table = chords();
+                   uint32_t* out, const DitherPattern* pattern) {
+    if (count <= 0) return;
     const LinearRGB& bg = linearKeyBackground;
-    std::vector<float> dither(static_cast<size_t>(std::max<int64_t>(count, 0)));
-    float* zs = dither.data();
+    const int64_t padded = (count + 7) / 8 * 8;
+    const bool patterned = pattern && pattern->seed() == seed && x >= 0 && y >= 0 && x + count <= pattern->side() &&
+                           y + count <= pattern->side();
+    // Per row: dither offsets, the three channels, the pixels and those the series left unsettled.
+    std::vector<float> scratch(static_cast<size_t>(5 * padded), 0.0f);
+    std::vector<uint32_t> pixels(static_cast<size_t>(padded));
+    std::vector<int32_t> unsettled(static_cast<size_t>(padded));
+    float* zs = scratch.data();
+    float* rs = zs + padded;
+    float* gs = rs + padded;
+    float* bs = gs + padded;
+    float* own = bs + padded;
     for (int64_t i = 0; i < count; ++i) {
-        uint32_t Y = static_cast<uint32_t>(y + i);
-        uint32_t ha = (seed * 0x9635663Eu) ^ (Y * 0xD8163841u);
-        uint32_t hb = (Y * 0xD8163841u) ^ (seed * 0x9635663Eu + 0xCB1AB31Fu);
         const Quad* src = light + (y + i) * stride + x;
         uint32_t* dst = out + i * count;
-        // The row's dither offsets first, in a loop without branches.
+        const float* raw = own;
+        if (patterned) raw = pattern->row(y + i) + x;
+        else ditherOffsets(seed, x, y + i, count, own);
         for (int64_t j = 0; j < count; ++j) {
-            uint32_t X = static_cast<uint32_t>(x + j) * 0x8DA6B343u;
-            // Hashes are 24-bit, so the signed conversion is exact.
-            float u1 = static_cast<float>(static_cast<int32_t>(finishHash(ha ^ X))) / 16777215.0f;
-            float u2 = static_cast<float>(static_cast<int32_t>(finishHash(hb ^ X))) / 16777215.0f;
-            u1 = (2.0f * u1 - 1.0f) * 0.5f + 0.5f;
-            u2 = (2.0f * u2 - 1.0f) * 0.5f + 0.5f;
-            const float z = u1 - u2;
+            const float z = raw[j];
             const Quad& q = src[j];
             const float dr = q.r - bg.r, dg = q.g - bg.g, db = q.b - bg.b;
             const float m = dr < dg ? dg : dr;  // std::max, without taking references
             const float e = 400.0f * (m < db ? db : m);
             const float scaled = e * z;
             zs[j] = e < 1.0f ? scaled : z;
+            rs[j] = q.r;
+            gs[j] = q.g;
+            bs[j] = q.b;
+        }
+        for (int64_t j = 0; j < padded; j += 8) {
+            const Float8 z = load8(zs + j), r = load8(rs + j), g = load8(gs + j), b = load8(bs + j);
+            Int8 unsure{};
+            const Int8 R = bytes8(r, z, unsure);
+            const Int8 G = bytes8(g, z, unsure);
+            const Int8 B = bytes8(b, z, unsure);
+            const Int8 background = (r == bg.r) & (g == bg.g) & (b == bg.b);
+            const Int8 px = background ? Int8{} + static_cast<int32_t>(backgroundPixel)
+                                       : static_cast<int32_t>(0xFF000000u) | (R << 16) | (G << 8) | B;
+            std::memcpy(&pixels[j], &px, sizeof px);
+            unsure &= ~background;
+            std::memcpy(&unsettled[j], &unsure, sizeof unsure);
         }
         for (int64_t j = 0; j < count; ++j) {
-            const Quad& q = src[j];
-            if (q.r == bg.r && q.g == bg.g && q.b == bg.b) {
-                dst[j] = backgroundPixel;
-                continue;
-            }
-            const float z = zs[j];
-            uint32_t R = static_cast<uint32_t>(quantByte(q.r, z, table));
-            uint32_t G = static_cast<uint32_t>(quantByte(q.g, z, table));
-            uint32_t B = static_cast<uint32_t>(quantByte(q.b, z, table));
-            dst[j] = 0xFF000000u | (R << 16) | (G << 8) | B;
+            if (!unsettled[j]) continue;
+            pixels[j] = 0xFF000000u | static_cast<uint32_t>(exactByte(rs[j], zs[j])) << 16 |
+                        static_cast<uint32_t>(exactByte(gs[j], zs[j])) << 8 |
+                        static_cast<uint32_t>(exactByte(bs[j], zs[j]));
         }
+        std::copy(pixels.begin(), pixels.begin() + count, dst);
     }
 }
 

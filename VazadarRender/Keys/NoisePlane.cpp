@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "VazadarRender/Keys/LightMath.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -46,7 +48,7 @@ float latticeValue(int32_t x, int32_t y, int32_t t) {
     return 2.0f * u - 1.0f;
 }
 
-std::shared_ptr<NoisePlane> NoisePlane::build(int64_t n, const std::vector<float>& coord, bool grainCoords, float seed,
+VAZADAR_LIGHT_LOOP std::shared_ptr<NoisePlane> NoisePlane::build(int64_t n, const std::vector<float>& coord, bool grainCoords, float seed,
                                               float du, float dv, const TimeCell& cell0, const TimeCell& cell1) {
     auto plane = std::make_shared<NoisePlane>();
     plane->n = n;
@@ -102,12 +104,19 @@ std::shared_ptr<NoisePlane> NoisePlane::build(int64_t n, const std::vector<float
             int64_t a = int64_t(xi[i]) - x0;
             for (int64_t j = 0; j < M; ++j) {
                 float l0 = lattice[a * M + j], l1 = lattice[(a + 1) * M + j];
-                out[i * M + j] = l0 + w * (l1 - l0);
+                out[j * n + i] = l0 + w * (l1 - l0);
             }
         }
         (octave == 0 ? plane->m0 : plane->m1) = M;
     }
     return plane;
+}
+
+VAZADAR_LIGHT_LOOP void NoisePlane::row(int64_t r, int64_t c0, int64_t c1, float* out) const {
+    const float* a = &plane0[static_cast<size_t>(iy[r] * n)];
+    const float* b = &plane1[static_cast<size_t>(iy[n + r] * n)];
+    const float wa = wy[r], wb = wy[n + r];
+    for (int64_t c = c0; c < c1; ++c) out[c] = mix(a[c], a[c + n], wa, b[c], b[c + n], wb);
 }
 
 std::shared_ptr<NoisePlane> NoisePlane::ripple(int64_t n, const std::vector<float>& coord, float seed, float du,

@@ -17,8 +17,9 @@ public:
     std::vector<int32_t> iy;  // 2n
     std::vector<float> wy;    // 2n
     int64_t m0 = 0, m1 = 0;
-    std::vector<float> plane0;  // n * m0
-    std::vector<float> plane1;  // n * m1
+    // Lattice rows of column values: plane0[j * n + c] (m0 rows), plane1 likewise (m1 rows).
+    std::vector<float> plane0;
+    std::vector<float> plane1;
 
     static std::shared_ptr<NoisePlane> ripple(int64_t n, const std::vector<float>& coord, float seed, float du, float dv,
                                               float time);
@@ -31,19 +32,12 @@ public:
 
     // The two-octave value at row r, column c, in [-1, 1].
     float value(int64_t r, int64_t c) const {
-        float v0, v1;
-        {
-            int32_t i = iy[r];
-            const float* col = &plane0[c * m0 + i];
-            v0 = col[0] + wy[r] * (col[1] - col[0]);
-        }
-        {
-            int32_t i = iy[n + r];
-            const float* col = &plane1[c * m1 + i];
-            v1 = col[0] + wy[n + r] * (col[1] - col[0]);
-        }
-        return (0.5f * v0 + 0.25f * v1) / 0.75f;
+        const float* a = &plane0[static_cast<size_t>(iy[r] * n + c)];
+        const float* b = &plane1[static_cast<size_t>(iy[n + r] * n + c)];
+        return mix(a[0], a[n], wy[r], b[0], b[n], wy[n + r]);
     }
+    // value(r, c) for columns [c0, c1) into out[c0...c1).
+    void row(int64_t r, int64_t c0, int64_t c1, float* out) const;
 
     struct TimeCell {
         int32_t t0 = 0, t1 = 0;
@@ -51,6 +45,13 @@ public:
     };
     static std::shared_ptr<NoisePlane> build(int64_t n, const std::vector<float>& coord, bool grainCoords, float seed,
                                              float du, float dv, const TimeCell& cell0, const TimeCell& cell1);
+
+private:
+    static float mix(float a0, float a1, float wa, float b0, float b1, float wb) {
+        const float v0 = a0 + wa * (a1 - a0);
+        const float v1 = b0 + wb * (b1 - b0);
+        return (0.5f * v0 + 0.25f * v1) / 0.75f;
+    }
 };
 
 }  // namespace vazadar

@@ -188,8 +188,8 @@ void PreparedField::accumulateAll(std::span<const Pass> passes, int64_t r0, int6
     c0 = std::max<int64_t>(c0, 0);
     c1 = std::min(c1, n);
     if (r0 >= r1 || c0 >= c1) return;
-    // Per row: the field, its values, two fractions and two index rows.
-    std::vector<float> field(static_cast<size_t>(6 * n));
+    // Per row: the field, its values, two fractions, two index rows and a noise row.
+    std::vector<float> field(static_cast<size_t>(7 * n));
     // Row by row, every pass in order, so the row stays in cache between passes.
     for (int64_t r = r0; r < r1; ++r) {
         Quad* line = out + (r - originRow) * n;
@@ -213,15 +213,18 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
     const RampTable* previous = rp_ ? &rp_->table() : nullptr;
     if (useBase) std::copy(&cachedBase_->values[r * n + c0], &cachedBase_->values[r * n + c1], B + c0);
     else separableRow(r, c0, c1, B);
+    float* noise = B + 6 * n;
     if (ripple_) {
         const float phi = 6.283185f * (2.4f * (coord[r] - dv_) + 1.3f * t_);
+        ripple_->row(r, c0, c1, noise);
         for (int64_t c = c0; c < c1; ++c) {
             float x = coord[c] - du_ - 0.5f;
-            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * ripple_->value(r, c) + 3.0f * x * x));
+            B[c] = B[c] * (1.0f + rippleAmp_ * lightmath::sine(phi + 1.4f * noise[c] + 3.0f * x * x));
         }
     }
     if (grain_) {
-        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * grain_->value(r, c));
+        grain_->row(r, c0, c1, noise);
+        for (int64_t c = c0; c < c1; ++c) B[c] = B[c] * (1.0f + grainAmp_ * noise[c]);
     }
     const float z = tz[r];
     const int64_t count = c1 - c0;
@@ -245,15 +248,25 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
             if constexpr (tailed) return weight * smooth01((F[c] - 0.5f * tail) / (1.5f * tail - 0.5f * tail));
             else return weight;
         };
+        // Local copies: the stores to the line could otherwise alias them and force reloads.
+        const Color8 baseV = base8, rgbV = rgbOnly8;
+        const Color4* const table = ct;
         int64_t c = c0;
         for (; c + 1 < c1; c += 2) {
-            const Color8 a = __builtin_shufflevector(ct[ic[c]], ct[ic[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Color8 b = __builtin_shufflevector(ct[ic[c] + 1], ct[ic[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+            // Each pixel's two neighbouring entries in one load, then regrouped.
+            Color8 e0, e1;
+            std::memcpy(&e0, &table[ic[c]], sizeof e0);
+            std::memcpy(&e1, &table[ic[c + 1]], sizeof e1);
+            const Color8 a = __builtin_shufflevector(e0, e1, 0, 1, 2, 3, 8, 9, 10, 11);
+            const Color8 b = __builtin_shufflevector(e0, e1, 4, 5, 6, 7, 12, 13, 14, 15);
             const float f0 = fc[c], f1 = fc[c + 1];
             Color8 C = a + (b - a) * Color8{f0, f0, f0, f0, f1, f1, f1, f1};
             if constexpr (fading) {
-                const Color8 pa = __builtin_shufflevector(pt[ip[c]], pt[ip[c + 1]], 0, 1, 2, 3, 4, 5, 6, 7);
-                const Color8 pb = __builtin_shufflevector(pt[ip[c] + 1], pt[ip[c + 1] + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+                Color8 p0, p1;
+                std::memcpy(&p0, &pt[ip[c]], sizeof p0);
+                std::memcpy(&p1, &pt[ip[c + 1]], sizeof p1);
+                const Color8 pa = __builtin_shufflevector(p0, p1, 0, 1, 2, 3, 8, 9, 10, 11);
+                const Color8 pb = __builtin_shufflevector(p0, p1, 4, 5, 6, 7, 12, 13, 14, 15);
                 const float g0 = fp[c], g1 = fp[c + 1];
                 const Color8 P = pa + (pb - pa) * Color8{g0, g0, g0, g0, g1, g1, g1, g1};
                 C = P + (C - P) * k_;
@@ -261,7 +274,7 @@ VAZADAR_LIGHT_LOOP void PreparedField::accumulateRow(int64_t r, int64_t c0, int6
             Color8 q;
             std::memcpy(&q, &line[c], sizeof q);
             const float w0 = weightAt(c), w1 = weightAt(c + 1);
-            q = (q + (C - base8) * Color8{w0, w0, w0, w0, w1, w1, w1, w1}) * rgbOnly8;
+            q = (q + (C - baseV) * Color8{w0, w0, w0, w0, w1, w1, w1, w1}) * rgbV;
             std::memcpy(static_cast<void*>(&line[c]), &q, sizeof q);
         }
         for (; c < c1; ++c) {

@@ -58,7 +58,7 @@ public:
     int64_t n = 0;
 
 private:
-    // Adds row r over columns [c0, c1) into line; B is scratch of 6 n floats.
+    // Adds row r over columns [c0, c1) into line; B is scratch of 7 n floats.
     void accumulateRow(int64_t r, int64_t c0, int64_t c1, Quad* line, float weight, LinearRGB base, float tail,
                        float* B) const;
     // The separable profiles of row i over columns [c0, c1) into out[c0...c1).

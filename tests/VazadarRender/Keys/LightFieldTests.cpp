@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
+#include "VazadarRender/Keys/DitherPattern.hpp"
 #include "VazadarRender/Keys/FieldGrid.hpp"
 #include "VazadarRender/Keys/NoisePlane.hpp"
 #include "VazadarRender/Keys/HubLight.hpp"
@@ -88,6 +91,18 @@ TEST(LightQuantizer, FastBytesMatchTheSRGBDefinition) {
         }
     }
     for (float v : {-1.0f, 0.0f, std::nanf(""), 1.0f, 2.0f, 1e30f}) EXPECT_EQ(quantizedByte(v, 0.25f), definition(v, 0.25f)) << v;
+    for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.9999998f, 4.0f})
+        for (float z : {-1.0f, 0.0f, 1.0f}) EXPECT_EQ(quantizedByte(v, z), definition(v, z)) << v << " " << z;
+    // Offsets that put the sum on a byte boundary or one float step either side, over the
+    // power segment: a fast path whose error bound is too tight shows up here first.
+    const uint32_t first = std::bit_cast<uint32_t>(0.0031308f) + 1, last = std::bit_cast<uint32_t>(4.0f);
+    for (uint32_t bits = first; bits < last; bits += 97) {
+        const float v = std::bit_cast<float>(bits);
+        const float s = 255.0f * (1.055f * std::pow(v, 0.41666666f) - 0.055f);
+        const float onEdge = std::round(s) - 0.5f - s;
+        for (float z : {onEdge, std::nextafter(onEdge, -2.0f), std::nextafter(onEdge, 2.0f)})
+            ASSERT_EQ(quantizedByte(v, z), definition(v, z)) << "v " << v << " z " << z;
+    }
 }
 
 TEST(KeyLights, EmptyListIsBackgroundAndSingleLightAverages) {
@@ -351,6 +366,41 @@ TEST(LightQuantizer, PixelsStayBitForBit) {
             hash = hash * 31 + bitsHash(out.data(), out.size() * sizeof(uint32_t));
         }
         EXPECT_EQ(hash, c.hash) << c.name << std::hex << " 0x" << hash;
+    }
+}
+
+// A shared pattern gives the same pixels as offsets computed in place, for the whole key and
+// for a square inside it; a pattern of another seed or too small a square is not used.
+TEST(LightQuantizer, SharedDitherPatternGivesTheSamePixels) {
+    std::vector<Quad> light(130 * 130);
+    uint32_t h = 3;
+    for (Quad& q : light) {
+        h = h * 1664525u + 1013904223u;
+        const float v = static_cast<float>(h >> 8) / 16777216.0f;
+        q = Quad{v, 0.5f * v, 0.002f * v, 0};
+    }
+    DitherPatternCache cache;
+    const auto pattern = cache.pattern(9, 118);
+    EXPECT_EQ(cache.pattern(9, 118), pattern);
+    EXPECT_NE(cache.pattern(10, 118), pattern);
+    struct Case {
+        const char* name;
+        int64_t x, y, count;
+        uint32_t seed;
+        const DitherPattern* pattern;
+    };
+    const DitherPattern small(9, 40);
+    const Case cases[] = {
+        {"whole key", 0, 0, 118, 9, pattern.get()},
+        {"inner square", 7, 5, 50, 9, pattern.get()},
+        {"other seed", 0, 0, 118, 11, pattern.get()},
+        {"pattern too small", 0, 0, 118, 9, &small},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> shared(static_cast<size_t>(c.count * c.count)), own(shared.size());
+        quantizeLight(light.data(), 130, c.x, c.y, c.count, c.seed, shared.data(), c.pattern);
+        quantizeLight(light.data(), 130, c.x, c.y, c.count, c.seed, own.data());
+        EXPECT_EQ(shared, own) << c.name;
     }
 }
 
