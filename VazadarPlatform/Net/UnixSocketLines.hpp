@@ -19,6 +19,13 @@ struct UnixSocketLines {
     // `timeoutSeconds`, and splits it into non-empty lines (a last line without "\n"
     // included). Nothing when it fails, takes too long or sends too much.
     static std::expected<std::vector<std::string>, std::string> receive(int fd, size_t maxBytes, double timeoutSeconds);
+
+    // A request with an answer: writes the lines, closes the writing side, then reads the
+    // answer until the peer closes (at most `maxBytes`), all within `timeoutSeconds`.
+    static std::expected<std::string, std::string> exchange(const std::string& path, const std::vector<std::string>& lines,
+                                                            size_t maxBytes, double timeoutSeconds);
+    // The answering side: writes `text` to the open connection within `timeoutSeconds`.
+    static bool reply(int fd, const std::string& text, double timeoutSeconds);
 };
 
 }  // namespace vazadar

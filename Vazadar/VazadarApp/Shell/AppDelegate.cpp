@@ -1,5 +1,7 @@
 #include "Vazadar/VazadarApp/Shell/AppDelegate.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -23,6 +25,24 @@ namespace vazadar {
 namespace {
 
 void releaseKeypadAtExit() { (void)KeypadEmergency::releaseNow(); }
+
+// Blocks the main thread until the process ends; returns once it is blocked, or after `limit`.
+void parkMainThread(MainQueue& main, double limit) {
+    struct Park {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool parked = false;
+    };
+    auto park = std::make_shared<Park>();
+    main.post([park] {
+        std::unique_lock guard(park->lock);
+        park->parked = true;
+        park->changed.notify_all();
+        park->changed.wait(guard, [] { return false; });
+    });
+    std::unique_lock guard(park->lock);
+    park->changed.wait_for(guard, std::chrono::duration<double>(limit), [&] { return park->parked; });
+}
 
 }  // namespace
 
@@ -85,7 +105,10 @@ void AppDelegate::launchOwner() {
     launched_ = true;
     TerminationSignalWatcher::ignoreBrokenPipe();
     installExitHandler();
-    if (environment_.handleSignals) signals_ = std::make_unique<TerminationSignalWatcher>(&AppDelegate::handleSignal);
+    if (environment_.handleSignals)
+        signals_ = std::make_unique<TerminationSignalWatcher>([main = environment_.main](int signal) {
+            handleSignal(signal, *main);
+        });
     // Seams: the exit record's power-off note and the leftover-bundle cleaner come with the
     // telemetry and self-update subsystems; the what's-new check with the updater.
 
@@ -186,9 +209,10 @@ void AppDelegate::installExitHandler() {
     });
 }
 
-void AppDelegate::handleSignal(int signal) {
+void AppDelegate::handleSignal(int signal, MainQueue& main) {
     // Seam: the exit record notes the signal once telemetry lands.
     AppLog::info("signal " + std::to_string(signal) + ": releasing the keypad");
+    parkMainThread(main, parkMainLimit);
     const bool released = KeypadEmergency::releaseNow();
     AppLog::info("signal " + std::to_string(signal) + ": " + (released ? "released" : "release incomplete") +
                  ", exiting");

@@ -74,8 +74,11 @@ public:
 
     // The URLs of our scheme among the arguments, the value of --update-ack excepted.
     static std::vector<std::string> launchURLs(const std::vector<std::string>& arguments);
-    // The signal handler: releases the keypad and ends the process (0 released, else 1).
-    [[noreturn]] static void handleSignal(int signal);
+    // The main thread is parked for at most this long before a signal releases the keypad.
+    static constexpr double parkMainLimit = 2.0;
+    // The signal handler: parks the main thread (so the controller cannot take the keypad
+    // again behind the release), releases the keypad and ends the process (0 released, else 1).
+    [[noreturn]] static void handleSignal(int signal, MainQueue& main);
     // Registers the exit handler that hands the keypad back (atexit and at_quick_exit).
     static void installExitHandler();
 
