@@ -88,18 +88,28 @@ public:
 
     // The owning instance in the background; ready once it listens for second instances (the
     // controller has started by then).
+    // Its log goes to a file the test reads while it runs.
     void startOwner(std::vector<std::string> arguments = {}) {
-        auto owner = request(std::move(arguments), 120);
+        auto owner = request({}, 120);
+        owner.executable = "/bin/sh";
+        owner.arguments = {"-c", "exec \"$0\" \"$@\" 2>>\"$VAZADAR_TEST_LOG\"", program};
+        owner.arguments.insert(owner.arguments.end(), arguments.begin(), arguments.end());
+        (*owner.environment)["VAZADAR_TEST_LOG"] = ownerLogFile().string();
         owner.shouldCancel = [flag = terminate_] { return flag->load(); };
         owner.terminateGrace = 20;
         owner_ = ProcessRunner::run(std::move(owner));
         const bool ready = waitFor([&] { return fs::exists(instanceFolder() / "open.sock"); });
         if (!ready) {
             auto output = stopOwner();
-            FAIL() << "the owner did not start: " << (output ? output->stderr : output.error().description());
+            FAIL() << "the owner did not start: " << ownerLog();
         }
     }
-    // SIGTERM to the owner; its output once it ended.
+    fs::path ownerLogFile() const { return root_ / "owner.log"; }
+    std::string ownerLog() const { return fs::exists(ownerLogFile()) ? readFile(ownerLogFile()) : std::string(); }
+    bool ownerLogged(const std::string& text) const {
+        return waitFor([&] { return ownerLog().find(text) != std::string::npos; });
+    }
+    // SIGTERM to the owner; its exit status once it ended.
     Output stopOwner() {
         if (!owner_.valid()) return std::unexpected(ProcessRunnerError{});
         terminate_->store(true);
@@ -170,11 +180,68 @@ TEST(VazadarProgram, ASecondInstanceForwardsAToggleAndSignalsHandTheKeypadBack) 
 
     auto owner = rig.stopOwner();
     ASSERT_TRUE(owner.has_value());
-    EXPECT_EQ(owner->status, 0) << owner->stderr;
-    EXPECT_NE(owner->stderr.find("vazadar: url: toggle"), std::string::npos);
-    EXPECT_NE(owner->stderr.find("signal 15: released, exiting"), std::string::npos) << owner->stderr;
+    EXPECT_EQ(owner->status, 0) << rig.ownerLog();
+    EXPECT_NE(rig.ownerLog().find("vazadar: url: toggle"), std::string::npos);
+    EXPECT_NE(rig.ownerLog().find("signal 15: released, exiting"), std::string::npos) << rig.ownerLog();
     EXPECT_TRUE(rig.simShows("left=native right=native")) << "the simulator sees its page buttons restored";
 
     SingleInstanceGate gate(rig.instanceFolder(), [] { return false; });
     EXPECT_TRUE(gate.claim()) << "the lock ended with the owner";
+}
+
+// The README's main road: take the keypad over with a URL, post a Claude Code permission
+// request on the hook socket, press its key on the simulator, hand the keypad back.
+TEST(VazadarProgram, TheReadmeMainRoadWithAFakeClaudeOnThePath) {
+    ProgramRig rig;
+    const auto fakeClaude = rig.root() / "bin" / "claude";
+    writeFile(fakeClaude, "#!/bin/sh\necho \"$@\" >> \"$HOME/claude-calls\"\necho '2.1.0 (Claude Code)'\n",
+              fs::perms::owner_all);
+    rig.startSimulator();
+    rig.startOwner();
+
+    auto on = rig.run({"vazadar://on"});
+    ASSERT_TRUE(on.has_value());
+    EXPECT_EQ(on->status, 0);
+    ASSERT_TRUE(rig.simShows("left=diverted right=diverted"));
+    const auto png = fs::path(rig.simSocket().string() + ".png");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(png); }));
+    const auto emptyPanel = readFile(png);
+
+    const auto token = PreferencesStore(rig.root() / "config" / "Vazadar" / "preferences.json")
+                           .string(VazadarSettingsKey::hookToken)
+                           .value_or("");
+    ASSERT_FALSE(token.empty());
+    const auto hookSocket = rig.root() / "data" / "Vazadar" / "run" / "hooks.sock";
+    ASSERT_TRUE(fs::exists(hookSocket));
+    ChildProcess curl("/usr/bin/curl",
+                      {"curl", "-s", "-m", "60", "--unix-socket", hookSocket.string(), "-H",
+                       "Content-Type: application/json", "--data",
+                       R"({"session_id":"road-1","tool_name":"Bash","tool_input":{"command":"ls -la /tmp"}})",
+                       "http://localhost/h/" + token + "/PermissionRequest?wait=1"},
+                      {});
+    // The control route's status says when the request waits; then the panel shows it.
+    const auto status = [&] {
+        ProcessRunRequest request;
+        request.executable = "/usr/bin/curl";
+        request.arguments = {"-s", "-m", "10", "--unix-socket", hookSocket.string(),
+                             "http://localhost/c/" + token + "/status"};
+        auto output = ProcessRunner::runBlocking(request);
+        return output ? output->stdout : std::string();
+    };
+    EXPECT_TRUE(waitFor([&] { return status().find(R"("sessions":1,"waiting":1)") != std::string::npos; }))
+        << status();
+    EXPECT_TRUE(waitFor([&] { return readFile(png) != emptyPanel; })) << "the request reached the keys";
+
+    // A key whose session just arrived still answers for what it showed before, for a moment.
+    EXPECT_TRUE(waitFor([&] {
+        rig.sim("press 0");
+        return rig.ownerLog().find("tap key 1: claude-code/local/road-1") != std::string::npos;
+    })) << rig.ownerLog();
+    auto off = rig.run({"vazadar:off"});
+    ASSERT_TRUE(off.has_value());
+    EXPECT_TRUE(rig.simShows("left=native right=native"));
+
+    auto owner = rig.stopOwner();
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->status, 0) << rig.ownerLog();
 }
