@@ -7,7 +7,7 @@ namespace vazadar {
 QRect SurfacePlacement::under(const QRect& anchor, const QRect& visible, QSize content, int minimumWidth) {
     const int width = std::min(visible.width(), std::max(content.width(), minimumWidth));
     const int height = std::min(visible.height(), std::max(content.height(), 1));
-    int x = anchor.center().x() - width / 2;
+    int x = anchor.x() + anchor.width() / 2 - width / 2;
     x = std::max(x, visible.left());
     x = std::min(x, visible.left() + visible.width() - width);
     // Y grows downwards: hang from the anchor's bottom, or sit on its top when a panel at
