@@ -11,9 +11,16 @@
 
 namespace vazadar {
 
-KeypadOverlayPanel::KeypadOverlayPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus) {
+namespace {
+// Wayland lets only a popup place itself under the tray; elsewhere a tool window that floats.
+Qt::WindowFlags panelFlags() {
+    const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (QGuiApplication::platformName().startsWith("wayland")) return Qt::Popup | common;
+    return Qt::Tool | Qt::WindowStaysOnTopHint | common;
+}
+}  // namespace
+
+KeypadOverlayPanel::KeypadOverlayPanel() : QWidget(nullptr, panelFlags()) {
     setObjectName("VazadarKeypadOverlay");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,9 @@
 #include "Vazadar/VazadarUI/Shell/StatusItemController.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -11,6 +14,7 @@
 #include "Vazadar/VazadarUI/Tray/MenuGlyph.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "VazadarPlatform/X11/X11PointerPresses.hpp"
 
 namespace vazadar {
 
@@ -91,6 +95,7 @@ StatusItemController::StatusItemController(std::shared_ptr<AppController> contro
 
 StatusItemController::~StatusItemController() {
     *alive_ = false;
+    stopWatchingClicks();
     controller_->removeChangeObserver(changeObserver_);
     controller_->setOnAttentionChange(nullptr);
     if (outsideClicks_) qApp->removeEventFilter(outsideClicks_.get());
@@ -166,6 +171,46 @@ void StatusItemController::toggleKeypadOverlay() {
     overlay_->position(anchor());
     surfaces_.overlayShown();
     overlay_->present();
+    watchClicksElsewhere();
+}
+
+void StatusItemController::watchClicksElsewhere() {
+    if (pointer_ || QGuiApplication::platformName() != "xcb") return;
+    auto connected = X11PointerPresses::connect();
+    if (!connected) {
+        if (!pointerUnavailableLogged_)
+            AppLog::info("overlay: clicks in other applications cannot be seen (status " +
+                         std::to_string(connected.error()) + ")");
+        pointerUnavailableLogged_ = true;
+        return;
+    }
+    pointer_ = std::move(*connected);
+    auto notifier = std::make_unique<QSocketNotifier>(pointer_->fd(), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [weak = std::weak_ptr<bool>(alive_), this] {
+        if (weak.lock()) clicksElsewhere();
+    });
+    pointerNotifier_ = std::move(notifier);
+    clicksElsewhere();  // events that arrived before the notifier
+}
+
+void StatusItemController::clicksElsewhere() {
+    if (!pointer_ || !overlay_) return;
+    const double scale = overlay_->devicePixelRatioF();
+    bool outside = false;
+    for (const auto& press : pointer_->readPresses()) {
+        const QPoint point(static_cast<int>(press.x / scale), static_cast<int>(press.y / scale));
+        if (!overlay_->frameGeometry().contains(point)) outside = true;
+    }
+    // Not inside the notifier's own signal: closing removes the notifier.
+    if (outside)
+        QTimer::singleShot(0, [weak = std::weak_ptr<bool>(alive_), this] {
+            if (weak.lock()) closeKeypadOverlay();
+        });
+}
+
+void StatusItemController::stopWatchingClicks() {
+    pointerNotifier_.reset();
+    pointer_.reset();
 }
 
 void StatusItemController::closeKeypadOverlay() {
@@ -174,6 +219,7 @@ void StatusItemController::closeKeypadOverlay() {
         return;
     }
     overlay_->hide();
+    stopWatchingClicks();
     surfaces_.overlayClosed();
 }
 

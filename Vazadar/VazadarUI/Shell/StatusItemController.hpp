@@ -16,6 +16,7 @@ namespace vazadar {
 
 class AppController;
 class KeypadOverlayPanel;
+class X11PointerPresses;
 class PopoverWindow;
 
 class StatusItemController {
@@ -49,12 +50,19 @@ private:
     void setPopoverVisible(bool visible);
     void popoverClosed();
     QRect anchor() const;
+    // Clicks in other applications close the overlay (X11: raw pointer presses on the root).
+    void watchClicksElsewhere();
+    void stopWatchingClicks();
+    void clicksElsewhere();
 
     std::shared_ptr<AppController> controller_;
     std::unique_ptr<TrayBackend> tray_;
     std::unique_ptr<PopoverWindow> popover_;
     std::unique_ptr<KeypadOverlayPanel> overlay_;
     std::unique_ptr<QObject> outsideClicks_;
+    std::unique_ptr<X11PointerPresses> pointer_;
+    std::unique_ptr<QObject> pointerNotifier_;
+    bool pointerUnavailableLogged_ = false;
     PopoverSurfaces surfaces_;
     TrayIconState lastState_;
     bool drawn_ = false;
