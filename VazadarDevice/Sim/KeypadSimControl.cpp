@@ -5,6 +5,7 @@
 
 #include "VazadarPlatform/Net/UnixSocketLines.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -57,6 +58,7 @@ std::string KeypadSimControl::status(KeypadSim& sim) {
 }
 
 void KeypadSimControl::serve(std::shared_ptr<UniqueFD> fd) {
+    VAZADAR_DCHECK_ON(queue_);
     auto lines = UnixSocketLines::receive(fd->get(), maximumRequestBytes, ioTimeout);
     if (!lines || lines->empty()) return;
     std::istringstream words(lines->front());

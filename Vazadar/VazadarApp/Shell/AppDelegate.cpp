@@ -131,10 +131,13 @@ void AppDelegate::launchOwner() {
     if (environment_.makeSurfaces) surfaces_ = environment_.makeSurfaces(controller_);
     registerHotKeys();
     preferencesObserver_ = controller_->prefs().defaults->addObserver(
-        [main = environment_.main, weak = std::weak_ptr<bool>(alive_), this](const std::string&) {
-            main->post([weak, this] {
+        [main = environment_.main, weak = std::weak_ptr<bool>(alive_), this](const std::string& key) {
+            // Settings that move the window frame or the like change often; only the hot keys'
+            // own settings register them again.
+            const bool hotKeys = key == AppPrefs::toggleHotKeyKey || key == AppPrefs::menuHotKeyKey;
+            main->post([weak, this, hotKeys] {
                 if (!weak.lock()) return;
-                registerHotKeys();
+                if (hotKeys) registerHotKeys();
                 if (surfaces_) surfaces_->refresh();
             });
         });

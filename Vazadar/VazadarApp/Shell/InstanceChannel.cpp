@@ -4,6 +4,7 @@
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarPlatform/Net/UnixSocketLines.hpp"
 #include "VazadarPlatform/Net/UnixSocketListener.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -34,6 +35,7 @@ InstanceChannel::~InstanceChannel() {
 }
 
 void InstanceChannel::receive(int fd) {
+    VAZADAR_DCHECK_ON(queue_);
     auto lines = UnixSocketLines::receive(fd, maximumMessageBytes, receiveTimeout);
     if (!lines) {
         AppLog::info("instance channel: " + lines.error());

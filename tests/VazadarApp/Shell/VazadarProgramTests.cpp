@@ -245,3 +245,18 @@ TEST(VazadarProgram, TheReadmeMainRoadWithAFakeClaudeOnThePath) {
     ASSERT_TRUE(owner.has_value());
     EXPECT_EQ(owner->status, 0) << rig.ownerLog();
 }
+
+TEST(VazadarProgram, TheOwnerActsOnItsOwnURLsAndAnswersTheUpdateHandshake) {
+    ProgramRig rig;
+    const auto updates = rig.root() / "data" / "Vazadar" / "Updates";
+    fs::create_directories(updates);
+    rig.startSimulator();
+    rig.startOwner({"--update-ack", (updates / "launched-42").string(), "vazadar://on"});
+    EXPECT_TRUE(rig.simShows("left=diverted right=diverted"));
+    EXPECT_TRUE(waitFor([&] { return fs::exists(updates / "launched-42"); }));
+    EXPECT_EQ(readFile(updates / "launched-42"), "launched");
+    auto owner = rig.stopOwner();
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->status, 0) << rig.ownerLog();
+    EXPECT_NE(rig.ownerLog().find("vazadar: url: on"), std::string::npos);
+}
