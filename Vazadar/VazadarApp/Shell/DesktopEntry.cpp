@@ -5,12 +5,38 @@
 namespace vazadar {
 
 namespace {
+
 std::string trimmed(const std::string& text) {
     auto begin = text.find_first_not_of(" \t\r");
     if (begin == std::string::npos) return {};
     auto end = text.find_last_not_of(" \t\r");
     return text.substr(begin, end - begin + 1);
 }
+
+// The string escapes every value may hold (\\, \s, \n, \t, \r); other backslashes are left
+// for the Exec quoting.
+std::string unescapedValue(const std::string& value) {
+    std::string result;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            result += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case '\\': result += '\\'; break;
+        case 's': result += ' '; break;
+        case 'n': result += '\n'; break;
+        case 't': result += '\t'; break;
+        case 'r': result += '\r'; break;
+        default:
+            result += '\\';
+            result += value[i];
+            break;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string DesktopEntry::text() const {
@@ -46,22 +72,28 @@ DesktopEntry DesktopEntry::parse(const std::string& text) {
 }
 
 std::string DesktopEntry::quoteExecArgument(const std::string& argument) {
-    std::string result = "\"";
+    // The Exec quoting first, then the string escape of every value (a backslash twice).
+    std::string quoted = "\"";
     for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') result += '\\';
-        if (c == '%') result += '%';
-        result += c;
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
     }
-    return result + "\"";
+    quoted += "\"";
+    std::string escaped;
+    for (char c : quoted) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
 }
 
 std::optional<std::string> DesktopEntry::execProgram(const std::string& exec) {
-    auto line = trimmed(exec);
+    const auto line = trimmed(unescapedValue(exec));
     if (line.empty()) return std::nullopt;
     std::string program;
     if (line.front() != '"') {
-        auto end = line.find(' ');
-        program = line.substr(0, end);
+        program = line.substr(0, line.find(' '));
     } else {
         for (size_t i = 1; i < line.size() && line[i] != '"'; ++i) {
             if (line[i] == '\\' && i + 1 < line.size()) ++i;

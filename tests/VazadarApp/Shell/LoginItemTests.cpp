@@ -114,6 +114,8 @@ TEST(DesktopEntry, ExecArgumentsSurviveQuotingAndParsing) {
         EXPECT_EQ(parsed.value("Exec"), exec);
         EXPECT_EQ(DesktopEntry::execProgram(*parsed.value("Exec")), path);
     }
+    EXPECT_EQ(DesktopEntry::quoteExecArgument("/a\\b"), R"("/a\\\\b")") << "Exec quoting, then the value's own escape";
+    EXPECT_EQ(DesktopEntry::execProgram(R"("/opt/my\sapps/\"v\"" %u)"), "/opt/my apps/\"v\"");
     EXPECT_EQ(DesktopEntry::execProgram("/usr/bin/vazadar --flag"), "/usr/bin/vazadar");
     EXPECT_EQ(DesktopEntry::execProgram("  "), std::nullopt);
 }
