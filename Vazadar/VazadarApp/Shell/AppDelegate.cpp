@@ -132,12 +132,12 @@ void AppDelegate::launchOwner() {
     registerHotKeys();
     preferencesObserver_ = controller_->prefs().defaults->addObserver(
         [main = environment_.main, weak = std::weak_ptr<bool>(alive_), this](const std::string& key) {
-            // Settings that move the window frame or the like change often; only the hot keys'
-            // own settings register them again.
-            const bool hotKeys = key == AppPrefs::toggleHotKeyKey || key == AppPrefs::menuHotKeyKey;
-            main->post([weak, this, hotKeys] {
+            const bool hotKeySetting = key == AppPrefs::toggleHotKeyKey || key == AppPrefs::menuHotKeyKey;
+            main->post([weak, this, hotKeySetting] {
                 if (!weak.lock()) return;
-                if (hotKeys) registerHotKeys();
+                // Every change registers them again (one taken by another client may be free
+                // now), unless there is no display to register them on.
+                if (hotKeySetting || (hotKeys_ && hotKeys_->isListening())) registerHotKeys();
                 if (surfaces_) surfaces_->refresh();
             });
         });

@@ -29,14 +29,15 @@ void centre(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-// Stores the settings window's geometry after each move or resize.
+// Stores the settings window's geometry when it is hidden or closed, and after a resize.
 class FrameSaver final : public QObject {
 public:
     FrameSaver(QWidget* window, std::shared_ptr<PreferencesStore> defaults)
         : window_(window), defaults_(std::move(defaults)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            window_->isVisible())
+        const auto type = event->type();
+        if (watched == window_ && (type == QEvent::Hide || type == QEvent::Close ||
+                                   (type == QEvent::Resize && window_->isVisible())))
             defaults_->set(WindowOpeners::settingsFrameKey, window_->saveGeometry().toBase64().toStdString());
         return false;
     }
@@ -52,7 +53,10 @@ WindowOpeners::WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::fu
     : defaults_(std::move(defaults)), closeSurfaces_(std::move(closeSurfaces)) {}
 
 WindowOpeners::~WindowOpeners() {
-    if (settings_ && settingsFrameSaver_) settings_->removeEventFilter(settingsFrameSaver_.get());
+    if (!settings_ || !settingsFrameSaver_) return;
+    settings_->removeEventFilter(settingsFrameSaver_.get());
+    if (settings_->isVisible())
+        defaults_->set(settingsFrameKey, settings_->saveGeometry().toBase64().toStdString());
 }
 
 void WindowOpeners::bringToFront(QWidget& window) {
