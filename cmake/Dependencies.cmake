@@ -20,6 +20,8 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
 pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
+# Clicks anywhere on the display (XInput 2 raw events), for the keypad overlay.
+pkg_check_modules(XI REQUIRED IMPORTED_TARGET x11 xi)
 # Window activation (EWMH) and the accessibility bus (AT-SPI).
 pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb-ewmh)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)

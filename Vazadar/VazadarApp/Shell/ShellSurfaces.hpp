@@ -1,0 +1,29 @@
+#pragma once
+// What the shell's logic asks of the user interface: the tray popover, the keypad overlay
+// and the windows. Implemented with Qt in VazadarUI; main thread only.
+#include <optional>
+#include <string>
+
+namespace vazadar {
+
+class ShellSurfaces {
+public:
+    // Focus of the keypad settings page.
+    enum class DeviceFocus { keypad, phone };
+
+    virtual ~ShellSurfaces() = default;
+
+    // Shows the tray popover (closing the overlay first).
+    virtual void showPopover() = 0;
+    // Shows the keypad overlay, or closes both popover surfaces when either is visible.
+    virtual void toggleKeypadOverlay() = 0;
+    // Opens the settings window; no tab and no device keep its current selection.
+    virtual void openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) = 0;
+    virtual void showOnboarding() = 0;
+    // Brings the application's windows forward.
+    virtual void activate() = 0;
+    // Redraws the tray icon after the hot keys' or other settings changed.
+    virtual void refresh() = 0;
+};
+
+}  // namespace vazadar

@@ -1,0 +1,18 @@
+#include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+
+namespace vazadar {
+
+QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray)
+    : statusItem_(std::make_unique<StatusItemController>(controller, std::move(tray))),
+      windows_(std::make_unique<WindowOpeners>(controller->prefs().defaults, [this] {
+          statusItem_->closePopover();
+          statusItem_->closeKeypadOverlay();
+      })) {}
+
+void QtShellSurfaces::openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) {
+    windows_->openSettingsWindow(std::move(tab), device);
+}
+
+}  // namespace vazadar

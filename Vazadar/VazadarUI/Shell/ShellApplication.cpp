@@ -1,0 +1,63 @@
+#include "Vazadar/VazadarUI/Shell/ShellApplication.hpp"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Shell/AppDelegate.hpp"
+#include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
+#include "Vazadar/VazadarUI/Shell/QtTrayBackend.hpp"
+#include "Vazadar/VazadarUI/Tasks/QtMainQueue.hpp"
+#include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::shared_ptr<AppController> makeController(const std::shared_ptr<MainQueue>& main) {
+    AppController::Arguments arguments;
+    arguments.defaults = PreferencesStore::standard();
+    arguments.mainQueue = main;
+    if (const char* sim = std::getenv("VAZADAR_KEYPAD_SIM"); sim && *sim) {
+        std::weak_ptr<PreferencesStore> store = arguments.defaults;
+        arguments.device = KeypadDeviceFactory::makeSimulated(sim, [store]() -> std::optional<int64_t> {
+            if (auto s = store.lock()) return s->integer(VazadarSettingsKey::targetFPS);
+            return std::nullopt;
+        });
+        AppLog::info(std::string("keypad: the simulator at ") + sim);
+    }
+    return AppController::create(std::move(arguments));
+}
+
+}  // namespace
+
+int ShellApplication::run(int argc, char** argv, const std::vector<std::string>& arguments) {
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    application.setApplicationName("Vazadar");
+    application.setQuitOnLastWindowClosed(false);
+    auto main = std::make_shared<QtMainQueue>();
+
+    AppDelegate::Environment environment;
+    environment.main = main;
+    environment.arguments = arguments;
+    environment.instanceDirectory = AppPaths::runtimeDirectory();
+    environment.makeController = [main] { return makeController(main); };
+    environment.makeSurfaces = [](const std::shared_ptr<AppController>& controller) -> std::unique_ptr<ShellSurfaces> {
+        return std::make_unique<QtShellSurfaces>(controller, std::make_unique<QtTrayBackend>());
+    };
+    environment.terminate = [] { QCoreApplication::quit(); };
+    environment.registerSchemeHandler = std::getenv("VAZADAR_NO_URL_HANDLER") == nullptr;
+    AppDelegate delegate(std::move(environment));
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
+    QTimer::singleShot(0, [&delegate] { delegate.didFinishLaunching(); });
+    return application.exec();
+}
+
+}  // namespace vazadar

@@ -1,0 +1,118 @@
+#include "Vazadar/VazadarUI/Shell/WindowOpeners.hpp"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vazadar {
+
+namespace {
+
+std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& placeholder) {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* label = new QLabel(placeholder, window.get());
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return window;
+}
+
+void centre(QWidget& window) {
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    auto frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+// Stores the settings window's geometry when it is hidden or closed, and after a resize.
+class FrameSaver final : public QObject {
+public:
+    FrameSaver(QWidget* window, std::shared_ptr<PreferencesStore> defaults)
+        : window_(window), defaults_(std::move(defaults)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (watched == window_ && (type == QEvent::Hide || type == QEvent::Close ||
+                                   (type == QEvent::Resize && window_->isVisible())))
+            defaults_->set(WindowOpeners::settingsFrameKey, window_->saveGeometry().toBase64().toStdString());
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::shared_ptr<PreferencesStore> defaults_;
+};
+
+}  // namespace
+
+WindowOpeners::WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::function<void()> closeSurfaces)
+    : defaults_(std::move(defaults)), closeSurfaces_(std::move(closeSurfaces)) {}
+
+WindowOpeners::~WindowOpeners() {
+    if (!settings_ || !settingsFrameSaver_) return;
+    settings_->removeEventFilter(settingsFrameSaver_.get());
+    if (settings_->isVisible())
+        defaults_->set(settingsFrameKey, settings_->saveGeometry().toBase64().toStdString());
+}
+
+void WindowOpeners::bringToFront(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WindowOpeners::showOnboardingWindow() {
+    closeSurfaces_();
+    if (!welcome_) {
+        // Seam: the onboarding flow replaces this placeholder.
+        welcome_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar");
+        welcome_->adjustSize();
+        centre(*welcome_);
+    }
+    bringToFront(*welcome_);
+}
+
+void WindowOpeners::openSettingsWindow(std::optional<std::string> tab,
+                                       std::optional<ShellSurfaces::DeviceFocus> device) {
+    closeSurfaces_();
+    if (tab) settingsTab_ = std::move(tab);
+    if (device) settingsDevice_ = device;
+    if (!settings_) {
+        // Seam: the settings pages replace this placeholder.
+        settings_ = makeWindow("Vazadar Settings", "Vazadar Settings");
+        settings_->setMinimumSize(1000, 590);
+        settings_->resize(1040, 820);
+        centre(*settings_);
+        if (auto saved = defaults_->string(settingsFrameKey))
+            settings_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*saved)));
+        settingsFrameSaver_ = std::make_unique<FrameSaver>(settings_.get(), defaults_);
+        settings_->installEventFilter(settingsFrameSaver_.get());
+    }
+    bringToFront(*settings_);
+}
+
+void WindowOpeners::openFeedbackWindow() {
+    closeSurfaces_();
+    if (!feedback_) {
+        // Seam: the feedback form replaces this placeholder.
+        feedback_ = makeWindow("Vazadar Feedback", "Vazadar Feedback");
+        feedback_->adjustSize();
+        centre(*feedback_);
+    }
+    bringToFront(*feedback_);
+}
+
+void WindowOpeners::openAcknowledgementsWindow() {
+    if (!acknowledgements_) {
+        acknowledgements_ = makeWindow("Acknowledgements", "Acknowledgements");
+        acknowledgements_->resize(620, 560);
+        centre(*acknowledgements_);
+    }
+    bringToFront(*acknowledgements_);
+}
+
+}  // namespace vazadar

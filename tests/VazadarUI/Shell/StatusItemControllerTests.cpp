@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
+#include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
+#include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
+#include "Vazadar/VazadarUI/Shell/StatusItemController.hpp"
+#include "Vazadar/VazadarUI/Shell/WindowOpeners.hpp"
+#include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/VazadarUI/QtTestApplication.hpp"
+
+using namespace vazadar;
+using namespace vazadar::testing;
+
+namespace {
+
+// The tray host as the status item sees it: what it was given.
+class RecordingTray final : public TrayBackend {
+public:
+    explicit RecordingTray(bool available) : available_(available) {}
+    bool available() const override { return available_; }
+    void show() override { ++shows; }
+    void setIcon(const QIcon& icon) override {
+        ++icons;
+        lastIcon = icon;
+    }
+    void setToolTip(const QString& text) override { toolTip = text.toStdString(); }
+    QRect geometry() const override { return QRect(900, 0, 22, 22); }
+    void setOnActivated(std::function<void()> handler) override { click = std::move(handler); }
+
+    int shows = 0;
+    int icons = 0;
+    QIcon lastIcon;
+    std::string toolTip;
+    std::function<void()> click;
+
+private:
+    bool available_;
+};
+
+struct ShellRig {
+    explicit ShellRig(bool trayAvailable = true) {
+        qtTestApplication();
+        rig.make();
+        auto recording = std::make_unique<RecordingTray>(trayAvailable);
+        tray = recording.get();
+        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording));
+    }
+    ~ShellRig() {
+        surfaces.reset();
+        QCoreApplication::processEvents();
+    }
+    StatusItemController& item() { return surfaces->statusItem(); }
+
+    ControllerRig rig;
+    RecordingTray* tray = nullptr;
+    std::unique_ptr<QtShellSurfaces> surfaces;
+};
+
+}  // namespace
+
+TEST(StatusItemController, DrawsTheIconOnlyWhenItsModeOrCountChanges) {
+    ShellRig shell;
+    EXPECT_EQ(shell.tray->shows, 1);
+    EXPECT_EQ(shell.tray->icons, 1);
+    EXPECT_EQ(shell.tray->toolTip, "Vazadar: keypad released");
+
+    shell.item().refresh();
+    EXPECT_EQ(shell.tray->icons, 1) << "nothing changed, nothing redrawn";
+
+    shell.rig.controller->start();
+    ASSERT_TRUE(shell.rig.seized());
+    ASSERT_TRUE(shell.rig.runUntil([&] { return shell.tray->toolTip == "Vazadar: in control"; }));
+    EXPECT_EQ(shell.tray->icons, 2);
+    EXPECT_EQ(shell.item().iconState().mode, TrayIconState::Mode::normal);
+
+    shell.rig.defaults->set(AppPrefs::menuBarWaitingCountKey, true);
+    shell.item().refresh();
+    EXPECT_EQ(shell.tray->icons, 2) << "the count shows only while a session waits";
+}
+
+TEST(StatusItemController, NoTrayStillRunsAndShowsNothing) {
+    ShellRig shell(false);
+    EXPECT_EQ(shell.tray->shows, 0);
+    EXPECT_EQ(shell.tray->toolTip, "Vazadar: keypad released");
+}
+
+TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
+    ShellRig shell;
+    auto& item = shell.item();
+    auto& controller = *shell.rig.controller;
+
+    shell.tray->click();
+    EXPECT_TRUE(item.popoverVisible());
+    EXPECT_EQ(controller.previewClients(), 1);
+    shell.tray->click();
+    EXPECT_FALSE(item.popoverVisible());
+    EXPECT_EQ(controller.previewClients(), 0);
+
+    item.toggleKeypadOverlay();
+    EXPECT_TRUE(item.overlayVisible());
+    EXPECT_EQ(controller.previewClients(), 1);
+    item.showPopover();
+    EXPECT_FALSE(item.overlayVisible());
+    EXPECT_TRUE(item.popoverVisible());
+    EXPECT_EQ(controller.previewClients(), 1) << "one appearance reported once";
+
+    item.toggleKeypadOverlay();
+    EXPECT_FALSE(item.popoverVisible()) << "toggling with the popover open closes both";
+    EXPECT_FALSE(item.overlayVisible());
+    EXPECT_EQ(controller.previewClients(), 0);
+
+    item.toggleKeypadOverlay();
+    EXPECT_TRUE(item.overlayVisible());
+    EXPECT_TRUE(item.overlay()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(item.overlay()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_GE(item.overlay()->width(), KeypadOverlayPanel::minimumWidth);
+
+    shell.surfaces->openSettings(std::nullopt, std::nullopt);
+    EXPECT_FALSE(item.overlayVisible()) << "a window opener closes the popover surfaces first";
+    EXPECT_EQ(controller.previewClients(), 0);
+}
+
+TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
+    ShellRig shell;
+    shell.rig.defaults->set(VazadarSettingsKey::hideOnClickElsewhere, false);
+    shell.item().showPopover();
+    auto* popover = shell.item().popover();
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_NE(popover->windowType(), Qt::Popup);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popover, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(shell.rig.controller->previewClients(), 0);
+}
+
+TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
+    ShellRig shell;
+    auto& windows = shell.surfaces->windows();
+    windows.openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone);
+    auto* first = windows.settingsWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "Vazadar Settings");
+    EXPECT_EQ(first->minimumSize(), QSize(1000, 590));
+    windows.openSettingsWindow(std::nullopt, std::nullopt);
+    EXPECT_EQ(windows.settingsWindow(), first);
+    EXPECT_EQ(windows.settingsTab(), "keypad") << "no tab keeps the selection";
+
+    first->resize(1200, 700);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shell.rig.defaults->string(WindowOpeners::settingsFrameKey).has_value());
+
+    WindowOpeners again(shell.rig.defaults, [] {});
+    again.openSettingsWindow(std::nullopt, std::nullopt);
+    EXPECT_EQ(again.settingsWindow()->size(), QSize(1200, 700));
+
+    first->close();
+    EXPECT_EQ(windows.settingsWindow(), first) << "closing hides the window; it is kept";
+}
