@@ -570,9 +570,10 @@ void AppController::presentBackgroundSessionsPromptIfNeeded() {
     static constexpr std::string_view shownKey = "vazadar.app.backgroundSessionsPromptShown";
     if (defaults_->boolean(Key::showBackgroundSessions).value_or(false)) return;
     if (defaults_->boolean(shownKey).value_or(false)) return;
+    // Nobody to ask (no screen): the question waits for a run that can show it.
+    if (!presentBackgroundSessionsPrompt_) return;
     defaults_->set(shownKey, true);
     AppLog::log("sessions: Claude Code background sessions hidden; asking once whether to show them");
-    if (!presentBackgroundSessionsPrompt_) return;
     BackgroundSessionsPrompt prompt{
         "Show background sessions?",
         "Claude Code is running sessions in the background, from agent view or claude --bg. Vazadar can show them on "

@@ -1,12 +1,14 @@
 #include "Vazadar/VazadarUI/Shell/ShellApplication.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdlib>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Shell/AppDelegate.hpp"
+#include "Vazadar/VazadarUI/Prompts/BackgroundSessionsAlert.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "Vazadar/VazadarUI/Shell/QtTrayBackend.hpp"
 #include "Vazadar/VazadarUI/Tasks/QtMainQueue.hpp"
@@ -31,7 +33,11 @@ std::shared_ptr<AppController> makeController(const std::shared_ptr<MainQueue>& 
         });
         AppLog::info(std::string("keypad: the simulator at ") + sim);
     }
-    return AppController::create(std::move(arguments));
+    auto controller = AppController::create(std::move(arguments));
+    // Without a screen nobody could answer the alert; the question then stays unasked.
+    if (QGuiApplication::platformName() != "offscreen")
+        controller->setBackgroundSessionsPresenter(BackgroundSessionsAlert::presenter(main));
+    return controller;
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ TEST(AppControllerSessions, OnlyASubagentFocusIsReplannedWhenItsSubagentLeaves) 
 TEST(AppControllerSessions, TheBackgroundSessionsQuestionIsAskedOnceAndItsAnswerTurnsThemOn) {
     ControllerRig rig;
     auto& controller = rig.make();
+    // With nothing to show it on, the question is kept for a later run.
+    controller.presentBackgroundSessionsPromptIfNeeded();
+    EXPECT_EQ(rig.defaults->boolean("vazadar.app.backgroundSessionsPromptShown"), std::nullopt);
     std::vector<BackgroundSessionsPrompt> asked;
     std::function<void()> accept;
     controller.setBackgroundSessionsPresenter([&](const BackgroundSessionsPrompt& prompt, std::function<void()> yes) {

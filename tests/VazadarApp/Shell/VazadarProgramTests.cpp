@@ -192,12 +192,23 @@ TEST(VazadarProgram, ASecondInstanceForwardsAToggleAndSignalsHandTheKeypadBack) 
 // The README's main road: take the keypad over with a URL, post a Claude Code permission
 // request on the hook socket, press its key on the simulator, hand the keypad back.
 TEST(VazadarProgram, TheReadmeMainRoadWithAFakeClaudeOnThePath) {
-    ProgramRig rig;
-    const auto fakeClaude = rig.root() / "bin" / "claude";
-    writeFile(fakeClaude, "#!/bin/sh\necho \"$@\" >> \"$HOME/claude-calls\"\necho '2.1.0 (Claude Code)'\n",
+    ProgramRig rig(/*onboarded=*/false);
+    // Where the Claude Code installer puts its command line; it lists no plugins yet.
+    const auto fakeClaude = rig.root() / ".local" / "bin" / "claude";
+    writeFile(fakeClaude,
+              "#!/bin/sh\necho \"$@\" >> \"$HOME/claude-calls\"\n"
+              "if [ \"$2\" = list ]; then echo '[]'; exit 0; fi\necho '2.1.0 (Claude Code)'\n",
               fs::perms::owner_all);
     rig.startSimulator();
     rig.startOwner();
+
+    // A new user's first run installs the Claude Code plugin against the hook socket.
+    const auto approver = rig.root() / "data" / "Vazadar" / "claude-plugin" / "vazadar" / "bin" / "vazadar-approve";
+    EXPECT_TRUE(waitFor([&] { return fs::exists(approver); })) << rig.ownerLog();
+    EXPECT_TRUE(waitFor([&] {
+        return fs::exists(rig.root() / "claude-calls") &&
+               readFile(rig.root() / "claude-calls").find("plugin install vazadar@vazadar") != std::string::npos;
+    }));
 
     auto on = rig.run({"vazadar://on"});
     ASSERT_TRUE(on.has_value());
