@@ -1,12 +1,14 @@
 #pragma once
 // The phone pad service as the application shows it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Services/PadRenderMode.hpp"
 
 namespace vazadar {
 
@@ -21,6 +23,7 @@ struct PhonePadStatus {
     std::set<std::string> relayCapablePhoneIDs;
     std::set<std::string> connectionPhoneIDs;
     std::set<std::string> relayTunnelConnectionIDs;
+    std::map<std::string, PadRenderMode> renderModes;  // as each phone reports it
 
     bool operator==(const PhonePadStatus&) const = default;
 };

@@ -214,6 +214,9 @@ void AppController::installCallbacks() {
         self.plan_ = plan;
         self.changed();
     });
+    callbacks.onLayoutChange = hop<const PadPlan&>([](AppController& self, const PadPlan& plan) {
+        self.keypadSnapshot_ = plan;
+    });
     callbacks.onPreview = hop<const PadImageRef&>([](AppController& self, const PadImageRef&) {
         self.previewFrameTimes_.push_back(Date::now().secondsSinceReferenceDate);
         if (self.previewFrameTimes_.size() > previewFrameTimesKept)
@@ -530,10 +533,21 @@ void AppController::refreshTopicCatalog(bool starting) {
 }
 
 void AppController::applyTopicNavigation(bool resetInput) {
+    if (resetInput) resetKeyInteraction();
     if (auto* topics = dynamic_cast<SessionTopicTracking*>(tracker_.get()))
         topics->applyTopicChange(topicNavigation_.preferences, topicNavigation_.referencedTopicIDs());
-    frameLoop_->setTopics(topicNavigation_.placement(topicCatalog_, sessions_), topicNavigation_.activePage(), sessions_);
-    if (resetInput) resetKeyInteraction();
+    topicPresentation_.reset();
+    if (topicNavigation_.preferences.groupBy != TopicGrouping::none)
+        topicPresentation_ = topicNavigation_.placement(topicCatalog_, sessions_);
+    if (topicPresentation_) {
+        if (topicPresentation_->active.definition.id != pressTopicID_) {
+            topicPressMap_ = KeyPressMap();
+            pressTopicID_ = topicPresentation_->active.definition.id;
+        }
+        topicPressMap_.update(sessions_, Date::now(), topicPresentation_->active.placement);
+    }
+    frameLoop_->setTopics(topicPresentation_, topicPresentation_ ? topicNavigation_.activePage() : frameLoop_->page(),
+                          sessions_);
 }
 
 std::optional<SessionSnapshot> AppController::focusedSession() const {
@@ -598,6 +612,9 @@ bool AppController::shouldWakeLogi() {
 
 void AppController::resetKeyInteraction() {
     if (keyInput_) keyInput_->reset();
+    if (phoneKeyInput_) phoneKeyInput_->reset();
+    activePhoneConnectionID_.reset();
+    activePhoneInputTicket_.reset();
     if (allowHoldRequest_) frameLoop_->setAllowHold(false);
     if (sendHoldState_) frameLoop_->setSendHold(false);
     allowHoldRequest_.reset();

@@ -8,6 +8,7 @@
 #include "VazadarContracts/Services/LockState.hpp"
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+#include "VazadarPlatform/Net/URL.hpp"
 
 namespace vazadar {
 
@@ -26,6 +27,10 @@ struct AppControllerTestConfiguration {
     std::function<bool()> reduceMotion;
     // Seconds on a steady clock, for the guard after a failed automatic takeover.
     std::function<double()> uptime;
+    // Replaces the keypad overlay toggle of a hub hold with topics off.
+    std::function<void()> onToggleOverlay;
+    // Opens a link instead of the desktop's opener; whether it was opened.
+    std::function<bool(const URL&)> openURL;
 };
 
 }  // namespace vazadar

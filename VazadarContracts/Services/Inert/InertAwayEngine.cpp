@@ -12,4 +12,9 @@ void InertAwayEngine::releaseAll(AwayReleaseReason, ServiceCompletion completion
 void InertAwayEngine::sessionRemoved(const std::string&) {}
 void InertAwayEngine::sessionBecameBusy(const std::string&) {}
 
+void InertAwayEngine::receiveAnswer(const JSONValue&, const AuthorizedPhone&, const std::string&, const std::string&,
+                                    ServiceResultCompletion<std::string> completion) {
+    callCompletion(completion, std::string("{}"));
+}
+
 }  // namespace vazadar

@@ -15,6 +15,8 @@ public:
     void releaseAll(AwayReleaseReason reason, ServiceCompletion completion) override;
     void sessionRemoved(const std::string& sessionUID) override;
     void sessionBecameBusy(const std::string& sessionUID) override;
+    void receiveAnswer(const JSONValue& payload, const AuthorizedPhone& phone, const std::string& requestID,
+                       const std::string& nonce, ServiceResultCompletion<std::string> completion) override;
 };
 
 }  // namespace vazadar
