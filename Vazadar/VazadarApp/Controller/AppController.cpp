@@ -178,8 +178,7 @@ void AppController::build() {
                                                  [](const std::string& line) { AppLog::info(line); });
     remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
                                                                           : nullptr);
-    keyInput_ = std::make_unique<KeyInputHandler>(*this, &KeyInputHandler::defaultNow,
-                                                  KeyInputHandler::defaultSchedule(*main_));
+    keyInput_ = std::make_unique<KeyInputHandler>(*this, keyInputNow(), keyInputSchedule());
     installCallbacks();
     refreshTopicCatalog(true);
 }

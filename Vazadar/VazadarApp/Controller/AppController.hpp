@@ -488,6 +488,8 @@ private:
                                 const PendingApprovalInfo& approval, bool allow,
                                 const std::function<void(ApprovalDecisionOutcome)>& completion);
     bool phoneLeaseCurrent() const;
+    KeyInputHandler::Now keyInputNow() const;
+    KeyInputHandler::Schedule keyInputSchedule() const;
     SessionTrackerExtras* trackerExtras() const;
 
     std::optional<std::pair<std::string, PendingApprovalInfo>> denyPressRequest_;

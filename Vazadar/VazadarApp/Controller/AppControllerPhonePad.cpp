@@ -18,11 +18,20 @@ constexpr int testInputEndedStatus = 409;
 KeyInputHandler& AppController::phoneKeyInput() {
     if (!phoneKeyInput_) {
         phoneInputTarget_ = std::make_unique<PhonePadInputTarget>(*this);
-        phoneKeyInput_ = std::make_unique<KeyInputHandler>(*phoneInputTarget_, &KeyInputHandler::defaultNow,
-                                                           KeyInputHandler::defaultSchedule(*main_));
+        phoneKeyInput_ = std::make_unique<KeyInputHandler>(*phoneInputTarget_, keyInputNow(), keyInputSchedule());
         phoneKeyInput_->setInputValidity([this] { return phonePresentationIsCurrent(); });
     }
     return *phoneKeyInput_;
+}
+
+KeyInputHandler::Now AppController::keyInputNow() const {
+    if (testConfiguration_ && testConfiguration_->keyInputNow) return testConfiguration_->keyInputNow;
+    return &KeyInputHandler::defaultNow;
+}
+
+KeyInputHandler::Schedule AppController::keyInputSchedule() const {
+    if (testConfiguration_ && testConfiguration_->keyInputSchedule) return testConfiguration_->keyInputSchedule;
+    return KeyInputHandler::defaultSchedule(*main_);
 }
 
 // MARK: presentation

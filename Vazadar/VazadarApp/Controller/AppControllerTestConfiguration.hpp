@@ -9,6 +9,7 @@
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
+#include "VazadarPlatform/Tasks/MainTimer.hpp"
 
 namespace vazadar {
 
@@ -31,6 +32,10 @@ struct AppControllerTestConfiguration {
     std::function<void()> onToggleOverlay;
     // Opens a link instead of the desktop's opener; whether it was opened.
     std::function<bool(const URL&)> openURL;
+    // The clock and one-shot timers of the key input handlers; none: monotonic time and the
+    // main queue.
+    std::function<double()> keyInputNow;
+    std::function<MainTimer(double seconds, std::function<void()> action)> keyInputSchedule;
 };
 
 }  // namespace vazadar

@@ -35,6 +35,26 @@ public:
     static bool allowHeld(const AppController& c) { return c.allowHoldRequest_.has_value(); }
     static void holdSend(AppController& c, QuestionViewState state) { c.sendHoldState_ = std::move(state); }
     static bool sendHeld(const AppController& c) { return c.sendHoldState_.has_value(); }
+    static bool denyArmed(const AppController& c) { return c.denyPressRequest_.has_value(); }
+    static void completeAllowHold(AppController& c) { c.completeAllowHold(); }
+    static std::optional<Date> presentedQuestionReadyAt(const AppController& c) { return c.presentedQuestionReadyAt(); }
+    static void setActivePhone(AppController& c, std::string connectionID, PadInputTicket ticket) {
+        c.activePhoneConnectionID_ = std::move(connectionID);
+        c.activePhoneInputTicket_ = std::move(ticket);
+    }
+    static void setHardwareContacts(AppController& c, std::set<std::string> contacts) {
+        c.hardwareContacts_ = std::move(contacts);
+    }
+    static void setAway(AppController& c, bool enabled, bool allowed) {
+        c.awayEnabled_ = enabled;
+        c.awayAllowedOnThisMac_ = allowed;
+    }
+    static void setKeysWhileAway(AppController& c, KeysWhileAway keys) { c.keysWhileAway_ = keys; }
+    static bool suspendedForAway(const AppController& c) { return c.frameLoopSuspendedForAway_; }
+    static void setAwayEngine(AppController& c, std::shared_ptr<AwayEngineControlling> engine) {
+        c.awayEngine_ = std::move(engine);
+    }
+    static void setPhonePad(AppController& c, std::shared_ptr<PhonePadServing> pad) { c.phonePad_ = std::move(pad); }
 
 };
 
@@ -59,6 +79,8 @@ struct ControllerRigOptions {
     // The bus of a stand-in logind; none: an address where nothing listens.
     std::optional<std::string> logindBus = std::nullopt;
     std::optional<LockState> lockState = LockState{};
+    // Last changes to the test configuration before the controller is made.
+    std::function<void(AppController::TestConfiguration&)> adjust = nullptr;
 };
 
 class ControllerRig {
@@ -91,6 +113,7 @@ public:
         test.reduceMotion = [] { return false; };
         test.makeRemoteEventStream = options_.remoteStreams;
         test.uptime = [this] { return uptime.load(); };
+        if (options_.adjust) options_.adjust(test);
         arguments.testConfiguration = std::move(test);
         controller = AppController::create(std::move(arguments));
         return *controller;
