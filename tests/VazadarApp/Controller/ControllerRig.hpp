@@ -36,6 +36,7 @@ public:
     static void holdSend(AppController& c, QuestionViewState state) { c.sendHoldState_ = std::move(state); }
     static bool sendHeld(const AppController& c) { return c.sendHoldState_.has_value(); }
     static bool denyArmed(const AppController& c) { return c.denyPressRequest_.has_value(); }
+    static const std::optional<PadPlan>& keypadSnapshot(const AppController& c) { return c.keypadSnapshot_; }
     static void completeAllowHold(AppController& c) { c.completeAllowHold(); }
     static std::optional<Date> presentedQuestionReadyAt(const AppController& c) { return c.presentedQuestionReadyAt(); }
     static void setActivePhone(AppController& c, std::string connectionID, PadInputTicket ticket) {
