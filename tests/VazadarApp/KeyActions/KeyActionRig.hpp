@@ -162,13 +162,25 @@ public:
         return rig.runUntil([&] { return hook.answered(); });
     }
 
+    // What the controller asked the desktop to do.
+    struct Desktop {
+        std::vector<URL> opened;
+        int overlayToggles = 0;
+    };
+
     std::shared_ptr<ManualKeyTimers> timers = std::make_shared<ManualKeyTimers>();
+    std::shared_ptr<Desktop> desktop = std::make_shared<Desktop>();
     ControllerRig rig;
 
 private:
     ControllerRigOptions options() {
         ControllerRigOptions options;
-        options.adjust = [timers = timers](AppController::TestConfiguration& test) {
+        options.adjust = [timers = timers, desktop = desktop](AppController::TestConfiguration& test) {
+            test.openURL = [desktop](const URL& url) {
+                desktop->opened.push_back(url);
+                return true;
+            };
+            test.onToggleOverlay = [desktop] { ++desktop->overlayToggles; };
             test.keyInputNow = [timers] { return timers->now(); };
             test.keyInputSchedule = [timers](double seconds, std::function<void()> action) {
                 return timers->schedule(seconds, std::move(action));
