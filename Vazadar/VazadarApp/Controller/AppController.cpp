@@ -562,6 +562,7 @@ void AppController::setPadMode(const PadMode& mode) {
     if (frameLoop_->padMode() == mode) return;
     resetKeyInteraction();
     frameLoop_->setPadMode(mode);
+    if (demoSceneID_ && !demoFocusCommand_) demoNavigation_ = mode;
 }
 
 void AppController::presentBackgroundSessionsPromptIfNeeded() {

@@ -33,6 +33,7 @@
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
 #include "VazadarContracts/Services/AuthorizedPhone.hpp"
 #include "VazadarContracts/Services/AwayEngineControlling.hpp"
+#include "VazadarContracts/Services/DemoScenePlaying.hpp"
 #include "VazadarContracts/Services/EnrolledRelayRoute.hpp"
 #include "VazadarContracts/Services/PadInputTicket.hpp"
 #include "VazadarContracts/Services/PadRenderMode.hpp"
@@ -292,6 +293,11 @@ public:
     void enrolAccountPhonesForRelay();
     void applyAwayPreferences();
     const PhonePadStatus& phonePadStatus() const { return phonePadStatus_; }
+
+    // Demo scenes on the pad: the player's states and the automation keys.
+    void deliverDemoState(const DemoSceneState& state, const DemoScenePlaying* player);
+    void applyDemoState(const DemoSceneState& state);
+    void applyDemoAutomation();
     const std::optional<std::string>& activePhoneConnectionID() const { return activePhoneConnectionID_; }
 
     // Published state.
@@ -513,6 +519,12 @@ private:
     int64_t awayEndOfTurnWaitSeconds_ = 600;
     std::vector<AgentKind> awayEnabledAgents_;
     std::vector<EnrolledRelayRoute> enrolledRelayRoutes_;
+    std::shared_ptr<DemoScenePlaying> demoPlayer_;
+    int64_t demoPublishRevision_ = 0;
+    std::optional<std::string> demoFocusCommand_;
+    std::optional<PadMode> demoNavigation_;
+    std::optional<std::string> lastDemoCommand_;
+    std::optional<std::string> lastDemoFocusCommand_;
 };
 
 }  // namespace vazadar

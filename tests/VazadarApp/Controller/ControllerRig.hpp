@@ -56,6 +56,9 @@ public:
         c.awayEngine_ = std::move(engine);
     }
     static void setPhonePad(AppController& c, std::shared_ptr<PhonePadServing> pad) { c.phonePad_ = std::move(pad); }
+    static void setDemoPlayer(AppController& c, std::shared_ptr<DemoScenePlaying> player) {
+        c.demoPlayer_ = std::move(player);
+    }
 
 };
 
