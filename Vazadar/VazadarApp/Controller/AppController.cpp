@@ -303,6 +303,7 @@ void AppController::statusTick() {
     if (copy(hookState_, tracker_->hookServerState())) publishPaneHostState();
     copy(hookEndpoint_, tracker_->hookEndpoint());
     adapters_->updateHookHealth();
+    applyDemoAutomation();
     if (any) changed();
 }
 
@@ -999,6 +1000,7 @@ void AppController::applyPreferences() {
     applyFrameTuning();
     if (coreServicesStarted_) applyRemoteHosts();
     if (!adapters_->applyEnabledAgents(adapters_->enabledAgents()).empty()) publishPaneHostState();
+    applyDemoAutomation();
     if (onAttentionChange_) onAttentionChange_();
 }
 

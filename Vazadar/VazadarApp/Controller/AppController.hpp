@@ -238,6 +238,10 @@ public:
     // Key actions: routing, approval availability, decisions and answers.
     void toggleOverlay();
     void toggleTopicPicker();
+    // New topic preferences from the settings window; nothing when they cannot be stored.
+    void applyTopicPreferences(const TopicPreferences& preferences);
+    // The popover's pin: inside a topic only for the slot its row was made for.
+    void setPinned(const SessionSnapshot& session, bool pinned);
     void openEmptyKeyURL(int64_t key);
     bool canAnswerFocusedApproval(bool ignoringDisplayAway) const;
     bool demoApprovalGateOpen() const;

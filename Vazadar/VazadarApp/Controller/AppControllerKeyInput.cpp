@@ -111,6 +111,32 @@ void AppController::toggleTopicPicker() {
     applyTopicNavigation(true);
 }
 
+void AppController::applyTopicPreferences(const TopicPreferences& preferences) {
+    if (!preferences.save(*defaults_)) return;
+    const bool groupingChanged = preferences.groupBy != topicNavigation_.preferences.groupBy;
+    topicNavigation_.applyPreferences(preferences, topicCatalog_);
+    if (groupingChanged) {
+        setPadMode(PadMode::grid());
+        frameLoop_->setPage(topicNavigation_.activePage());
+    }
+    applyTopicNavigation(true);
+}
+
+void AppController::setPinned(const SessionSnapshot& session, bool pinned) {
+    const std::string activeID = topicPresentation_ ? topicPresentation_->active.definition.id : "all";
+    const auto& context = session.topicPinContext;
+    if (context && (context->topicID != activeID || context->navigationRevision != topicNavigation_.revision)) return;
+    if (topicPresentation_ && activeID != "all") {
+        if (!context || context->navigationRevision != topicPresentation_->navigationRevision) return;
+        const auto& slots = topicPresentation_->active.placement.slots;
+        const auto it = slots.find(session.uid());
+        if (it == slots.end() || it->second != context->slot || frameLoop_->page() != context->slot / 8) return;
+        tracker_->applyTopicEdit(session.uid(), context->topicID, context->slot, pinned);
+        return;
+    }
+    tracker_->setPinned(session, pinned);
+}
+
 void AppController::cancelKeyInteractions() {
     resetKeyInteraction();
     allowHoldRequest_.reset();

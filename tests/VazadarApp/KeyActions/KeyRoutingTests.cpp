@@ -173,3 +173,23 @@ TEST(KeyRouting, SubagentViewsOpenOnlyForSessionsWithSubagentsAndCloseBackToThei
     controller.leaveSubagentsView();
     EXPECT_EQ(controller.padMode(), PadMode::focus(parent.uid()));
 }
+
+TEST(KeyRouting, AGroupingChangeFromSettingsClosesThePickerAndReturnsToTheGrid) {
+    KeyActionRig rig;
+    ASSERT_TRUE(TopicPreferences(TopicGrouping::agent, TopicOrderPolicy::fixed, "all").save(*rig.rig.defaults));
+    auto& controller = rig.start();
+    controller.holdHub();
+    ASSERT_TRUE(controller.isTopicPickerOpen());
+    controller.applyTopicPreferences(TopicPreferences(TopicGrouping::project, TopicOrderPolicy::fixed, "all"));
+    EXPECT_FALSE(controller.isTopicPickerOpen());
+    EXPECT_EQ(controller.padMode(), PadMode::grid());
+    EXPECT_EQ(TopicPreferences::load(*rig.rig.defaults).groupBy, TopicGrouping::project);
+    ASSERT_TRUE(controller.topicPresentation().has_value());
+    EXPECT_EQ(controller.topicPresentation()->active.definition.id, "all");
+
+    controller.applyTopicPreferences(TopicPreferences(TopicGrouping::none, TopicOrderPolicy::fixed, "all"));
+    EXPECT_FALSE(controller.topicPresentation().has_value());
+    // Without topics the hub toggles the overlay again.
+    controller.holdHub();
+    EXPECT_EQ(rig.desktop->overlayToggles, 1);
+}
