@@ -277,6 +277,7 @@ void AppController::followHubNavigationTarget(const std::optional<HubNavigationT
     }
     if (!demoSceneID_) trackerExtras()->markRead(chosen.uid());
     setPadMode(PadMode::focus(chosen.uid()));
+    focusedQuestionView(false);
     frameLoop_->noteInput();
 }
 
@@ -318,7 +319,10 @@ void AppController::openSubagentFocus(const std::string& subagentID, int64_t) {
 
 void AppController::leaveSubagentsView() {
     const auto mode = padMode();
-    if (const auto* sub = std::get_if<PadMode::Subagents>(&mode.value)) setPadMode(PadMode::focus(sub->parentUID));
+    if (const auto* sub = std::get_if<PadMode::Subagents>(&mode.value)) {
+        setPadMode(PadMode::focus(sub->parentUID));
+        focusedQuestionView(false);
+    }
 }
 
 void AppController::answerOnComputer() {
@@ -329,8 +333,6 @@ void AppController::answerOnComputer() {
     cancelKeyInteractions();
 }
 
-SessionTrackerExtras* AppController::trackerExtras() const {
-    return dynamic_cast<SessionTrackerExtras*>(tracker_.get());
-}
+SessionTrackerExtras* AppController::trackerExtras() const { return tracker_.get(); }
 
 }  // namespace vazadar
