@@ -56,6 +56,14 @@ public:
         c.awayEngine_ = std::move(engine);
     }
     static void setPhonePad(AppController& c, std::shared_ptr<PhonePadServing> pad) { c.phonePad_ = std::move(pad); }
+    static void startQuestionSend(AppController& c, const std::string& uid, std::string sendID) {
+        c.questionSends_[uid] = std::move(sendID);
+        c.questionPickers_.at(uid).beginSending();
+    }
+    static void questionOutcome(AppController& c, QuestionAnswerOutcome outcome, const std::string& uid,
+                                const std::string& sendID, const std::string& requestID) {
+        c.handleQuestionOutcome(outcome, uid, sendID, requestID, 1);
+    }
     static void setDemoPlayer(AppController& c, std::shared_ptr<DemoScenePlaying> player) {
         c.demoPlayer_ = std::move(player);
     }
