@@ -37,6 +37,10 @@ public:
     // True holds every connected phone but the exempt ones with the reason "locked".
     virtual void setLocked(bool locked, const std::set<std::string>& exemptPhoneIDs) = 0;
     virtual void disconnectAll(const std::string& reason) = 0;
+    // One phone press passed to the controller was handled.
+    virtual void inputHandled() = 0;
+    // Sends the result of an Away answer (JSON with sorted keys) to the connection.
+    virtual void sendAwayAnswerResult(const std::string& connectionID, const std::string& result) = 0;
 };
 
 }  // namespace vazadar

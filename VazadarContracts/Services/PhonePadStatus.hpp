@@ -1,6 +1,7 @@
 #pragma once
 // The phone pad service as the application shows it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Services/PadRenderMode.hpp"
 
 namespace vazadar {
 
@@ -24,6 +26,7 @@ struct PhonePadStatus {
     std::set<std::string> relayCapablePhoneIDs;
     std::set<std::string> connectionPhoneIDs;
     std::set<std::string> relayTunnelConnectionIDs;
+    std::map<std::string, PadRenderMode> renderModes;  // as each phone reports it
 
     bool operator==(const PhonePadStatus&) const = default;
 

@@ -174,8 +174,7 @@ void AppController::build() {
                                                  [](const std::string& line) { AppLog::info(line); });
     remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
                                                                           : nullptr);
-    keyInput_ = std::make_unique<KeyInputHandler>(*this, &KeyInputHandler::defaultNow,
-                                                  KeyInputHandler::defaultSchedule(*main_));
+    keyInput_ = std::make_unique<KeyInputHandler>(*this, keyInputNow(), keyInputSchedule());
     awayIdleTurnTracker_ = testConfiguration_ && testConfiguration_->awayIdleTurnTracker
                                ? testConfiguration_->awayIdleTurnTracker
                                : std::make_shared<InertAwayIdleTurnTracker>();
@@ -315,6 +314,7 @@ void AppController::statusTick() {
     if (copy(hookState_, tracker_->hookServerState())) publishPaneHostState();
     copy(hookEndpoint_, tracker_->hookEndpoint());
     adapters_->updateHookHealth();
+    applyDemoAutomation();
     if (any) changed();
 }
 
@@ -544,10 +544,21 @@ void AppController::refreshTopicCatalog(bool starting) {
 }
 
 void AppController::applyTopicNavigation(bool resetInput) {
+    if (resetInput) resetKeyInteraction();
     if (auto* topics = dynamic_cast<SessionTopicTracking*>(tracker_.get()))
         topics->applyTopicChange(topicNavigation_.preferences, topicNavigation_.referencedTopicIDs());
-    frameLoop_->setTopics(topicNavigation_.placement(topicCatalog_, sessions_), topicNavigation_.activePage(), sessions_);
-    if (resetInput) resetKeyInteraction();
+    topicPresentation_.reset();
+    if (topicNavigation_.preferences.groupBy != TopicGrouping::none)
+        topicPresentation_ = topicNavigation_.placement(topicCatalog_, sessions_);
+    if (topicPresentation_) {
+        if (topicPresentation_->active.definition.id != pressTopicID_) {
+            topicPressMap_ = KeyPressMap();
+            pressTopicID_ = topicPresentation_->active.definition.id;
+        }
+        topicPressMap_.update(sessions_, Date::now(), topicPresentation_->active.placement);
+    }
+    frameLoop_->setTopics(topicPresentation_, topicPresentation_ ? topicNavigation_.activePage() : frameLoop_->page(),
+                          sessions_);
 }
 
 std::optional<SessionSnapshot> AppController::focusedSession() const {
@@ -563,6 +574,7 @@ void AppController::setPadMode(const PadMode& mode) {
     if (frameLoop_->padMode() == mode) return;
     resetKeyInteraction();
     frameLoop_->setPadMode(mode);
+    if (demoSceneID_ && !demoFocusCommand_) demoNavigation_ = mode;
 }
 
 void AppController::presentBackgroundSessionsPromptIfNeeded() {
@@ -613,6 +625,9 @@ bool AppController::shouldWakeLogi() {
 
 void AppController::resetKeyInteraction() {
     if (keyInput_) keyInput_->reset();
+    if (phoneKeyInput_) phoneKeyInput_->reset();
+    activePhoneConnectionID_.reset();
+    activePhoneInputTicket_.reset();
     if (allowHoldRequest_) frameLoop_->setAllowHold(false);
     if (sendHoldState_) frameLoop_->setSendHold(false);
     allowHoldRequest_.reset();
@@ -1008,6 +1023,7 @@ void AppController::applyPreferences() {
     applyFrameTuning();
     if (coreServicesStarted_) applyRemoteHosts();
     if (!adapters_->applyEnabledAgents(adapters_->enabledAgents()).empty()) publishPaneHostState();
+    applyDemoAutomation();
     if (onAttentionChange_) onAttentionChange_();
 }
 

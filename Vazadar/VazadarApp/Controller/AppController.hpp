@@ -20,6 +20,9 @@
 #include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
+#include "Vazadar/VazadarApp/KeyActions/ApprovalAvailability.hpp"
+#include "Vazadar/VazadarApp/KeyActions/PaneFocusRole.hpp"
+#include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
 #include "Vazadar/VazadarApp/Snapshot/KeypadSnapshotInput.hpp"
@@ -31,13 +34,21 @@
 #include "VazadarContracts/Services/AccountControlling.hpp"
 #include "VazadarContracts/Services/AccountPhoneListing.hpp"
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
-#include "VazadarContracts/Services/AwayEngineControlling.hpp"
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
+#include "VazadarContracts/Services/AuthorizedPhone.hpp"
+#include "VazadarContracts/Services/AwayEngineControlling.hpp"
+#include "VazadarContracts/Services/DemoScenePlaying.hpp"
+#include "VazadarContracts/Services/EnrolledRelayRoute.hpp"
+#include "VazadarContracts/Services/PadInputTicket.hpp"
+#include "VazadarContracts/Services/PadRenderMode.hpp"
+#include "VazadarContracts/Services/PanePresentedApproval.hpp"
+#include "VazadarContracts/Services/PanePresentedQuestion.hpp"
 #include "VazadarContracts/Services/PaneEndpointServing.hpp"
 #include "VazadarContracts/Services/PhonePadServing.hpp"
 #include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
 #include "VazadarContracts/Services/TelemetrySample.hpp"
+#include "VazadarContracts/Services/TelemetryRecording.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
 #include "VazadarContracts/Services/UpdateIdleFacts.hpp"
 #include "VazadarContracts/Session/HookEndpoint.hpp"
@@ -48,13 +59,17 @@
 #include "VazadarDevice/Keypad/KeypadDiagnosticsSnapshot.hpp"
 #include "VazadarDevice/Keypad/KeypadProblem.hpp"
 #include "VazadarDevice/Transport/LogiControlBusWaking.hpp"
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "VazadarPlatform/Tasks/MainQueue.hpp"
 #include "VazadarPlatform/Tasks/MainTimer.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 #include "VazadarSessions/Adapter/ActiveControlToken.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
+#include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Layout/PadPlan.hpp"
+#include "VazadarSessions/Layout/QuestionPicker.hpp"
 #include "VazadarSessions/Layout/QuestionViewState.hpp"
 #include "VazadarSessions/Layout/SubagentPressMap.hpp"
 #include "VazadarSessions/Topics/TopicNavigationState.hpp"
@@ -182,22 +197,21 @@ public:
     // Sends the stored brightness (0.3 to 1.0) when it differs from the last sent, or always.
     void applyBrightness(bool force);
 
-    // The keypad's key input target. Rows that decide, answer or tap only log until the key
-    // actions land.
+    // The keypad's key input target.
     bool acceptsKeyInput() const override { return true; }
     bool isFocusMode() const override;
     void noteKeyInput() override;
     std::optional<SessionSnapshot> session(int64_t forKey) const override;
     void handleTap(const std::optional<SessionSnapshot>& session, int64_t key) override;
     void handleHold(const std::optional<SessionSnapshot>& session, int64_t key) override;
-    void holdHub() override;
+    void holdHub() override { toggleOverlay(); }
     void cancelKeyInteractions() override;
     void stepFocus(int64_t step) override;
     void setPage(int64_t step) override;
     void openSubagentsView() override;
     void releaseKeypad() override;
-    bool canAllowFocusedRequest() const override { return false; }
-    bool canDenyFocusedRequest() const override { return false; }
+    bool canAllowFocusedRequest() const override { return canDecide(true); }
+    bool canDenyFocusedRequest() const override { return canDecide(false); }
     bool isSubagentsMode() const override;
     bool isSubagentFocusMode() const override;
     PadMode padMode() const override { return frameLoop_->padMode(); }
@@ -210,27 +224,96 @@ public:
     void leaveSubagentFocus() override;
     std::optional<std::string> subagentID(int64_t forKey) const override;
     void openSubagentFocus(const std::string& subagentID, int64_t key) override;
-    void startAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
+    void startAllowHold() override;
     void endAllowHold() override;
-    void completeAllowHold() override { AppLog::log("keypad decision: allow hold not available yet"); }
-    void armAllowHold() override { AppLog::log("keypad decision: allow hold not armed"); }
-    void beginDenyPress() override {}
-    void clearDenyPress() override {}
-    void denyPresentedRequest() override { AppLog::log("keypad decision: deny not available yet"); }
+    void completeAllowHold() override;
+    void armAllowHold() override;
+    void beginDenyPress() override;
+    void clearDenyPress() override { denyPressRequest_.reset(); }
+    void denyPresentedRequest() override;
     void leaveSubagentsView() override;
-    bool showsQuestion() const override { return false; }
-    std::optional<Date> questionPickAllowedAt() const override { return std::nullopt; }
-    std::optional<QuestionViewState> currentQuestionView() const override { return std::nullopt; }
-    std::optional<Date> questionShownPickAt() const override { return std::nullopt; }
-    bool canSendQuestion() const override { return false; }
-    bool hasSeveralQuestions() const override { return false; }
+    bool showsQuestion() const override;
+    std::optional<Date> questionPickAllowedAt() const override;
+    std::optional<QuestionViewState> currentQuestionView() const override;
+    std::optional<Date> questionShownPickAt() const override;
+    bool canSendQuestion() const override;
+    bool hasSeveralQuestions() const override;
     void pickQuestionOption(int64_t option) override;
-    void advanceQuestion() override {}
-    void beginSendHold() override {}
+    void advanceQuestion() override;
+    void beginSendHold() override;
     void endSendHold() override;
-    void sendQuestionAnswer() override { AppLog::log("keypad answer: sending not available yet"); }
-    void answerOnComputer() override { AppLog::log("keypad answer: answer on computer not available yet"); }
-    void stepQuestion(int64_t) override {}
+    void sendQuestionAnswer() override;
+    void answerOnComputer() override;
+    void stepQuestion(int64_t step) override;
+
+    // Key actions: routing, approval availability, decisions and answers.
+    void toggleOverlay();
+    void toggleTopicPicker();
+    // New topic preferences from the settings window; nothing when they cannot be stored.
+    void applyTopicPreferences(const TopicPreferences& preferences);
+    // The popover's pin: inside a topic only for the slot its row was made for.
+    void setPinned(const SessionSnapshot& session, bool pinned);
+    void openEmptyKeyURL(int64_t key);
+    bool canAnswerFocusedApproval(bool ignoringDisplayAway) const;
+    bool demoApprovalGateOpen() const;
+    bool canDecide(bool allow) const;
+    bool phoneInputAllowed() const;
+    bool canDecideFromPhone(bool allow) const;
+    bool phonePadEnabled() const;
+    // Arms the allow hold on the focused request when `canDecide(allow)` lets it.
+    void beginAllowHold(const std::function<bool(bool)>& canDecide);
+    void dispatchApprovalDecision(const PendingApprovalInfo& request, const std::string& uid, bool allow);
+    // Brings the question picker of the focused session up to date and hands it to the frame loop.
+    std::optional<QuestionPicker> focusedQuestionView(bool resetting);
+    bool canSendFocusedQuestion(std::optional<Date> notBefore, bool ignoringDisplayAway) const;
+    bool canSendFocusedQuestionNow();
+    void sendQuestionAnswer(const SessionSnapshot& session, const QuestionPicker& picker, const std::string& requestID,
+                            const std::string& digest);
+    void showQuestionFeedback(QuestionSendMode mode, const std::string& uid, bool closeAfter);
+    bool keepsQuestionPicker(const std::string& uid, const QuestionViewState& state) const;
+    std::optional<std::string> questionRequestID(const SessionSnapshot& session) const;
+    const std::map<std::string, QuestionPicker>& questionPickers() const { return questionPickers_; }
+    const std::optional<TopicPresentation>& topicPresentation() const { return topicPresentation_; }
+
+    // On-screen and pane decisions and answers.
+    bool decideOnScreen(const SessionSnapshot& shown, bool allow);
+    bool decideOnScreen(const SessionSnapshot& shown, bool allow,
+                        std::function<void(ApprovalDecisionOutcome)> completion);
+    bool decideForPane(const SessionSnapshot& shown, bool allow,
+                       std::function<void(ApprovalDecisionOutcome)> completion);
+    bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers);
+    bool handlePaneDecision(PaneFocusRole role, const std::optional<PanePresentedApproval>& allowShown,
+                            const std::optional<PanePresentedApproval>& denyShown,
+                            const std::optional<PanePresentedQuestion>& question);
+
+    // Phone pad input, status and the Away bridge; the service's callbacks land here.
+    void receivePhoneInput(const std::string& connectionID, int64_t key, bool isDown, PadInputTicket ticket);
+    void handlePhonePress(int64_t key, bool isDown);
+    void cancelPhoneInput(const std::string& connectionID);
+    bool phonePresentationIsCurrent() const;
+    std::string currentPresentationIdentity() const;
+    std::optional<Date> phoneQuestionReadyAt() const;
+    bool phoneCanSendQuestion() const;
+    void phoneBeginSendHold();
+    void phoneCompleteSendHold();
+    void phoneCompleteAllowHold();
+    void phoneDenyPresentedRequest();
+    KeyInputHandler& phoneKeyInput();
+    void receivePhonePadStatus(PhonePadStatus status);
+    void applyPhonePadStatus(const PhonePadStatus& status);
+    void recordPhoneRenderModes(const std::map<std::string, PadRenderMode>& modes);
+    void applyPhoneFrameDemand();
+    void applyKeysWhileAway();
+    void receiveAwayAnswer(const std::string& connectionID, const AuthorizedPhone& phone, JSONValue payload);
+    void enrolAccountPhonesForRelay();
+    void applyAwayPreferences();
+    const PhonePadStatus& phonePadStatus() const { return phonePadStatus_; }
+
+    // Demo scenes on the pad: the player's states and the automation keys.
+    void deliverDemoState(const DemoSceneState& state, const DemoScenePlaying* player);
+    void applyDemoState(const DemoSceneState& state);
+    void applyDemoAutomation();
+    const std::optional<std::string>& activePhoneConnectionID() const { return activePhoneConnectionID_; }
 
     // Permissions and summaries.
     static constexpr std::string_view popoverTileStyleKey = "vazadar.app.popoverTileStyle";
@@ -351,7 +434,6 @@ private:
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
-    void focusedQuestionView(bool) {}
     void refreshPopoverLayout(bool) {}
     void startAdapterAPI(bool) {}
     void installIntegration(const AgentKind& kind);
@@ -493,6 +575,55 @@ private:
     std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker_;
     // Present while Away runs.
     std::shared_ptr<AwayEngineControlling> awayEngine_;
+    // Key actions.
+    ApprovalAvailability::Facts approvalFacts() const;
+    bool presentedFor(const std::string& uid, const PendingApprovalInfo& request);
+    void logAllowHoldRefusal();
+    void cancelAllowHold();
+    void handleApprovalOutcome(ApprovalDecisionOutcome outcome, const PendingApprovalInfo& request,
+                               const std::string& uid, bool allow);
+    void expireApprovalFeedback(const std::string& uid, const PendingApprovalInfo& request);
+    std::optional<Date> presentedQuestionReadyAt() const;
+    bool changeFocusedPicker(const std::function<bool(QuestionPicker&)>& change);
+    void cancelSendHold();
+    void completeSendHold(bool fromPhone);
+    void handleQuestionOutcome(QuestionAnswerOutcome outcome, const std::string& uid, const std::string& sendID,
+                               const std::string& requestID, int64_t questions);
+    bool onScreenChecks(const SessionSnapshot& shown, std::optional<bool> allow,
+                        const std::optional<SessionTrackerExtras::Answers>& answers) const;
+    void finishOnScreenDecision(ApprovalDecisionOutcome outcome, const SessionSnapshot& shown,
+                                const PendingApprovalInfo& approval, bool allow,
+                                const std::function<void(ApprovalDecisionOutcome)>& completion);
+    bool phoneLeaseCurrent() const;
+    KeyInputHandler::Now keyInputNow() const;
+    KeyInputHandler::Schedule keyInputSchedule() const;
+    SessionTrackerExtras* trackerExtras() const;
+
+    std::optional<std::pair<std::string, PendingApprovalInfo>> denyPressRequest_;
+    std::map<std::string, QuestionPicker> questionPickers_;
+    std::optional<Date> sendHoldArmedAt_;
+    std::map<std::string, std::string> questionSends_;
+    KeyPressMap topicPressMap_;
+    std::string pressTopicID_;
+    std::optional<TopicPresentation> topicPresentation_;
+    std::optional<double> lastEmptyKeyOpenAt_;
+    std::unique_ptr<PhonePadInputTarget> phoneInputTarget_;
+    std::unique_ptr<KeyInputHandler> phoneKeyInput_;
+    std::optional<std::string> activePhoneConnectionID_;
+    std::optional<PadInputTicket> activePhoneInputTicket_;
+    std::shared_ptr<TelemetryRecording> telemetry_;
+    bool frameLoopSuspendedForAway_ = false;
+    bool awayAllowedOnThisMac_ = false;
+    int64_t awayHoldCeilingSeconds_ = 600;
+    int64_t awayEndOfTurnWaitSeconds_ = 600;
+    std::vector<AgentKind> awayEnabledAgents_;
+    std::vector<EnrolledRelayRoute> enrolledRelayRoutes_;
+    std::shared_ptr<DemoScenePlaying> demoPlayer_;
+    int64_t demoPublishRevision_ = 0;
+    std::optional<std::string> demoFocusCommand_;
+    std::optional<PadMode> demoNavigation_;
+    std::optional<std::string> lastDemoCommand_;
+    std::optional<std::string> lastDemoFocusCommand_;
 };
 
 template <class... Args, class F>

@@ -12,6 +12,8 @@
 #include "VazadarContracts/Services/LockState.hpp"
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
+#include "VazadarPlatform/Net/URL.hpp"
+#include "VazadarPlatform/Tasks/MainTimer.hpp"
 
 namespace vazadar {
 
@@ -48,6 +50,14 @@ struct AppControllerTestConfiguration {
     std::function<void()> promptAccessibility;
     // Used instead of the built-in idle-turn tracker of the Away feed.
     std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker;
+    // Replaces the keypad overlay toggle of a hub hold with topics off.
+    std::function<void()> onToggleOverlay;
+    // Opens a link instead of the desktop's opener; whether it was opened.
+    std::function<bool(const URL&)> openURL;
+    // The clock and one-shot timers of the key input handlers; none: monotonic time and the
+    // main queue.
+    std::function<double()> keyInputNow;
+    std::function<MainTimer(double seconds, std::function<void()> action)> keyInputSchedule;
 };
 
 }  // namespace vazadar

@@ -421,6 +421,16 @@ void FrameLoop::showApprovalFeedback(ApprovalFeedback feedback, double duration)
     stampInput();
 }
 
+void FrameLoop::clearHolds() {
+    {
+        std::lock_guard guard(lock_);
+        shared_.allowHoldStart.reset();
+        shared_.approvalFeedback.reset();
+        shared_.sendHoldStart.reset();
+    }
+    stampInput();
+}
+
 // MARK: - Queries
 
 std::optional<std::pair<std::string, PendingApprovalInfo>> FrameLoop::presentedNativeDeny() {

@@ -123,6 +123,8 @@ public:
     void setAllowHold(bool held);
     void setSendHold(bool held);
     void showApprovalFeedback(ApprovalFeedback feedback, double duration);
+    // Ends the allow and send holds and the approval feedback.
+    void clearHolds();
 
     // What the keypad is proven to show; any thread.
     std::optional<std::pair<std::string, PendingApprovalInfo>> presentedNativeDeny();

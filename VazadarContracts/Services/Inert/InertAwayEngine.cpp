@@ -13,4 +13,9 @@ void InertAwayEngine::sessionRemoved(const std::string&) {}
 void InertAwayEngine::sessionBecameBusy(const std::string&) {}
 void InertAwayEngine::turnEnded(const AwayTurnSnapshot&, const AwayIdleTurnBinding&) {}
 
+void InertAwayEngine::receiveAnswer(const JSONValue&, const AuthorizedPhone&, const std::string&, const std::string&,
+                                    ServiceResultCompletion<std::string> completion) {
+    callCompletion(completion, std::string("{}"));
+}
+
 }  // namespace vazadar

@@ -16,6 +16,8 @@ public:
     void sessionRemoved(const std::string& sessionUID) override;
     void sessionBecameBusy(const std::string& sessionUID) override;
     void turnEnded(const AwayTurnSnapshot& snapshot, const AwayIdleTurnBinding& binding) override;
+    void receiveAnswer(const JSONValue& payload, const AuthorizedPhone& phone, const std::string& requestID,
+                       const std::string& nonce, ServiceResultCompletion<std::string> completion) override;
 };
 
 }  // namespace vazadar

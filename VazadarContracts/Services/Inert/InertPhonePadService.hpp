@@ -23,6 +23,8 @@ public:
     void refreshLayout() override;
     void setLocked(bool locked, const std::set<std::string>& exemptPhoneIDs) override;
     void disconnectAll(const std::string& reason) override;
+    void inputHandled() override {}
+    void sendAwayAnswerResult(const std::string&, const std::string&) override {}
 };
 
 }  // namespace vazadar

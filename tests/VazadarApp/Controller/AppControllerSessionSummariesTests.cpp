@@ -42,6 +42,8 @@ public:
     void turnEnded(const AwayTurnSnapshot& snapshot, const AwayIdleTurnBinding& binding) override {
         calls.push_back("ended " + snapshot.sessionUID + " " + binding.turn);
     }
+    void receiveAnswer(const JSONValue&, const AuthorizedPhone&, const std::string&, const std::string&,
+                       ServiceResultCompletion<std::string>) override {}
     std::vector<std::string> calls;
 };
 

@@ -46,6 +46,34 @@ public:
     static void setPaneEndpoint(AppController& c, std::shared_ptr<PaneEndpointServing> pane) {
         c.paneEndpoint_ = std::move(pane);
     }
+    static bool denyArmed(const AppController& c) { return c.denyPressRequest_.has_value(); }
+    static void completeAllowHold(AppController& c) { c.completeAllowHold(); }
+    static std::optional<Date> presentedQuestionReadyAt(const AppController& c) { return c.presentedQuestionReadyAt(); }
+    static void setActivePhone(AppController& c, std::string connectionID, PadInputTicket ticket) {
+        c.activePhoneConnectionID_ = std::move(connectionID);
+        c.activePhoneInputTicket_ = std::move(ticket);
+    }
+    static void setHardwareContacts(AppController& c, std::set<std::string> contacts) {
+        c.hardwareContacts_ = std::move(contacts);
+    }
+    static void setAway(AppController& c, bool enabled, bool allowed) {
+        c.awayEnabled_ = enabled;
+        c.awayAllowedOnThisMac_ = allowed;
+    }
+    static void setKeysWhileAway(AppController& c, KeysWhileAway keys) { c.keysWhileAway_ = keys; }
+    static bool suspendedForAway(const AppController& c) { return c.frameLoopSuspendedForAway_; }
+    static void setPhonePad(AppController& c, std::shared_ptr<PhonePadServing> pad) { c.phonePad_ = std::move(pad); }
+    static void startQuestionSend(AppController& c, const std::string& uid, std::string sendID) {
+        c.questionSends_[uid] = std::move(sendID);
+        c.questionPickers_.at(uid).beginSending();
+    }
+    static void questionOutcome(AppController& c, QuestionAnswerOutcome outcome, const std::string& uid,
+                                const std::string& sendID, const std::string& requestID) {
+        c.handleQuestionOutcome(outcome, uid, sendID, requestID, 1);
+    }
+    static void setDemoPlayer(AppController& c, std::shared_ptr<DemoScenePlaying> player) {
+        c.demoPlayer_ = std::move(player);
+    }
 
 };
 
@@ -74,6 +102,8 @@ struct ControllerRigOptions {
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus = nullptr;
     // Adjusts the test configuration last (its accessibility check answers trusted by default).
     std::function<void(AppController::TestConfiguration&)> configure = nullptr;
+    // Last changes to the test configuration before the controller is made.
+    std::function<void(AppController::TestConfiguration&)> adjust = nullptr;
 };
 
 class ControllerRig {
@@ -116,6 +146,7 @@ public:
         test.adjustSessionFocus = options_.adjustSessionFocus;
         test.checkAccessibility = [] { return true; };
         if (options_.configure) options_.configure(test);
+        if (options_.adjust) options_.adjust(test);
         arguments.testConfiguration = std::move(test);
         controller = AppController::create(std::move(arguments));
         return *controller;

@@ -246,7 +246,7 @@ TEST(VazadarProgram, TheReadmeMainRoadWithAFakeClaudeOnThePath) {
     // A key whose session just arrived still answers for what it showed before, for a moment.
     EXPECT_TRUE(waitFor([&] {
         rig.sim("press 0");
-        return rig.ownerLog().find("tap key 1: claude-code/local/road-1") != std::string::npos;
+        return rig.ownerLog().find("tap key 0: claude-code/local/road-1") != std::string::npos;
     })) << rig.ownerLog();
     auto off = rig.run({"vazadar:off"});
     ASSERT_TRUE(off.has_value());
