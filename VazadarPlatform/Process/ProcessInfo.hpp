@@ -55,4 +55,14 @@ std::vector<int32_t> processIDsOwnedBy(uint32_t owner);
 // The last path component of /proc/<pid>/exe; nothing when it cannot be read.
 std::optional<std::string> processExecutableName(int32_t pid);
 
+// The whole path of /proc/<pid>/exe (a replaced executable without its " (deleted)" mark);
+// nothing when it cannot be read.
+std::optional<std::string> processExecutablePath(int32_t pid);
+
+// The ids of every live process, ascending.
+std::vector<int32_t> allProcessIDs();
+
+// The ids of the live processes whose parent is `pid`, ascending.
+std::vector<int32_t> childProcessIDs(int32_t pid);
+
 }  // namespace vazadar
