@@ -123,10 +123,14 @@ std::optional<int64_t> bootTimeSeconds() {
 std::optional<double> processStartTimeUnix(int32_t pid) {
     auto stat = readProcessStat(pid);
     if (!stat || stat->pid != pid) return std::nullopt;
+    return processStartTimeUnix(*stat);
+}
+
+std::optional<double> processStartTimeUnix(const ProcessStat& stat) {
     auto boot = bootTimeSeconds();
     long ticks = ::sysconf(_SC_CLK_TCK);
     if (!boot || ticks <= 0) return std::nullopt;
-    return static_cast<double>(*boot) + static_cast<double>(stat->startTicks) / static_cast<double>(ticks);
+    return static_cast<double>(*boot) + static_cast<double>(stat.startTicks) / static_cast<double>(ticks);
 }
 
 std::optional<std::string> buildProcessArgumentArea(std::string_view executablePath, std::string_view cmdline,

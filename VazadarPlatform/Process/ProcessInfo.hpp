@@ -32,6 +32,8 @@ std::optional<int64_t> bootTimeSeconds();
 
 // Start time of a process in seconds since 1970 (btime + start ticks / CLK_TCK).
 std::optional<double> processStartTimeUnix(int32_t pid);
+// The same formula on a stat already read, so equal processes give bitwise equal times.
+std::optional<double> processStartTimeUnix(const ProcessStat& stat);
 
 inline constexpr size_t processArgumentAreaLimit = 1024 * 1024;
 
