@@ -10,15 +10,15 @@ namespace vazadar {
 
 struct CodexThreadRow {
     std::string id;
-    std::optional<std::string> rolloutPath;
-    std::optional<std::string> name;
-    std::optional<std::string> title;
-    std::optional<std::string> cwd;
-    std::optional<std::string> model;
-    std::optional<std::string> originator;
-    CodexThreadKind kind;
+    std::optional<std::string> rolloutPath = std::nullopt;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<std::string> title = std::nullopt;
+    std::optional<std::string> cwd = std::nullopt;
+    std::optional<std::string> model = std::nullopt;
+    std::optional<std::string> originator = std::nullopt;
+    CodexThreadKind kind = {};
     bool archived = false;
-    std::optional<Date> recencyAt;
+    std::optional<Date> recencyAt = std::nullopt;
 
     bool operator==(const CodexThreadRow&) const = default;
 };
