@@ -91,8 +91,7 @@ TEST(CodexToolLabelTest, CommandLabels) {
 
 TEST(CodexToolLabelTest, ToolCallsAndOutputs) {
     auto question = CodexRolloutRecord::fromObject(json(R"({"type":"response_item","payload":{"type":"function_call",
-        "name":"request_user_input","call_id":"c1","arguments":"{\"questions\":[{\"header\":\"Pick\",\"question\":\"Which one?\",
-        \"options\":[{\"label\":\"A\"},{\"label\":\"B\"}]}]}"}})"));
+        "name":"request_user_input","call_id":"c1","arguments":"{\"questions\":[{\"header\":\"Pick\",\"question\":\"Which one?\",\"options\":[{\"label\":\"A\"},{\"label\":\"B\"}]}]}"}})"));
     const auto& started = std::get<CodexRolloutEvents::ToolStarted>(question.event);
     EXPECT_EQ(started.label, "Question");
     EXPECT_EQ(started.question, "Which one?");
