@@ -132,8 +132,12 @@ void CodexAppSource::pollTick() {
     Date now = options_.now();
     engine_ = options_.engineStatus();
     if (engine_.running) lastRunningAt_ = now;
+    if (!stream_) {
+        startEventStream();
+        // Files that appeared before the stream could start sent no events.
+        if (stream_) lastDiscoveryUptime_ = -std::numeric_limits<double>::infinity();
+    }
     if (options_.uptime() - lastDiscoveryUptime_ >= options_.discoveryInterval) discoverRollouts(now);
-    if (!stream_) startEventStream();
     std::vector<std::string> paths;
     for (const auto& [path, tail] : tails_) paths.push_back(path);
     paths.insert(paths.end(), pendingNew_.begin(), pendingNew_.end());

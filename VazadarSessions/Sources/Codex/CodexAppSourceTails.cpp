@@ -239,7 +239,10 @@ void CodexAppSource::enqueueChangedPaths(const std::vector<FileEvent>& events) {
     VAZADAR_DCHECK_ON(queue_);
     if (!running_) return;
     for (const auto& event : events) {
-        if (event.flags & FileEventFlag::overflow) lastDiscoveryUptime_ = -std::numeric_limits<double>::infinity();
+        // Dropped events, or a new day folder whose first files may predate its watch: scan.
+        bool newFolder = (event.flags & FileEventFlag::created) && (event.flags & FileEventFlag::isDirectory);
+        if ((event.flags & FileEventFlag::overflow) || newFolder)
+            lastDiscoveryUptime_ = -std::numeric_limits<double>::infinity();
         if (isRolloutName(event.path.filename().string())) pendingPaths_.insert(event.path.string());
     }
     if (drainScheduled_) return;
