@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "VazadarSessions/Tracker/TrackerRemoteHooks.hpp"
+#include "tests/support/WaitFor.hpp"
 #include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
@@ -115,6 +116,20 @@ TEST_F(CodexTrackerEndToEnd, ACommandLineThreadWithoutAnAppServerShowsOffline) {
     ASSERT_TRUE(waitFor(threadID, [](const auto& s) {
         return s.activity == SessionActivity::offline && s.statusDetail == "Codex not running";
     }));
+}
+
+TEST_F(CodexTrackerEndToEnd, ATurnWithoutItsPromptHookReachesHookHealth) {
+    writeFile(rollout(), rolloutLine("session_meta", R"({"id":")" + threadID + R"(","source":"exec"})") +
+                             rolloutLine("event_msg", R"({"type":"task_started","turn_id":"t1"})", "2025-06-15T12:00:00.000Z"));
+    ASSERT_TRUE(waitFor(threadID, [](const auto& s) { return s.activity == SessionActivity::thinking; }));
+    EXPECT_FALSE(tracker->hookHealth(AgentKind::codex).unhookedTurnSince);
+    clock.advance(3);
+    ASSERT_TRUE(waitFor(threadID, [](const auto& s) { return s.qualifier == SessionQualifier::hooksNotReceived; }));
+    ASSERT_TRUE(testing::waitFor([&] { return tracker->hookHealth(AgentKind::codex).unhookedTurnSince.has_value(); }));
+    EXPECT_EQ(tracker->hookHealth(AgentKind::codex).unhookedTurnSince, Date::fromUnix(start));
+    EXPECT_FALSE(tracker->hookHealth(AgentKind::claudeCode).unhookedTurnSince);
+    postCodexHook("UserPromptSubmit", R"(,"turn_id":"t2")");
+    ASSERT_TRUE(testing::waitFor([&] { return !tracker->hookHealth(AgentKind::codex).unhookedTurnSince; }));
 }
 
 TEST_F(CodexTrackerEndToEnd, RemoteSessionsArriveAsHookEvents) {
