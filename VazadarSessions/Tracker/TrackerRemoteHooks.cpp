@@ -27,9 +27,11 @@ bool isActive(SessionActivity a) {
 }
 
 std::string lastCharacters(const std::string& id, size_t count) {
-    std::u32string cps = unicode::decodeUTF8(id);
-    size_t keep = std::min(count, cps.size());
-    return unicode::encodeUTF8(std::u32string_view(cps).substr(cps.size() - keep));
+    auto clusters = unicode::graphemeClusters(id);
+    size_t keep = std::min(count, clusters.size());
+    std::string suffix;
+    for (size_t i = clusters.size() - keep; i < clusters.size(); ++i) suffix += clusters[i];
+    return suffix;
 }
 
 }  // namespace

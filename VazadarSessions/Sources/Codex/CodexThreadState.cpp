@@ -362,9 +362,11 @@ std::string CodexThreadState::title() const {
         std::string last = path == "/" ? "/" : path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
         if (!last.empty() && last != "/") return last;
     }
-    std::u32string cps = unicode::decodeUTF8(id);
-    size_t keep = std::min<size_t>(6, cps.size());
-    return "Codex " + unicode::encodeUTF8(std::u32string_view(cps).substr(cps.size() - keep));
+    auto clusters = unicode::graphemeClusters(id);
+    size_t keep = std::min<size_t>(6, clusters.size());
+    std::string suffix;
+    for (size_t i = clusters.size() - keep; i < clusters.size(); ++i) suffix += clusters[i];
+    return "Codex " + suffix;
 }
 
 std::optional<std::string> CodexThreadState::entrypoint() const {

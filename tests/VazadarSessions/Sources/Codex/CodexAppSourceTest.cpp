@@ -26,6 +26,9 @@ struct CodexAppSourceTestAccess {
             return ids;
         });
     }
+    static size_t pendingHooks(CodexAppSource& s) {
+        return s.queue_->sync([&] { return s.pendingHooks_.size(); });
+    }
     static size_t dormant(CodexAppSource& s) {
         return s.queue_->sync([&] { return s.dormant_.size(); });
     }
@@ -234,6 +237,46 @@ TEST_F(CodexAppSourceTest, StaleThreadsArePrunedUnlessWorking) {
     source->stop();
     source->start();
     ASSERT_TRUE(outputs.waitForLast([](const auto& out) { return out.threads.empty(); }));
+}
+
+TEST_F(CodexAppSourceTest, HooksOfUnknownThreadsWaitAtMostSixtyFour) {
+    auto o = options();
+    o.hookDrainDelay = 0.2;
+    make(o);
+    source->start();
+    ASSERT_TRUE(outputs.waitForCount(1));
+    for (int i = 0; i < 70; ++i) source->receiveHook(hook("Stop", "unknown-" + std::to_string(i)));
+    EXPECT_EQ(Access::pendingHooks(*source), CodexAppSource::pendingHookLimit);
+    // Still undecided after the drain: dropped, never queued again.
+    ASSERT_TRUE(testing::waitFor([&] { return Access::pendingHooks(*source) == 0; }));
+    EXPECT_TRUE(Access::threadIDs(*source).empty());
+}
+
+TEST_F(CodexAppSourceTest, NativelyLoadedThreadsAreFollowedWhateverTheirClient) {
+    testing::writeFile(rollout(idA), meta(start - 5, idA, "mcp") + event(start - 4, "task_started", "t1"));
+    make(options());
+    source->start();
+    ASSERT_TRUE(testing::waitFor([&] { return Access::tails(*source).size() == 1; }));
+    EXPECT_TRUE(Access::threadIDs(*source).empty());
+    source->setNativeLoadedThreadIDs({idA});
+    ASSERT_TRUE(waitForThread(idA, [](const auto& t) { return t.nativeEngineRunning && t.nativeEngineObserved && t.turnOpen; }));
+    source->setNativeWaitingThreadIDs({idA});
+    size_t published = outputs.count();
+    source->setNativeWaitingThreadIDs({idA});
+    source->setNativeLoadedThreadIDs({idA});
+    // The source's queue runs requests in order: once a later request ran, so did the repeats.
+    source->workCounts();
+    EXPECT_EQ(outputs.count(), published);
+}
+
+TEST_F(CodexAppSourceTest, TooManyFilesEvictTheLeastRecentIdleTail) {
+    testing::writeFile(rollout(idA), meta(start - 50, idA));
+    testing::writeFile(rollout(idB), meta(start - 5, idB) + event(start - 4, "task_started", "t1"));
+    auto o = options();
+    o.maxTrackedFiles = 1;
+    make(o);
+    source->start();
+    ASSERT_TRUE(testing::waitFor([&] { return Access::tails(*source).size() == 1 && Access::threadIDs(*source).size() == 1; }));
 }
 
 }  // namespace
