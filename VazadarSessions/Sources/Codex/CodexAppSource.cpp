@@ -36,10 +36,16 @@ std::filesystem::path CodexAppSource::Options::defaultHome() {
 CodexAppSource::Options CodexAppSource::Options::makeDefault() {
     Options options;
     options.home = defaultHome();
-    auto probe = std::make_shared<CodexEngineProbe>();
-    options.engineStatus = [probe] { return probe->status(); };
-    options.now = [] { return Date::now(); };
-    options.uptime = [] { return monotonicSeconds(); };
+    return withDefaultClosures(std::move(options));
+}
+
+CodexAppSource::Options CodexAppSource::Options::withDefaultClosures(Options options) {
+    if (!options.engineStatus) {
+        auto probe = std::make_shared<CodexEngineProbe>();
+        options.engineStatus = [probe] { return probe->status(); };
+    }
+    if (!options.now) options.now = [] { return Date::now(); };
+    if (!options.uptime) options.uptime = [] { return monotonicSeconds(); };
     return options;
 }
 
@@ -48,7 +54,7 @@ std::shared_ptr<CodexAppSource> CodexAppSource::create(Options options, std::fun
 }
 
 CodexAppSource::CodexAppSource(Options options, std::function<void(const Output&)> onChange)
-    : options_(std::move(options)),
+    : options_(Options::withDefaultClosures(std::move(options))),
       onChange_(std::move(onChange)),
       queue_(std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.codex")),
       store_(options_.home),

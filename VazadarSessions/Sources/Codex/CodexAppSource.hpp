@@ -60,6 +60,8 @@ public:
         // The defaults, reading the environment once; the engine status comes from one probe
         // made for these options.
         static Options makeDefault();
+        // Closures left empty take their defaults.
+        static Options withDefaultClosures(Options options);
     };
 
     struct Output {

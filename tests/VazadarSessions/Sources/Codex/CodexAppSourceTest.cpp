@@ -8,7 +8,9 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
 #include "tests/support/ManualClock.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/ValueRecorder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -237,6 +239,29 @@ TEST_F(CodexAppSourceTest, StaleThreadsArePrunedUnlessWorking) {
     source->stop();
     source->start();
     ASSERT_TRUE(outputs.waitForLast([](const auto& out) { return out.threads.empty(); }));
+}
+
+TEST(CodexAppSourceOptionsTest, HomeFromTheEnvironmentUsedUnchanged) {
+    struct Case {
+        std::optional<std::string> value;
+        std::filesystem::path home;
+    };
+    const Case cases[] = {{std::nullopt, AppPaths::home() / ".codex"},
+                          {"", AppPaths::home() / ".codex"},
+                          {"/tmp/cx", "/tmp/cx"},
+                          {"~/codex", "~/codex"},
+                          {"relative/home", "relative/home"}};
+    for (const auto& c : cases) {
+        testing::ScopedEnvironment environment("CODEX_HOME", c.value);
+        EXPECT_EQ(CodexAppSource::Options::defaultHome(), c.home) << c.value.value_or("(unset)");
+    }
+    auto defaults = CodexAppSource::Options::makeDefault();
+    EXPECT_EQ(defaults.recencyWindow, 43200);
+    EXPECT_EQ(defaults.maxThreads, 8);
+    EXPECT_EQ(defaults.maxTrackedFiles, 96u);
+    EXPECT_EQ(defaults.maxLineBytes, 8u * 1024 * 1024);
+    EXPECT_EQ(defaults.fsEventsLatency, 0.05);
+    EXPECT_FALSE(defaults.engineStatus().running);
 }
 
 TEST_F(CodexAppSourceTest, HooksOfUnknownThreadsWaitAtMostSixtyFour) {
