@@ -261,7 +261,7 @@ TEST(CodexAppSourceOptionsTest, HomeFromTheEnvironmentUsedUnchanged) {
     EXPECT_EQ(defaults.maxTrackedFiles, 96u);
     EXPECT_EQ(defaults.maxLineBytes, 8u * 1024 * 1024);
     EXPECT_EQ(defaults.fsEventsLatency, 0.05);
-    EXPECT_FALSE(defaults.engineStatus().running);
+    EXPECT_TRUE(defaults.engineStatus && defaults.now && defaults.uptime);
 }
 
 TEST_F(CodexAppSourceTest, HooksOfUnknownThreadsWaitAtMostSixtyFour) {

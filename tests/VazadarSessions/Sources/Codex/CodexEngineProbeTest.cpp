@@ -99,7 +99,9 @@ TEST(CodexEngineProbeTest, ALaunchClearsTheMiss) {
 // engine, a terminal (this test) starts another copy of the engine.
 TEST(CodexEngineProbeTest, RealProcessTree) {
     testing::TempFolder folder("cxp");
+    // A layout of this process's own, so engines of other test processes never match.
     CodexEngineProbe::Layout layout;
+    layout.engineSuffix = "/Contents/Resources/codex-cli-" + std::to_string(::getpid()) + "/CodexCLI.app/Contents/MacOS/codex";
     std::string bundle = folder.string() + "/Codex.app";
     std::string app = bundle + "/Contents/MacOS/Codex";
     std::string engine = bundle + layout.engineSuffix;
@@ -110,7 +112,7 @@ TEST(CodexEngineProbeTest, RealProcessTree) {
     std::filesystem::permissions(app, std::filesystem::perms::owner_all);
     std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
 
-    CodexEngineProbe probe;
+    CodexEngineProbe probe([] { return Date::now(); }, CodexEngineProbe::Seams{}, layout);
     {
         testing::ChildProcess stray(engine, {"codex", "30"}, {});
         ASSERT_GT(stray.pid(), 0);

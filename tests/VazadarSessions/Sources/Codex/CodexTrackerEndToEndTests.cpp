@@ -31,6 +31,8 @@ protected:
         codex.now = clock.reader();
         codex.uptime = [] { return monotonicSeconds(); };
         codex.engineStatus = [] { return CodexEngineStatus::notRunning(); };
+        // As the tracker will tell it (Codex hooks are expected), from the start.
+        codex.hooksInstalled = true;
         env.codex = codex;
         make(std::move(env));
         tracker->setExpectedHookAgents({AgentKind::codex});
