@@ -46,6 +46,23 @@ TEST(CodexRolloutFileTest, LinesSplitAcrossReadsAndOverlongLines) {
     EXPECT_EQ(tail.offset, CodexRolloutFile::identity(path)->size);
 }
 
+TEST(CodexRolloutFileTest, MoreThanOneWindowIsReadInSeveralSteps) {
+    TempFolder folder("cxf");
+    auto path = folder / "r";
+    std::string line = std::string(1023, 'x') + "\n";
+    std::string content;
+    content.reserve(CodexRolloutFile::readWindow + (1 << 20));
+    while (content.size() < CodexRolloutFile::readWindow + (1 << 20)) content += line;
+    testing::writeFile(path, content);
+    CodexRolloutTail tail;
+    size_t lines = 0;
+    auto count = [&](std::string_view) { ++lines; };
+    EXPECT_TRUE(CodexRolloutFile::readAppended(path, tail, content.size(), 4096, count));
+    EXPECT_EQ(tail.offset, CodexRolloutFile::readWindow);
+    EXPECT_FALSE(CodexRolloutFile::readAppended(path, tail, content.size(), 4096, count));
+    EXPECT_EQ(lines, content.size() / line.size());
+}
+
 TEST(CodexRolloutFileTest, ResumeOffsetFindsTheLastTurnBoundary) {
     TempFolder folder("cxf");
     const std::string started = R"({"type":"event_msg","payload":{"type":"task_started"}})";
