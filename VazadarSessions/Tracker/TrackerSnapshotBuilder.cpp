@@ -227,12 +227,10 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
     }
     const size_t added = snapshots.size();
     for (const auto& [_, source] : in.sources) source->addSnapshots(snapshots, now);
+    // Subagents of the sessions sources add keep their order between passes.
     for (size_t i = added; i < snapshots.size(); ++i) {
         SessionSnapshot& s = snapshots[i];
-        if (s.messageText) s.messageText = AgentDisplayText::plainText(*s.messageText);
-        for (auto& sub : s.subagents)
-            if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
-        s.subagents = orderSubagents(std::move(s.subagents), s.uid(), now, in);
+        if (!s.subagents.empty()) s.subagents = orderSubagents(std::move(s.subagents), s.uid(), now, in);
     }
     return finish(std::move(snapshots), now, in, std::move(ordering));
 }

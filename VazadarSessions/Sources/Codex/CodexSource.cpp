@@ -2,6 +2,7 @@
 
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarSessions/Sources/Codex/CodexThreadSnapshots.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
@@ -82,7 +83,11 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
         }
         shown[t.id] = Since{activity.activity, since};
         CodexThreadSnapshotInputs inputs{output_.engine, timings_, since, hooksExpected_};
-        snapshots.push_back(codexLocalSnapshot(t, activity, inputs, now));
+        SessionSnapshot snapshot = codexLocalSnapshot(t, activity, inputs, now);
+        if (snapshot.messageText) snapshot.messageText = AgentDisplayText::plainText(*snapshot.messageText);
+        for (auto& sub : snapshot.subagents)
+            if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
+        snapshots.push_back(std::move(snapshot));
     }
     since_ = std::move(shown);
 }
