@@ -123,10 +123,14 @@ std::optional<int64_t> bootTimeSeconds() {
 std::optional<double> processStartTimeUnix(int32_t pid) {
     auto stat = readProcessStat(pid);
     if (!stat || stat->pid != pid) return std::nullopt;
+    return processStartTimeUnix(*stat);
+}
+
+std::optional<double> processStartTimeUnix(const ProcessStat& stat) {
     auto boot = bootTimeSeconds();
     long ticks = ::sysconf(_SC_CLK_TCK);
     if (!boot || ticks <= 0) return std::nullopt;
-    return static_cast<double>(*boot) + static_cast<double>(stat->startTicks) / static_cast<double>(ticks);
+    return static_cast<double>(*boot) + static_cast<double>(stat.startTicks) / static_cast<double>(ticks);
 }
 
 std::optional<std::string> buildProcessArgumentArea(std::string_view executablePath, std::string_view cmdline,
@@ -188,7 +192,7 @@ std::vector<int32_t> processIDsOwnedBy(uint32_t owner) {
     return pids;
 }
 
-std::optional<std::string> processExecutableName(int32_t pid) {
+std::optional<std::string> processExecutablePath(int32_t pid) {
     if (pid < 1) return std::nullopt;
     char link[PATH_MAX];
     ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), link, sizeof link);
@@ -196,8 +200,37 @@ std::optional<std::string> processExecutableName(int32_t pid) {
     std::string path(link, static_cast<size_t>(n));
     // A replaced executable reads as "<path> (deleted)".
     if (path.ends_with(" (deleted)")) path.resize(path.size() - 10);
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return path;
+}
+
+std::optional<std::string> processExecutableName(int32_t pid) {
+    auto path = processExecutablePath(pid);
+    if (!path) return std::nullopt;
+    auto slash = path->rfind('/');
+    return slash == std::string::npos ? *path : path->substr(slash + 1);
+}
+
+std::vector<int32_t> allProcessIDs() {
+    std::vector<int32_t> pids;
+    DIR* folder = ::opendir("/proc");
+    if (!folder) return pids;
+    while (auto* entry = ::readdir(folder)) {
+        int32_t pid = 0;
+        if (parseInteger(std::string_view(entry->d_name), pid) && pid > 0) pids.push_back(pid);
+    }
+    ::closedir(folder);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::vector<int32_t> childProcessIDs(int32_t pid) {
+    std::vector<int32_t> children;
+    if (pid < 1) return children;
+    for (int32_t candidate : allProcessIDs()) {
+        auto stat = readProcessStat(candidate);
+        if (stat && stat->pid == candidate && stat->parentPID == pid) children.push_back(candidate);
+    }
+    return children;
 }
 
 }  // namespace vazadar

@@ -32,6 +32,8 @@ std::optional<int64_t> bootTimeSeconds();
 
 // Start time of a process in seconds since 1970 (btime + start ticks / CLK_TCK).
 std::optional<double> processStartTimeUnix(int32_t pid);
+// The same formula on a stat already read, so equal processes give bitwise equal times.
+std::optional<double> processStartTimeUnix(const ProcessStat& stat);
 
 inline constexpr size_t processArgumentAreaLimit = 1024 * 1024;
 
@@ -54,5 +56,15 @@ std::vector<int32_t> processIDsOwnedBy(uint32_t owner);
 
 // The last path component of /proc/<pid>/exe; nothing when it cannot be read.
 std::optional<std::string> processExecutableName(int32_t pid);
+
+// The whole path of /proc/<pid>/exe (a replaced executable without its " (deleted)" mark);
+// nothing when it cannot be read.
+std::optional<std::string> processExecutablePath(int32_t pid);
+
+// The ids of every live process, ascending.
+std::vector<int32_t> allProcessIDs();
+
+// The ids of the live processes whose parent is `pid`, ascending.
+std::vector<int32_t> childProcessIDs(int32_t pid);
 
 }  // namespace vazadar

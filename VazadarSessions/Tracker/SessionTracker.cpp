@@ -151,6 +151,7 @@ void SessionTracker::resetState() {
     workCounts_ = WorkCounts{};
     stateDiagnostics_ = SessionTrackerDiagnostics{};
     sourceSessions_.clear();
+    remoteHooks_.reset();
     hookSeenAt_.clear();
     held_->reset();
     snapshotBuilder_->reset();
@@ -353,6 +354,16 @@ bool SessionTracker::isEnabled(const AgentKind& agent) const {
 bool SessionTracker::isRemoteHostDown(const std::string& host) const {
     VAZADAR_DCHECK_ON(stateQueue_);
     return remoteDown_.contains(host);
+}
+
+bool SessionTracker::isPinned(const SessionKey& key) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return order_.userPins.contains(key) || topicIndex_.pinnedKeys().contains(key);
+}
+
+double SessionTracker::recencyWindow() const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return recencyWindow_;
 }
 
 void SessionTracker::releaseSubagentApproval(const std::string& uid, const std::string& agentID) {

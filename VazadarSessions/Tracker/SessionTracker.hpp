@@ -66,6 +66,7 @@
 #include "VazadarSessions/Tracker/TrackerHookIntake.hpp"
 #include "VazadarSessions/Tracker/TrackerHeldRequests.hpp"
 #include "VazadarSessions/Tracker/TrackerHookServerLink.hpp"
+#include "VazadarSessions/Tracker/TrackerRemoteHooks.hpp"
 #include "VazadarSessions/Tracker/TrackerSnapshotBuilder.hpp"
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 #include "VazadarSessions/Tracker/ZCodeTaskTitles.hpp"
@@ -202,6 +203,10 @@ private:
     // The ordered snapshot list of a publication pass.
     std::vector<SessionSnapshot> buildSnapshots(Date now);
     void applyHookEvent(const HookEvent& event);
+    // A Codex or ZCode event from a remote host.
+    void applyRemoteHookEvent(const HookEvent& event);
+    // Drops a session's user and topic pins.
+    void unpinKey(const SessionKey& key);
     // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
     void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
 
@@ -216,6 +221,8 @@ private:
     SessionTrackerDiagnostics& stateDiagnostics() override;
     bool isEnabled(const AgentKind& agent) const override;
     bool isRemoteHostDown(const std::string& host) const override;
+    bool isPinned(const SessionKey& key) const override;
+    double recencyWindow() const override;
     void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) override;
     // The running source of an agent, as the state queue knows it.
     TrackerSource* stateSource(const AgentKind& kind) const;
@@ -342,6 +349,7 @@ private:
     TopicPreferences topicPreferences_;
     std::set<std::string> retainedTopics_;
     std::unordered_map<AgentKind, std::vector<SessionSnapshot>> sourceSessions_;
+    TrackerRemoteHooks remoteHooks_;
 };
 
 }  // namespace vazadar

@@ -5,6 +5,7 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeCodeSource.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Sources/Codex/CodexSource.hpp"
 #include "VazadarSessions/Sources/Codex/CodexSourceTraits.hpp"
 #include "VazadarSessions/Sources/ZCode/ZCodeSourceTraits.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
@@ -13,7 +14,7 @@
 namespace vazadar {
 
 SessionTrackerEnvironment::SessionTrackerEnvironment()
-    : sourceFactories{{AgentKind::claudeCode, ClaudeCodeSource::factory()}},
+    : sourceFactories{{AgentKind::claudeCode, ClaudeCodeSource::factory()}, {AgentKind::codex, CodexSource::factory()}},
       sourceTraits{{AgentKind::codex, codexSourceTraits}, {AgentKind::zcode, zcodeSourceTraits}} {}
 
 SessionTimings SessionTrackerEnvironment::defaultTimings() {
@@ -55,6 +56,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     };
     env.serverNow = [] { return Date::now(); };
     env.timings = defaultTimings();
+    env.codex = CodexAppSource::Options::makeDefault();
     return env;
 }
 

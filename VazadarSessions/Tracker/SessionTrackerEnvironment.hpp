@@ -15,6 +15,7 @@
 #include "VazadarContracts/Session/HookEvent.hpp"
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
 #include "VazadarSessions/Records/SessionTimings.hpp"
+#include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
@@ -34,6 +35,8 @@ struct SessionTrackerEnvironment {
     // What the tracker knows of each agent's source before it runs; a new environment holds the
     // built-in sources' traits.
     std::unordered_map<AgentKind, TrackerSourceTraits> sourceTraits;
+    // The Codex source's options; without them no Codex source runs.
+    std::optional<CodexAppSource::Options> codex;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).

@@ -27,6 +27,10 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (event.name.rawValue == "VazadarPing") return;
     if (!enabled_.contains(event.agent)) return;
+    if (TrackerRemoteHooks::handles(event)) {
+        applyRemoteHookEvent(event);
+        return;
+    }
     const TrackerSourceTraits& traits = sourceTraits(event.agent);
     if (traits.takesLocalHooksOnly && event.host != "local") return;
     TrackerSource* source = stateSource(event.agent);
@@ -40,6 +44,20 @@ void SessionTracker::applyHookEvent(const HookEvent& event) {
     hookSeenAt_[event.agent] = event.receivedAt;
     if (source) source->noteHookEvent(event);
     schedulePublish();
+}
+
+void SessionTracker::applyRemoteHookEvent(const HookEvent& event) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    auto outcome = remoteHooks_.apply(event);
+    if (outcome == TrackerRemoteHooks::Outcome::ignored) return;
+    if (outcome == TrackerRemoteHooks::Outcome::ended) unpinKey(SessionKey{event.agent, event.host, event.sessionID});
+    schedulePublish();
+}
+
+void SessionTracker::unpinKey(const SessionKey& key) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    order_.userPins.erase(key);
+    topicIndex_.unpin(key);
 }
 
 void SessionTracker::releaseOnServer(const std::string& requestID) {

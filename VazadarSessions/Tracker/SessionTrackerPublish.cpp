@@ -47,6 +47,8 @@ void SessionTracker::performTick(int64_t generation) {
     if (generation != generation_) return;
     Date now = env_.now();
     for (const auto& [_, source] : stateSources_) source->tick(now);
+    remoteHooks_.pruneTombstones(now);
+    for (const auto& key : remoteHooks_.expire(now, env_.timings.removeAfter)) unpinKey(key);
     std::vector<SessionKey> keys;
     for (const auto& [key, _] : records_) keys.push_back(key);
     for (const auto& key : keys) {
@@ -85,6 +87,7 @@ void SessionTracker::publish(Date now) {
         if (!enabled_.contains(agent)) continue;
         AgentHookHealth h;
         if (auto seen = hookSeenAt_.find(agent); seen != hookSeenAt_.end()) h.lastHookAt = seen->second;
+        if (const TrackerSource* source = stateSource(agent)) h.unhookedTurnSince = source->unhookedTurnSince();
         health[agent] = h;
     }
     // One copy of a changed list: the published slot and the observers share it.
@@ -124,6 +127,8 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             .records = records_,
             .sources = stateSources_,
             .sourceSessions = sourceSessions_,
+            .remoteHooks = remoteHooks_,
+            .remoteDown = remoteDown_,
             .enabled = enabled_,
             .expectedHookAgents = expectedHookAgents_,
             .order = order_,

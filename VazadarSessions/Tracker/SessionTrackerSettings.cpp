@@ -107,6 +107,7 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
         for (const auto& kind : AgentKind::builtIns()) {
             if (agents.contains(kind)) continue;
             sourceSessions_.erase(kind);
+            remoteHooks_.removeAgent(kind);
             std::erase_if(records_, [&](const auto& entry) { return entry.first.agent == kind; });
             std::erase_if(slots_, [&](const auto& entry) { return entry.first.agent == kind; });
         }
@@ -191,6 +192,7 @@ void SessionTracker::acknowledgeDone(const std::string& sessionID, std::optional
         if (host && key.host != *host) continue;
         record.doneAt.reset();
     }
+    remoteHooks_.clearDone(sessionID, agent, host);
     if (local) {
         // Built-in sources' own sessions: the shown copy stops being done at once, and the
         // source clears its own.

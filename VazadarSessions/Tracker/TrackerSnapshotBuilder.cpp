@@ -206,6 +206,10 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         snapshots.push_back(std::move(s));
     }
 
+    TrackerRemoteHooks::SnapshotInputs remote{
+        [&](const SessionKey& key) { return pinned.contains(key); }, in.remoteDown, in.recencyWindow, in.timings};
+    in.remoteHooks.addSnapshots(snapshots, now, remote);
+
     // Sessions that sources deliver ready-made.
     for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
         if (!in.enabled.contains(kind)) continue;
@@ -221,7 +225,13 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         for (auto& sub : s.subagents)
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
     }
+    const size_t added = snapshots.size();
     for (const auto& [_, source] : in.sources) source->addSnapshots(snapshots, now);
+    // Subagents of the sessions sources add keep their order between passes.
+    for (size_t i = added; i < snapshots.size(); ++i) {
+        SessionSnapshot& s = snapshots[i];
+        if (!s.subagents.empty()) s.subagents = orderSubagents(std::move(s.subagents), s.uid(), now, in);
+    }
     return finish(std::move(snapshots), now, in, std::move(ordering));
 }
 

@@ -25,6 +25,7 @@
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarSessions/Topics/TopicIndex.hpp"
+#include "VazadarSessions/Tracker/TrackerRemoteHooks.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 
 namespace vazadar {
@@ -43,6 +44,9 @@ public:
         const SourceList& sources;
         // Sessions sources deliver ready-made.
         const std::unordered_map<AgentKind, std::vector<SessionSnapshot>>& sourceSessions;
+        // Remote Codex and ZCode sessions; a pass updates their shown activity.
+        TrackerRemoteHooks& remoteHooks;
+        const std::set<std::string>& remoteDown;
         const std::unordered_set<AgentKind>& enabled;
         const std::unordered_set<AgentKind>& expectedHookAgents;
         GridSessionOrder& order;

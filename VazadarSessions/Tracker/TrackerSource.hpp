@@ -63,6 +63,8 @@ public:
     // Drops cached data of records that are gone.
     virtual void pruneCaches() {}
     virtual void addWorkCounts(TrackerWorkCounts&) const {}
+    // Since when the agent has had a turn running that no hook call reported (state queue).
+    virtual std::optional<Date> unhookedTurnSince() const { return std::nullopt; }
 
     // The request holders this source stands for; decisions and answers reach it by them.
     virtual std::vector<RequestHolder> holds() const { return {}; }

@@ -30,6 +30,10 @@ public:
     virtual SessionTrackerDiagnostics& stateDiagnostics() = 0;
     virtual bool isEnabled(const AgentKind& agent) const = 0;
     virtual bool isRemoteHostDown(const std::string& host) const = 0;
+    // Pinned by the user or to a topic.
+    virtual bool isPinned(const SessionKey& key) const = 0;
+    // How long an inactive session stays shown, in seconds.
+    virtual double recencyWindow() const = 0;
     // Lets go of the approval a session holds for one of its subagents, if it holds one.
     virtual void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -94,6 +95,37 @@ TEST(ProcessInfoTest, RealChildArgumentsAndEnvironment) {
     EXPECT_FALSE(readProcessStat(pid));
     EXPECT_FALSE(processStartTimeUnix(pid));
     EXPECT_FALSE(readProcessArgumentArea(pid));
+}
+
+}  // namespace
+}  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(ProcessInfoTest, ChildProcessIDsAndExecutablePaths) {
+    testing::ChildProcess first("/bin/sleep", {"sleep", "30"}, {});
+    testing::ChildProcess second("/bin/sleep", {"sleep", "30"}, {});
+    ASSERT_GT(first.pid(), 0);
+    ASSERT_GT(second.pid(), 0);
+    auto children = childProcessIDs(::getpid());
+    EXPECT_TRUE(std::find(children.begin(), children.end(), first.pid()) != children.end());
+    EXPECT_TRUE(std::find(children.begin(), children.end(), second.pid()) != children.end());
+    EXPECT_TRUE(std::is_sorted(children.begin(), children.end()));
+    EXPECT_TRUE(childProcessIDs(first.pid()).empty());
+    EXPECT_TRUE(childProcessIDs(0).empty());
+    auto all = allProcessIDs();
+    EXPECT_TRUE(std::find(all.begin(), all.end(), ::getpid()) != all.end());
+    testing::waitFor([&] { return processExecutablePath(first.pid()).value_or("").ends_with("sleep"); });
+    EXPECT_TRUE(processExecutablePath(first.pid()).value_or("").starts_with("/"));
+    // Equal processes give equal start times from either entry point.
+    auto stat = readProcessStat(first.pid());
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(processStartTimeUnix(*stat), processStartTimeUnix(first.pid()));
+    first.kill();
+    EXPECT_FALSE(processExecutablePath(first.pid()));
+    children = childProcessIDs(::getpid());
+    EXPECT_TRUE(std::find(children.begin(), children.end(), first.pid()) == children.end());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
+#include "VazadarSessions/HookPayload/ToolLabel.hpp"
+#include "VazadarSessions/Sources/Codex/CodexToolLabels.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
@@ -67,8 +69,103 @@ CodexRolloutEvent completedItem(const JSONValue* item) {
                              .value_or("codex:" + std::to_string(static_cast<int64_t>(hashValue(joined))));
         return CodexRolloutEvents::AgentMessage{std::move(id), tailTruncatedToUTF8Bytes(joined, messageLimit)};
     }
-    // Command labels and tool calls belong to the local rollout reader.
+    if (type == "CommandExecution") return CodexRolloutEvents::CommandCompleted{codexCommandLabel(*item)};
     return CodexRolloutEvents::Activity{};
+}
+
+CodexRolloutEvent responseItem(const JSONValue* payloadValue) {
+    auto type = payloadValue ? payload::string(*payloadValue, "type") : std::nullopt;
+    if (!type) return CodexRolloutEvents::Activity{};
+    auto callID = nonEmpty(payloadValue, "call_id");
+    if (*type == "custom_tool_call" || *type == "function_call" || *type == "local_shell_call") {
+        if (!callID) return CodexRolloutEvents::Activity{};
+        std::string name = payload::string(*payloadValue, "name").value_or("tool");
+        auto ns = nonEmpty(payloadValue, "namespace");
+        CodexRolloutEvents::ToolStarted started;
+        started.callID = *callID;
+        started.label = codexToolLabel(name, ns);
+        started.kind = *type == "local_shell_call" ? ToolKind::shell
+                                                   : toolKindFor(name, ns ? std::optional<std::string_view>(*ns) : std::nullopt);
+        started.blocksOnUser = name == "request_user_input";
+        if (name.starts_with("request_user_input")) {
+            started.question = codexQuestionTitle(payloadValue->member("arguments"));
+            started.questions = codexQuestionSpecs(payloadValue->member("arguments"));
+        }
+        return started;
+    }
+    if (*type == "custom_tool_call_output" || *type == "function_call_output" || *type == "local_shell_call_output") {
+        if (!callID) return CodexRolloutEvents::Activity{};
+        return CodexRolloutEvents::ToolFinished{*callID};
+    }
+    return CodexRolloutEvents::Activity{};
+}
+
+bool digitsAt(std::string_view t, size_t from, size_t count) {
+    if (from + count > t.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+int numberAt(std::string_view t, size_t from, size_t count) {
+    int v = 0;
+    for (size_t i = from; i < from + count; ++i) v = v * 10 + (t[i] - '0');
+    return v;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Internet date-time (RFC 3339): "YYYY-MM-DDTHH:MM:SS", an optional fraction, then "Z" or an
+// offset "+HH:MM" / "-HH:MM".
+std::optional<Date> parseInternetDateTime(std::string_view t) {
+    if (t.size() < 20 || !digitsAt(t, 0, 4) || t[4] != '-' || !digitsAt(t, 5, 2) || t[7] != '-' || !digitsAt(t, 8, 2) ||
+        (t[10] != 'T' && t[10] != 't') || !digitsAt(t, 11, 2) || t[13] != ':' || !digitsAt(t, 14, 2) || t[16] != ':' ||
+        !digitsAt(t, 17, 2))
+        return std::nullopt;
+    int year = numberAt(t, 0, 4), month = numberAt(t, 5, 2), day = numberAt(t, 8, 2);
+    int hour = numberAt(t, 11, 2), minute = numberAt(t, 14, 2), second = numberAt(t, 17, 2);
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    int lastDay = monthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    if (day > lastDay || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    size_t pos = 19;
+    double fraction = 0;
+    if (pos < t.size() && t[pos] == '.') {
+        ++pos;
+        size_t start = pos;
+        double scale = 0.1;
+        while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') {
+            fraction += (t[pos] - '0') * scale;
+            scale /= 10;
+            ++pos;
+        }
+        if (pos == start) return std::nullopt;
+    }
+    if (pos >= t.size()) return std::nullopt;
+    int offset = 0;
+    if (t[pos] == 'Z' || t[pos] == 'z') {
+        ++pos;
+    } else if (t[pos] == '+' || t[pos] == '-') {
+        if (pos + 6 != t.size() || !digitsAt(t, pos + 1, 2) || t[pos + 3] != ':' || !digitsAt(t, pos + 4, 2))
+            return std::nullopt;
+        int hours = numberAt(t, pos + 1, 2), minutes = numberAt(t, pos + 4, 2);
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offset = (hours * 60 + minutes) * 60 * (t[pos] == '-' ? -1 : 1);
+        pos += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (pos != t.size()) return std::nullopt;
+    struct tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    time_t seconds = ::timegm(&fields);
+    if (seconds == static_cast<time_t>(-1)) return std::nullopt;
+    return Date::fromUnix(static_cast<double>(seconds) - offset + fraction);
 }
 
 CodexRolloutEvent eventMessage(const JSONValue* payloadValue) {
@@ -107,6 +204,14 @@ CodexThreadKind CodexThreadKind::fromSource(const JSONValue* source) {
     return {};
 }
 
+bool CodexThreadKind::isFirstParty(const std::optional<std::string>& originator) const {
+    const User* u = user();
+    if (!u) return false;
+    if (u->source == "exec" || u->source == "cli") return true;
+    if (originator) return *originator == "codex-tui" || *originator == "codex-app" || *originator == "Codex Desktop";
+    return u->source == "vscode";
+}
+
 CodexThreadKind CodexThreadKind::fromSource(const JSONValue* source, const JSONValue* threadSource) {
     CodexThreadKind kind = fromSource(source);
     if (kind.user() && threadSource && !threadSource->isNull() && threadSource->stringValue() != "user") return {};
@@ -114,32 +219,28 @@ CodexThreadKind CodexThreadKind::fromSource(const JSONValue* source, const JSONV
 }
 
 std::optional<Date> parseCodexTimestamp(std::string_view t) {
-    if (t.size() != 24) return std::nullopt;
-    auto digit = [&](size_t i) { return t[i] >= '0' && t[i] <= '9'; };
-    for (size_t i = 0; i < 24; ++i) {
-        bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16 || i == 19 || i == 23;
-        if (!separator && !digit(i)) return std::nullopt;
+    // Fast form "2025-01-02T03:04:05.678Z": fixed byte positions and one timegm call; a
+    // string of that shape and in range is never tried with the slower forms.
+    bool shape = t.size() == 24 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
+                 t[19] == '.' && t[23] == 'Z' && digitsAt(t, 0, 4) && digitsAt(t, 5, 2) && digitsAt(t, 8, 2) &&
+                 digitsAt(t, 11, 2) && digitsAt(t, 14, 2) && digitsAt(t, 17, 2) && digitsAt(t, 20, 3);
+    if (shape) {
+        int year = numberAt(t, 0, 4), month = numberAt(t, 5, 2), day = numberAt(t, 8, 2), hour = numberAt(t, 11, 2),
+            minute = numberAt(t, 14, 2), second = numberAt(t, 17, 2), millis = numberAt(t, 20, 3);
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 60) {
+            struct tm fields{};
+            fields.tm_year = year - 1900;
+            fields.tm_mon = month - 1;
+            fields.tm_mday = day;
+            fields.tm_hour = hour;
+            fields.tm_min = minute;
+            fields.tm_sec = second;
+            time_t seconds = ::timegm(&fields);
+            if (seconds == static_cast<time_t>(-1)) return std::nullopt;
+            return Date::fromUnix(static_cast<double>(seconds) + millis / 1000.0);
+        }
     }
-    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != '.' || t[23] != 'Z')
-        return std::nullopt;
-    auto number = [&](size_t from, size_t count) {
-        int v = 0;
-        for (size_t i = from; i < from + count; ++i) v = v * 10 + (t[i] - '0');
-        return v;
-    };
-    int year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2), minute = number(14, 2),
-        second = number(17, 2), millis = number(20, 3);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    struct tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    time_t seconds = ::timegm(&fields);
-    if (seconds == static_cast<time_t>(-1)) return std::nullopt;
-    return Date::fromUnix(static_cast<double>(seconds) + millis / 1000.0);
+    return parseInternetDateTime(t);
 }
 
 CodexRolloutRecord CodexRolloutRecord::fromObject(const JSONValue& object) {
@@ -160,7 +261,10 @@ CodexRolloutRecord CodexRolloutRecord::fromObject(const JSONValue& object) {
         record.event = CodexRolloutEvents::TurnContext{nonEmpty(payloadValue, "cwd"), nonEmpty(payloadValue, "model")};
     } else if (type == "event_msg") {
         record.event = eventMessage(payloadValue);
-    } else if (type == "response_item" && payloadValue) {
+    } else if (type == "response_item") {
+        record.event = responseItem(payloadValue);
+    }
+    if (type == "response_item" && payloadValue) {
         auto name = payload::string(*payloadValue, "name");
         if (name && name->starts_with("request_user_input")) {
             if (auto arguments = payload::string(*payloadValue, "arguments")) {

@@ -32,6 +32,8 @@ struct CodexThreadKind {
 
     bool operator==(const CodexThreadKind&) const = default;
     const User* user() const { return std::get_if<User>(&value); }
+    // A user thread of a first-party Codex client.
+    bool isFirstParty(const std::optional<std::string>& originator) const;
 
     static CodexThreadKind fromSource(const JSONValue* source);
     static CodexThreadKind fromSource(const JSONValue* source, const JSONValue* threadSource);

@@ -334,6 +334,59 @@ bool CodexThreadState::isCodexAppThread() const {
     return kind && kind->user() && originator == "codex-app";
 }
 
+std::optional<std::string> CodexThreadState::cwd() const {
+    if (contextCwd) return contextCwd;
+    if (dbCwd) return dbCwd;
+    if (meta && meta->cwd) return meta->cwd;
+    return std::nullopt;
+}
+
+std::string CodexThreadState::title() const {
+    std::vector<const std::optional<std::string>*> candidates{&dbName};
+    if (isExecSession()) {
+        candidates.push_back(&dbTitle);
+        candidates.push_back(&indexName);
+    } else {
+        candidates.push_back(&indexName);
+        candidates.push_back(&dbTitle);
+    }
+    for (const auto* candidate : candidates) {
+        if (!*candidate) continue;
+        std::string trimmed(unicode::trimWhitespaceAndNewlines(**candidate));
+        std::string line = trimmed.substr(0, trimmed.find('\n'));
+        if (!unicode::trimWhitespaceAndNewlines(line).empty()) return singleLine(line, 80);
+    }
+    if (auto folder = cwd()) {
+        std::string path = *folder;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        std::string last = path == "/" ? "/" : path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        if (!last.empty() && last != "/") return last;
+    }
+    auto clusters = unicode::graphemeClusters(id);
+    size_t keep = std::min<size_t>(6, clusters.size());
+    std::string suffix;
+    for (size_t i = clusters.size() - keep; i < clusters.size(); ++i) suffix += clusters[i];
+    return "Codex " + suffix;
+}
+
+std::optional<std::string> CodexThreadState::entrypoint() const {
+    auto [kind, originator] = kindAndOriginator(*this);
+    if (!originator) return std::nullopt;
+    std::string text = unicode::lowercased(*originator);
+    std::replace(text.begin(), text.end(), ' ', '-');
+    return text;
+}
+
+std::optional<std::string> CodexThreadState::pendingRequestText() const {
+    const CodexOpenTool* tool = newestBlockingTool();
+    return tool ? tool->requestText : std::nullopt;
+}
+
+std::vector<QuestionSpec> CodexThreadState::pendingQuestions() const {
+    const CodexOpenTool* tool = newestBlockingTool();
+    return tool ? tool->questions : std::vector<QuestionSpec>{};
+}
+
 std::optional<std::string> CodexThreadState::subagentSummary() const {
     return SessionPresentation::agentCountText(subagentCount);
 }

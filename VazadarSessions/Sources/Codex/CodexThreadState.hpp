@@ -35,6 +35,8 @@ struct CodexEngineStatus {
     bool running = false;
     std::optional<Date> startedAt;
     bool operator==(const CodexEngineStatus&) const = default;
+
+    static CodexEngineStatus notRunning() { return {}; }
 };
 
 struct CodexThreadState {
@@ -106,6 +108,14 @@ struct CodexThreadState {
     bool isExecSession() const;
     bool isCodexAppThread() const;
     std::optional<std::string> subagentSummary() const;
+    // Never empty: a name, the folder's name, else "Codex " and the id's last six characters.
+    std::string title() const;
+    std::optional<std::string> cwd() const;
+    // The originator lower-cased with blanks as hyphens ("codex-desktop").
+    std::optional<std::string> entrypoint() const;
+    // Of the newest open tool that waits for the user.
+    std::optional<std::string> pendingRequestText() const;
+    std::vector<QuestionSpec> pendingQuestions() const;
     DerivedActivity presentedActivity(const CodexEngineStatus& engine, Date now, const SessionTimings& timings,
                                       bool includeHookPermission) const;
 

@@ -82,7 +82,11 @@ TEST(CodexRolloutRecordTest, TimestampsAndDecoding) {
     EXPECT_EQ(parseCodexTimestamp("2023-11-14T22:13:20.500Z"), Date::fromUnix(1700000000.5));
     EXPECT_EQ(parseCodexTimestamp("2025-02-31T10:00:00.000Z"), parseCodexTimestamp("2025-03-03T10:00:00.000Z"));
     EXPECT_FALSE(parseCodexTimestamp("2025-13-01T10:00:00.000Z"));
-    EXPECT_FALSE(parseCodexTimestamp("2025-01-01T10:00:00Z"));
+    // Other internet date-time forms: no fraction, or a zone offset.
+    EXPECT_EQ(parseCodexTimestamp("2025-01-01T10:00:00Z"), Date::fromUnix(1735725600));
+    EXPECT_EQ(parseCodexTimestamp("2025-01-01T12:00:00.250+02:00"), Date::fromUnix(1735725600.25));
+    EXPECT_FALSE(parseCodexTimestamp("2025-02-30T10:00:00Z"));
+    EXPECT_FALSE(parseCodexTimestamp("2025-01-01 10:00:00Z"));
 
     auto record = CodexRolloutRecord::fromObject(json(R"({"timestamp":"2023-11-14T22:13:20.000Z","ordinal":4,
         "type":"event_msg","payload":{"type":"task_complete","turn_id":"t","last_agent_message":"bye","error":null}})"));

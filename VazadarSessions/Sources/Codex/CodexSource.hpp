@@ -1,0 +1,56 @@
+#pragma once
+// Codex plugs into the tracker: a CodexAppSource follows the local threads, its outputs move to
+// the state queue, and each publication pass shows the threads worth showing. Hook events of
+// Codex feed the app source; acknowledging a thread clears its done state.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "VazadarSessions/Records/SessionTimings.hpp"
+#include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
+#include "VazadarSessions/Tracker/TrackerSource.hpp"
+
+namespace vazadar {
+
+class CodexSource final : public TrackerSource, public std::enable_shared_from_this<CodexSource> {
+public:
+    // Makes the source when the environment carries Codex app source options.
+    static TrackerSourceFactory factory();
+
+    void stop() override;
+    bool acceptsHookEvent(const HookEvent& event) const override;
+    void noteHookEvent(const HookEvent& event) override;
+    void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now) override;
+    void acknowledgeDone(const std::string& sessionID) override;
+    void setHooksInstalled(bool installed) override;
+    std::optional<Date> unhookedTurnSince() const override;
+
+    // The last output taken over on the state queue.
+    const CodexAppSource::Output& output() const { return output_; }
+
+private:
+    friend struct CodexSourceTestAccess;
+    CodexSource(const TrackerSourceContext& context, CodexAppSource::Options options);
+    void start();
+    void accept(CodexAppSource::Output output);
+
+    struct Since {
+        SessionActivity activity;
+        Date since;
+    };
+
+    // Constant after construction.
+    std::shared_ptr<CodexAppSource> app_;
+    std::shared_ptr<SerialQueue> stateQueue_;
+    TrackerSourceHost* host_ = nullptr;
+    std::function<void(std::function<void()>)> post_;
+    SessionTimings timings_;
+    CodexAppSource::Options options_;
+
+    // State queue.
+    CodexAppSource::Output output_;
+    std::map<std::string, Since> since_;
+    bool hooksExpected_ = false;
+};
+
+}  // namespace vazadar
