@@ -1,5 +1,6 @@
 #include "VazadarIntegration/Remote/RemoteHosts.hpp"
 
+#include "VazadarIntegration/Remote/RemoteCodexHooksScript.hpp"
 #include "VazadarIntegration/Remote/RemoteEventStream.hpp"
 #include "VazadarIntegration/Remote/RemoteReaderProgram.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
@@ -91,6 +92,35 @@ RemoteHostError RemoteHosts::claudeInstallFailure(const ProcessOutput& output) {
     case 255: return RemoteHostError::sshFailed(text);
     default: return RemoteHostError::remoteStepFailed("installer (exit " + std::to_string(output.status) + ")", text);
     }
+}
+
+const std::vector<std::string>& RemoteHosts::codexHookFiles() {
+    static const std::vector<std::string> files{"~/.codex/hooks.json",
+                                                "~/.codex/hooks.json.vazadar-bak",
+                                                "~/.codex/hooks.json.vazadar-restore",
+                                                "~/.local/share/vazadar/remote-agents/vazadar-codex-hook",
+                                                "~/.local/state/vazadar/spool-enabled",
+                                                "~/.local/state/vazadar/events.ndjson"};
+    return files;
+}
+
+std::expected<RemoteInstallResult, RemoteHostError> RemoteHosts::installCodexHooks(const std::string& alias,
+                                                                                  const std::filesystem::path& ssh,
+                                                                                  double timeout) {
+    auto script = RemoteCodexHooksScript::text(alias, true);
+    if (!script) return std::unexpected(script.error());
+    auto output = runScript(alias, *script, ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    return hookInstallResult(*output, "Codex hook install");
+}
+
+std::expected<void, RemoteHostError> RemoteHosts::uninstallCodexHooks(const std::string& alias,
+                                                                     const std::filesystem::path& ssh, double timeout) {
+    auto script = RemoteCodexHooksScript::text(alias, false);
+    if (!script) return std::unexpected(script.error());
+    auto output = runScript(alias, *script, ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    return hookUninstallResult(*output, "Codex hook uninstall");
 }
 
 std::expected<std::unique_ptr<RemoteEventStream>, RemoteHostError> RemoteHosts::makeEventStream(

@@ -53,6 +53,16 @@ public:
     // Exit status of a Claude Code plugin install run other than 0.
     static RemoteHostError claudeInstallFailure(const ProcessOutput& output);
 
+    // The six remote files of the Codex hook install, each under "~/".
+    static const std::vector<std::string>& codexHookFiles();
+    // Installs or removes Vazadar's Codex hooks on the host (the spool hook writes the events
+    // the stream follows).
+    static std::expected<RemoteInstallResult, RemoteHostError> installCodexHooks(
+        const std::string& alias, const std::filesystem::path& ssh = defaultSSH, double timeout = installTimeout);
+    static std::expected<void, RemoteHostError> uninstallCodexHooks(const std::string& alias,
+                                                                    const std::filesystem::path& ssh = defaultSSH,
+                                                                    double timeout = uninstallTimeout);
+
     // The stream of a host's hook events, stopped; the Codex homes go to the reader program
     // (empty: its defaults).
     static std::expected<std::unique_ptr<RemoteEventStream>, RemoteHostError> makeEventStream(
