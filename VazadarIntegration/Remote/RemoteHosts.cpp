@@ -1,5 +1,6 @@
 #include "VazadarIntegration/Remote/RemoteHosts.hpp"
 
+#include "VazadarIntegration/Remote/RemoteClaudePlugin.hpp"
 #include "VazadarIntegration/Remote/RemoteCodexHooksScript.hpp"
 #include "VazadarIntegration/Remote/RemoteEventStream.hpp"
 #include "VazadarIntegration/Remote/RemoteReaderProgram.hpp"
@@ -121,6 +122,25 @@ std::expected<void, RemoteHostError> RemoteHosts::uninstallCodexHooks(const std:
     auto output = runScript(alias, *script, ssh, timeout);
     if (!output) return std::unexpected(output.error());
     return hookUninstallResult(*output, "Codex hook uninstall");
+}
+
+std::expected<RemoteInstallResult, RemoteHostError> RemoteHosts::installClaudePlugin(const std::string& alias,
+                                                                                    const std::filesystem::path& ssh,
+                                                                                    double timeout) {
+    auto script = RemoteClaudePlugin::installerScript(alias);
+    if (!script) return std::unexpected(RemoteHostError::invalidAlias(alias));
+    auto output = runScript(alias, *script, ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    if (output->status != 0) return std::unexpected(claudeInstallFailure(*output));
+    return RemoteClaudePlugin::result(*output);
+}
+
+std::expected<void, RemoteHostError> RemoteHosts::uninstallClaudePlugin(const std::string& alias,
+                                                                       const std::filesystem::path& ssh, double timeout) {
+    if (!isValidAlias(alias)) return std::unexpected(RemoteHostError::invalidAlias(alias));
+    auto output = runScript(alias, RemoteClaudePlugin::uninstallerScript(), ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    return claudeUninstallResult(*output);
 }
 
 std::expected<std::unique_ptr<RemoteEventStream>, RemoteHostError> RemoteHosts::makeEventStream(

@@ -63,6 +63,13 @@ public:
                                                                     const std::filesystem::path& ssh = defaultSSH,
                                                                     double timeout = uninstallTimeout);
 
+    // Installs or removes the Claude Code plugin through the host's claude command line.
+    static std::expected<RemoteInstallResult, RemoteHostError> installClaudePlugin(
+        const std::string& alias, const std::filesystem::path& ssh = defaultSSH, double timeout = installTimeout);
+    static std::expected<void, RemoteHostError> uninstallClaudePlugin(const std::string& alias,
+                                                                      const std::filesystem::path& ssh = defaultSSH,
+                                                                      double timeout = uninstallTimeout);
+
     // The stream of a host's hook events, stopped; the Codex homes go to the reader program
     // (empty: its defaults).
     static std::expected<std::unique_ptr<RemoteEventStream>, RemoteHostError> makeEventStream(

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for ssh in a temp folder: it records its arguments, checks the options, and runs
-// the remote command locally with the folder's "home" as HOME. Hosts other than "devbox" fail
-// as ssh does (status 255 and an error line); so does every host while "refuse" exists.
+// the remote command locally with the folder's "home" as HOME and a plain PATH. Hosts other
+// than "devbox" fail as ssh does (status 255 and an error line); so does every host while
+// "refuse" exists.
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,7 @@ class FakeSSH {
 public:
     FakeSSH() {
         std::string dir = folder_.string();
-        writeFile(home() / ".local/state/vazadar/.keep", "");
+        writeFile(home() / ".keep", "");
         writeFile(folder_ / "ssh",
                   "#!/bin/sh\n"
                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + dir + "/ssh.argv'\n"
@@ -33,7 +34,7 @@ public:
                   "fi\n"
                   "if [ -e '" + dir + "/refuse' ]; then echo 'devbox: Permission denied (publickey).' >&2; exit 255; fi\n"
                   "echo $$ > '" + dir + "/ssh.pid'\n"
-                  "cd '" + dir + "/home' && HOME='" + dir + "/home' exec /bin/sh -c \"$2\"\n",
+                  "cd '" + dir + "/home' && HOME='" + dir + "/home' PATH=/usr/bin:/bin exec /bin/sh -c \"$2\"\n",
                   std::filesystem::perms::owner_all);
     }
 
