@@ -4,6 +4,7 @@
 #include "VazadarIntegration/Remote/RemoteCodexHooksScript.hpp"
 #include "VazadarIntegration/Remote/RemoteEventStream.hpp"
 #include "VazadarIntegration/Remote/RemoteReaderProgram.hpp"
+#include "VazadarIntegration/Remote/RemoteZCodeHooksScript.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar {
@@ -122,6 +123,35 @@ std::expected<void, RemoteHostError> RemoteHosts::uninstallCodexHooks(const std:
     auto output = runScript(alias, *script, ssh, timeout);
     if (!output) return std::unexpected(output.error());
     return hookUninstallResult(*output, "Codex hook uninstall");
+}
+
+const std::vector<std::string>& RemoteHosts::zcodeHookFiles() {
+    static const std::vector<std::string> files{"~/.zcode/cli/config.json",
+                                                "~/.zcode/cli/config.json.vazadar-bak",
+                                                "~/.zcode/cli/config.json.vazadar-restore",
+                                                "~/.local/share/vazadar/remote-agents/vazadar-zcode-hook",
+                                                "~/.local/state/vazadar/spool-enabled",
+                                                "~/.local/state/vazadar/events.ndjson"};
+    return files;
+}
+
+std::expected<RemoteInstallResult, RemoteHostError> RemoteHosts::installZCodeHooks(const std::string& alias,
+                                                                                  const std::filesystem::path& ssh,
+                                                                                  double timeout) {
+    auto script = RemoteZCodeHooksScript::text(alias, true);
+    if (!script) return std::unexpected(script.error());
+    auto output = runScript(alias, *script, ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    return hookInstallResult(*output, "ZCode hook install");
+}
+
+std::expected<void, RemoteHostError> RemoteHosts::uninstallZCodeHooks(const std::string& alias,
+                                                                     const std::filesystem::path& ssh, double timeout) {
+    auto script = RemoteZCodeHooksScript::text(alias, false);
+    if (!script) return std::unexpected(script.error());
+    auto output = runScript(alias, *script, ssh, timeout);
+    if (!output) return std::unexpected(output.error());
+    return hookUninstallResult(*output, "ZCode hook uninstall");
 }
 
 std::expected<RemoteInstallResult, RemoteHostError> RemoteHosts::installClaudePlugin(const std::string& alias,

@@ -63,6 +63,13 @@ public:
                                                                     const std::filesystem::path& ssh = defaultSSH,
                                                                     double timeout = uninstallTimeout);
 
+    // The six remote files of the ZCode hook install, each under "~/".
+    static const std::vector<std::string>& zcodeHookFiles();
+    static std::expected<RemoteInstallResult, RemoteHostError> installZCodeHooks(
+        const std::string& alias, const std::filesystem::path& ssh = defaultSSH, double timeout = installTimeout);
+    static std::expected<void, RemoteHostError> uninstallZCodeHooks(const std::string& alias,
+                                                                    const std::filesystem::path& ssh = defaultSSH,
+                                                                    double timeout = uninstallTimeout);
     // Installs or removes the Claude Code plugin through the host's claude command line.
     static std::expected<RemoteInstallResult, RemoteHostError> installClaudePlugin(
         const std::string& alias, const std::filesystem::path& ssh = defaultSSH, double timeout = installTimeout);
