@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VazadarIntegration/Terminal/TerminalApp.hpp"
 #include "VazadarIntegration/Terminal/TerminalInstructionDelivery.hpp"
 #include "VazadarIntegration/Terminal/TerminalPane.hpp"
 
@@ -57,6 +58,13 @@ TEST(TerminalInstructionTextTest, CleaningKeepsOneLine) {
         EXPECT_EQ(TerminalInstructionDelivery::sanitize(cleaned), cleaned) << c.text;
         EXPECT_EQ(TerminalInstructionDelivery::isBlank(cleaned), c.blank) << c.text;
     }
+}
+
+TEST(TerminalAppTest, BundleIdentifiersMatchExactly) {
+    EXPECT_EQ(terminalAppFromRawValue("com.apple.Terminal"), TerminalApp::terminal);
+    EXPECT_EQ(terminalAppFromRawValue("com.googlecode.iterm2"), TerminalApp::iterm);
+    for (const char* other : {"com.apple.terminal", "", "com.cmuxterm.app"})
+        EXPECT_EQ(terminalAppFromRawValue(other), std::nullopt) << other;
 }
 
 }  // namespace
