@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Vazadar/VazadarApp/SessionFocus/TerminalInstructionOutcome.hpp"
+#include "VazadarContracts/Terminal/TerminalInstructionOutcome.hpp"
 
 namespace vazadar {
 

@@ -3,7 +3,7 @@
 // early once `cancelled` answers true.
 #include <functional>
 
-#include "Vazadar/VazadarApp/SessionFocus/TerminalFocusOutcome.hpp"
+#include "VazadarContracts/Terminal/TerminalFocusOutcome.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/TerminalFocusRequest.hpp"
 
 namespace vazadar {
