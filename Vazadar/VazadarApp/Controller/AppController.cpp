@@ -32,6 +32,7 @@
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarDevice/Keypad/KeypadInputAvailability.hpp"
 #include "VazadarDevice/Transport/NoOpLogiControlBusWake.hpp"
+#include "VazadarIntegration/Remote/RemoteEventStreamMaker.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/System/ReduceMotionSetting.hpp"
 #include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
@@ -172,8 +173,9 @@ void AppController::build() {
     testInput_ = std::make_shared<InertTestInputDriver>();
     handover_ = std::make_unique<KeypadHandover>(device_, logiHandback_, "com.vazadar.app.handover",
                                                  [](const std::string& line) { AppLog::info(line); });
+    // Tests never reach out over ssh unless they bring their own stream maker.
     remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
-                                                                          : nullptr);
+                                                                          : std::make_shared<RemoteEventStreamMaker>());
     keyInput_ = std::make_unique<KeyInputHandler>(*this, keyInputNow(), keyInputSchedule());
     awayIdleTurnTracker_ = testConfiguration_ && testConfiguration_->awayIdleTurnTracker
                                ? testConfiguration_->awayIdleTurnTracker

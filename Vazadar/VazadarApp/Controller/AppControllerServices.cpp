@@ -10,7 +10,7 @@
 #include "Vazadar/VazadarApp/SessionFocus/HostAppActivator.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/RunningApplications.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
-#include "Vazadar/VazadarApp/SessionFocus/UnsupportedTerminalTabFocus.hpp"
+#include "Vazadar/VazadarApp/SessionFocus/TerminalBackendTabFocus.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarIntegration/Claude/ClaudeCodeCLI.hpp"
@@ -100,7 +100,7 @@ void AppController::buildSessionFocus() {
     deps.main = main_.get();
     deps.log = [](std::string_view line) { AppLog::log(line); };
     deps.accessibility = ATSPIAccessibility::shared();
-    deps.terminalTabFocus = std::make_shared<UnsupportedTerminalTabFocus>();
+    deps.terminalTabFocus = std::make_shared<TerminalBackendTabFocus>(TerminalTools::standard(), activator);
     deps.openSessionURL = &DesktopActivation::openLink;
     deps.activateApp = [activator](const std::string& bundleIdentifier) {
         return DesktopActivation::activateRunningApp(RunningApplications(), *activator, bundleIdentifier);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -92,7 +94,8 @@ protected:
 
     TempFolder folder{"vzc"};
     std::vector<std::unique_ptr<ChildProcess>> children;
-    const std::string id = "019a2b3c-4d5e-7f60-8a9b-0c1d2e3f4a5b";
+    // Unique per test process: the lookup scans every process, and ctest runs these side by side.
+    const std::string id = fmt::format("019a2b3c-4d5e-7f60-8a9b-{:012x}", static_cast<uint64_t>(::getpid()));
 };
 
 TEST_F(CodexLookupTest, FindsTheOneProcessHoldingTheRollout) {
