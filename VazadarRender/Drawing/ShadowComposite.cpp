@@ -46,15 +46,21 @@ VAZADAR_PIXEL_LOOP void compositeRow(uint8_t* dst, const uint8_t* layer, const u
         uint64_t l2;
         std::memcpy(&m2, mask + x, 2);
         std::memcpy(&l2, layer + 4 * x, 8);
-        if (m2 == 0 && l2 == 0) continue;
+        if (l2 == 0 && m2 == 0) continue;
+        // Opaque layer pixels cover whatever the shadow did.
+        constexpr uint64_t alphas = 0xFF000000FF000000ull;
+        if ((l2 & alphas) == alphas) {
+            std::memcpy(dst + 4 * x, &l2, 8);
+            continue;
+        }
         Bytes d8, l8;
         std::memcpy(&d8, dst + 4 * x, 8);
-        std::memcpy(&l8, layer + 4 * x, 8);
+        std::memcpy(&l8, &l2, 8);
         const uint16_t m0 = mask[x], m1 = mask[x + 1];
         const Lanes m = {m0, m0, m0, m0, m1, m1, m1, m1};
         Lanes d = __builtin_convertvector(d8, Lanes);
         d = over(mul(solid, m), d);
-        d = over(__builtin_convertvector(l8, Lanes), d);
+        if (l2 != 0) d = over(__builtin_convertvector(l8, Lanes), d);
         d8 = __builtin_convertvector(d, Bytes);
         std::memcpy(dst + 4 * x, &d8, 8);
     }
