@@ -7,6 +7,7 @@
 
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarRender/Drawing/ShadowComposite.hpp"
 
 namespace vazadar {
 
@@ -307,12 +308,29 @@ void Canvas::drawShadowed(const RectF& bounds, const std::function<void(cairo_t*
 
 void Canvas::compositeShadow(unsigned char* layerBytes, unsigned char* maskBytes, int bx, int by, int width,
                              int height) {
-    cairo_surface_t* layer = cairo_image_surface_create_for_data(
-        layerBytes, CAIRO_FORMAT_ARGB32, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
-    cairo_surface_t* mask = cairo_image_surface_create_for_data(
-        maskBytes, CAIRO_FORMAT_A8, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_A8, width));
+    const int layerStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
+    if (auto area = directShadowArea(cr_)) {
+        // Straight onto the image: one pass instead of a mask and a paint.
+        if (!shadowPixel_ || shadowPixel_->first != shadow_->color)
+            shadowPixel_ = std::pair{shadow_->color, solidPixel(shadow_->color)};
+        area->layer = layerBytes;
+        area->layerStride = layerStride;
+        area->mask = maskBytes;
+        area->maskStride = maskStride;
+        area->x = bx, area->y = by, area->width = width, area->height = height;
+        cairo_surface_t* target = cairo_get_target(cr_);
+        cairo_surface_flush(target);
+        compositeShadowed(*area, shadowPixel_->second);
+        cairo_surface_mark_dirty_rectangle(target, bx, by, width, height);
+        cairo_restore(cr_);
+        return;
+    }
+    cairo_surface_t* layer =
+        cairo_image_surface_create_for_data(layerBytes, CAIRO_FORMAT_ARGB32, width, height, layerStride);
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(maskBytes, CAIRO_FORMAT_A8, width, height, maskStride);
     setSource(cr_, shadow_->color);
     cairo_mask_surface(cr_, mask, bx, by);
     cairo_set_source_surface(cr_, layer, bx, by);

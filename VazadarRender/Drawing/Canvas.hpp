@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "VazadarRender/Drawing/RGBAColor.hpp"
@@ -101,6 +102,8 @@ private:
     static constexpr size_t shadowCacheEntries = 32;
     std::vector<ShadowEntry> shadowCache_;
     uint64_t shadowUse_ = 0;
+    // The last shadow colour and its pixel for direct compositing.
+    std::optional<std::pair<RGBAColor, uint32_t>> shadowPixel_;
 };
 
 // Adds the rounded rectangle to the current Cairo path.

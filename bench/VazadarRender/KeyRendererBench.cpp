@@ -128,10 +128,27 @@ private:
     JPEGCompressor compressor_{{.width = 118, .height = 118, .fullChroma = true, .outputCapacity = 0}};
 };
 
-void runFrames(benchmark::State& state, unsigned helpers) {
+// The busy page with texts that stay: short details and a finished stream, so only the orbs
+// (and once a second the times) change between frames.
+PadLayout stillTextPage() {
+    const SessionActivity acts[8] = {SessionActivity::thinking, SessionActivity::tool, SessionActivity::error,
+                                     SessionActivity::waitingPermission, SessionActivity::thinking,
+                                     SessionActivity::error, SessionActivity::compacting, SessionActivity::tool};
+    std::vector<KeyContent> keys;
+    for (int i = 0; i < 8; ++i) {
+        SessionSnapshot s = session(i, acts[i]);
+        s.statusDetail = "Build files";
+        if (s.toolLabel) s.toolLabel = "Edit  a.cpp";
+        keys.push_back(KeyContent::session(s));
+    }
+    keys.push_back(busyPage().keys.back());
+    return PadLayout(keys, PadMode::grid());
+}
+
+void runFrames(benchmark::State& state, unsigned helpers, bool stillTexts = false) {
     auto renderer = KeypadRendererFactory::make(Appearance::standard());
     renderer->setHelperThreads(helpers);
-    PadLayout page = busyPage();
+    PadLayout page = stillTexts ? stillTextPage() : busyPage();
     double t = baseTime;
     size_t images = 0, bytes = 0;
     int64_t qualities = 0;
@@ -191,6 +208,9 @@ BENCHMARK(BM_OneKeyRenderAndEncode)->Unit(benchmark::kMillisecond);
 static void BM_FrameNineKeysOneCore(benchmark::State& state) { runFrames(state, 0); }
 // A fixed run of frames, so the counters (quality, passes) compare between builds.
 BENCHMARK(BM_FrameNineKeysOneCore)->Iterations(150)->Unit(benchmark::kMillisecond);
+
+static void BM_FrameStillTextsOneCore(benchmark::State& state) { runFrames(state, 0, true); }
+BENCHMARK(BM_FrameStillTextsOneCore)->Iterations(150)->Unit(benchmark::kMillisecond);
 
 static void BM_FrameNineKeysParallel(benchmark::State& state) { runFrames(state, ConcurrentPerform::defaultHelpers()); }
 BENCHMARK(BM_FrameNineKeysParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
