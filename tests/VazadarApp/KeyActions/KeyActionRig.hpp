@@ -126,7 +126,9 @@ public:
         std::optional<SessionSnapshot> found;
         rig.runUntil([&] {
             for (const auto& s : controller().sessions())
-                if (s.id == sessionID && s.activity == activity && (s.pendingApproval || s.pendingQuestion)) {
+                // A question counts once the hook server holds it (it then has its request id).
+                if (s.id == sessionID && s.activity == activity &&
+                    (s.pendingApproval || (s.pendingQuestion && s.pendingQuestion->requestID))) {
                     found = s;
                     return true;
                 }
