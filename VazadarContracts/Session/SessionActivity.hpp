@@ -51,5 +51,7 @@ constexpr bool isWorking(SessionActivity a) {
     return a == SessionActivity::thinking || a == SessionActivity::tool || a == SessionActivity::streaming ||
            a == SessionActivity::compacting;
 }
+// Starting, working or waiting: a session that stays listed however old its last event.
+constexpr bool isActive(SessionActivity a) { return a == SessionActivity::starting || isWorking(a) || isWaiting(a); }
 
 }  // namespace vazadar

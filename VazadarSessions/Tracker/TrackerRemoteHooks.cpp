@@ -11,21 +11,6 @@ namespace {
 
 constexpr size_t remoteTitleLimit = 200;
 
-bool isActive(SessionActivity a) {
-    switch (a) {
-        case SessionActivity::starting:
-        case SessionActivity::thinking:
-        case SessionActivity::tool:
-        case SessionActivity::streaming:
-        case SessionActivity::waitingPermission:
-        case SessionActivity::waitingQuestion:
-        case SessionActivity::compacting:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string lastCharacters(const std::string& id, size_t count) {
     auto clusters = unicode::graphemeClusters(id);
     size_t keep = std::min(count, clusters.size());

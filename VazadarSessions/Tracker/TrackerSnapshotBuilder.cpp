@@ -16,21 +16,6 @@ namespace vazadar {
 
 namespace {
 
-bool isActive(SessionActivity a) {
-    switch (a) {
-        case SessionActivity::starting:
-        case SessionActivity::thinking:
-        case SessionActivity::tool:
-        case SessionActivity::streaming:
-        case SessionActivity::waitingPermission:
-        case SessionActivity::waitingQuestion:
-        case SessionActivity::compacting:
-            return true;
-        default:
-            return false;
-    }
-}
-
 TrackerSource* sourceOf(const TrackerSnapshotBuilder::SourceList& sources, const AgentKind& kind) {
     for (const auto& [agent, source] : sources)
         if (agent == kind) return source.get();
