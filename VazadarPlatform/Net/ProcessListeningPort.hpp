@@ -1,0 +1,15 @@
+#pragma once
+// Whether a process holds a listening TCP socket on a port: the LISTEN rows of /proc/net/tcp
+// and tcp6 joined with the socket links under /proc/<pid>/fd.
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+namespace vazadar {
+
+// The socket inodes of the LISTEN rows for `port` in the text of one table.
+std::set<uint64_t> parseListeningSocketInodes(std::string_view table, uint16_t port);
+// True when one of the process's descriptors is a socket listening on `port`.
+bool processListensOnPort(int32_t pid, uint16_t port);
+
+}  // namespace vazadar
