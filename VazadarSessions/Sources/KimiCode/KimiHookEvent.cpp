@@ -49,10 +49,10 @@ std::expected<HookEvent, HookDecodeError> kimiHookEvent(std::string_view body, s
     if (body.size() > kimiHookBodyLimit) return std::unexpected(HookDecodeError::notJSONObject);
     auto decoded = JSONValue::decode(body);
     if (!decoded) return std::unexpected(HookDecodeError::notJSONObject);
-    return kimiHookEvent(*decoded, eventName, receivedAt);
+    return kimiHookEventFromJSON(*decoded, eventName, receivedAt);
 }
 
-std::expected<HookEvent, HookDecodeError> kimiHookEvent(const JSONValue& body, std::string_view eventName,
+std::expected<HookEvent, HookDecodeError> kimiHookEventFromJSON(const JSONValue& body, std::string_view eventName,
                                                         Date receivedAt) {
     if (!body.objectValue()) return std::unexpected(HookDecodeError::notJSONObject);
     auto name = mappedName(eventName);

@@ -17,7 +17,7 @@ inline constexpr size_t kimiHookBodyLimit = 1024 * 1024;
 std::expected<HookEvent, HookDecodeError> kimiHookEvent(std::string_view body, std::string_view eventName,
                                                         Date receivedAt);
 // The same from a body the hook intake already decoded.
-std::expected<HookEvent, HookDecodeError> kimiHookEvent(const JSONValue& body, std::string_view eventName,
+std::expected<HookEvent, HookDecodeError> kimiHookEventFromJSON(const JSONValue& body, std::string_view eventName,
                                                         Date receivedAt);
 
 }  // namespace vazadar
