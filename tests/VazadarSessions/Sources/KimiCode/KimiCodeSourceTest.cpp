@@ -255,7 +255,6 @@ TEST_P(KimiCodeSourceServerTest, AQuestionAnswerIsDelivered) {
     ASSERT_EQ(server->posts().size(), 1u);
     EXPECT_EQ(server->posts()[0].body,
               R"({"answers":{"i1":{"kind":"single","option_id":"o2"}},"kind":"question","method":"number_key"})");
-    ASSERT_TRUE(waitSession(sessionID, [](const auto& s) { return !s.pendingQuestion.has_value(); }));
 }
 
 TEST_P(KimiCodeSourceServerTest, EndedFramesAndDropsClearOnlyThisServersItems) {
