@@ -1,13 +1,10 @@
 #include "VazadarSessions/Sources/KimiCode/KimiCodeServerManager.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
-#include "VazadarPlatform/Base/UniqueFD.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Net/ProcessListeningPort.hpp"
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
@@ -19,22 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads an open descriptor up to `limit` + 1 bytes; nothing on a read error.
-std::optional<std::string> readUpTo(int fd, size_t limit) {
-    std::string data;
-    char buffer[8192];
-    while (data.size() <= limit) {
-        ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - data.size()));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        data.append(buffer, static_cast<size_t>(got));
-    }
-    return data;
-}
-
 std::optional<double> integral(const JSONValue& object, std::string_view key) {
     const JSONValue* member = object.member(key);
     auto number = member ? member->numberValue() : std::nullopt;
@@ -43,13 +24,11 @@ std::optional<double> integral(const JSONValue& object, std::string_view key) {
 }
 
 std::optional<KimiServerInstance> readRecord(const fs::path& file, Date now) {
-    UniqueFD fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size < 1 ||
-        static_cast<size_t>(st.st_size) > KimiCodeServerManager::recordLimit)
+    auto opened = RegularFile::open(file, false);
+    if (!opened || opened->owner() != effectiveUserID() || opened->revision().size < 1 ||
+        static_cast<size_t>(opened->revision().size) > KimiCodeServerManager::recordLimit)
         return std::nullopt;
-    auto bytes = readUpTo(fd.get(), KimiCodeServerManager::recordLimit);
+    auto bytes = opened->read(0, KimiCodeServerManager::recordLimit + 1);
     if (!bytes || bytes->size() > KimiCodeServerManager::recordLimit) return std::nullopt;
     auto json = JSONValue::decode(*bytes);
     if (!json || !json->objectValue()) return std::nullopt;
@@ -69,15 +48,14 @@ std::optional<KimiServerInstance> readRecord(const fs::path& file, Date now) {
     const JSONValue* heartbeatMember = json->member("heartbeat_at");
     auto heartbeatAt = heartbeatMember ? heartbeatMember->numberValue() : std::nullopt;
     if (!heartbeatAt) return std::nullopt;
-    fd.reset();
+    opened->close();
     if (*pid > 2147483647) return std::nullopt;
     const auto processID = static_cast<int32_t>(*pid);
     if (!processExists(processID)) return std::nullopt;
     auto stat = readProcessStat(processID);
     if (!stat) return std::nullopt;
-    struct stat procStat {};
-    const std::string procPath = "/proc/" + std::to_string(processID);
-    if (::stat(procPath.c_str(), &procStat) != 0 || procStat.st_uid != geteuid()) return std::nullopt;
+    auto procStatus = PathStatus::of("/proc/" + std::to_string(processID), true);
+    if (!procStatus || procStatus->owner != effectiveUserID()) return std::nullopt;
     auto processStart = processStartTimeUnix(*stat);
     double recordStart = *startedAt > 1e12 ? *startedAt / 1000 : *startedAt;
     if (!processStart || *processStart > recordStart + 2) return std::nullopt;
@@ -97,8 +75,8 @@ KimiCodeServerManager::KimiCodeServerManager(fs::path home, std::function<Date()
 
 std::vector<KimiServerInstance> KimiCodeServerManager::discoverInstances() const {
     const fs::path folder = instancesDirectory();
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+    auto status = PathStatus::of(folder, false);
+    if (!status || status->kind != PathStatus::Kind::directory || status->owner != effectiveUserID()) return {};
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error) return {};
@@ -119,16 +97,17 @@ std::vector<KimiServerInstance> KimiCodeServerManager::discoverInstances() const
 
 std::optional<std::string> KimiCodeServerManager::readToken() const {
     const fs::path file = tokenFile();
-    auto acceptable = [](const struct stat& s) {
-        return S_ISREG(s.st_mode) && s.st_uid == geteuid() && (s.st_mode & 022) == 0 && s.st_size <= 4096;
-    };
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !acceptable(st) || st.st_size < 1) return std::nullopt;
-    UniqueFD fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0 || !acceptable(opened)) return std::nullopt;
-    auto bytes = readUpTo(fd.get(), tokenLimit);
+    auto status = PathStatus::of(file, false);
+    if (!status || status->kind != PathStatus::Kind::regular || status->owner != effectiveUserID() ||
+        (status->permissions & 022) != 0)
+        return std::nullopt;
+    auto opened = RegularFile::open(file, false);
+    if (!opened) return std::nullopt;
+    const FileRevision& revision = opened->revision();
+    if (opened->owner() != effectiveUserID() || (revision.mode & 022) != 0 || revision.size < 1 ||
+        static_cast<size_t>(revision.size) > tokenLimit)
+        return std::nullopt;
+    auto bytes = opened->read(0, tokenLimit + 1);
     if (!bytes || bytes->size() > tokenLimit) return std::nullopt;
     std::string text = unicode::isValidUTF8(*bytes) ? *bytes : unicode::sanitizeUTF8(*bytes);
     constexpr std::string_view space = " \t\n\r\v\f";

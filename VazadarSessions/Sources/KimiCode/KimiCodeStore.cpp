@@ -1,14 +1,12 @@
 #include "VazadarSessions/Sources/KimiCode/KimiCodeStore.hpp"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "VazadarSessions/Sources/KimiCode/KimiCodeLog.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
-#include "VazadarPlatform/Base/UniqueFD.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
+#include "VazadarSessions/Sources/KimiCode/KimiCodeLog.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarSessions/Sources/KimiCode/KimiSessionID.hpp"
@@ -23,7 +21,7 @@ using Failure = KimiCodeStore::Failure;
 using ReadError = KimiCodeStore::ReadError;
 
 std::unexpected<Failure> fail(ReadError kind, int errnoValue = 0) { return std::unexpected(Failure{kind, errnoValue}); }
-std::unexpected<Failure> posixFailure() { return fail(ReadError::posix, errno ? errno : EIO); }
+std::unexpected<Failure> posixFailure(int error) { return fail(ReadError::posix, error ? error : EIO); }
 
 std::string standardized(const fs::path& path) {
     std::string text = path.lexically_normal().string();
@@ -31,7 +29,9 @@ std::string standardized(const fs::path& path) {
     return text;
 }
 
-bool ownedRegular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_size >= 0; }
+bool ownedBy(const PathStatus& status, PathStatus::Kind kind) {
+    return status.kind == kind && status.owner == effectiveUserID();
+}
 
 std::optional<Date> timestamp(const JSONValue& object, std::string_view key) {
     const JSONValue* member = object.member(key);
@@ -46,9 +46,12 @@ std::optional<std::string_view> stringMember(const JSONValue& object, std::strin
 
 bool validCwd(std::string_view cwd) { return cwd.starts_with('/') && cwd.size() <= 4096; }
 
-Date modificationDate(const struct stat& st) {
-    return Date::fromUnix(static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9);
+Date modificationDate(const FileRevision& revision) {
+    return Date::fromUnix(static_cast<double>(revision.modifiedSeconds) +
+                          static_cast<double>(revision.modifiedNanoseconds) / 1e9);
 }
+
+bool sameFile(const FileRevision& a, const FileRevision& b) { return a.device == b.device && a.inode == b.inode; }
 
 }  // namespace
 
@@ -76,10 +79,9 @@ KimiCodeStore::KimiCodeStore(const fs::path& root, std::shared_ptr<Cache> cache)
 
 bool KimiCodeStore::isValidSessionID(std::string_view id) { return isValidKimiSessionID(id); }
 
-std::string KimiCodeStore::revisionString(const struct stat& st) {
-    return std::to_string(static_cast<int32_t>(st.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(st.st_ino)) +
-           ":" + std::to_string(static_cast<int64_t>(st.st_size)) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec);
+std::string KimiCodeStore::revisionString(const FileRevision& r) {
+    return std::to_string(static_cast<int32_t>(r.device)) + ":" + std::to_string(r.inode) + ":" + std::to_string(r.size) +
+           ":" + std::to_string(r.modifiedSeconds) + "." + std::to_string(r.modifiedNanoseconds);
 }
 
 void KimiCodeStore::countLstat() const {
@@ -106,25 +108,27 @@ KimiCodeStore::Result<void> KimiCodeStore::checkPathChain(const fs::path& target
     }
     for (const auto& step : chain) {
         countLstat();
-        struct stat st {};
-        if (::lstat(step.c_str(), &st) != 0) {
-            if (errno == ENOENT) continue;
-            return posixFailure();
+        auto status = PathStatus::of(step, false);
+        if (!status) {
+            if (status.error() == ENOENT) continue;
+            return posixFailure(status.error());
         }
-        if (S_ISLNK(st.st_mode) || st.st_uid != geteuid()) return fail(ReadError::unsafe);
+        if (status->kind == PathStatus::Kind::link || status->owner != effectiveUserID()) return fail(ReadError::unsafe);
     }
     return {};
 }
 
 KimiCodeStore::Result<std::optional<std::string>> KimiCodeStore::revision(const fs::path& file) const {
     countLstat();
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
-        return posixFailure();
+    auto status = PathStatus::of(file, false);
+    if (!status) {
+        if (status.error() == ENOENT) return std::optional<std::string>{};
+        return posixFailure(status.error());
     }
-    if (!ownedRegular(st)) return fail(ReadError::unsafe);
-    return std::optional<std::string>(revisionString(st));
+    if (!ownedBy(*status, PathStatus::Kind::regular)) return fail(ReadError::unsafe);
+    auto stat = FileRevision::read(file, false);
+    if (!stat) return fail(ReadError::unsafe);
+    return std::optional<std::string>(revisionString(*stat));
 }
 
 KimiCodeStore::Result<std::optional<KimiCodeStore::FileBytes>> KimiCodeStore::readFile(const fs::path& file, size_t limit,
@@ -140,59 +144,54 @@ KimiCodeStore::Result<std::optional<KimiCodeStore::FileBytes>> KimiCodeStore::re
         return Out{};
     }
     countLstat();
-    struct stat first {};
-    if (::lstat(file.c_str(), &first) != 0) return fail(ReadError::unsafe);
+    auto first = FileRevision::read(file, false);
+    if (!first) return fail(ReadError::unsafe);
     if (!tail) {
-        if (static_cast<uint64_t>(first.st_size) > limit) return fail(ReadError::unsafe);
+        if (static_cast<uint64_t>(first->size) > limit) return fail(ReadError::unsafe);
         std::lock_guard guard(cache_->lock);
         auto cached = cache_->values.find(key);
         if (cached != cache_->values.end() && cached->second.first == **before)
             return Out(FileBytes{cached->second.second, cached->second.first});
     }
-    UniqueFD fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == ENOENT) return Out{};
-        return posixFailure();
-    }
-    struct stat second {};
-    if (::fstat(fd.get(), &second) != 0 || !ownedRegular(second)) return fail(ReadError::unsafe);
-    bool truncatedStart = false;
-    size_t wanted = 0;
-    if (tail) {
-        if (static_cast<uint64_t>(second.st_size) > limit) {
-            if (::lseek(fd.get(), second.st_size - static_cast<off_t>(limit), SEEK_SET) < 0) return posixFailure();
-            truncatedStart = true;
+    auto opened = RegularFile::open(file, false);
+    if (!opened) {
+        if (opened.error().step == RegularFile::OpenError::Step::open) {
+            if (opened.error().errnoValue == ENOENT) return Out{};
+            return posixFailure(opened.error().errnoValue);
         }
-    } else if (static_cast<uint64_t>(second.st_size) > limit) {
         return fail(ReadError::unsafe);
     }
-    wanted = limit + 1;  // one byte more shows a file that grew past the limit
-    std::string data;
-    char buffer[65536];
-    while (data.size() < wanted) {
-        size_t ask = std::min(sizeof buffer, wanted - data.size());
-        ssize_t got = ::read(fd.get(), buffer, ask);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return posixFailure();
+    const FileRevision second = opened->revision();
+    if (opened->owner() != effectiveUserID() || second.size < 0) return fail(ReadError::unsafe);
+    const uint64_t size = static_cast<uint64_t>(second.size);
+    bool truncatedStart = false;
+    uint64_t offset = 0;
+    if (tail) {
+        if (size > limit) {
+            offset = size - limit;
+            truncatedStart = true;
         }
-        if (got == 0) break;
-        data.append(buffer, static_cast<size_t>(got));
-        if (tail && data.size() >= limit) break;
+    } else if (size > limit) {
+        return fail(ReadError::unsafe);
     }
+    // One byte more than the limit shows a whole file that grew past it.
+    auto read = opened->read(offset, tail ? limit : limit + 1);
+    opened->close();
+    if (!read) return posixFailure(read.error());
+    std::string data = std::move(*read);
     if (data.size() > limit) return fail(ReadError::malformed);
     if (!tail) {
         auto after = revision(file);
         if (!after) return std::unexpected(after.error());
         if (!*after || **after != **before) return fail(ReadError::changed);
     } else {
-        if (first.st_dev != second.st_dev || first.st_ino != second.st_ino) return fail(ReadError::malformed);
+        if (!sameFile(*first, second)) return fail(ReadError::malformed);
         countLstat();
-        struct stat third {};
-        if (::lstat(file.c_str(), &third) != 0) return fail(ReadError::malformed);
-        if (!S_ISREG(third.st_mode) || third.st_uid != geteuid()) return fail(ReadError::unsafe);
-        if (third.st_dev != second.st_dev || third.st_ino != second.st_ino || third.st_size < second.st_size)
-            return fail(ReadError::malformed);
+        auto status = PathStatus::of(file, false);
+        if (!status) return fail(ReadError::malformed);
+        if (!ownedBy(*status, PathStatus::Kind::regular)) return fail(ReadError::unsafe);
+        auto third = FileRevision::read(file, false);
+        if (!third || !sameFile(*third, second) || third->size < second.size) return fail(ReadError::malformed);
     }
     if (truncatedStart) {
         size_t newline = data.find('\n');
@@ -311,12 +310,11 @@ std::optional<KimiCodeStore::Loaded> KimiCodeStore::scanSessionFolders() const {
         const std::string name = it->path().filename().string();
         if (name.starts_with('.') || !isValidKimiSessionID(name)) continue;
         countLstat();
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        auto folderStatus = PathStatus::of(it->path(), false);
+        if (!folderStatus || !ownedBy(*folderStatus, PathStatus::Kind::directory)) continue;
         countLstat();
-        struct stat state {};
-        fs::path stateFile = it->path() / "state.json";
-        if (::lstat(stateFile.c_str(), &state) != 0 || !S_ISREG(state.st_mode) || state.st_uid != geteuid()) continue;
+        auto stateStatus = PathStatus::of(it->path() / "state.json", false);
+        if (!stateStatus || !ownedBy(*stateStatus, PathStatus::Kind::regular)) continue;
         folders.insert(it->path().string());
         if (auto s = session(name, it->path(), std::nullopt, loaded.unreadable)) loaded.sessions.push_back(std::move(*s));
     }
@@ -407,8 +405,7 @@ KimiCodeStore::Result<KimiCodeSession> KimiCodeStore::parseSession(const std::st
     KimiCodeResponse r = *response;
     countLstat();
     std::optional<Date> wireWrittenAt;
-    struct stat wireStat {};
-    if (::lstat(wireFile.c_str(), &wireStat) == 0) wireWrittenAt = kimiWireWrittenAt(modificationDate(wireStat), r);
+    if (auto wireStat = FileRevision::read(wireFile, false)) wireWrittenAt = kimiWireWrittenAt(modificationDate(*wireStat), r);
     if (r.activity == SessionActivity::starting) {
         if (normalized == "completed") r.activity = r.hadActivity ? SessionActivity::done : SessionActivity::idle;
         else if (normalized == "cancelled") r.activity = SessionActivity::idle;

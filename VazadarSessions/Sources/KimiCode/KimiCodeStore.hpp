@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "VazadarPlatform/Files/FileRevision.hpp"
 #include "VazadarSessions/Sources/KimiCode/KimiCodeSession.hpp"
-
-struct stat;
 
 namespace vazadar {
 
@@ -97,7 +96,7 @@ public:
 
     static bool isValidSessionID(std::string_view id);
     // "dev:ino:size:sec.nsec" of one stat.
-    static std::string revisionString(const struct stat& st);
+    static std::string revisionString(const FileRevision& revision);
 
     const std::filesystem::path& root() const { return root_; }
     const std::shared_ptr<Cache>& cache() const { return cache_; }
