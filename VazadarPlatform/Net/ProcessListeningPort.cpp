@@ -44,12 +44,20 @@ std::set<uint64_t> parseListeningSocketInodes(std::string_view table, uint16_t p
     return inodes;
 }
 
-bool processListensOnPort(int32_t pid, uint16_t port) {
-    if (pid < 1 || port == 0) return false;
-    std::set<uint64_t> inodes;
+ListeningSockets ListeningSockets::read() {
+    ListeningSockets sockets;
     for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        if (auto table = readProcFile(path, 16 * 1024 * 1024)) inodes.merge(parseListeningSocketInodes(*table, port));
+        // Each table keeps its header line, so the rows of both parse alike.
+        if (auto table = readProcFile(path, 16 * 1024 * 1024)) sockets.tables_ += *table;
     }
+    return sockets;
+}
+
+bool processListensOnPort(int32_t pid, uint16_t port) { return ListeningSockets::read().heldBy(pid, port); }
+
+bool ListeningSockets::heldBy(int32_t pid, uint16_t port) const {
+    if (pid < 1 || port == 0) return false;
+    std::set<uint64_t> inodes = parseListeningSocketInodes(tables_, port);
     if (inodes.empty()) return false;
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
     DIR* dir = ::opendir(folder.c_str());

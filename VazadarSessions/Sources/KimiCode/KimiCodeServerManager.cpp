@@ -23,7 +23,7 @@ std::optional<double> integral(const JSONValue& object, std::string_view key) {
     return number;
 }
 
-std::optional<KimiServerInstance> readRecord(const fs::path& file, Date now) {
+std::optional<KimiServerInstance> readRecord(const fs::path& file, Date now, std::optional<ListeningSockets>& sockets) {
     auto opened = RegularFile::open(file, false);
     if (!opened || opened->owner() != effectiveUserID() || opened->revision().size < 1 ||
         static_cast<size_t>(opened->revision().size) > KimiCodeServerManager::recordLimit)
@@ -61,7 +61,8 @@ std::optional<KimiServerInstance> readRecord(const fs::path& file, Date now) {
     if (!processStart || *processStart > recordStart + 2) return std::nullopt;
     if (now.timeIntervalSince1970() - *heartbeatAt / 1000 > 30) return std::nullopt;
     // The bearer token goes only to a socket this very process listens on.
-    if (!processListensOnPort(processID, static_cast<uint16_t>(*port))) return std::nullopt;
+    if (!sockets) sockets = ListeningSockets::read();
+    if (!sockets->heldBy(processID, static_cast<uint16_t>(*port))) return std::nullopt;
     std::optional<std::string> version;
     if (const JSONValue* v = json->member("host_version"); v && v->stringValue()) version = std::string(*v->stringValue());
     return KimiServerInstance::make(std::string(*serverID), processID, std::string(*host), static_cast<int>(*port),
@@ -87,10 +88,11 @@ std::vector<KimiServerInstance> KimiCodeServerManager::discoverInstances() const
     }
     const Date now = now_();
     std::vector<KimiServerInstance> instances;
+    std::optional<ListeningSockets> sockets;
     for (const auto& entry : entries) {
         const std::string name = entry.filename().string();
         if (name.starts_with('.') || entry.extension() != ".json") continue;
-        if (auto instance = readRecord(entry, now)) instances.push_back(std::move(*instance));
+        if (auto instance = readRecord(entry, now, sockets)) instances.push_back(std::move(*instance));
     }
     return instances;
 }
