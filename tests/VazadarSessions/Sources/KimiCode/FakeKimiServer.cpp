@@ -42,6 +42,7 @@ struct FakeKimiServer::State {
     std::vector<std::string> pongs;
     std::vector<std::shared_ptr<websocket::stream<tcp::socket>>> sockets;
     std::atomic<bool> stopping{false};
+    std::atomic<int> unauthorized{0};
 };
 
 FakeKimiServer::FakeKimiServer(std::string host, std::string token)
@@ -53,22 +54,21 @@ FakeKimiServer::FakeKimiServer(std::string host, std::string token)
     state_->acceptor.listen();
     port_ = state_->acceptor.local_endpoint().port();
     auto state = state_;
-    auto* unauthorized = &unauthorized_;
     std::string expected = "Bearer " + token_;
-    acceptThread_ = std::thread([state, unauthorized, expected] {
+    acceptThread_ = std::thread([state, expected] {
         while (!state->stopping) {
             beast::error_code error;
             tcp::socket socket(state->io);
             state->acceptor.accept(socket, error);
             if (error) return;
-            std::thread([state, unauthorized, expected, socket = std::move(socket)]() mutable {
+            std::thread([state, expected, socket = std::move(socket)]() mutable {
                 beast::flat_buffer buffer;
                 beast::error_code error;
                 http::request<http::string_body> request;
                 http::read(socket, buffer, request, error);
                 if (error) return;
                 if (request[http::field::authorization] != expected) {
-                    ++*unauthorized;
+                    ++state->unauthorized;
                     http::response<http::string_body> response{http::status::unauthorized, 11};
                     response.prepare_payload();
                     http::write(socket, response, error);
@@ -182,6 +182,8 @@ std::vector<std::string> FakeKimiServer::pongs() const {
     std::lock_guard guard(state_->lock);
     return state_->pongs;
 }
+int FakeKimiServer::unauthorizedRequests() const { return state_->unauthorized.load(); }
+
 size_t FakeKimiServer::openSockets() const {
     std::lock_guard guard(state_->lock);
     return state_->sockets.size();

@@ -37,7 +37,7 @@ public:
     int snapshotRequests(const std::string& sessionID) const;
     std::vector<std::string> subscribeMessages() const;
     std::vector<std::string> pongs() const;
-    int unauthorizedRequests() const { return unauthorized_.load(); }
+    int unauthorizedRequests() const;
 
     // Sends a text message on every open WebSocket.
     void push(const std::string& message);
@@ -54,7 +54,6 @@ private:
     std::string host_;
     std::string token_;
     int port_ = 0;
-    std::atomic<int> unauthorized_{0};
     std::shared_ptr<State> state_;
     std::thread acceptThread_;
 };

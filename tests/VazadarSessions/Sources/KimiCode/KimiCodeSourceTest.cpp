@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -281,6 +282,34 @@ TEST_P(KimiCodeSourceServerTest, EndedFramesAndDropsClearOnlyThisServersItems) {
     server->setSnapshot(sessionID, R"({"code":0,"data":{"pending_approvals":[]}})");
     server->push(R"({"type":"interaction","session_id":")" + sessionID + R"(","interaction_id":"a1","status":"ended"})");
     ASSERT_TRUE(waitSession(sessionID, [](const auto& s) { return !s.pendingApproval && s.activity != SessionActivity::waitingPermission; }));
+}
+
+TEST_P(KimiCodeSourceServerTest, ARejectedTokenStopsTheClientAndRereadsTheToken) {
+    writeFile(home.root() / "server.token", "not-the-token",
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::atomic<int> rereads{0};
+    auto o = options(true);
+    o.onTokenReread = [&] { ++rereads; };
+    start(std::move(o));
+    ASSERT_TRUE(waitFor([&] { return rereads.load() > 0; }));
+    EXPECT_GT(server->unauthorizedRequests(), 0);
+    settle();
+    EXPECT_FALSE(session(sessionID)->pendingApproval.has_value());
+}
+
+TEST_P(KimiCodeSourceServerTest, TwoServersClaimingASessionOfferNoRequest) {
+    FakeKimiServer second(GetParam());
+    second.setSessions(R"({"code":0,"data":{"items":[{"id":")" + sessionID + R"(","status":"running"}]}})");
+    second.setSnapshot(sessionID, approvalBody("a2", nowMs()));
+    second.announce(home.root(), "srv-2");
+    writeFile(home.root() / "server.token", server->token() + "\n",
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    server->setSnapshot(sessionID, approvalBody("a1", nowMs()));
+    start(options(true));
+    ASSERT_TRUE(waitFor([&] { return server->snapshotRequests(sessionID) > 0 && second.snapshotRequests(sessionID) > 0; }));
+    ASSERT_TRUE(waitSession(sessionID, [](const auto& s) {
+        return s.activity == SessionActivity::waitingPermission && !s.pendingApproval.has_value();
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, KimiCodeSourceServerTest, ::testing::Values("127.0.0.1", "::1"));
