@@ -134,10 +134,10 @@ void KimiCodeSource::coordinateServers() {
             started.insert(instance.owner);
             std::weak_ptr<KimiCodeSource> weak = weak_from_this();
             size_t count = instances.size();
-            client->detectFeatures([weak, instance, client, count](KimiFeatureDetectionResult result) {
+            std::weak_ptr<KimiCodeServerClient> weakClient = client;
+            client->detectFeatures([weak, instance, weakClient, count](KimiFeatureDetectionResult result) {
                 auto self = weak.lock();
                 if (!self) return;
-                std::weak_ptr<KimiCodeServerClient> weakClient = client;
                 self->queue_->async([weak, instance, weakClient, count, result] {
                     auto source = weak.lock();
                     auto c = weakClient.lock();
