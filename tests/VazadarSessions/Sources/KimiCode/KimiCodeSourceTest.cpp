@@ -312,6 +312,28 @@ TEST_P(KimiCodeSourceServerTest, TwoServersClaimingASessionOfferNoRequest) {
     }));
 }
 
+TEST_P(KimiCodeSourceServerTest, AServerOnlySessionIsShownByItsServerTitle) {
+    const std::string remoteOnly = "session_11111111-2222-3333-4444-555555555555";
+    server->setSessions(R"({"code":0,"data":{"items":[{"id":")" + remoteOnly +
+                        R"(","title":"  Web session \n","status":"running","metadata":{"cwd":"/srv"}}]}})");
+    std::string body = approvalBody("a9", nowMs());
+    for (size_t at; (at = body.find(sessionID)) != std::string::npos;) body.replace(at, sessionID.size(), remoteOnly);
+    server->setSnapshot(remoteOnly, body);
+    start(options(true));
+    ASSERT_TRUE(waitSession(remoteOnly, [](const auto& s) { return s.pendingApproval.has_value(); }));
+    auto shown = *session(remoteOnly);
+    EXPECT_EQ(shown.title, "Web session");
+    EXPECT_EQ(shown.cwd, "/srv");
+    EXPECT_EQ(shown.activity, SessionActivity::waitingPermission);
+    EXPECT_FALSE(shown.receivesHooks);
+    EXPECT_EQ(last()->sessions.back().id, remoteOnly);
+
+    // When the server goes, so do its requests.
+    std::filesystem::remove(home.root() / "server" / "instances" / "srv-1.json");
+    ASSERT_TRUE(waitFor([&] { return last() && !session(remoteOnly).has_value(); }));
+    EXPECT_EQ(source->queue().sync([&] { return source->serverStatus(); }), KimiServerStatus::noServer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Loopback, KimiCodeSourceServerTest, ::testing::Values("127.0.0.1", "::1"));
 
 TEST_F(KimiCodeSourceTest, ServerDiscoveryRefusesForeignOrLooseFiles) {
