@@ -76,6 +76,7 @@ struct KimiCodeServerClient::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(*io);
     std::shared_ptr<SerialQueue> queue;
+    std::thread thread;
 
     std::mutex lock;  // callbacks and the current connection
     Callback onDisconnect, onConnected, onUnauthorized;
@@ -101,7 +102,7 @@ KimiCodeServerClient::KimiCodeServerClient(KimiServerInstance instance, std::str
       impl_(std::make_shared<Impl>()) {
     impl_->queue = std::make_shared<SerialQueue>(labelPrefix + ".kimi.server.client");
     impl_->onFrame = std::move(onFrame);
-    std::thread([io = impl_->io] { io->run(); }).detach();
+    impl_->thread = std::thread([io = impl_->io] { io->run(); });
 }
 
 std::shared_ptr<KimiCodeServerClient> KimiCodeServerClient::create(KimiServerInstance instance, std::string token,
@@ -128,7 +129,10 @@ KimiCodeServerClient::~KimiCodeServerClient() {
         });
     }
     impl_->work.reset();
-    asio::post(*io, [io] { io->stop(); });
+    io->stop();
+    // The last owner may let go from inside a completion on the network thread itself.
+    if (impl_->thread.get_id() == std::this_thread::get_id()) impl_->thread.detach();
+    else if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 int64_t KimiCodeServerClient::nextGeneration() {
