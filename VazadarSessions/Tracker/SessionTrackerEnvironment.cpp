@@ -7,6 +7,9 @@
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
 #include "VazadarSessions/Sources/Codex/CodexSource.hpp"
 #include "VazadarSessions/Sources/Codex/CodexSourceTraits.hpp"
+#include "VazadarSessions/Sources/KimiCode/KimiCodeSourceTraits.hpp"
+#include "VazadarSessions/Sources/KimiCode/KimiCodeTrackerSource.hpp"
+#include "VazadarSessions/Sources/KimiCode/KimiHookEvent.hpp"
 #include "VazadarSessions/Sources/ZCode/ZCodeSourceTraits.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
 #include "VazadarSessions/Records/ProcessInspection.hpp"
@@ -15,7 +18,12 @@ namespace vazadar {
 
 SessionTrackerEnvironment::SessionTrackerEnvironment()
     : sourceFactories{{AgentKind::claudeCode, ClaudeCodeSource::factory()}, {AgentKind::codex, CodexSource::factory()}},
-      sourceTraits{{AgentKind::codex, codexSourceTraits}, {AgentKind::zcode, zcodeSourceTraits}} {}
+      sourceTraits{{AgentKind::codex, codexSourceTraits},
+                   {AgentKind::zcode, zcodeSourceTraits},
+                   {AgentKind::kimiCode, kimiCodeSourceTraits}},
+      hookDecoders{{AgentKind::kimiCode, [](const JSONValue& body, const std::string& event, Date receivedAt) {
+                        return kimiHookEventFromJSON(body, event, receivedAt);
+                    }}} {}
 
 SessionTimings SessionTrackerEnvironment::defaultTimings() {
     SessionTimings t;
@@ -57,6 +65,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.serverNow = [] { return Date::now(); };
     env.timings = defaultTimings();
     env.codex = CodexAppSource::Options::makeDefault();
+    env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
     return env;
 }
 

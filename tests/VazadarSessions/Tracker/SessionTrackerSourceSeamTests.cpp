@@ -202,7 +202,8 @@ TEST_F(TrackerSourceSeam, HookEventsReachASourceAsItsAgentsTraitsAllow) {
         bool reachesSource;
     };
     const std::vector<Case> cases = {
-        {"plain, other host", AgentKind::kimiCode, std::nullopt, "devbox", true},
+        {"plain, other host", AgentKind::kimiCode, TrackerSourceTraits{}, "devbox", true},
+        {"Kimi Code, other host", AgentKind::kimiCode, std::nullopt, "devbox", false},
         {"local hooks only, here", AgentKind::kimiCode, TrackerSourceTraits{.takesLocalHooksOnly = true}, "local", true},
         {"local hooks only, other host", AgentKind::kimiCode, TrackerSourceTraits{.takesLocalHooksOnly = true}, "devbox", false},
         {"hooks feed held requests only", AgentKind::kimiCode, TrackerSourceTraits{.hooksOnlyFeedHeldRequests = true}, "local",
