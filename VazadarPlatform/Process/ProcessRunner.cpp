@@ -1,5 +1,6 @@
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,8 +16,8 @@
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
+#include "VazadarPlatform/Process/ChildSpawn.hpp"
 
-extern char** environ;
 
 namespace vazadar {
 
@@ -66,47 +67,8 @@ int32_t statusOf(int waitStatus) {
 // Starts the child in its own process group with default signal handling, the pipes on its
 // standard streams (/dev/null as input when there is none). The pid, or posix_spawn's error.
 std::expected<pid_t, int> spawnChild(const ProcessRunRequest& req, Pipe& out, Pipe& err, Pipe& in) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (req.input) posix_spawn_file_actions_adddup2(&actions, in.readEnd.get(), 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.writeEnd.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.writeEnd.get(), 2);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> argStore;
-    argStore.push_back(req.executable.string());
-    argStore.insert(argStore.end(), req.arguments.begin(), req.arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStore;
-    std::vector<char*> envp;
-    char** envArg = environ;
-    if (req.environment) {
-        for (const auto& [k, v] : *req.environment) envStore.push_back(k + "=" + v);
-        for (auto& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        envArg = envp.data();
-    }
-
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argStore[0].c_str(), &actions, &attr, argv.data(), envArg);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::unexpected(rc);
-    return pid;
+    return ChildSpawn::spawn(req.executable, req.arguments, req.environment, req.input ? in.readEnd.get() : -1,
+                             out.writeEnd.get(), err.writeEnd.get());
 }
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }

@@ -1,5 +1,6 @@
 #include "VazadarPlatform/Process/StreamingProcess.hpp"
 
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -13,9 +14,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "VazadarPlatform/Process/ChildSpawn.hpp"
 #include "VazadarPlatform/Tasks/ThreadName.hpp"
 
-extern char** environ;
 
 namespace vazadar {
 
@@ -47,31 +48,9 @@ std::expected<std::unique_ptr<StreamingProcess>, std::string> StreamingProcess::
         ::close(out[0]), ::close(out[1]), ::close(err[0]), ::close(err[1]);
         return std::unexpected(std::string(std::strerror(errno)));
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<std::string> store{executable.string()};
-    store.insert(store.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, store[0].c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const auto spawned = ChildSpawn::spawn(executable, arguments, std::nullopt, input ? in[0] : -1, out[1], err[1]);
+    const int rc = spawned ? 0 : spawned.error();
+    const pid_t pid = spawned ? static_cast<pid_t>(*spawned) : -1;
     ::close(out[1]);
     ::close(err[1]);
     if (input) ::close(in[0]);
