@@ -6,37 +6,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "VazadarPlatform/Net/ProcNetTCPTable.hpp"
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
 
 namespace vazadar {
 
 std::set<uint64_t> parseListeningSocketInodes(std::string_view table, uint16_t port) {
     std::set<uint64_t> inodes;
-    bool header = true;
-    while (!table.empty()) {
-        const auto nl = table.find('\n');
-        std::string_view line = table.substr(0, nl);
-        table = nl == std::string_view::npos ? std::string_view{} : table.substr(nl + 1);
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string_view> fields;
-        while (!line.empty()) {
-            const auto start = line.find_first_not_of(' ');
-            if (start == std::string_view::npos) break;
-            line.remove_prefix(start);
-            const auto end = line.find(' ');
-            fields.push_back(line.substr(0, end));
-            line = end == std::string_view::npos ? std::string_view{} : line.substr(end);
-        }
-        if (fields.size() < 10 || fields[3] != "0A") continue;
-        const auto colon = fields[1].rfind(':');
-        if (colon == std::string_view::npos) continue;
-        const auto portText = fields[1].substr(colon + 1);
-        unsigned value = 0;
-        auto [portEnd, portError] = std::from_chars(portText.data(), portText.data() + portText.size(), value, 16);
-        if (portError != std::errc() || portEnd != portText.data() + portText.size() || value != port) continue;
+    for (const auto& fields : ProcNetTCPTable::listeningRows(table, port)) {
+        if (fields.size() < 10) continue;
         uint64_t inode = 0;
         auto [end, error] = std::from_chars(fields[9].data(), fields[9].data() + fields[9].size(), inode);
         if (error == std::errc() && end == fields[9].data() + fields[9].size() && inode != 0) inodes.insert(inode);
