@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ const std::string openAPI =
 
 }  // namespace
 
+// One accepted connection. Its own thread runs `io`; every WebSocket call happens there, so
+// pushes and closes from the test thread are posted to it.
+struct FakeConnection {
+    asio::io_context io;
+    tcp::socket socket{io};
+    std::optional<websocket::stream<tcp::socket>> ws;
+    bool closing = false;
+};
+
 struct FakeKimiServer::State {
     asio::io_context io;
     tcp::acceptor acceptor{io};
@@ -40,9 +50,104 @@ struct FakeKimiServer::State {
     std::vector<Post> posts;
     std::vector<std::string> subscribes;
     std::vector<std::string> pongs;
-    std::vector<std::shared_ptr<websocket::stream<tcp::socket>>> sockets;
+    std::vector<std::shared_ptr<FakeConnection>> sockets;
     std::atomic<bool> stopping{false};
     std::atomic<int> unauthorized{0};
+
+    // Runs on the connection's thread.
+    void readMessages(const std::shared_ptr<FakeConnection>& connection) {
+        auto buffer = std::make_shared<beast::flat_buffer>();
+        connection->ws->async_read(*buffer, [this, connection, buffer](beast::error_code error, size_t) {
+            if (error) {
+                std::lock_guard guard(lock);
+                std::erase(sockets, connection);
+                return;
+            }
+            std::string text = beast::buffers_to_string(buffer->data());
+            bool acknowledge = false;
+            {
+                std::lock_guard guard(lock);
+                if (text.find("\"subscribe\"") != std::string::npos) {
+                    subscribes.push_back(text);
+                    acknowledge = true;
+                } else if (text.find("\"pong\"") != std::string::npos) {
+                    pongs.push_back(text);
+                }
+            }
+            if (acknowledge) write(*connection, R"({"type":"ack","code":0})");
+            readMessages(connection);
+        });
+    }
+
+    static void write(FakeConnection& connection, const std::string& message) {
+        if (connection.closing) return;
+        beast::error_code ignored;
+        connection.ws->text(true);
+        connection.ws->write(asio::buffer(message), ignored);
+    }
+
+    void serveWebSocket(const std::shared_ptr<FakeConnection>& connection,
+                        const http::request<http::string_body>& request) {
+        connection->ws.emplace(std::move(connection->socket));
+        beast::error_code error;
+        connection->ws->accept(request, error);
+        if (error) return;
+        {
+            std::lock_guard guard(lock);
+            sockets.push_back(connection);
+        }
+        readMessages(connection);
+        connection->io.run();
+    }
+
+    void serveHTTP(const std::shared_ptr<FakeConnection>& connection, const std::string& expected) {
+        tcp::socket& socket = connection->socket;
+        beast::flat_buffer buffer;
+        beast::error_code error;
+        http::request<http::string_body> request;
+        http::read(socket, buffer, request, error);
+        if (error) return;
+        if (request[http::field::authorization] != expected) {
+            ++unauthorized;
+            http::response<http::string_body> response{http::status::unauthorized, 11};
+            response.prepare_payload();
+            http::write(socket, response, error);
+            return;
+        }
+        if (websocket::is_upgrade(request)) return serveWebSocket(connection, request);
+        std::string target(request.target());
+        http::response<http::string_body> response{http::status::ok, 11};
+        {
+            std::lock_guard guard(lock);
+            if (target == "/openapi.json") {
+                response.body() = openAPI;
+            } else if (target == "/asyncapi.json") {
+                response.body() = asyncAPI;
+            } else if (target == "/api/v1/sessions?page_size=100") {
+                response.body() = sessions;
+            } else if (target.starts_with("/api/v1/sessions/") && target.ends_with("/snapshot")) {
+                std::string id = target.substr(17, target.size() - 17 - 9);
+                ++snapshotCounts[id];
+                auto found = snapshots.find(id);
+                response.body() = found != snapshots.end() ? found->second
+                                                           : R"({"code":0,"data":{"pending_approvals":[]}})";
+            } else if (request.method() == http::verb::post && target.find("/interactions/") != std::string::npos) {
+                posts.push_back(Post{target, request.body(), std::string(request[http::field::authorization])});
+                response.result(postStatus);
+                response.body() = postBody;
+            } else {
+                response.result(http::status::not_found);
+            }
+        }
+        response.set(http::field::content_type, "application/json");
+        response.prepare_payload();
+        http::write(socket, response, error);
+    }
+
+    std::vector<std::shared_ptr<FakeConnection>> openConnections() const {
+        std::lock_guard guard(lock);
+        return sockets;
+    }
 };
 
 FakeKimiServer::FakeKimiServer(std::string host, std::string token)
@@ -58,94 +163,30 @@ FakeKimiServer::FakeKimiServer(std::string host, std::string token)
     acceptThread_ = std::thread([state, expected] {
         while (!state->stopping) {
             beast::error_code error;
-            tcp::socket socket(state->io);
-            state->acceptor.accept(socket, error);
+            auto connection = std::make_shared<FakeConnection>();
+            state->acceptor.accept(connection->socket, error);
             if (error) return;
-            std::thread([state, expected, socket = std::move(socket)]() mutable {
-                beast::flat_buffer buffer;
-                beast::error_code error;
-                http::request<http::string_body> request;
-                http::read(socket, buffer, request, error);
-                if (error) return;
-                if (request[http::field::authorization] != expected) {
-                    ++state->unauthorized;
-                    http::response<http::string_body> response{http::status::unauthorized, 11};
-                    response.prepare_payload();
-                    http::write(socket, response, error);
-                    return;
-                }
-                std::string target(request.target());
-                if (websocket::is_upgrade(request)) {
-                    auto ws = std::make_shared<websocket::stream<tcp::socket>>(std::move(socket));
-                    ws->accept(request, error);
-                    if (error) return;
-                    {
-                        std::lock_guard guard(state->lock);
-                        state->sockets.push_back(ws);
-                    }
-                    while (true) {
-                        beast::flat_buffer message;
-                        ws->read(message, error);
-                        if (error) break;
-                        std::string text = beast::buffers_to_string(message.data());
-                        std::lock_guard guard(state->lock);
-                        if (text.find("\"subscribe\"") != std::string::npos) {
-                            state->subscribes.push_back(text);
-                            ws->text(true);
-                            ws->write(asio::buffer(std::string(R"({"type":"ack","code":0})")), error);
-                        } else if (text.find("\"pong\"") != std::string::npos) {
-                            state->pongs.push_back(text);
-                        }
-                    }
-                    std::lock_guard guard(state->lock);
-                    std::erase(state->sockets, ws);
-                    return;
-                }
-                http::response<http::string_body> response{http::status::ok, 11};
-                {
-                    std::lock_guard guard(state->lock);
-                    if (target == "/openapi.json") {
-                        response.body() = openAPI;
-                    } else if (target == "/asyncapi.json") {
-                        response.body() = state->asyncAPI;
-                    } else if (target == "/api/v1/sessions?page_size=100") {
-                        response.body() = state->sessions;
-                    } else if (target.starts_with("/api/v1/sessions/") && target.ends_with("/snapshot")) {
-                        std::string id = target.substr(17, target.size() - 17 - 9);
-                        ++state->snapshotCounts[id];
-                        auto found = state->snapshots.find(id);
-                        response.body() = found != state->snapshots.end() ? found->second
-                                                                          : R"({"code":0,"data":{"pending_approvals":[]}})";
-                    } else if (request.method() == http::verb::post && target.find("/interactions/") != std::string::npos) {
-                        state->posts.push_back(Post{target, request.body(), std::string(request[http::field::authorization])});
-                        response.result(state->postStatus);
-                        response.body() = state->postBody;
-                    } else {
-                        response.result(http::status::not_found);
-                    }
-                }
-                response.set(http::field::content_type, "application/json");
-                response.prepare_payload();
-                http::write(socket, response, error);
-            }).detach();
+            std::thread([state, expected, connection] { state->serveHTTP(connection, expected); }).detach();
         }
     });
 }
 
 FakeKimiServer::~FakeKimiServer() {
     state_->stopping = true;
-    beast::error_code ignored;
-    state_->acceptor.close(ignored);
-    {
-        std::lock_guard guard(state_->lock);
-        for (auto& ws : state_->sockets) ws->next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+    for (auto& connection : state_->openConnections()) {
+        asio::post(connection->io, [connection] {
+            beast::error_code ignored;
+            connection->ws->next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        });
     }
-    // A blocked accept is woken by a connection to itself.
+    // The accept thread owns the acceptor: a connection to itself wakes it to see `stopping`.
+    beast::error_code ignored;
     {
         tcp::socket poke(state_->io);
         poke.connect(tcp::endpoint(asio::ip::make_address(host_), static_cast<uint16_t>(port_)), ignored);
     }
     acceptThread_.join();
+    state_->acceptor.close(ignored);
 }
 
 void FakeKimiServer::setSessions(std::string body) {
@@ -190,24 +231,18 @@ size_t FakeKimiServer::openSockets() const {
 }
 
 void FakeKimiServer::push(const std::string& message) {
-    std::lock_guard guard(state_->lock);
-    for (auto& ws : state_->sockets) {
-        beast::error_code ignored;
-        ws->text(true);
-        ws->write(asio::buffer(message), ignored);
-    }
+    for (auto& connection : state_->openConnections())
+        asio::post(connection->io, [connection, message] { State::write(*connection, message); });
 }
 
 void FakeKimiServer::closeSockets(int code, const std::string& reason) {
-    std::vector<std::shared_ptr<websocket::stream<tcp::socket>>> sockets;
-    {
-        std::lock_guard guard(state_->lock);
-        sockets = state_->sockets;
-    }
-    for (auto& ws : sockets) {
-        beast::error_code ignored;
-        websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
-        ws->close(why, ignored);
+    for (auto& connection : state_->openConnections()) {
+        asio::post(connection->io, [connection, code, reason] {
+            if (connection->closing) return;
+            connection->closing = true;
+            websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
+            connection->ws->async_close(why, [connection](beast::error_code) {});
+        });
     }
 }
 
