@@ -38,6 +38,12 @@ KimiCodeIntegration::KimiCodeIntegration(Environment environment)
 
 KimiCodeIntegration::~KimiCodeIntegration() = default;
 
+KimiCodeIntegration::Environment KimiCodeIntegration::defaultEnvironment() {
+    auto environment = StatusHookEnvironment::standard();
+    environment.locateApp = locator(environment.home, {});
+    return environment;
+}
+
 std::function<std::optional<fs::path>()> KimiCodeIntegration::locator(fs::path home,
                                                                       std::function<std::optional<fs::path>()> locateDesktopApp) {
     return [cli = home / ".kimi-code/bin/kimi", desktop = std::move(locateDesktopApp)]() -> std::optional<fs::path> {
@@ -80,7 +86,7 @@ IntegrationStatus KimiCodeIntegration::currentStatus() const {
     if (!locate()) return IntegrationStatus::cliNotFound();
     auto bytes = frame_.files().readBoundedBytes(frame_.configurationPath());
     if (!bytes) return IntegrationStatus::error(bytes.error());
-    if (!*bytes || !isValidUTF8(**bytes)) return IntegrationStatus::notInstalled();
+    if (!*bytes || !unicode::isValidUTF8(**bytes)) return IntegrationStatus::notInstalled();
     const std::string& text = **bytes;
     if (text.find(blocks_.startMarker()) == std::string::npos || text.find(blocks_.endMarker()) == std::string::npos) {
         return IntegrationStatus::notInstalled();
@@ -99,7 +105,7 @@ std::expected<IntegrationStatus, std::string> KimiCodeIntegration::installHooks(
     if (hasControlCharacter(frame_.scriptPath().string())) return std::unexpected("Kimi Code hook path contains a control character");
     auto current = frame_.files().readBoundedBytes(frame_.configurationPath());
     if (!current) return std::unexpected(current.error());
-    if (*current && !isValidUTF8(**current)) {
+    if (*current && !unicode::isValidUTF8(**current)) {
         return std::unexpected(std::string("Kimi Code config.toml is not UTF-8 text; it was left unchanged"));
     }
     const std::string text = current->value_or("");
@@ -124,7 +130,7 @@ std::expected<void, std::string> KimiCodeIntegration::removeHooks() {
     VAZADAR_DCHECK_ON(*queue_);
     auto current = frame_.files().readBoundedBytes(frame_.configurationPath());
     if (!current) return std::unexpected(current.error());
-    const bool readable = *current && isValidUTF8(**current);
+    const bool readable = *current && unicode::isValidUTF8(**current);
     const std::string text = readable ? **current : std::string();
     if (readable && text.find(blocks_.startMarker()) != std::string::npos && text.find(blocks_.endMarker()) != std::string::npos) {
         if (!blocks_.isBlockCurrent(text)) return std::unexpected(editedMessage("the file was left unchanged"));

@@ -24,6 +24,8 @@ public:
     explicit KimiCodeIntegration(Environment environment);
     ~KimiCodeIntegration() override;
 
+    // Home and support folder from AppPaths, located by its command line.
+    static Environment defaultEnvironment();
     // The desktop app from `locateDesktopApp`, else an executable <home>/.kimi-code/bin/kimi.
     static std::function<std::optional<std::filesystem::path>()> locator(
         std::filesystem::path home, std::function<std::optional<std::filesystem::path>()> locateDesktopApp);

@@ -9,7 +9,7 @@ namespace vazadar::ZCodeConfig {
 namespace {
 
 std::string slice(std::string_view bytes, int64_t start, int64_t end) {
-    return sanitizeUTF8(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    return unicode::sanitizeUTF8(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 // From the key's opening quote through its closing quote; to the end when unterminated.

@@ -1,6 +1,7 @@
 #include "VazadarPlatform/Files/StagedFile.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,0 +1,13 @@
+#include "VazadarIntegration/KimiCode/KimiCodeIntegrationFactory.hpp"
+
+#include "VazadarIntegration/KimiCode/KimiCodeIntegration.hpp"
+
+namespace vazadar {
+
+std::shared_ptr<AgentIntegrating> KimiCodeIntegrationFactory::make(const std::function<void(StatusHookEnvironment&)>& adjust) {
+    auto environment = KimiCodeIntegration::defaultEnvironment();
+    if (adjust) adjust(environment);
+    return std::make_shared<KimiCodeIntegration>(std::move(environment));
+}
+
+}  // namespace vazadar
