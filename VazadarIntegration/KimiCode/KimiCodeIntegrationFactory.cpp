@@ -10,4 +10,9 @@ std::shared_ptr<AgentIntegrating> KimiCodeIntegrationFactory::make(const std::fu
     return std::make_shared<KimiCodeIntegration>(std::move(environment));
 }
 
+std::function<std::optional<std::filesystem::path>()> KimiCodeIntegrationFactory::locator(
+    const std::filesystem::path& home, std::function<std::optional<std::filesystem::path>()> locateDesktopApp) {
+    return KimiCodeIntegration::locator(home, std::move(locateDesktopApp));
+}
+
 }  // namespace vazadar
