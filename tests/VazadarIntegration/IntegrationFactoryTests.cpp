@@ -11,7 +11,6 @@
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "tests/VazadarIntegration/HookScriptRun.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
-#include "tests/support/PublicationRecorder.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -78,8 +77,6 @@ TEST(IntegrationFactories, ZCodeRequestHeldAndAllowedThroughTheTracker) {
     environment.timings = SessionTrackerEnvironment::defaultTimings();
     environment.labelPrefix = "test.vazadar";
     auto tracker = SessionTracker::create(std::move(environment));
-    PublicationRecorder recorder;
-    tracker->addObserver([&recorder](const std::vector<SessionSnapshot>& list) { recorder.record(list); });
     std::mutex heldMutex;
     std::vector<AwayApprovalLifecycleEvent> held;
     tracker->setAwayApprovalObserver([&](const AwayApprovalLifecycleEvent& e) {
