@@ -35,6 +35,23 @@ const Node* Node::member(std::string_view key) const {
     return nullptr;
 }
 
+Node* Node::mutableMember(std::string_view key) {
+    if (!isObject()) return nullptr;
+    for (auto& m : members) {
+        if (m.key == key) return &m.value;
+    }
+    return nullptr;
+}
+
+Node& Node::objectMember(std::string_view key) {
+    if (Node* found = mutableMember(key)) {
+        if (!found->isObject()) *found = object();
+        return *found;
+    }
+    members.push_back({std::string(key), OrderedJSON::quote(key), object()});
+    return members.back().value;
+}
+
 Node Node::removingMembers(std::string_view key) const {
     Node out = object();
     if (!isObject()) return out;

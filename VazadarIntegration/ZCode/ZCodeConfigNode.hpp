@@ -33,6 +33,10 @@ struct Node {
 
     // The value of the first member named `key`; null when none or not an object.
     const Node* member(std::string_view key) const;
+    Node* mutableMember(std::string_view key);
+    // The first member named `key`, made an empty object when it is not one, appended when
+    // missing.
+    Node& objectMember(std::string_view key);
     // An object of the members not named `key`; an empty object for a non-object.
     Node removingMembers(std::string_view key) const;
     // Replaces the first member named `key` in place, else appends it with a quoted key.

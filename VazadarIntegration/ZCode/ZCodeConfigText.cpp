@@ -3,14 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include "VazadarIntegration/Core/JSONSpan.hpp"
-#include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar::ZCodeConfig {
 namespace {
 
-std::string slice(std::string_view bytes, int64_t start, int64_t end) {
-    return unicode::sanitizeUTF8(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-}
+// The strict reader has accepted the bytes, so they are valid UTF-8 and every slice of a
+// value or key is too.
+struct Source {
+    std::string_view bytes;
+
+    std::string slice(int64_t start, int64_t end) const {
+        return std::string(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    }
+};
 
 // From the key's opening quote through its closing quote; to the end when unterminated.
 int64_t keyEnd(std::string_view bytes, int64_t open) {
@@ -26,28 +31,28 @@ int64_t keyEnd(std::string_view bytes, int64_t open) {
     return static_cast<int64_t>(bytes.size());
 }
 
-Node convert(std::string_view bytes, const JSONSpan& span) {
+Node convert(const Source& source, const JSONSpan& span) {
     switch (span.kind) {
     case JSONSpan::Kind::object: {
         Node node = Node::object();
         node.members.reserve(span.members.size());
         for (const auto& m : span.members) {
-            node.members.push_back({m.key, slice(bytes, m.keyStart, keyEnd(bytes, m.keyStart)), convert(bytes, m.value)});
+            node.members.push_back({m.key, source.slice(m.keyStart, keyEnd(source.bytes, m.keyStart)), convert(source, m.value)});
         }
         return node;
     }
     case JSONSpan::Kind::array: {
         Node node = Node::array();
         node.elements.reserve(span.elements.size());
-        for (const auto& e : span.elements) node.elements.push_back(convert(bytes, e));
+        for (const auto& e : span.elements) node.elements.push_back(convert(source, e));
         return node;
     }
     case JSONSpan::Kind::string:
-        return Node::scalar(slice(bytes, span.start, span.end), span.text);
+        return Node::scalar(source.slice(span.start, span.end), span.text);
     case JSONSpan::Kind::scalar:
         break;
     }
-    return Node::scalar(slice(bytes, span.start, span.end));
+    return Node::scalar(source.slice(span.start, span.end));
 }
 
 void indent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
@@ -66,7 +71,7 @@ std::expected<Node, FormatError> parse(std::string_view bytes) {
     if (!span) return std::unexpected(invalid);
     const auto strict = nlohmann::json::parse(bytes, nullptr, false);
     if (strict.is_discarded() || !(strict.is_object() || strict.is_array())) return std::unexpected(invalid);
-    return convert(bytes, *span);
+    return convert(Source{bytes}, *span);
 }
 
 void render(const Node& node, std::string& out, int depth) {

@@ -24,18 +24,11 @@ bool hasMatcher(const Node& group, const std::string& matcher) {
     return m && m->isString() && *m->string == matcher;
 }
 
-// Puts `list` back as the PermissionRequest member, then events and hooks, each replaced in
-// place or appended.
-Node withPermissionList(const Node& root, Node list) {
-    Node out = root.isObject() ? root : Node::object();
-    const auto* oldHooks = out.member("hooks");
-    Node hooks = oldHooks && oldHooks->isObject() ? *oldHooks : Node::object();
-    const auto* oldEvents = hooks.member("events");
-    Node events = oldEvents && oldEvents->isObject() ? *oldEvents : Node::object();
-    events.setMember(permissionRequest, std::move(list));
-    hooks.setMember("events", std::move(events));
-    out.setMember("hooks", std::move(hooks));
-    return out;
+// The PermissionRequest list of a copy that has one.
+Node* mutablePermissionList(Node& root) {
+    Node* hooks = root.mutableMember("hooks");
+    Node* events = hooks ? hooks->mutableMember("events") : nullptr;
+    return events ? events->mutableMember(permissionRequest) : nullptr;
 }
 
 }  // namespace
@@ -86,11 +79,14 @@ bool isCurrent(const Node& root, const Node& entry, const std::string& matcher, 
 Node removingOwnHooks(const Node& root, const OwnTest& isOwn) {
     const auto* list = permissionList(root);
     if (!list || !list->isArray()) return root;
-    Node kept = Node::array();
-    for (const auto& group : list->elements) {
+    Node out = root;
+    Node* edited = mutablePermissionList(out);
+    std::vector<Node> kept;
+    kept.reserve(edited->elements.size());
+    for (auto& group : edited->elements) {
         const auto* entries = entriesOf(group);
         if (!entries || std::none_of(entries->begin(), entries->end(), isOwn)) {
-            kept.elements.push_back(group);
+            kept.push_back(std::move(group));
             continue;
         }
         Node remaining = Node::array();
@@ -98,37 +94,42 @@ Node removingOwnHooks(const Node& root, const OwnTest& isOwn) {
             if (!isOwn(e)) remaining.elements.push_back(e);
         }
         if (remaining.elements.empty()) continue;
-        Node changed = group;
-        changed.setMember("hooks", std::move(remaining));
-        kept.elements.push_back(std::move(changed));
+        group.setMember("hooks", std::move(remaining));
+        kept.push_back(std::move(group));
     }
-    return withPermissionList(root, std::move(kept));
+    edited->elements = std::move(kept);
+    return out;
 }
 
 Node installing(const Node& entry, const Node& root, const std::string& matcher, const OwnTest& isOwn) {
     if (isCurrent(root, entry, matcher, isOwn)) return root;
     Node out = removingOwnHooks(root, isOwn);
     if (!out.isObject()) out = Node::object();
-    const auto* oldHooks = out.member("hooks");
-    Node hooks = oldHooks && oldHooks->isObject() ? *oldHooks : Node::object();
+    Node& hooks = out.objectMember("hooks");
     hooks.setMemberFirst("enabled", trueValue());
-    out.setMember("hooks", std::move(hooks));
-    const auto* oldList = permissionList(out);
-    Node list = oldList && oldList->isArray() ? *oldList : Node::array();
-    auto group = std::find_if(list.elements.begin(), list.elements.end(),
+    Node& events = hooks.objectMember("events");
+    Node* list = events.mutableMember(permissionRequest);
+    if (!list) {
+        events.setMember(permissionRequest, Node::array());
+        list = events.mutableMember(permissionRequest);
+    } else if (!list->isArray()) {
+        *list = Node::array();
+    }
+    auto group = std::find_if(list->elements.begin(), list->elements.end(),
                               [&](const Node& g) { return g.isObject() && hasMatcher(g, matcher); });
-    if (group != list.elements.end()) {
-        const auto* entries = entriesOf(*group);
-        Node hooksArray = Node::array(entries ? *entries : std::vector<Node>{});
-        hooksArray.elements.push_back(entry);
-        group->setMember("hooks", std::move(hooksArray));
+    if (group != list->elements.end()) {
+        if (Node* entries = group->mutableMember("hooks"); entries && entries->isArray()) {
+            entries->elements.push_back(entry);
+        } else {
+            group->setMember("hooks", Node::array({entry}));
+        }
     } else {
         Node fresh = Node::object();
         fresh.setMember("matcher", Node::quoted(matcher));
         fresh.setMember("hooks", Node::array({entry}));
-        list.elements.push_back(std::move(fresh));
+        list->elements.push_back(std::move(fresh));
     }
-    return withPermissionList(out, std::move(list));
+    return out;
 }
 
 size_t ownHookCount(const Node& root, const OwnTest& isOwn) {

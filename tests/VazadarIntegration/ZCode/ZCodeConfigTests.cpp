@@ -26,7 +26,8 @@ std::string validationMessage(std::string_view text) {
 
 TEST(ZCodeConfigText, ParsingRefusesWhatEitherReaderRefuses) {
     for (std::string_view text : {"1", "\"a\"", "{\"a\":1,}", "{\"a\":1} // c", "{\"a\":1} x", "", "{\"a\":01}",
-                                  "{\"a\":\"\t\"}"}) {
+                                  "{\"a\":\"\t\"}",
+                                  "{\"a\":\"\xff\"}"}) {
         auto node = ZCodeConfig::parse(text);
         ASSERT_FALSE(node) << text;
         EXPECT_EQ(node.error().message, "is not valid JSON");
