@@ -11,7 +11,6 @@
 
 namespace vazadar {
 
-class PreferencesStore;
 
 struct ZCodeEnvironment {
     std::filesystem::path home;
