@@ -11,7 +11,6 @@
 
 namespace vazadar {
 
-
 struct ZCodeEnvironment {
     std::filesystem::path home;
     std::filesystem::path supportDirectory;
