@@ -236,3 +236,18 @@ TEST_F(AntigravityIntegrationTest, ScriptPostsItsEventsOnly) {
     EXPECT_EQ(hooks[0].event, "PostToolUse");
     server->stop();
 }
+
+TEST_F(AntigravityIntegrationTest, ScriptTextIsExact) {
+    EXPECT_EQ(integration.frame().scriptText(), R"~(#!/bin/sh
+# Vazadar Antigravity status hook. Observational: never changes permissions or the agent loop.
+case "$1" in
+  PreInvocation|PostInvocation|PostToolUse|Stop) ;;
+  *) printf '{}\n'; exit 0 ;;
+esac
+d=$(dirname "$0")/../antigravity-hooks
+/usr/bin/curl -q -s -m 2 --noproxy '*' -H 'Expect:' -H 'Content-Type: application/json' \
+  -K "$d/$1.curl" -X POST --data-binary @- >/dev/null 2>&1
+printf '{}\n'
+exit 0
+)~");
+}
