@@ -13,11 +13,14 @@
 #include "Vazadar/VazadarApp/SessionFocus/TerminalBackendTabFocus.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarIntegration/Antigravity/AntigravityIntegrationFactory.hpp"
 #include "VazadarIntegration/Claude/ClaudeCodeCLI.hpp"
-#include "VazadarIntegration/Claude/ClaudeCodeIntegration.hpp"
-#include "VazadarIntegration/Codex/CodexIntegration.hpp"
+#include "VazadarIntegration/Claude/ClaudeCodeIntegrationFactory.hpp"
+#include "VazadarIntegration/Codex/CodexIntegrationFactory.hpp"
+#include "VazadarIntegration/KimiCode/KimiCodeIntegrationFactory.hpp"
+#include "VazadarIntegration/ZCode/ZCodeIntegrationFactory.hpp"
 #include "VazadarPlatform/Accessibility/ATSPIAccessibility.hpp"
-#include "VazadarPlatform/Process/CurrentProcess.hpp"
+#include "VazadarPlatform/Process/ProcessInfo.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -32,18 +35,23 @@ bool claudeApprovesFromKeypad(const PreferencesStore& defaults) {
     return std::find(agents.begin(), agents.end(), AgentKind::claudeCode.rawValue) != agents.end();
 }
 
+using Locator = std::function<std::optional<std::filesystem::path>()>;
+using ExpectedHook = std::function<std::optional<std::pair<HookEndpoint, std::string>>()>;
+
+// The executable of the agent's running desktop app.
+Locator runningAppLocator(std::string bundleIdentifier) {
+    return [bundleIdentifier = std::move(bundleIdentifier)]() -> std::optional<std::filesystem::path> {
+        auto app = RunningApplications().first(bundleIdentifier);
+        if (!app) return std::nullopt;
+        if (auto path = processExecutablePath(app->pid)) return std::filesystem::path(*path);
+        return std::nullopt;
+    };
+}
+
 AdapterRegistry::Integrations standardIntegrations(std::weak_ptr<PreferencesStore> store,
                                                    std::weak_ptr<SessionTracker> tracker,
                                                    const std::optional<AppControllerTestConfiguration>& test) {
-    auto claudeEnvironment = ClaudeCodeEnvironment::standard();
-    if (test && test->locateClaudeCLI) claudeEnvironment.locateCLI = test->locateClaudeCLI;
-    claudeEnvironment.approvesFromKeypad = [store] {
-        auto defaults = store.lock();
-        return !defaults || claudeApprovesFromKeypad(*defaults);
-    };
-    auto codexEnvironment = CodexEnvironment::fromProcessEnvironment(CurrentProcess::environment());
-    if (test && test->locateCodexApp) codexEnvironment.locateApp = test->locateCodexApp;
-    codexEnvironment.expectedHook = [store, tracker]() -> std::optional<std::pair<HookEndpoint, std::string>> {
+    const ExpectedHook expectedHook = [store, tracker]() -> std::optional<std::pair<HookEndpoint, std::string>> {
         auto defaults = store.lock();
         auto current = tracker.lock();
         if (!defaults || !current) return std::nullopt;
@@ -52,8 +60,29 @@ AdapterRegistry::Integrations standardIntegrations(std::weak_ptr<PreferencesStor
         return std::pair{*endpoint, defaults->string(Key::hookToken).value_or("")};
     };
     AdapterRegistry::Integrations integrations;
-    integrations.claude = std::make_shared<ClaudeCodeIntegration>(std::move(claudeEnvironment));
-    integrations.codex = std::make_shared<CodexIntegration>(std::move(codexEnvironment));
+    integrations.claude = ClaudeCodeIntegrationFactory::make([&](ClaudeCodeEnvironment& environment) {
+        if (test && test->locateClaudeCLI) environment.locateCLI = test->locateClaudeCLI;
+        environment.approvesFromKeypad = [store] {
+            auto defaults = store.lock();
+            return !defaults || claudeApprovesFromKeypad(*defaults);
+        };
+    });
+    integrations.codex = CodexIntegrationFactory::make([&](CodexEnvironment& environment) {
+        if (test && test->locateCodexApp) environment.locateApp = test->locateCodexApp;
+        environment.expectedHook = expectedHook;
+    });
+    integrations.zcode = ZCodeIntegrationFactory::make([&](ZCodeEnvironment& environment) {
+        environment.locateApp = runningAppLocator("dev.zcode.app");
+        environment.expectedHook = expectedHook;
+    });
+    integrations.antigravity = AntigravityIntegrationFactory::make([&](StatusHookEnvironment& environment) {
+        environment.locateApp = runningAppLocator("com.google.antigravity");
+        environment.expectedHook = expectedHook;
+    });
+    integrations.kimiCode = KimiCodeIntegrationFactory::make([&](StatusHookEnvironment& environment) {
+        environment.locateApp = KimiCodeIntegrationFactory::locator(environment.home, runningAppLocator("com.kimi.code.desktop"));
+        environment.expectedHook = expectedHook;
+    });
     return integrations;
 }
 
