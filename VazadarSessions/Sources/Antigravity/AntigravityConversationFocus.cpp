@@ -5,7 +5,11 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Accessibility/ATSPIAccessibility.hpp"
+#include "VazadarPlatform/X11/X11WindowActivation.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityAccessibilityRoute.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityDevToolsRoute.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityLiveAccessibilityTree.hpp"
 
 namespace vazadar {
 
@@ -13,8 +17,15 @@ AntigravityConversationFocus::Environment AntigravityConversationFocus::Environm
     Environment environment;
     environment.serverPorts = [] { return AntigravityQuestionEndpoint::shared().verifiedServerPorts(); };
     environment.appConfigFolder = AppPaths::configuration().parent_path() / "Antigravity";
-    environment.accessibility = [](const AntigravityConversationRoute&, int32_t, const std::set<uint16_t>&,
-                                   const AntigravityCancellationFlag&, double) { return AntigravityFocusOutcome::notTrusted; };
+    environment.accessibility = [](const AntigravityConversationRoute& route, int32_t pid,
+                                   const std::set<uint16_t>& serverPorts, const AntigravityCancellationFlag& cancellation,
+                                   double deadline) {
+        auto factory = [pid]() -> std::unique_ptr<AntigravityAccessibilityTree> {
+            return std::make_unique<AntigravityLiveAccessibilityTree>(ATSPIAccessibility::shared(),
+                                                                      X11WindowActivation::connect(), pid);
+        };
+        return AntigravityAccessibilityRoute(factory, route, pid, serverPorts, cancellation, deadline).run();
+    };
     return environment;
 }
 

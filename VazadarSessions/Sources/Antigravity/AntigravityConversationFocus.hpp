@@ -30,8 +30,8 @@ public:
         // Where the app keeps "DevToolsActivePort".
         std::filesystem::path appConfigFolder;
         AccessibilityRoute accessibility;
-        // The shared endpoint, ${XDG_CONFIG_HOME:-~/.config}/Antigravity and no accessibility
-        // route of our own (it answers `notTrusted`).
+        // The shared endpoint, ${XDG_CONFIG_HOME:-~/.config}/Antigravity and the route over
+        // AT-SPI and X11.
         static Environment makeDefault();
     };
 
