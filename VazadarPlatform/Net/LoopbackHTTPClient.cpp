@@ -90,7 +90,12 @@ LoopbackHTTPClient::LoopbackHTTPClient(std::string label) : queue_(std::make_sha
 
 LoopbackHTTPClient::~LoopbackHTTPClient() {
     cancelAll();
-    queue_->sync([] {});
+    // Cancelled calls finish on the queue; wait for their completions before it stops.
+    for (int round = 0; round < 100; ++round) {
+        queue_->sync([] {});
+        std::lock_guard guard(lock_);
+        if (calls_.empty()) break;
+    }
     queue_->stop();
 }
 
