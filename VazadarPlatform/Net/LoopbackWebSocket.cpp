@@ -36,11 +36,17 @@ struct LoopbackWebSocket::State {
             if (io.stopped() && !done) io.restart();
         }
         if (!stopped) return std::nullopt;
+        if (open) {
+            // Tell the peer we are going away, then drop the connection whatever it says.
+            open = false;
+            stream.async_close(websocket::close_code::going_away, [](beast::error_code) {});
+            io.restart();
+            io.run_for(std::chrono::milliseconds(50));
+        }
         beast::error_code ignored;
         beast::get_lowest_layer(stream).socket().close(ignored);
         io.restart();
         io.run_for(std::chrono::milliseconds(100));
-        open = false;
         return stopped;
     }
 };

@@ -8,6 +8,7 @@
 #include "tests/VazadarSessions/Sources/Antigravity/AntigravitySummaries.hpp"
 #include "tests/VazadarSessions/Sources/Antigravity/FakeDevTools.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -185,6 +186,8 @@ TEST(AntigravityDevToolsRoute, OutcomesOfAnUnhelpfulApp) {
     for (const auto& c : cases) {
         FakeDevTools server(c.script);
         EXPECT_EQ(selectOn(server, 0.3), c.outcome) << c.name;
+        uint16_t expectedClose = c.outcome == Outcome::timedOut ? 1001 : 1000;
+        EXPECT_TRUE(testing::waitFor([&] { return server.closeCode() == expectedClose; }, 5)) << c.name;
     }
 }
 
