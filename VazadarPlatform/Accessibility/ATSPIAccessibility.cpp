@@ -357,4 +357,107 @@ bool ATSPIAccessibility::setValue(const AccessibleElementID& element, const std:
     });
 }
 
+namespace {
+
+std::vector<std::string> splitClasses(const std::string& text) {
+    std::vector<std::string> list;
+    std::string current;
+    for (char c : text + " ") {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!current.empty()) list.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+std::optional<AccessibilityAccess::WebFacts> ATSPIAccessibility::webFacts(const AccessibleElementID& element,
+                                                                         double timeout) {
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> std::optional<WebFacts> {
+        GError* error = nullptr;
+        AtspiRole role = atspi_accessible_get_role(object, &error);
+        if (error) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        WebFacts facts;
+        bool multiLine = false;
+        if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
+            multiLine = atspi_state_set_contains(states, ATSPI_STATE_MULTI_LINE);
+            facts.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+            facts.active = atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+            g_object_unref(states);
+        }
+        if (role == ATSPI_ROLE_DOCUMENT_WEB) facts.role = "AXWebArea";
+        else if (role == ATSPI_ROLE_LINK) facts.role = "AXLink";
+        else facts.role = roleName(role, multiLine, false);
+        if (GHashTable* attributes = atspi_accessible_get_attributes(object, &error)) {
+            if (auto* classes = static_cast<const char*>(g_hash_table_lookup(attributes, "class")))
+                facts.domClasses = splitClasses(classes);
+            g_hash_table_unref(attributes);
+        }
+        g_clear_error(&error);
+        if (role == ATSPI_ROLE_DOCUMENT_WEB) {
+            if (AtspiDocument* document = atspi_accessible_get_document_iface(object)) {
+                char attribute[] = "DocURL";
+                gchar* url = atspi_document_get_document_attribute_value(document, attribute, &error);
+                if (!error && url && *url) facts.url = takeString(url);
+                else g_free(url);
+                g_clear_error(&error);
+                g_object_unref(document);
+            }
+        } else if (role == ATSPI_ROLE_LINK) {
+            if (AtspiHyperlink* link = atspi_accessible_get_hyperlink(object)) {
+                gchar* uri = atspi_hyperlink_get_uri(link, 0, &error);
+                if (!error && uri && *uri) facts.url = takeString(uri);
+                else g_free(uri);
+                g_clear_error(&error);
+                g_object_unref(link);
+            }
+        }
+        return facts;
+    });
+}
+
+bool ATSPIAccessibility::scrollToVisible(const AccessibleElementID& element, double timeout) {
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> bool {
+        AtspiComponent* component = atspi_accessible_get_component_iface(object);
+        if (!component) return false;
+        GError* error = nullptr;
+        bool done = atspi_component_scroll_to(component, ATSPI_SCROLL_ANYWHERE, &error) && !error;
+        g_clear_error(&error);
+        g_object_unref(component);
+        return done;
+    });
+}
+
+bool ATSPIAccessibility::grabFocus(const AccessibleElementID& element, double timeout) {
+    return onElement(element, timeout, [&](AtspiAccessible* object) -> bool {
+        AtspiComponent* component = atspi_accessible_get_component_iface(object);
+        if (!component) return false;
+        GError* error = nullptr;
+        bool done = atspi_component_grab_focus(component, &error) && !error;
+        g_clear_error(&error);
+        g_object_unref(component);
+        return done;
+    });
+}
+
+bool ATSPIAccessibility::sendReturnKey(double timeout) {
+    auto ms = milliseconds(timeout);
+    if (!ms) return false;
+    std::lock_guard guard(callLock());
+    if (!state_->start()) return false;
+    atspi_set_timeout(*ms, *ms);
+    constexpr glong returnKeySym = 0xff0d;
+    GError* error = nullptr;
+    bool sent = atspi_generate_keyboard_event(returnKeySym, nullptr, ATSPI_KEY_SYM, &error) && !error;
+    g_clear_error(&error);
+    return sent;
+}
+
 }  // namespace vazadar

@@ -26,6 +26,10 @@ public:
                                                              double timeout) override;
     bool press(const AccessibleElementID& element, double timeout) override;
     bool setValue(const AccessibleElementID& element, const std::string& text, double timeout) override;
+    std::optional<WebFacts> webFacts(const AccessibleElementID& element, double timeout) override;
+    bool scrollToVisible(const AccessibleElementID& element, double timeout) override;
+    bool grabFocus(const AccessibleElementID& element, double timeout) override;
+    bool sendReturnKey(double timeout) override;
 
     // The focus code's role name for an AT-SPI role; menu items in a menu bar are "AXMenuBarItem".
     static std::string roleName(int atspiRole, bool multiLine, bool inMenuBar);

@@ -38,6 +38,23 @@ public:
     virtual bool press(const AccessibleElementID& element, double timeout) = 0;
     // Replaces the element's text.
     virtual bool setValue(const AccessibleElementID& element, const std::string& text, double timeout) = 0;
+
+    // What a web page's element tells in one read: its role ("AXWebArea" for a document,
+    // "AXLink" for a link, else the names above), the page's or the link's URL, its DOM classes
+    // and its focused and active states. Nothing when the element cannot be read.
+    struct WebFacts {
+        std::string role;
+        std::optional<std::string> url{};
+        std::vector<std::string> domClasses{};
+        bool focused = false;
+        bool active = false;
+        bool operator==(const WebFacts&) const = default;
+    };
+    virtual std::optional<WebFacts> webFacts(const AccessibleElementID&, double) { return std::nullopt; }
+    virtual bool scrollToVisible(const AccessibleElementID&, double) { return false; }
+    virtual bool grabFocus(const AccessibleElementID&, double) { return false; }
+    // Types Return into whatever holds the keyboard focus now.
+    virtual bool sendReturnKey(double) { return false; }
 };
 
 }  // namespace vazadar

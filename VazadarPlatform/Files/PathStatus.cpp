@@ -46,3 +46,9 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }
 
 }  // namespace vazadar
+
+namespace vazadar {
+
+bool isReadablePath(const std::filesystem::path& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+}  // namespace vazadar

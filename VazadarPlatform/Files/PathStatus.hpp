@@ -22,6 +22,8 @@ struct PathStatus {
     static std::expected<PathStatus, int> ofEntry(int folder, const std::string& name);
 };
 
+// access(R_OK) on the path.
+bool isReadablePath(const std::filesystem::path& path);
 // A regular file (links followed) this process may execute.
 bool isExecutableFile(const std::filesystem::path& path);
 

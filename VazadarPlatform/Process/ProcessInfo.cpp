@@ -192,6 +192,13 @@ std::vector<int32_t> processIDsOwnedBy(uint32_t owner) {
     return pids;
 }
 
+std::optional<uint32_t> processOwnerID(int32_t pid) {
+    if (pid < 1) return std::nullopt;
+    struct stat info {};
+    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) != 0) return std::nullopt;
+    return info.st_uid;
+}
+
 std::optional<std::string> processExecutablePath(int32_t pid) {
     if (pid < 1) return std::nullopt;
     char link[PATH_MAX];

@@ -54,6 +54,9 @@ std::optional<std::string> readProcFile(const std::string& path, size_t limit);
 // The ids of the live processes owned by `owner`, ascending.
 std::vector<int32_t> processIDsOwnedBy(uint32_t owner);
 
+// The user id that owns /proc/<pid>; nothing when the process is gone.
+std::optional<uint32_t> processOwnerID(int32_t pid);
+
 // The last path component of /proc/<pid>/exe; nothing when it cannot be read.
 std::optional<std::string> processExecutableName(int32_t pid);
 

@@ -83,6 +83,18 @@ std::vector<uint32_t> X11WindowActivation::windowsOfProcess(int32_t pid) {
     return found;
 }
 
+std::optional<int32_t> X11WindowActivation::activeWindowPID() {
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_active_window_reply(&state_->ewmh, xcb_ewmh_get_active_window(&state_->ewmh, state_->screen),
+                                          &active, nullptr) ||
+        active == XCB_WINDOW_NONE)
+        return std::nullopt;
+    uint32_t owner = 0;
+    if (!xcb_ewmh_get_wm_pid_reply(&state_->ewmh, xcb_ewmh_get_wm_pid(&state_->ewmh, active), &owner, nullptr))
+        return std::nullopt;
+    return static_cast<int32_t>(owner);
+}
+
 bool X11WindowActivation::managerActivates() {
     xcb_ewmh_get_atoms_reply_t supported{};
     if (!xcb_ewmh_get_supported_reply(&state_->ewmh, xcb_ewmh_get_supported(&state_->ewmh, state_->screen),

@@ -4,6 +4,7 @@
 // or, when it does not announce that, the window is raised and given the input focus.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     std::vector<uint32_t> windowsOfProcess(int32_t pid);
     // True once the request was sent and the server accepted it.
     bool activate(uint32_t window);
+    // The _NET_WM_PID of the window _NET_ACTIVE_WINDOW names; nothing without one.
+    std::optional<int32_t> activeWindowPID();
     // Whether the window manager announces _NET_ACTIVE_WINDOW.
     bool managerActivates();
 

@@ -2,6 +2,9 @@
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Process/ProcessSignal.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityHookEvent.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravitySourceTraits.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityTrackerSource.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeCodeSource.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeFolders.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
@@ -20,9 +23,13 @@ SessionTrackerEnvironment::SessionTrackerEnvironment()
     : sourceFactories{{AgentKind::claudeCode, ClaudeCodeSource::factory()}, {AgentKind::codex, CodexSource::factory()}},
       sourceTraits{{AgentKind::codex, codexSourceTraits},
                    {AgentKind::zcode, zcodeSourceTraits},
-                   {AgentKind::kimiCode, kimiCodeSourceTraits}},
+                   {AgentKind::kimiCode, kimiCodeSourceTraits},
+                   {AgentKind::antigravity, antigravitySourceTraits}},
       hookDecoders{{AgentKind::kimiCode, [](const JSONValue& body, const std::string& event, Date receivedAt) {
                         return kimiHookEventFromJSON(body, event, receivedAt);
+                    }},
+                   {AgentKind::antigravity, [](const JSONValue& body, const std::string& event, Date receivedAt) {
+                        return antigravityHookEventFromJSON(body, event, receivedAt);
                     }}} {}
 
 SessionTimings SessionTrackerEnvironment::defaultTimings() {
@@ -66,6 +73,8 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.timings = defaultTimings();
     env.codex = CodexAppSource::Options::makeDefault();
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
+    env.sourceFactories[AgentKind::antigravity] =
+        AntigravityTrackerSource::factory(AntigravitySource::Options::makeDefault());
     return env;
 }
 

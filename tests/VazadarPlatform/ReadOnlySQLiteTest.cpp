@@ -48,3 +48,30 @@ TEST(ReadOnlySQLiteTest, ReadsRowsAndRefusesWrites) {
 
 }  // namespace
 }  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(ReadOnlySQLiteTest, ImmutableOnlyWithoutAWalOrJournal) {
+    testing::TempFolder folder("sqo");
+    std::string path = (folder / "db.sqlite").string();
+    EXPECT_TRUE(readOnlyOpenQueries(path).empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(readOnlyOpenQueries(path), (std::vector<std::string>{"mode=ro&immutable=1"}));
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO t VALUES (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(readOnlyOpenQueries(path), (std::vector<std::string>{"mode=ro&readonly_shm=1", "mode=ro"}));
+
+    // A write in the WAL while the writer stays open is seen by a read.
+    auto count = withReadOnlyDatabase(path, [](ReadOnlySQLiteDatabase& database) -> std::optional<int64_t> {
+        auto statement = database.prepare("SELECT count(*) FROM t");
+        if (!statement || statement->step() != ReadOnlySQLiteStatement::Step::row) return std::nullopt;
+        return statement->integer(0);
+    });
+    EXPECT_EQ(count, std::optional<int64_t>(2));
+    sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace vazadar
