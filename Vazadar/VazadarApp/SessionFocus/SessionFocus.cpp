@@ -4,6 +4,7 @@
 #include "Vazadar/VazadarApp/SessionFocus/SessionLinkPolicy.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/TerminalFocusRequest.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/ZCodeTaskRowSelection.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityConversationFocus.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr double zcodeBudget = 0.5;
 constexpr double kimiBudget = 6.0;
 constexpr double kimiSettle = 3.0;
+constexpr double antigravityTimeout = 1.5;
 
 std::string lastPathComponent(const std::string& path) {
     auto trimmed = path;
@@ -36,7 +38,8 @@ SessionFocus::SessionFocus(Dependencies deps)
     : deps_(std::move(deps)),
       zcodeWorker_(deps_.clock),
       kimiWorker_(deps_.clock),
-      terminalQueue_(std::string(kApplicationIdentifierPrefix) + ".app.terminal-focus") {}
+      terminalQueue_(std::string(kApplicationIdentifierPrefix) + ".app.terminal-focus"),
+      antigravityQueue_(std::string(kApplicationIdentifierPrefix) + ".app.antigravity-focus") {}
 
 SessionFocus::~SessionFocus() { shutdown(); }
 
@@ -45,8 +48,14 @@ void SessionFocus::cancelTerminalTask() {
     terminalCancelled_.reset();
 }
 
+void SessionFocus::cancelAntigravityTask() {
+    if (antigravityCancelled_) antigravityCancelled_->cancel();
+    antigravityCancelled_.reset();
+}
+
 void SessionFocus::shutdown() {
     cancelTerminalTask();
+    cancelAntigravityTask();
     zcodeWorker_.cancel();
     kimiWorker_.cancel();
 }
@@ -65,6 +74,7 @@ void SessionFocus::focusSession(const SessionSnapshot& session) {
     kimiWorker_.cancel();
     if (deps_.acknowledgeSession) deps_.acknowledgeSession(session.uid());
     cancelTerminalTask();
+    cancelAntigravityTask();
     auto request = TerminalFocusRequest::fromSnapshot(session);
     if (!request || !deps_.terminalTabFocus) {
         focusSessionHost(session);
@@ -156,6 +166,8 @@ void SessionFocus::focusSessionHost(const SessionSnapshot& session) {
                     });
                 } else if (session.agent == AgentKind::kimiCode) {
                     startKimiFocus(session, *appPID);
+                } else if (session.agent == AgentKind::antigravity) {
+                    startAntigravityFocus(session);
                 }
             } else if (session.pid) {
                 activation = "host of pid " + std::to_string(*session.pid) + " -> " +
@@ -167,6 +179,34 @@ void SessionFocus::focusSessionHost(const SessionSnapshot& session) {
     }
     deps_.log("tap " + uid + ": link " + (link ? link->absoluteString : std::string("none")) + " (" + source +
               ") -> " + openResult + "; activate " + activation);
+}
+
+void SessionFocus::startAntigravityFocus(const SessionSnapshot& session) {
+    auto route = AntigravityConversationRoute::make(session.agent, session.id);
+    if (!route) return;
+    cancelAntigravityTask();
+    auto cancelled = std::make_shared<AntigravityCancellationFlag>();
+    antigravityCancelled_ = cancelled;
+    auto focus = deps_.focusAntigravityConversation;
+    if (!focus) {
+        focus = [](const AntigravityConversationRoute& r, const AntigravityCancellationFlag& flag) {
+            return AntigravityConversationFocus::select(r, antigravityTimeout, flag,
+                                                        AntigravityConversationFocus::Environment::makeDefault());
+        };
+    }
+    std::weak_ptr<SessionFocus> weak = weak_from_this();
+    auto* main = deps_.main;
+    auto uid = session.uid();
+    antigravityQueue_.async([weak, main, focus, cancelled, route = *route, uid] {
+        auto outcome = focus(route, *cancelled);
+        if (cancelled->isCancelled()) return;
+        main->post([weak, cancelled, outcome, route, uid] {
+            auto self = weak.lock();
+            if (!self || cancelled->isCancelled()) return;
+            self->deps_.log("tap " + uid + ": antigravity route " + route.path() + " -> " +
+                            std::string(toString(outcome)));
+        });
+    });
 }
 
 void SessionFocus::startKimiFocus(const SessionSnapshot& session, int32_t appPID) {

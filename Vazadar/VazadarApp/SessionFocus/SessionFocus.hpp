@@ -1,8 +1,9 @@
 #pragma once
 // Brings the place where a session runs to the front when the user opens it: its exact
 // terminal tab when the terminal back end can select it, else its link (when safe to open)
-// and the application hosting it, and inside the ZCode and Kimi Code apps its sidebar row.
-// Main thread, except the terminal selection and the two row-search workers.
+// and the application hosting it, and inside the Antigravity, ZCode and Kimi Code apps the
+// conversation or its sidebar row. Main thread, except the terminal selection, the Antigravity
+// conversation focus and the two row-search workers.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "VazadarPlatform/Accessibility/AccessibilityAccess.hpp"
 #include "VazadarPlatform/Tasks/MainQueue.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityCancellationFlag.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityConversationRoute.hpp"
 
 namespace vazadar {
 
@@ -43,6 +46,10 @@ public:
         // Replaces the Kimi Code row focus with reload (tests); empty: the real one.
         std::function<KimiCodeSessionFocus::Outcome(const KimiSessionFocusRequest&, const ZCodeFocusBudget&)>
             focusKimiSession;
+        // Brings an Antigravity conversation forward, off the main thread; empty: the app's own
+        // conversation focus with a 1.5 s time-out.
+        std::function<AntigravityFocusOutcome(const AntigravityConversationRoute&, const AntigravityCancellationFlag&)>
+            focusAntigravityConversation;
         std::function<std::optional<std::string>(const std::string&)> zcodeTaskTitle;
         std::function<std::optional<std::string>(const std::string&)> kimiSessionTitle;
         std::function<void(const std::string&)> acknowledgeSession;
@@ -78,6 +85,8 @@ public:
 
 private:
     void cancelTerminalTask();
+    void cancelAntigravityTask();
+    void startAntigravityFocus(const SessionSnapshot& session);
     void startKimiFocus(const SessionSnapshot& session, int32_t appPID);
 
     Dependencies deps_;
@@ -87,6 +96,8 @@ private:
     ZCodeFocusWorker zcodeWorker_;
     ZCodeFocusWorker kimiWorker_;
     SerialQueue terminalQueue_;
+    std::shared_ptr<AntigravityCancellationFlag> antigravityCancelled_;
+    SerialQueue antigravityQueue_;
 };
 
 }  // namespace vazadar

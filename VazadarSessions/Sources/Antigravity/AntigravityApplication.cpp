@@ -16,11 +16,6 @@ constexpr size_t maxVerdicts = 1024;
 
 AntigravityApplication::AntigravityApplication(Settings settings) : settings_(std::move(settings)) {}
 
-AntigravityApplication& AntigravityApplication::shared() {
-    static AntigravityApplication application{Settings{}};
-    return application;
-}
-
 bool AntigravityApplication::executableMatches(int32_t pid) const {
     if (settings_.executablePath) {
         auto path = processExecutablePath(pid);

@@ -28,7 +28,6 @@ public:
     static constexpr size_t versionFileLimit = 1024 * 1024;
 
     explicit AntigravityApplication(Settings settings);
-    static AntigravityApplication& shared();
 
     const Settings& settings() const { return settings_; }
     // The app's main processes owned by this user, ascending.

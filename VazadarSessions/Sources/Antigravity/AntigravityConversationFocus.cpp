@@ -10,12 +10,14 @@
 #include "VazadarSessions/Sources/Antigravity/AntigravityAccessibilityRoute.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityDevToolsRoute.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityLiveAccessibilityTree.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityServices.hpp"
 
 namespace vazadar {
 
 AntigravityConversationFocus::Environment AntigravityConversationFocus::Environment::makeDefault() {
     Environment environment;
-    environment.serverPorts = [] { return AntigravityQuestionEndpoint::shared().verifiedServerPorts(); };
+    auto services = AntigravityServices::makeDefault();
+    environment.serverPorts = [services] { return services->endpoint->verifiedServerPorts(); };
     environment.appConfigFolder = AppPaths::configuration().parent_path() / "Antigravity";
     environment.accessibility = [](const AntigravityConversationRoute& route, int32_t pid,
                                    const std::set<uint16_t>& serverPorts, const AntigravityCancellationFlag& cancellation,

@@ -30,7 +30,7 @@ public:
         // Where the app keeps "DevToolsActivePort".
         std::filesystem::path appConfigFolder;
         AccessibilityRoute accessibility;
-        // The shared endpoint, ${XDG_CONFIG_HOME:-~/.config}/Antigravity and the route over
+        // Its own app lookup and endpoint, ${XDG_CONFIG_HOME:-~/.config}/Antigravity and the route over
         // AT-SPI and X11.
         static Environment makeDefault();
     };

@@ -65,11 +65,6 @@ std::shared_ptr<AntigravityQuestionEndpoint> AntigravityQuestionEndpoint::create
     return std::shared_ptr<AntigravityQuestionEndpoint>(new AntigravityQuestionEndpoint(app, std::move(probe), timing));
 }
 
-AntigravityQuestionEndpoint& AntigravityQuestionEndpoint::shared() {
-    static std::shared_ptr<AntigravityQuestionEndpoint> instance = create(AntigravityApplication::shared());
-    return *instance;
-}
-
 AntigravityQuestionEndpoint::AntigravityQuestionEndpoint(const AntigravityApplication& app, Probe probe, Timing timing)
     : app_(app), probe_(std::move(probe)), timing_(timing) {}
 

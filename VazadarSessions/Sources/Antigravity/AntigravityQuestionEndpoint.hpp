@@ -79,7 +79,6 @@ public:
     static std::shared_ptr<AntigravityQuestionEndpoint> create(const AntigravityApplication& app);
     static std::shared_ptr<AntigravityQuestionEndpoint> create(const AntigravityApplication& app, Probe probe,
                                                                Timing timing);
-    static AntigravityQuestionEndpoint& shared();
     ~AntigravityQuestionEndpoint();
 
     std::optional<Endpoint> resolve();

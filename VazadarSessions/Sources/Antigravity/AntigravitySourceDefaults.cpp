@@ -1,28 +1,28 @@
 // The application's own wiring of AntigravitySource: the summaries folder under the home
-// folder, the app lookup and the shared language-server endpoint.
+// folder, the app lookup and its language-server endpoint.
 #include "VazadarPlatform/Files/AppPaths.hpp"
-#include "VazadarSessions/Sources/Antigravity/AntigravityApplication.hpp"
-#include "VazadarSessions/Sources/Antigravity/AntigravityQuestionEndpoint.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityServices.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravitySource.hpp"
 
 namespace vazadar {
 
 AntigravitySource::Options AntigravitySource::Options::makeDefault() {
     Options options(AppPaths::home() / ".gemini" / "antigravity");
-    options.questionTransport = []() -> std::optional<AntigravityQuestionTransport> {
-        auto& endpoint = AntigravityQuestionEndpoint::shared();
+    auto services = AntigravityServices::makeDefault();
+    options.questionTransport = [services]() -> std::optional<AntigravityQuestionTransport> {
+        auto& endpoint = *services->endpoint;
         auto found = endpoint.resolve();
         if (!found) return std::nullopt;
         return endpoint.questionTransport(*found);
     };
-    options.textTransport = []() -> std::optional<AntigravityTextTransport> {
-        auto& endpoint = AntigravityQuestionEndpoint::shared();
+    options.textTransport = [services]() -> std::optional<AntigravityTextTransport> {
+        auto& endpoint = *services->endpoint;
         auto found = endpoint.resolve();
         if (!found) return std::nullopt;
         return endpoint.textTransport(*found);
     };
-    options.stopTransport = [] { AntigravityQuestionEndpoint::shared().forget(); };
-    options.isRunning = [] { return !AntigravityApplication::shared().mainProcessIDs().empty(); };
+    options.stopTransport = [services] { services->endpoint->forget(); };
+    options.isRunning = [services] { return !services->application->mainProcessIDs().empty(); };
     return options;
 }
 

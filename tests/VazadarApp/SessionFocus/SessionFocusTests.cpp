@@ -41,6 +41,8 @@ struct FocusRig {
     int inputStamps = 0;
     std::optional<std::string> kimiTitle;
     std::function<KimiCodeSessionFocus::Outcome(const KimiSessionFocusRequest&, const ZCodeFocusBudget&)> kimi;
+    std::function<AntigravityFocusOutcome(const AntigravityConversationRoute&, const AntigravityCancellationFlag&)>
+        antigravity;
     std::shared_ptr<TerminalTabFocusing> terminal = std::make_shared<UnsupportedTerminalTabFocus>();
     std::shared_ptr<SessionFocus> focus;
 
@@ -68,6 +70,7 @@ struct FocusRig {
             return hostAnswer;
         };
         deps.focusKimiSession = kimi;
+        deps.focusAntigravityConversation = antigravity;
         deps.zcodeTaskTitle = [](const std::string&) { return std::optional<std::string>("Fix"); };
         deps.kimiSessionTitle = [this](const std::string&) { return kimiTitle; };
         deps.acknowledgeSession = [this](const std::string& uid) { acknowledged.push_back(uid); };
@@ -300,6 +303,51 @@ TEST(SessionFocus, KimiRowFocusLogsItsOutcomeAndANewTapCancelsTheOldOne) {
     EXPECT_EQ(requests[1], (KimiSessionFocusRequest{31, "Fix", std::nullopt}));
     auto lines = rig.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "tap kimi-code/local/s2: kimi sidebar row -> selected"), lines.end());
+}
+
+TEST(SessionFocus, AntigravityConversationFocusLogsItsOutcomeAndANewTapCancelsTheOldOne) {
+    const std::string firstID = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    const std::string secondID = "1f1e1d1c-1b1a-4918-8716-151413121110";
+    FocusRig rig;
+    rig.runningApps["com.google.antigravity"] = 41;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> routes;
+    bool firstSawCancel = false;
+    rig.antigravity = [&](const AntigravityConversationRoute& route, const AntigravityCancellationFlag& flag) {
+        {
+            std::lock_guard guard(lock);
+            routes.push_back(route.path());
+            changed.notify_all();
+        }
+        if (route.cascadeID == firstID) {
+            // Holds until the next tap cancels it.
+            while (!flag.isCancelled()) flag.pause(60);
+            firstSawCancel = true;
+            return AntigravityFocusOutcome::timedOut;
+        }
+        return AntigravityFocusOutcome::selected;
+    };
+    auto focus = rig.make();
+    auto notAConversation = sessionOf(AgentKind::antigravity);
+    focus->focusSession(notAConversation);
+    auto first = sessionOf(AgentKind::antigravity);
+    first.id = firstID;
+    focus->focusSession(first);
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return !routes.empty(); });
+    }
+    auto second = first;
+    second.id = secondID;
+    focus->focusSession(second);
+    ASSERT_TRUE(rig.waitForLines(4));
+    EXPECT_TRUE(firstSawCancel);
+    EXPECT_EQ(routes, (std::vector<std::string>{"/c/" + firstID, "/c/" + secondID}));
+    auto lines = rig.lines();
+    EXPECT_EQ(lines[0], "tap antigravity/local/s1: link none (-) -> no link; activate com.google.antigravity activated");
+    EXPECT_EQ(lines.back(), "tap antigravity/local/" + secondID + ": antigravity route /c/" + secondID + " -> selected");
+    for (const auto& line : lines) EXPECT_EQ(line.find("-> timedOut"), std::string::npos) << line;
 }
 
 TEST(SessionFocus, KeyInputCancelsRowSearchesAndStampsTheInputTime) {
