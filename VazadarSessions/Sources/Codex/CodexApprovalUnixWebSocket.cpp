@@ -68,9 +68,11 @@ bool CodexApprovalUnixWebSocket::validateHandshake(std::string_view response) co
     auto upgrade = headers.find("upgrade");
     if (upgrade == headers.end() || asciiLower(upgrade->second) != "websocket") return false;
     bool connectionUpgrade = false;
-    if (auto connection = headers.find("connection"); connection != headers.end())
-        for (auto token : split(asciiLower(connection->second), ","))
+    if (auto connection = headers.find("connection"); connection != headers.end()) {
+        const std::string tokens = asciiLower(connection->second);
+        for (auto token : split(tokens, ","))
             if (trimSpaceTab(token) == "upgrade") connectionUpgrade = true;
+    }
     if (!connectionUpgrade) return false;
     auto accept = headers.find("sec-websocket-accept");
     if (accept == headers.end() || accept->second != expected) return false;
