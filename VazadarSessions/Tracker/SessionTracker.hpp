@@ -224,6 +224,9 @@ private:
     bool isPinned(const SessionKey& key) const override;
     double recencyWindow() const override;
     void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) override;
+    const std::set<std::string>& connectedRemoteHosts() const override;
+    const std::map<SessionKey, RemoteCodexSession>& remoteSessions() const override;
+    void logDiagnostic(const std::string& line) override;
     // The running source of an agent, as the state queue knows it.
     TrackerSource* stateSource(const AgentKind& kind) const;
 

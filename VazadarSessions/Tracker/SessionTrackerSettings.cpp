@@ -147,6 +147,7 @@ void SessionTracker::setRemoteHostConnected(const std::string& alias, bool conne
             t.remoteDown_.insert(alias);
             t.connectedRemoteAliases_.erase(alias);
         }
+        if (auto* codex = t.stateSource(AgentKind::codex)) codex->remoteHostsChanged();
         for (auto& [key, record] : t.records_)
             if (key.host == alias) record.remoteDisconnected = !connected;
         t.schedulePublish();
