@@ -78,7 +78,10 @@ struct Harness {
         return waitOutput([](const Output& o) { return o.connected && o.answersSupported && o.subscribedThreadIDs.contains("t1"); });
     }
     PendingApprovalInfo waitApproval() {
-        EXPECT_TRUE(waitOutput([](const Output& o) { return o.approvals.size() == 1; }));
+        if (!waitOutput([](const Output& o) { return o.approvals.size() == 1; })) {
+            ADD_FAILURE() << "no approval";
+            return {};
+        }
         return outputs.last()->approvals.begin()->second;
     }
     bool sawDiagnostic(const std::string& line) {
@@ -116,7 +119,7 @@ TEST(CodexApprovalSource, LoopbackWebSocketApprovalIsDeliveredOnceAcrossRestarts
     h.start(o);
     ASSERT_TRUE(h.waitSubscribed());
     EXPECT_EQ(h.outputs.last()->loadedThreadIDs, (std::set<std::string>{"t1", "t2"}));
-    EXPECT_EQ(server.received("thread/resume").size(), 1u);
+    EXPECT_TRUE(testing::waitFor([&] { return server.received("thread/resume").size() == 1; }));
     EXPECT_EQ(server.received("initialized").size(), 1u);
     EXPECT_EQ(*server.received("initialize").front().member("id"), JSONValue("vazadar-observer-1"));
 
@@ -165,6 +168,7 @@ TEST(CodexApprovalSource, ProxyChildBridgesTheControlSocket) {
     FakeCodexAppServer server(home / "app-server-control/app-server-control.sock");
     server.setInitializeResult(home.string());
     server.setLoadedThreads({"t1"});
+    server.setThreadStatus("t1", R"({"type":"active","activeFlags":["waitingOnApproval"]})");
     testing::TempFolder bin("cxb");
     testing::writeFile(bin / "codex", fakeCodex, std::filesystem::perms(0755));
 
@@ -198,6 +202,7 @@ TEST(CodexApprovalSource, RemoteHostRunsTheProxyThroughSSH) {
     FakeCodexAppServer server(remote / ".codex/app-server-control/app-server-control.sock");
     server.setInitializeResult((remote / ".codex").string());
     server.setLoadedThreads({"t1"});
+    server.setThreadStatus("t1", R"({"type":"active","activeFlags":["waitingOnApproval"]})");
     testing::writeFile(remote / ".local/bin/codex", fakeCodex, std::filesystem::perms(0755));
 
     Harness h;
@@ -217,7 +222,9 @@ TEST(CodexApprovalSource, RemoteHostRunsTheProxyThroughSSH) {
     ASSERT_TRUE(h.waitSubscribed());
     EXPECT_EQ(sshArguments, CodexApprovalEndpoint::sshArguments("me@devbox", "/"));
     server.push(approvalRequest("1"));
-    EXPECT_EQ(h.waitApproval().appServerTarget->host, "me@devbox");
+    auto approval = h.waitApproval();
+    ASSERT_TRUE(approval.appServerTarget);
+    EXPECT_EQ(approval.appServerTarget->host, "me@devbox");
 }
 
 TEST(CodexApprovalSource, HomeGateAndUserAgentGate) {

@@ -33,6 +33,7 @@ protected:
         remoteServer = std::make_unique<FakeCodexAppServer>(remoteHome / ".codex/app-server-control/app-server-control.sock");
         remoteServer->setInitializeResult((remoteHome / ".codex").string());
         remoteServer->setLoadedThreads({remoteThread});
+        remoteServer->setThreadStatus(remoteThread, R"({"type":"active","activeFlags":["waitingOnApproval"]})");
         writeFile(remoteHome / ".local/bin/codex", bridge(), std::filesystem::perms(0755));
 
         server.setInitializeResult(codexHome.string());
