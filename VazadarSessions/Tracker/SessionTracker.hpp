@@ -234,6 +234,9 @@ private:
     void teardown();
     void resetState();
     void releaseNativeCodexAwayRequests();
+    // Announces the native Codex requests the pass shows that the keypad can decide, and
+    // releases the ones no longer shown: all releases first, each request once.
+    void syncNativeCodexAwayRequests(const std::vector<SessionSnapshot>& snapshots, Date now);
     // Made once by create: the hook intake and the hook server link, bound to `self`.
     void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
 

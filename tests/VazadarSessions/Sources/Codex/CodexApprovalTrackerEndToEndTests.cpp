@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "VazadarSessions/Sources/Codex/CodexApprovalEndpoint.hpp"
+#include "VazadarSessions/Tracker/ApprovalInputDigest.hpp"
 #include "tests/VazadarSessions/Sources/Codex/FakeCodexAppServer.hpp"
 #include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 #include "tests/support/ValueRecorder.hpp"
@@ -69,6 +70,7 @@ protected:
         };
         make(std::move(env));
         tracker->setDesktopBusLog(log.recording());
+        tracker->setAwayApprovalObserver(away.recording());
         tracker->setApprovalAgents({AgentKind::claudeCode, AgentKind::codex});
         auto config = configuration();
         config.enabledAgents = {AgentKind::claudeCode, AgentKind::codex};
@@ -144,6 +146,7 @@ while True:
     FakeCodexAppServer server;
     std::unique_ptr<FakeCodexAppServer> remoteServer;
     ValueRecorder<std::string> log;
+    ValueRecorder<AwayApprovalLifecycleEvent> away;
     std::mutex sshLock;
     std::vector<CodexProxyCommand> sshCommands;
 };
@@ -160,6 +163,13 @@ TEST_F(CodexApprovalTrackerEndToEnd, AnApprovalIsShownDecidedOnceAndNeverAnswere
     EXPECT_EQ(info->appServerTarget->host, "local");
     EXPECT_TRUE(tracker->canDecideApproval(*info));
 
+    // Announced to Away once, while it can be decided.
+    ASSERT_TRUE(away.waitForCount(1));
+    const auto held = away.all().front();
+    EXPECT_EQ(held, AwayApprovalLifecycleEvent::held(AwayHeldApprovalEvent{
+                        info->requestID, "codex/local/" + threadID, AgentKind::codex, "Bash", "make deploy", "make deploy",
+                        approvalInputDigest(*info), info->requestedAt, false, {}}));
+
     ValueRecorder<ApprovalDecisionOutcome> outcome;
     tracker->decideApproval(*info, true, outcome.recording());
     ASSERT_TRUE(testing::waitFor([&] { return !server.received("").empty(); }));
@@ -168,6 +178,8 @@ TEST_F(CodexApprovalTrackerEndToEnd, AnApprovalIsShownDecidedOnceAndNeverAnswere
     EXPECT_EQ(outcome.all(), std::vector{ApprovalDecisionOutcome::delivered});
     EXPECT_EQ(server.received("").size(), 1u);
     EXPECT_TRUE(logged("codex approvals: registry reason=resolved"));
+    ASSERT_TRUE(away.waitForCount(2));
+    EXPECT_EQ(away.all()[1], AwayApprovalLifecycleEvent::released(info->requestID, "codex/local/" + threadID));
 
     // Codex switched off and on: a new source, which refuses the same request under a new id.
     tracker->setEnabledAgents({AgentKind::claudeCode});
