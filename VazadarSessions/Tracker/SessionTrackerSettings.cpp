@@ -1,6 +1,7 @@
 // Presentation setters and the acknowledgement of finished sessions.
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/RemoteCodexSessionFilters.hpp"
 
 namespace vazadar {
 
@@ -109,7 +110,7 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
             sourceSessions_.erase(kind);
             remoteHooks_.removeAgent(kind);
             std::erase_if(records_, [&](const auto& entry) { return entry.first.agent == kind; });
-            std::erase_if(slots_, [&](const auto& entry) { return entry.first.agent == kind; });
+            slots_ = removingAgent(kind, slots_);
         }
         schedulePublish();
         return before;

@@ -210,13 +210,12 @@ CodexApprovalSources::Watch CodexApprovalSources::localWatch(const std::vector<C
     return watch;
 }
 
-CodexApprovalSources::Watch CodexApprovalSources::remoteWatch(const std::vector<const CodexThreadState*>& threads) {
-    Watch watch;
-    for (const auto* t : threads) {
-        watch.tracked.insert(t->id);
-        if (t->turnOpen || !t->openTools.empty() || t->hookPermission.has_value()) watch.active.insert(t->id);
-    }
-    return watch;
+std::set<std::string> CodexApprovalSources::remoteHosts() const {
+    std::lock_guard guard(lock_);
+    std::set<std::string> out;
+    for (const auto& [host, slot] : slots_)
+        if (host != local) out.insert(host);
+    return out;
 }
 
 }  // namespace vazadar

@@ -66,11 +66,11 @@ public:
     bool canDecide(const PendingApprovalInfo& info) const;
     void decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) const;
     std::optional<CodexApprovalSource::Output> output(const std::string& host) const;
+    // The aliases that have a source.
+    std::set<std::string> remoteHosts() const;
 
     // Threads worth watching: open turns, open tools, hook permissions, or recent records.
     static Watch localWatch(const std::vector<CodexThreadState>& threads, Date now, double recencyWindow);
-    // A remote host's sessions: all tracked, the busy ones active.
-    static Watch remoteWatch(const std::vector<const CodexThreadState*>& threads);
 
 private:
     struct Slot {

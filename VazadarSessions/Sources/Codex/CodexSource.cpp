@@ -4,6 +4,7 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarSessions/Sources/Codex/CodexThreadSnapshots.hpp"
+#include "VazadarSessions/Tracker/RemoteCodexSessionFilters.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
 namespace vazadar {
@@ -133,11 +134,13 @@ void CodexSource::syncRemoteApprovals() {
 
 void CodexSource::watchRemoteApprovals() {
     VAZADAR_DCHECK_ON(stateQueue_);
-    std::map<std::string, std::vector<const CodexThreadState*>> byHost;
-    for (const auto& [key, session] : host_->remoteSessions())
-        if (key.agent == AgentKind::codex) byHost[key.host].push_back(&session.thread);
     std::map<std::string, CodexApprovalSources::Watch> watches;
-    for (const auto& [alias, threads] : byHost) watches[alias] = CodexApprovalSources::remoteWatch(threads);
+    for (const auto& alias : approvals_->remoteHosts()) {
+        auto sessions = remoteCodexSessions(host_->remoteSessions(), alias);
+        auto& watch = watches[alias];
+        for (const auto& [key, session] : sessions) watch.tracked.insert(key.id);
+        for (const auto& [key, session] : workingRemoteCodexSessions(sessions)) watch.active.insert(key.id);
+    }
     approvals_->watchRemote(watches);
 }
 
