@@ -355,5 +355,91 @@ TEST(CodexApprovalSource, UnansweredUpgradeTimesOut) {
     EXPECT_EQ(launches, 2);
 }
 
+TEST(CodexApprovalSource, LinesSplitAndJoinedAlikeAndDecisionsInFlightEndOnDisconnect) {
+    testing::TempFolder home("cxf");
+    FakeCodexAppServer server;
+    server.setInitializeResult(home.string());
+    server.setLoadedThreads({"t1"});
+    server.setThreadStatus("t1", R"({"type":"active","activeFlags":["waitingOnApproval"]})");
+    Harness h;
+    auto o = h.options(home.path());
+    o.webSocketURL = URL::literal(server.url());
+    h.start(o);
+    ASSERT_TRUE(h.waitSubscribed());
+    // Two JSON lines in one message.
+    server.push(approvalRequest("1", "one") + "\n" + approvalRequest("2", "two"));
+    ASSERT_TRUE(h.waitOutput([](const Output& o) { return o.approvals.size() == 2; }));
+
+    testing::ValueRecorder<ApprovalDecisionOutcome> outcomes;
+    const auto approvals = h.outputs.last()->approvals;
+    for (const auto& [id, info] : approvals) h.source->decide(info, true, outcomes.recording());
+    ASSERT_TRUE(testing::waitFor([&] { return server.received("").size() == 2; }));
+    h.source->queue()->sync([&] { h.source->stop(); });
+    ASSERT_TRUE(outcomes.waitForCount(2));
+    EXPECT_EQ(outcomes.all(), (std::vector{ApprovalDecisionOutcome::unknownRequest, ApprovalDecisionOutcome::unknownRequest}));
+    EXPECT_FALSE(h.outputs.last()->connected);
+    EXPECT_TRUE(h.outputs.last()->approvals.empty());
+}
+
+TEST(CodexApprovalSource, APingIsAnsweredWithAMaskedPong) {
+    testing::TempFolder home("cxq");
+    ::chmod(home.path().c_str(), 0700);
+    std::filesystem::create_directory(home / "app-server-control");
+    ::chmod((home / "app-server-control").c_str(), 0700);
+    FakeCodexAppServer server(home / "app-server-control/app-server-control.sock");
+    testing::TempFolder bin("cxk");
+    // A proxy that accepts any upgrade, pings with three bytes and keeps what the client sends.
+    testing::writeFile(bin / "codex", R"(#!/usr/bin/python3
+import base64, hashlib, os, sys
+request = b""
+while b"\r\n\r\n" not in request:
+    request += os.read(0, 65536)
+key = [l.split(b": ")[1] for l in request.split(b"\r\n") if l.lower().startswith(b"sec-websocket-key")][0]
+accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
+os.write(1, b"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + b"\r\n\r\n")
+os.write(1, b"\x89\x03abc")
+out = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "sent"), "wb")
+while True:
+    data = os.read(0, 65536)
+    if not data:
+        break
+    out.write(data)
+    out.flush()
+)", std::filesystem::perms(0755));
+    Harness h;
+    auto o = h.options(home.path());
+    o.executable = bin / "codex";
+    h.start(o);
+    // The initialize request (a masked text frame) and then the pong, in either order.
+    auto pongFrom = [](const std::string& bytes) -> std::optional<std::string> {
+        size_t at = 0;
+        while (at + 2 <= bytes.size()) {
+            const auto b0 = static_cast<unsigned char>(bytes[at]), b1 = static_cast<unsigned char>(bytes[at + 1]);
+            size_t length = b1 & 0x7F, header = 2;
+            if (length == 126) {
+                if (at + 4 > bytes.size()) return std::nullopt;
+                length = (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+                header = 4;
+            }
+            if (!(b1 & 0x80) || at + header + 4 + length > bytes.size()) return std::nullopt;
+            if (b0 == 0x8A) {
+                std::string payload = bytes.substr(at + header + 4, length);
+                for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ bytes[at + header + i % 4]);
+                return payload;
+            }
+            at += header + 4 + length;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::string> pong;
+    ASSERT_TRUE(testing::waitFor([&] {
+        std::error_code error;
+        if (!std::filesystem::exists(bin / "sent", error)) return false;
+        pong = pongFrom(testing::readFile(bin / "sent"));
+        return pong.has_value();
+    }));
+    EXPECT_EQ(*pong, "abc");
+}
+
 }  // namespace
 }  // namespace vazadar
