@@ -14,4 +14,7 @@ bool secureRandomBytes(std::span<unsigned char> out);
 // generator fails the system's random device stands in; never a fixed value.
 std::string randomHexToken(size_t byteCount = 32);
 
+// A random (version 4) UUID in its upper-case 36-character text form.
+std::string randomUUIDText();
+
 }  // namespace vazadar

@@ -15,6 +15,7 @@ PathStatus statusOf(const struct stat& st) {
     if (S_ISREG(st.st_mode)) status.kind = PathStatus::Kind::regular;
     else if (S_ISDIR(st.st_mode)) status.kind = PathStatus::Kind::directory;
     else if (S_ISLNK(st.st_mode)) status.kind = PathStatus::Kind::link;
+    else if (S_ISSOCK(st.st_mode)) status.kind = PathStatus::Kind::socket;
     status.owner = static_cast<uint32_t>(st.st_uid);
     status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     return status;

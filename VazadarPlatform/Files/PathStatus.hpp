@@ -8,7 +8,7 @@
 namespace vazadar {
 
 struct PathStatus {
-    enum class Kind { regular, directory, link, other };
+    enum class Kind { regular, directory, link, socket, other };
     Kind kind = Kind::other;
     uint32_t owner = 0;
     uint32_t permissions = 0;  // mode & 07777

@@ -356,6 +356,25 @@ bool SessionTracker::isRemoteHostDown(const std::string& host) const {
     return remoteDown_.contains(host);
 }
 
+const std::set<std::string>& SessionTracker::connectedRemoteHosts() const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return connectedRemoteAliases_;
+}
+
+const std::map<SessionKey, RemoteCodexSession>& SessionTracker::remoteSessions() const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return remoteHooks_.sessions();
+}
+
+void SessionTracker::logDiagnostic(const std::string& line) {
+    std::function<void(const std::string&)> log;
+    {
+        std::lock_guard lock(publishLock_);
+        log = desktopLog_;
+    }
+    if (log) log(line);
+}
+
 bool SessionTracker::isPinned(const SessionKey& key) const {
     VAZADAR_DCHECK_ON(stateQueue_);
     return order_.userPins.contains(key) || topicIndex_.pinnedKeys().contains(key);

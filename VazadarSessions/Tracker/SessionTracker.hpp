@@ -224,6 +224,9 @@ private:
     bool isPinned(const SessionKey& key) const override;
     double recencyWindow() const override;
     void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) override;
+    const std::set<std::string>& connectedRemoteHosts() const override;
+    const std::map<SessionKey, RemoteCodexSession>& remoteSessions() const override;
+    void logDiagnostic(const std::string& line) override;
     // The running source of an agent, as the state queue knows it.
     TrackerSource* stateSource(const AgentKind& kind) const;
 
@@ -231,6 +234,9 @@ private:
     void teardown();
     void resetState();
     void releaseNativeCodexAwayRequests();
+    // Announces the native Codex requests the pass shows that the keypad can decide, and
+    // releases the ones no longer shown: all releases first, each request once.
+    void syncNativeCodexAwayRequests(const std::vector<SessionSnapshot>& snapshots, Date now);
     // Made once by create: the hook intake and the hook server link, bound to `self`.
     void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
 

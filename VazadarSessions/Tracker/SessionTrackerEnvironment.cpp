@@ -72,6 +72,10 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.serverNow = [] { return Date::now(); };
     env.timings = defaultTimings();
     env.codex = CodexAppSource::Options::makeDefault();
+    env.codexApprovals = CodexApprovalSource::Options::makeDefault();
+    env.remoteCodexApprovals = [](const std::string& alias) -> std::optional<CodexApprovalSource::Options> {
+        return CodexApprovalSource::Options::remote(alias);
+    };
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
     env.sourceFactories[AgentKind::antigravity] =
         AntigravityTrackerSource::factory(AntigravitySource::Options::makeDefault());

@@ -16,6 +16,7 @@
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
+#include "VazadarSessions/Sources/Codex/CodexApprovalSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
@@ -37,6 +38,14 @@ struct SessionTrackerEnvironment {
     std::unordered_map<AgentKind, TrackerSourceTraits> sourceTraits;
     // The Codex source's options; without them no Codex source runs.
     std::optional<CodexAppSource::Options> codex;
+    // The local Codex app-server approval source's options; without them it does not run.
+    std::optional<CodexApprovalSource::Options> codexApprovals;
+    // Options of the approval source of a connected remote host alias; without the builder no
+    // remote approval source runs.
+    std::function<std::optional<CodexApprovalSource::Options>(const std::string& alias)> remoteCodexApprovals;
+    // The Codex desktop bus source, started by the Codex source after its approval source and
+    // stopped before it.
+    TrackerSourceFactory codexDesktopBus;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).

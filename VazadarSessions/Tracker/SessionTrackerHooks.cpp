@@ -51,6 +51,7 @@ void SessionTracker::applyRemoteHookEvent(const HookEvent& event) {
     auto outcome = remoteHooks_.apply(event);
     if (outcome == TrackerRemoteHooks::Outcome::ignored) return;
     if (outcome == TrackerRemoteHooks::Outcome::ended) unpinKey(SessionKey{event.agent, event.host, event.sessionID});
+    if (auto* source = event.agent == AgentKind::codex ? stateSource(AgentKind::codex) : nullptr) source->remoteSessionsChanged();
     schedulePublish();
 }
 

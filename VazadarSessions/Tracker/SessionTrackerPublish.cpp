@@ -97,16 +97,21 @@ void SessionTracker::publish(Date now) {
         lastPublished_ = std::move(snapshots);
         list = std::make_shared<const std::vector<SessionSnapshot>>(lastPublished_);
     }
+    bool unchanged = false;
     {
         std::lock_guard lock(publishLock_);
         publishedDiagnostics_ = diagnostics;
         publishedHookHealth_ = std::move(health);
         bool catalogUnchanged = publishedCatalog_ == topicIndex_.catalog;
-        if (catalogUnchanged && listUnchanged) return;
-        if (!catalogUnchanged) publishedCatalog_ = topicIndex_.catalog;
-        if (!list) list = std::make_shared<const std::vector<SessionSnapshot>>(lastPublished_);
-        published_ = list;
+        unchanged = catalogUnchanged && listUnchanged;
+        if (!unchanged) {
+            if (!catalogUnchanged) publishedCatalog_ = topicIndex_.catalog;
+            if (!list) list = std::make_shared<const std::vector<SessionSnapshot>>(lastPublished_);
+            published_ = list;
+        }
     }
+    syncNativeCodexAwayRequests(lastPublished_, now);
+    if (unchanged) return;
     ++workCounts_.publications;
     observers_.notify(*list);
 }

@@ -1,6 +1,7 @@
 // Presentation setters and the acknowledgement of finished sessions.
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
+#include "VazadarSessions/Tracker/RemoteCodexSessionFilters.hpp"
 
 namespace vazadar {
 
@@ -109,7 +110,7 @@ void SessionTracker::setEnabledAgents(std::unordered_set<AgentKind> agents) {
             sourceSessions_.erase(kind);
             remoteHooks_.removeAgent(kind);
             std::erase_if(records_, [&](const auto& entry) { return entry.first.agent == kind; });
-            std::erase_if(slots_, [&](const auto& entry) { return entry.first.agent == kind; });
+            slots_ = removingAgent(kind, slots_);
         }
         schedulePublish();
         return before;
@@ -147,6 +148,7 @@ void SessionTracker::setRemoteHostConnected(const std::string& alias, bool conne
             t.remoteDown_.insert(alias);
             t.connectedRemoteAliases_.erase(alias);
         }
+        if (auto* codex = t.stateSource(AgentKind::codex)) codex->remoteHostsChanged();
         for (auto& [key, record] : t.records_)
             if (key.host == alias) record.remoteDisconnected = !connected;
         t.schedulePublish();

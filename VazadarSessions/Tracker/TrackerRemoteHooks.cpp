@@ -141,6 +141,7 @@ void TrackerRemoteHooks::addSnapshots(std::vector<SessionSnapshot>& snapshots, D
             .receivesHooks = t.lastHookAt.has_value(),
             .lastEventAt = session.lastEventAt,
             .qualifier = qualifier,
+            .pendingApproval = codex && in.approval ? in.approval(key.id, key.host) : std::nullopt,
             .pendingQuestion = std::move(question),
             .subagents = std::vector<SubagentSnapshot>{},
         }));

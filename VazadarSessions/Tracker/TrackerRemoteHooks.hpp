@@ -44,6 +44,8 @@ public:
         const std::set<std::string>& remoteDown;
         double recencyWindow = 7200;
         SessionTimings timings;
+        // The native approval of a Codex thread on a host, if any.
+        std::function<std::optional<PendingApprovalInfo>(const std::string& threadID, const std::string& host)> approval;
     };
     // Snapshots of the sessions worth showing; remembers each one's shown activity.
     void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now, const SnapshotInputs& in);

@@ -191,8 +191,14 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         snapshots.push_back(std::move(s));
     }
 
+    TrackerSource* codex = nullptr;
+    for (const auto& [kind, running] : in.sources)
+        if (kind == AgentKind::codex) codex = running.get();
     TrackerRemoteHooks::SnapshotInputs remote{
-        [&](const SessionKey& key) { return pinned.contains(key); }, in.remoteDown, in.recencyWindow, in.timings};
+        [&](const SessionKey& key) { return pinned.contains(key); }, in.remoteDown, in.recencyWindow, in.timings,
+        [codex](const std::string& threadID, const std::string& host) {
+            return codex ? codex->nativeApproval(threadID, host) : std::nullopt;
+        }};
     in.remoteHooks.addSnapshots(snapshots, now, remote);
 
     // Sessions that sources deliver ready-made.

@@ -91,6 +91,15 @@ public:
     // it. Any thread.
     virtual std::optional<std::string> itemTitle(const std::string&) const { return std::nullopt; }
 
+    // Remote hosts, on the state queue: a host's event stream connected or dropped, and a remote
+    // session of the agent changed.
+    virtual void remoteHostsChanged() {}
+    virtual void remoteSessionsChanged() {}
+    // The request a native channel of the agent shows for a thread on a host (state queue).
+    virtual std::optional<PendingApprovalInfo> nativeApproval(const std::string&, const std::string&) const {
+        return std::nullopt;
+    }
+
     // Settings and read marks the tracker passes on. A source hears at its start and whenever
     // they are set whether the keypad answers its agent and whether its agent's hooks are expected;
     // the adapter API's source hears the agents the keypad answers through held requests.

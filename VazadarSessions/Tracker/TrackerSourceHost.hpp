@@ -2,6 +2,7 @@
 // What the tracker lets a source do with the records of its agent. Every call runs on the
 // tracker's state queue, where the source's own state-queue methods run too.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
+#include "VazadarSessions/Records/RemoteCodexSession.hpp"
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 
@@ -36,6 +38,13 @@ public:
     virtual double recencyWindow() const = 0;
     // Lets go of the approval a session holds for one of its subagents, if it holds one.
     virtual void releaseSubagentApproval(const std::string& sessionUID, const std::string& agentID) = 0;
+    // Remote host aliases whose event stream is connected, and the remote hook sessions.
+    virtual const std::set<std::string>& connectedRemoteHosts() const = 0;
+    virtual const std::map<SessionKey, RemoteCodexSession>& remoteSessions() const = 0;
+    // Codex is on and the keypad decides its requests through Codex's own channels.
+    virtual bool codexDecisionsOn() const = 0;
+    // The tracker's diagnostic sink (the application's log); any thread.
+    virtual void logDiagnostic(const std::string& line) = 0;
 };
 
 }  // namespace vazadar

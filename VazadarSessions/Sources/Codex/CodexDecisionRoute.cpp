@@ -16,8 +16,8 @@ void CodexDecisionRoute::decideAppServer(const PendingApprovalInfo& info, bool a
     VAZADAR_DCHECK_ON(queue_);
     if (!host_.codexDecisionsOn()) return completion(ApprovalDecisionOutcome::disabled);
     const auto& target = *info.appServerTarget;
-    // Remote hosts' approval sources are not built; their requests have no holder here.
-    auto owner = target.host == "local" ? host_.holder(RequestHolder::codexAppServer) : nullptr;
+    // One holder keeps the approval sources of this computer and of every remote host.
+    auto owner = host_.holder(RequestHolder::codexAppServer);
     if (!owner) return completion(ApprovalDecisionOutcome::unknownRequest);
     // The request must still stand exactly as the key showed it.
     if (owner->pendingApproval(info.requestID) != std::optional(info) || target.identity != info.requestID)
@@ -65,7 +65,7 @@ bool CodexDecisionRoute::canDecideAppServer(const PendingApprovalInfo& approval)
     if (!approval.appServerTarget || !host_.codexDecisionsOn()) return false;
     const std::string& host = approval.appServerTarget->host;
     if (host != "local" && host_.isRemoteHostDown(host)) return false;
-    auto owner = host == "local" ? host_.holder(RequestHolder::codexAppServer) : nullptr;
+    auto owner = host_.holder(RequestHolder::codexAppServer);
     return owner && owner->canDecide(approval);
 }
 

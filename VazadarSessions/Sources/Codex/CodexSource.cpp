@@ -4,43 +4,160 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarSessions/Sources/Codex/CodexThreadSnapshots.hpp"
+#include "VazadarSessions/Tracker/RemoteCodexSessionFilters.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
 namespace vazadar {
 
-TrackerSourceFactory CodexSource::factory() {
-    return [](const TrackerSourceContext& context) -> std::shared_ptr<TrackerSource> {
+TrackerSourceFactory CodexSource::factory() { return factory(std::make_shared<CodexApprovalFences>()); }
+
+TrackerSourceFactory CodexSource::factory(std::shared_ptr<CodexApprovalFences> fences) {
+    return [fences](const TrackerSourceContext& context) -> std::shared_ptr<TrackerSource> {
         if (!context.environment || !context.environment->codex) return nullptr;
-        std::shared_ptr<CodexSource> source(new CodexSource(context, *context.environment->codex));
-        source->start();
+        std::shared_ptr<CodexSource> source(new CodexSource(context, *context.environment->codex, fences));
+        source->start(context);
         return source;
     };
 }
 
-CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Options options)
+CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Options options,
+                         std::shared_ptr<CodexApprovalFences> fences)
     : stateQueue_(context.stateQueue),
       host_(context.host),
       post_(context.post),
       timings_(context.environment->timings),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      now_(context.environment->now ? context.environment->now : [] { return Date::now(); }) {
     options_.labelPrefix = context.environment->labelPrefix;
+    CodexApprovalSources::Settings settings;
+    settings.local = context.environment->codexApprovals;
+    if (settings.local) settings.local->labelPrefix = context.environment->labelPrefix;
+    settings.remote = context.environment->remoteCodexApprovals;
+    settings.fences = std::move(fences);
+    settings.post = context.post;
+    TrackerSourceHost* host = context.host;
+    settings.log = [host](const std::string& line) { host->logDiagnostic(line); };
+    settings.actionsEnabled = [host] { return host->codexDecisionsOn(); };
+    approvals_ = std::make_shared<CodexApprovalSources>(std::move(settings));
 }
 
-void CodexSource::start() {
-    app_ = CodexAppSource::create(options_, [weak = weak_from_this(), post = post_](const CodexAppSource::Output& output) {
+// Start order: the app source, the remote approval sources, the local approval source with its
+// first watch, then the desktop bus.
+void CodexSource::start(const TrackerSourceContext& context) {
+    std::weak_ptr<CodexSource> weak = weak_from_this();
+    approvals_->setChanged([weak](const std::string& host) {
+        if (auto self = weak.lock()) self->acceptApprovals(host);
+    });
+    app_ = CodexAppSource::create(options_, [weak, post = post_](const CodexAppSource::Output& output) {
         post([weak, output] {
             if (auto self = weak.lock()) self->accept(output);
         });
     });
     app_->start();
+    post_([weak] {
+        if (auto self = weak.lock()) self->syncRemoteApprovals();
+    });
+    approvals_->startLocal(options_.home);
+    post_([weak] {
+        if (auto self = weak.lock()) self->watchLocalApprovals();
+    });
+    if (context.environment->codexDesktopBus) desktopBus_ = context.environment->codexDesktopBus(context);
 }
 
-void CodexSource::stop() { app_->stop(); }
+// Stop order: the remote approval sources, the desktop bus, the local approval source (its
+// fingerprints kept), the app source.
+void CodexSource::stop() {
+    stateQueue_->sync([&] { approvals_->stopRemote(); });
+    if (desktopBus_) {
+        desktopBus_->stop();
+        host_->logDiagnostic("desktop bus: stopped");
+    }
+    approvals_->stopLocal();
+    app_->stop();
+}
+
+std::vector<RequestHolder> CodexSource::holds() const {
+    std::vector<RequestHolder> out{RequestHolder::codexAppServer};
+    if (desktopBus_)
+        for (RequestHolder holds : desktopBus_->holds())
+            if (holds != RequestHolder::codexAppServer) out.push_back(holds);
+    return out;
+}
+
+std::optional<PendingApprovalInfo> CodexSource::pendingApproval(const std::string& requestID) const {
+    if (requestHolder(requestID) == RequestHolder::codexAppServer) return approvals_->pendingApproval(requestID);
+    return desktopBus_ ? desktopBus_->pendingApproval(requestID) : std::nullopt;
+}
+
+std::optional<PendingQuestionInfo> CodexSource::pendingQuestion(const std::string& requestID) const {
+    return desktopBus_ ? desktopBus_->pendingQuestion(requestID) : std::nullopt;
+}
+
+bool CodexSource::canDecide(const PendingApprovalInfo& info) {
+    if (info.appServerTarget) return approvals_->canDecide(info);
+    return desktopBus_ && desktopBus_->canDecide(info);
+}
+
+void CodexSource::decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) {
+    if (info.appServerTarget) return approvals_->decide(info, allow, std::move(completion));
+    if (!desktopBus_) return completion(ApprovalDecisionOutcome::unknownRequest);
+    desktopBus_->decide(info, allow, std::move(completion));
+}
+
+void CodexSource::answer(const std::string& requestID, const std::string& digest, const Answers& answers,
+                         std::function<void(QuestionAnswerOutcome)> completion) {
+    if (!desktopBus_) return completion(QuestionAnswerOutcome::unknownRequest);
+    desktopBus_->answer(requestID, digest, answers, std::move(completion));
+}
+
+void CodexSource::acceptApprovals(const std::string& host) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    if (host == localHost) {
+        if (!host_->isEnabled(AgentKind::codex)) return;
+        // The threads the app-server has loaded count as natively followed.
+        auto output = approvals_->output(std::string(localHost));
+        app_->setNativeLoadedThreadIDs(output ? output->loadedThreadIDs : std::set<std::string>{});
+    }
+    host_->schedulePublish();
+}
+
+void CodexSource::watchLocalApprovals() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    approvals_->watchLocal(CodexApprovalSources::localWatch(output_.threads, now_(), host_->recencyWindow()));
+}
+
+void CodexSource::syncRemoteApprovals() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    approvals_->syncRemote(host_->isEnabled(AgentKind::codex) ? host_->connectedRemoteHosts() : std::set<std::string>{});
+    watchRemoteApprovals();
+}
+
+void CodexSource::watchRemoteApprovals() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    std::map<std::string, CodexApprovalSources::Watch> watches;
+    for (const auto& alias : approvals_->remoteHosts()) {
+        auto sessions = remoteCodexSessions(host_->remoteSessions(), alias);
+        auto& watch = watches[alias];
+        for (const auto& [key, session] : sessions) watch.tracked.insert(key.id);
+        for (const auto& [key, session] : workingRemoteCodexSessions(sessions)) watch.active.insert(key.id);
+    }
+    approvals_->watchRemote(watches);
+}
+
+void CodexSource::remoteHostsChanged() { syncRemoteApprovals(); }
+
+void CodexSource::remoteSessionsChanged() { watchRemoteApprovals(); }
+
+std::optional<PendingApprovalInfo> CodexSource::nativeApproval(const std::string& threadID, const std::string& host) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return approvals_->route(threadID, host);
+}
 
 void CodexSource::accept(CodexAppSource::Output output) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (!host_->isEnabled(AgentKind::codex)) return;
     output_ = std::move(output);
+    watchLocalApprovals();
     host_->schedulePublish();
 }
 
@@ -84,6 +201,7 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
         shown[t.id] = Since{activity.activity, since};
         CodexThreadSnapshotInputs inputs{output_.engine, timings_, since, hooksExpected_};
         SessionSnapshot snapshot = codexLocalSnapshot(t, activity, inputs, now);
+        if (auto approval = approvals_->route(t.id, std::string(localHost))) snapshot.pendingApproval = std::move(approval);
         if (snapshot.messageText) snapshot.messageText = AgentDisplayText::plainText(*snapshot.messageText);
         for (auto& sub : snapshot.subagents)
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);

@@ -190,17 +190,18 @@ TEST_F(TrackerRouting, AppServerDecisionsNeedTheRequestAsItStandsNow) {
     codex->approvals[info.requestID] = changed;
     EXPECT_EQ(decide(info), ApprovalDecisionOutcome::unknownRequest);
 
-    // Identity and host must match; remote hosts have no holder here.
+    // Identity must match; a remote host's request goes to the same holder while the host is up.
     auto other = appServerRequest("codex-app-server:2");
     other.appServerTarget->identity = "codex-app-server:3";
     codex->approvals[other.requestID] = other;
     EXPECT_EQ(decide(other), ApprovalDecisionOutcome::unknownRequest);
     auto remote = appServerRequest("codex-app-server:4", "devbox");
     codex->approvals[remote.requestID] = remote;
-    EXPECT_EQ(decide(remote), ApprovalDecisionOutcome::unknownRequest);
+    EXPECT_EQ(decide(remote), ApprovalDecisionOutcome::delivered);
+    codex->approvals[remote.requestID] = remote;
     tracker->setRemoteHostConnected("devbox", false);
     EXPECT_FALSE(tracker->canDecideApproval(remote));
-    EXPECT_EQ(codex->decisionCount(), 1u);
+    EXPECT_EQ(codex->decisionCount(), 2u);
 
     // Requests without an app-server target are never decidable here.
     EXPECT_FALSE(tracker->canDecideApproval(desktopRequest("codex-desktop:1")));
@@ -210,7 +211,7 @@ TEST_F(TrackerRouting, AppServerDecisionsNeedTheRequestAsItStandsNow) {
     EXPECT_FALSE(tracker->canDecideApproval(info));
     codex->approvals[info.requestID] = info;
     EXPECT_EQ(decide(info), ApprovalDecisionOutcome::disabled);
-    EXPECT_EQ(codex->decisionCount(), 1u);
+    EXPECT_EQ(codex->decisionCount(), 2u);
 }
 
 TEST_F(TrackerRouting, DesktopDecisionsExpireAfterTheirMaximumAge) {
