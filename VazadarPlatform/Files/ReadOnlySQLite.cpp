@@ -1,6 +1,7 @@
 #include "VazadarPlatform/Files/ReadOnlySQLite.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
 
@@ -33,6 +34,11 @@ bool ReadOnlySQLiteStatement::bindDouble(int index, double value) {
     return sqlite3_bind_double(statement_.get(), index, value) == SQLITE_OK;
 }
 
+bool ReadOnlySQLiteStatement::bindText(int index, std::string_view value) {
+    return sqlite3_bind_text(statement_.get(), index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
 ReadOnlySQLiteStatement::Step ReadOnlySQLiteStatement::step() {
     switch (sqlite3_step(statement_.get())) {
         case SQLITE_ROW: return Step::row;
@@ -60,6 +66,20 @@ std::optional<double> ReadOnlySQLiteStatement::real(int column) const {
 
 bool ReadOnlySQLiteStatement::isText(int column) const {
     return sqlite3_column_type(statement_.get(), column) == SQLITE_TEXT;
+}
+
+bool ReadOnlySQLiteStatement::isInteger(int column) const {
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_INTEGER;
+}
+
+std::vector<std::string> readOnlyOpenQueries(const std::string& path) {
+    struct stat info {};
+    bool hasWal = ::stat((path + "-wal").c_str(), &info) == 0;
+    bool hasJournal = ::stat((path + "-journal").c_str(), &info) == 0;
+    if (::stat(path.c_str(), &info) != 0) return {};
+    if (!hasWal && !hasJournal) return {"mode=ro&immutable=1"};
+    if (hasWal) return {"mode=ro&readonly_shm=1", "mode=ro"};
+    return {"mode=ro"};
 }
 
 std::optional<ReadOnlySQLiteDatabase> ReadOnlySQLiteDatabase::open(const std::string& uri, int busyTimeoutMilliseconds) {
