@@ -31,11 +31,11 @@ public:
     };
 
     struct Options {
-        std::function<Date()> now;
+        std::function<Date()> now{};
         // Replaces the process-table walk.
-        std::function<std::optional<FoundApp>()> scanner;
+        std::function<std::optional<FoundApp>()> scanner{};
         // Whether the executable at this path is ZCode's desktop app.
-        std::function<bool(const std::string& executablePath)> isAppExecutable;
+        std::function<bool(const std::string& executablePath)> isAppExecutable{};
     };
 
     // Recognises the app by the last component of its executable path.

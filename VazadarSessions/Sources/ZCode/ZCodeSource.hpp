@@ -38,8 +38,8 @@ public:
         double fsEventsLatency = 0.05;
         // Folder prefixes, each ending in "/", whose tasks are never shown.
         std::vector<std::string> deniedDirectories;
-        std::function<ZCodeEngineStatus()> engineStatus;
-        std::function<Date()> now;
+        std::function<ZCodeEngineStatus()> engineStatus{};
+        std::function<Date()> now{};
         std::string labelPrefix = "com.vazadar";
 
         // `ZCODE_STORAGE_DIR` when it is an absolute path, else ".zcode" in the home folder.
