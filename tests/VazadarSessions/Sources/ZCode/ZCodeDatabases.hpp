@@ -15,6 +15,8 @@ public:
     explicit ZCodeDatabase(const std::filesystem::path& path, bool wal = false) {
         std::filesystem::create_directories(path.parent_path());
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open " + path.string());
+        // The source under test may hold a read lock for a moment.
+        sqlite3_busy_timeout(db_, 10000);
         if (wal) exec("PRAGMA journal_mode=WAL");
     }
     ~ZCodeDatabase() { sqlite3_close_v2(db_); }
