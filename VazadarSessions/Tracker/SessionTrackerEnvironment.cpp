@@ -11,6 +11,7 @@
 #include "VazadarSessions/Sources/KimiCode/KimiCodeTrackerSource.hpp"
 #include "VazadarSessions/Sources/KimiCode/KimiHookEvent.hpp"
 #include "VazadarSessions/Sources/ZCode/ZCodeSourceTraits.hpp"
+#include "VazadarSessions/Sources/ZCode/ZCodeTrackerSource.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
 #include "VazadarSessions/Records/ProcessInspection.hpp"
 
@@ -66,6 +67,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.timings = defaultTimings();
     env.codex = CodexAppSource::Options::makeDefault();
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
+    env.sourceFactories[AgentKind::zcode] = ZCodeTrackerSource::factory(ZCodeSource::Options::makeDefault());
     return env;
 }
 
