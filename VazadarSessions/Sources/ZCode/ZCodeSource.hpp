@@ -54,8 +54,8 @@ public:
     };
 
     struct Output {
-        std::vector<ZCodeTaskState> tasks;
-        ZCodeEngineStatus engine;
+        std::vector<ZCodeTaskState> tasks{};
+        ZCodeEngineStatus engine{};
         bool operator==(const Output&) const = default;
     };
 
