@@ -25,11 +25,10 @@ std::optional<PendingQuestionInfo> zcodePendingQuestion(const ZCodeRunningTool& 
 SessionKey zcodeTaskKey(const std::string& taskID);
 
 struct ZCodeTaskSnapshotInputs {
-    DerivedActivity activity;
-    Date since;
-    std::optional<PendingApprovalInfo> pendingApproval;
-    // Already ordered by the tracker.
-    std::vector<SubagentSnapshot> subagents;
+    DerivedActivity activity{};
+    Date since{};
+    std::optional<PendingApprovalInfo> pendingApproval{};
+    std::vector<SubagentSnapshot> subagents{};
 };
 
 SessionSnapshot zcodeTaskSnapshot(const ZCodeTaskState& task, ZCodeTaskSnapshotInputs inputs);
