@@ -196,6 +196,22 @@ TEST_F(ZCodeSourceTest, AnOpenTurnOutlivesTheEngineForTheOfflineGrace) {
     EXPECT_EQ(last().tasks[0].activity(clock.now(), last().engine, {}).statusDetail, "interrupted");
 }
 
+TEST_F(ZCodeSourceTest, CountsTheOpenChildTurnsOfTheRunningEngine) {
+    task("p", t0);
+    openSession("p", t0.addingTimeInterval(-10));
+    for (const auto& [child, start] : {std::pair{"young", -5.0}, std::pair{"older", -7200.0}}) {
+        openSession(child, t0.addingTimeInterval(start), "fork");
+        sessions().exec(std::string("UPDATE session SET parent_id = 'p' WHERE id = '") + child + "'");
+    }
+    start();
+    ASSERT_EQ(last().tasks.size(), 1u);
+    EXPECT_EQ(last().tasks[0].subagentCount, 1);
+    EXPECT_EQ(last().tasks[0].activity(t0, engine, {}).statusDetail, "1 agent");
+    setEngine(ZCodeEngineStatus::notRunning());
+    ZCodeSourceTestAccess::poll(*source);
+    EXPECT_EQ(last().tasks[0].subagentCount, 0);
+}
+
 TEST_F(ZCodeSourceTest, ReadingInZCodeOrAcknowledgingMarksTheTurnSeen) {
     task("a", t0, "unread_at=" + millis(t0));
     openSession("a", t0.addingTimeInterval(-30));
