@@ -67,6 +67,10 @@ protected:
         sync();
     }
     void start() { start(options()); }
+    // Work the source's queue is running may hold it past the fixture: stop it first.
+    void TearDown() override {
+        if (source) source->stop();
+    }
     void sync() { source->queue()->sync([] {}); }
     void setEngine(ZCodeEngineStatus status) {
         std::lock_guard guard(lock);
