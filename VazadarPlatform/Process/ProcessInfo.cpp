@@ -230,13 +230,51 @@ std::vector<int32_t> allProcessIDs() {
     return pids;
 }
 
+namespace {
+
+// The kernel's lists of each thread's children; nothing when it keeps none.
+std::optional<std::vector<int32_t>> listedChildren(int32_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    if (!folder) return std::vector<int32_t>{};
+    std::vector<int32_t> children;
+    bool listed = false;
+    while (auto* entry = ::readdir(folder)) {
+        int32_t thread = 0;
+        if (!parseInteger(std::string_view(entry->d_name), thread)) continue;
+        auto text = readProcFile(tasks + "/" + entry->d_name + "/children", 1024 * 1024);
+        if (!text) continue;
+        listed = true;
+        std::string_view rest = *text;
+        while (!rest.empty()) {
+            size_t end = rest.find(' ');
+            int32_t child = 0;
+            if (parseInteger(rest.substr(0, end), child) && child > 0) children.push_back(child);
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+        }
+    }
+    ::closedir(folder);
+    if (!listed) return std::nullopt;
+    std::sort(children.begin(), children.end());
+    children.erase(std::unique(children.begin(), children.end()), children.end());
+    return children;
+}
+
+}  // namespace
+
 std::vector<int32_t> childProcessIDs(int32_t pid) {
     std::vector<int32_t> children;
     if (pid < 1) return children;
-    for (int32_t candidate : allProcessIDs()) {
-        auto stat = readProcessStat(candidate);
-        if (stat && stat->pid == candidate && stat->parentPID == pid) children.push_back(candidate);
+    if (auto listed = listedChildren(pid)) {
+        children = std::move(*listed);
+    } else {
+        for (int32_t candidate : allProcessIDs()) {
+            auto stat = readProcessStat(candidate);
+            if (stat && stat->pid == candidate && stat->parentPID == pid) children.push_back(candidate);
+        }
     }
+    if (children.size() > maxChildProcessIDs) children.resize(maxChildProcessIDs);
     return children;
 }
 

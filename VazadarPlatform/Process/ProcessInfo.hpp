@@ -67,7 +67,10 @@ std::optional<std::string> processExecutablePath(int32_t pid);
 // The ids of every live process, ascending.
 std::vector<int32_t> allProcessIDs();
 
-// The ids of the live processes whose parent is `pid`, ascending.
+inline constexpr size_t maxChildProcessIDs = 256;
+
+// The ids of the live processes whose parent is `pid`, ascending, at most 256: the kernel's
+// per-thread child lists, else a walk of the process table.
 std::vector<int32_t> childProcessIDs(int32_t pid);
 
 }  // namespace vazadar

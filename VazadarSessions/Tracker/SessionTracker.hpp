@@ -207,8 +207,6 @@ private:
     void applyRemoteHookEvent(const HookEvent& event);
     // Drops a session's user and topic pins.
     void unpinKey(const SessionKey& key);
-    // Releases a ZCode session's held approval once it was seen waiting for it and no longer is.
-    void noteZCodeApprovalActivity(const std::string& uid, SessionActivity activity);
 
     // The host side of the native Codex decision route (state queue).
     bool codexDecisionsOn() const override;
@@ -227,6 +225,10 @@ private:
     const std::set<std::string>& connectedRemoteHosts() const override;
     const std::map<SessionKey, RemoteCodexSession>& remoteSessions() const override;
     void logDiagnostic(const std::string& line) override;
+    bool showsBackground() const override;
+    std::optional<PendingApprovalInfo> heldApproval(const std::string& sessionUID, SessionActivity activity) override;
+    void noteZCodeApprovalActivity(const std::string& sessionUID, SessionActivity activity) override;
+    void pruneZCodeApprovalWatch() override;
     // The running source of an agent, as the state queue knows it.
     TrackerSource* stateSource(const AgentKind& kind) const;
 

@@ -14,6 +14,7 @@
 #include "VazadarSessions/Sources/KimiCode/KimiCodeTrackerSource.hpp"
 #include "VazadarSessions/Sources/KimiCode/KimiHookEvent.hpp"
 #include "VazadarSessions/Sources/ZCode/ZCodeSourceTraits.hpp"
+#include "VazadarSessions/Sources/ZCode/ZCodeTrackerSource.hpp"
 #include "VazadarSessions/Layout/AgentsReconciler.hpp"
 #include "VazadarSessions/Records/ProcessInspection.hpp"
 
@@ -79,6 +80,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
     env.sourceFactories[AgentKind::antigravity] =
         AntigravityTrackerSource::factory(AntigravitySource::Options::makeDefault());
+    env.sourceFactories[AgentKind::zcode] = ZCodeTrackerSource::factory(ZCodeSource::Options::makeDefault());
     return env;
 }
 

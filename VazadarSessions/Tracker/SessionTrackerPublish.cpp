@@ -123,6 +123,18 @@ void SessionTracker::noteZCodeApprovalActivity(const std::string& uid, SessionAc
     if (auto requestID = held_->noteZCodeActivity(uid, activity)) releaseOnServer(*requestID);
 }
 
+void SessionTracker::pruneZCodeApprovalWatch() {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    held_->pruneZCodeWatch();
+}
+
+std::optional<PendingApprovalInfo> SessionTracker::heldApproval(const std::string& uid, SessionActivity activity) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    return held_->approvalInfo(uid, activity);
+}
+
+bool SessionTracker::showsBackground() const { return config_ && config_->showBackgroundSessions; }
+
 // Snapshots.
 
 std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
@@ -145,10 +157,9 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
             .lastPadInput = lastPadInputAt_,
             .reorderOn = reorderOn_,
             .recencyWindow = recencyWindow_,
-            .showBackground = config_ && config_->showBackgroundSessions,
+            .showBackground = showsBackground(),
             .heldApproval = [this](const std::string& uid, SessionActivity a) { return held_->approvalInfo(uid, a); },
             .heldQuestion = [this](const std::string& uid, SessionActivity a) { return held_->questionInfo(uid, a); },
-            .noteZCodeActivity = [this](const std::string& uid, SessionActivity a) { noteZCodeApprovalActivity(uid, a); },
             .reportHiddenBackground =
                 [this] {
                     std::function<void()> callback;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
@@ -152,6 +153,13 @@ std::optional<std::string> TrackerHeldRequests::noteZCodeActivity(const std::str
     std::string requestID = found->second.requestID;
     approvals_.erase(found);
     return requestID;
+}
+
+void TrackerHeldRequests::pruneZCodeWatch() {
+    VAZADAR_DCHECK_ON(queue_);
+    std::set<std::string> held;
+    for (const auto& [_, approval] : approvals_) held.insert(approval.requestID);
+    zcodeApprovalWatch_.retainOnly(held);
 }
 
 // What snapshots show.

@@ -67,6 +67,8 @@ public:
     std::optional<std::string> releaseSubagentApproval(const std::string& uid, const std::string& agentID);
     // Lets go of a ZCode session's held approval once it was seen waiting for it and no longer is.
     std::optional<std::string> noteZCodeActivity(const std::string& uid, SessionActivity activity);
+    // Forgets the waiting marks of ZCode approvals no longer held.
+    void pruneZCodeWatch();
 
     // What a snapshot shows of the session's held requests.
     std::optional<PendingApprovalInfo> approvalInfo(const std::string& uid, SessionActivity activity) const;

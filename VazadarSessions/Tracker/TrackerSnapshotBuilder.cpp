@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
 #include "VazadarSessions/Sources/ClaudeCode/ClaudeSessionLineage.hpp"
+#include "VazadarSessions/Tracker/ReadyMadeSessions.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "VazadarSessions/Tracker/SnapshotOrdering.hpp"
 
@@ -202,13 +203,14 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
     in.remoteHooks.addSnapshots(snapshots, now, remote);
 
     // Sessions that sources deliver ready-made.
-    for (const auto& kind : {AgentKind::codex, AgentKind::zcode, AgentKind::antigravity, AgentKind::kimiCode}) {
+    if (in.enabled.contains(AgentKind::codex))
+        if (auto found = in.sourceSessions.find(AgentKind::codex); found != in.sourceSessions.end())
+            snapshots.insert(snapshots.end(), found->second.begin(), found->second.end());
+    ShownRules shownRules{[&](const SessionKey& key) { return pinned.contains(key); }, now, in.recencyWindow, showBackground};
+    for (const auto& kind : {AgentKind::antigravity, AgentKind::kimiCode}) {
         if (!in.enabled.contains(kind)) continue;
         if (auto found = in.sourceSessions.find(kind); found != in.sourceSessions.end())
-            for (const auto& s : found->second) {
-                if (kind == AgentKind::zcode) in.noteZCodeActivity(SessionTracker::sessionUID(s.agent, s.host, s.id), s.activity);
-                snapshots.push_back(s);
-            }
+            addReadyMadeSessions(snapshots, found->second, shownRules, ordering.doneTimes, ordering.activityTimes);
     }
 
     for (auto& s : snapshots) {
@@ -217,7 +219,10 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
     }
     const size_t added = snapshots.size();
-    for (const auto& [_, source] : in.sources) source->addSnapshots(snapshots, now);
+    for (const auto& [_, source] : in.sources) {
+        source->addSnapshots(snapshots, now);
+        source->addOrderingTimes(ordering.doneTimes, ordering.messageTimes, ordering.activityTimes);
+    }
     // Subagents of the sessions sources add keep their order between passes.
     for (size_t i = added; i < snapshots.size(); ++i) {
         SessionSnapshot& s = snapshots[i];

@@ -62,8 +62,6 @@ public:
         bool showBackground;
         std::function<std::optional<PendingApprovalInfo>(const std::string& uid, SessionActivity)> heldApproval;
         std::function<std::optional<PendingQuestionInfo>(const std::string& uid, SessionActivity)> heldQuestion;
-        // A ZCode session's activity as published.
-        std::function<void(const std::string& uid, SessionActivity)> noteZCodeActivity;
         // Tells that background sessions are being hidden; true when a handler ran (and may
         // have reached the records).
         std::function<bool()> reportHiddenBackground;

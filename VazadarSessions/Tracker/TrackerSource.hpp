@@ -58,6 +58,9 @@ public:
     virtual void addSnapshots(std::vector<SessionSnapshot>&, Date) {}
     // Whether hidden background sessions of the agent are reported to the application.
     virtual bool reportsHiddenBackground() const { return false; }
+    // Completion, message and activity times of the sessions the source added, for ordering.
+    virtual void addOrderingTimes(GridSessionOrder::KeyMap<Date>&, GridSessionOrder::KeyMap<Date>&,
+                                  GridSessionOrder::KeyMap<Date>&) const {}
     // Sessions whose place the order keeps while they change identity.
     virtual void addContinuityKeys(GridSessionOrder::KeySet&) const {}
     // Drops cached data of records that are gone.

@@ -2,11 +2,14 @@
 // What the tracker lets a source do with the records of its agent. Every call runs on the
 // tracker's state queue, where the source's own state-queue methods run too.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Session/PendingApprovalInfo.hpp"
+#include "VazadarContracts/Session/SessionActivity.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarSessions/HookServer/SessionTrackerDiagnostics.hpp"
@@ -45,6 +48,14 @@ public:
     virtual bool codexDecisionsOn() const = 0;
     // The tracker's diagnostic sink (the application's log); any thread.
     virtual void logDiagnostic(const std::string& line) = 0;
+    // Whether background sessions are shown.
+    virtual bool showsBackground() const = 0;
+    // The hook-held approval a session shows with this activity.
+    virtual std::optional<PendingApprovalInfo> heldApproval(const std::string& sessionUID, SessionActivity activity) = 0;
+    // Lets go of a ZCode session's held approval once it was seen waiting for it and no longer is.
+    virtual void noteZCodeApprovalActivity(const std::string& sessionUID, SessionActivity activity) = 0;
+    // Forgets the waiting marks of ZCode approvals no longer held.
+    virtual void pruneZCodeApprovalWatch() = 0;
 };
 
 }  // namespace vazadar

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/BootClock.hpp"
@@ -126,6 +128,16 @@ TEST(ProcessInfoTest, ChildProcessIDsAndExecutablePaths) {
     EXPECT_FALSE(processExecutablePath(first.pid()));
     children = childProcessIDs(::getpid());
     EXPECT_TRUE(std::find(children.begin(), children.end(), first.pid()) == children.end());
+}
+
+TEST(ProcessInfoTest, ChildrenStartedByAnotherThreadAreListed) {
+    std::unique_ptr<testing::ChildProcess> child;
+    std::thread([&] { child = std::make_unique<testing::ChildProcess>("/bin/sleep", std::vector<std::string>{"sleep", "30"},
+                                                                      std::vector<std::string>{}); })
+        .join();
+    ASSERT_GT(child->pid(), 0);
+    auto children = childProcessIDs(::getpid());
+    EXPECT_TRUE(std::find(children.begin(), children.end(), child->pid()) != children.end());
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ bool ZCodeApprovalWatch::noteActivity(const HeldApproval& held, SessionActivity 
     return seenWaiting_.erase(held.requestID) > 0;
 }
 
+void ZCodeApprovalWatch::retainOnly(const std::set<std::string>& requestIDs) {
+    VAZADAR_DCHECK_ON(queue_);
+    std::erase_if(seenWaiting_, [&](const std::string& id) { return !requestIDs.contains(id); });
+}
+
 void ZCodeApprovalWatch::reset() {
     VAZADAR_DCHECK_ON(queue_);
     seenWaiting_.clear();

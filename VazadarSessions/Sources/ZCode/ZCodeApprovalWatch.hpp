@@ -19,6 +19,8 @@ public:
 
     // Notes the activity published for the session holding `held`; true when the hold is to go.
     bool noteActivity(const HeldApproval& held, SessionActivity activity);
+    // Keeps only the marks of these request ids.
+    void retainOnly(const std::set<std::string>& requestIDs);
     void reset();
 
 private:

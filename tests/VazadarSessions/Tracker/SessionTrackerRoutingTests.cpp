@@ -1,12 +1,14 @@
 // Decisions and answers reaching holders other than the hook server: the native Codex
 // holders, Kimi Code, Antigravity and the adapter API, each stood in for by a scripted holder
-// (those sources plug in through the same seam), plus the phone's bounded wait.
+// (those sources plug in through the same seam), plus the phone's bounded wait. ZCode runs its
+// real tracker source over an empty storage folder, fed outputs by hand.
 #include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Sources/ZCode/ZCodeTrackerSource.hpp"
 #include "tests/VazadarSessions/Tracker/TrackerTestSupport.hpp"
 
 namespace vazadar::testing {
@@ -111,8 +113,15 @@ protected:
         env.sourceFactories[AgentKind::codex] = [this](const TrackerSourceContext&) { return codex; };
         env.sourceFactories[AgentKind::kimiCode] = [this](const TrackerSourceContext&) { return kimi; };
         env.sourceFactories[AgentKind::antigravity] = [this](const TrackerSourceContext&) { return antigravity; };
-        env.sourceFactories[AgentKind::zcode] = [this](const TrackerSourceContext& context) {
-            zcodeContext = context;
+        ZCodeSource::Options zcodeOptions;
+        zcodeOptions.root = socketDir.path() / "zcode";
+        zcodeOptions.useFSEvents = false;
+        zcodeOptions.pollInterval = zcodeOptions.refreshInterval = 1e6;
+        zcodeOptions.engineStatus = [] { return ZCodeEngineStatus::notRunning(); };
+        zcodeOptions.now = clock.reader();
+        env.sourceFactories[AgentKind::zcode] = [this, make = ZCodeTrackerSource::factory(zcodeOptions)](
+                                                    const TrackerSourceContext& context) {
+            zcode = std::dynamic_pointer_cast<ZCodeTrackerSource>(make(context));
             return zcode;
         };
         env.makeAdapterSource = [this] { return adapter; };
@@ -162,8 +171,7 @@ protected:
     std::shared_ptr<ScriptedHolder> kimi = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::kimi});
     std::shared_ptr<ScriptedHolder> antigravity = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::antigravity});
     std::shared_ptr<ScriptedHolder> adapter = std::make_shared<ScriptedHolder>(std::vector{RequestHolder::adapter});
-    std::shared_ptr<ScriptedHolder> zcode = std::make_shared<ScriptedHolder>(std::vector<RequestHolder>{});
-    TrackerSourceContext zcodeContext;
+    std::shared_ptr<ZCodeTrackerSource> zcode;
     TempFolder socketDir;
 };
 
@@ -381,21 +389,19 @@ TEST_F(TrackerRouting, ZCodeHoldsAreLetGoOnceTheSessionStopsWaiting) {
         SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker& t) { found = SessionTrackerTestAccess::approvals(t).contains(uid); });
         return found;
     };
+    // The source's own first output (no tasks) has been taken over before any output by hand.
+    zcode->source()->queue()->sync([] {});
+    SessionTrackerTestAccess::onStateQueue(*tracker, [](SessionTracker&) {});
+    std::map<std::string, ZCodeTaskState> tasks;
     auto show = [&](const std::string& session, SessionActivity activity) {
-        SessionSnapshot s = SessionSnapshot::make({.id = session,
-                                                   .agent = AgentKind::zcode,
-                                                   .host = "local",
-                                                   .title = std::string("ZCode task"),
-                                                   .activity = activity,
-                                                   .activitySince = clock.now(),
-                                                   .subagentCount = 0,
-                                                   .slot = 0,
-                                                   .openURL = std::nullopt,
-                                                   .isBackground = false,
-                                                   .receivesHooks = true,
-                                                   .lastEventAt = clock.now(),
-                                                   .subagents = std::vector<SubagentSnapshot>{}});
-        zcodeContext.publish({s});
+        ZCodeTaskState task{.id = session, .firstSeenAt = clock.now(), .indexTitle = "ZCode task"};
+        task.facts = ZCodeSessionFacts{.turnID = "turn", .turnStartedAt = clock.now()};
+        if (activity == SessionActivity::waitingPermission)
+            task.facts->tools = {ZCodeRunningTool{.callID = "c", .name = "Bash", .approval = "requested", .label = "Bash ls"}};
+        tasks[session] = task;
+        ZCodeSource::Output output{.engine = {true, clock.now().addingTimeInterval(-60)}};
+        for (const auto& [_, t] : tasks) output.tasks.push_back(t);
+        SessionTrackerTestAccess::onStateQueue(*tracker, [&](SessionTracker&) { zcode->accept(output); });
         EXPECT_TRUE(recorder.waitFor([&](const auto& list) {
             const auto* shown = findSession(list, session);
             return shown && shown->agent == AgentKind::zcode && shown->activity == activity;
