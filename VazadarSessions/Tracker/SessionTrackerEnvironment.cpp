@@ -65,6 +65,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.serverNow = [] { return Date::now(); };
     env.timings = defaultTimings();
     env.codex = CodexAppSource::Options::makeDefault();
+    env.codexDesktopBus = CodexDesktopBusSource::Options::makeDefault();
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
     return env;
 }

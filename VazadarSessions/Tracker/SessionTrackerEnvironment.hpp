@@ -16,6 +16,7 @@
 #include "VazadarSessions/HookPayload/HookPayloadDecoding.hpp"
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopBusSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
@@ -37,6 +38,8 @@ struct SessionTrackerEnvironment {
     std::unordered_map<AgentKind, TrackerSourceTraits> sourceTraits;
     // The Codex source's options; without them no Codex source runs.
     std::optional<CodexAppSource::Options> codex;
+    // The Codex desktop bus source's options; without them the Codex source follows no desktop threads.
+    std::optional<CodexDesktopBusSource::Options> codexDesktopBus;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).

@@ -24,6 +24,14 @@ CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Op
       timings_(context.environment->timings),
       options_(std::move(options)) {
     options_.labelPrefix = context.environment->labelPrefix;
+    if (auto bus = context.environment->codexDesktopBus) {
+        bus->labelPrefix = context.environment->labelPrefix;
+        auto host = host_;
+        auto now = context.environment->now;
+        desktop_ = CodexDesktopTracking::create(
+            std::move(*bus), {stateQueue_, post_, [host] { host->schedulePublish(); },
+                              [now] { return now ? now() : Date::now(); }, [host] { return host->recencyWindow(); }, {}});
+    }
 }
 
 void CodexSource::start() {
@@ -33,14 +41,19 @@ void CodexSource::start() {
         });
     });
     app_->start();
+    if (desktop_) desktop_->start();
 }
 
-void CodexSource::stop() { app_->stop(); }
+void CodexSource::stop() {
+    app_->stop();
+    if (desktop_) desktop_->stop();
+}
 
 void CodexSource::accept(CodexAppSource::Output output) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (!host_->isEnabled(AgentKind::codex)) return;
     output_ = std::move(output);
+    if (desktop_) desktop_->refreshTargets(output_.threads);
     host_->schedulePublish();
 }
 
@@ -71,10 +84,11 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
     std::map<std::string, Since> shown;
     for (const auto& t : output_.threads) {
         SessionKey key{AgentKind::codex, std::string(localHost), t.id};
-        bool visible = host_->isPinned(key) || t.isWorking() ||
+        bool visible = host_->isPinned(key) || t.isWorking() || (desktop_ && desktop_->hasPendingRequest(t.id)) ||
                        now.timeIntervalSince(t.recency()) <= host_->recencyWindow();
         if (!visible) continue;
         DerivedActivity activity = codexLocalActivity(t, output_.engine, now, timings_);
+        if (desktop_) desktop_->correctActivity(t.id, std::string(localHost), activity);
         Date since = now;
         if (auto known = since_.find(t.id); known != since_.end()) {
             if (known->second.activity == activity.activity) since = known->second.since;
@@ -84,12 +98,48 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
         shown[t.id] = Since{activity.activity, since};
         CodexThreadSnapshotInputs inputs{output_.engine, timings_, since, hooksExpected_};
         SessionSnapshot snapshot = codexLocalSnapshot(t, activity, inputs, now);
+        if (desktop_) desktop_->decorate(snapshot, t, now);
         if (snapshot.messageText) snapshot.messageText = AgentDisplayText::plainText(*snapshot.messageText);
         for (auto& sub : snapshot.subagents)
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);
         snapshots.push_back(std::move(snapshot));
     }
     since_ = std::move(shown);
+}
+
+std::vector<RequestHolder> CodexSource::holds() const {
+    if (!desktop_) return {};
+    return {RequestHolder::codexDesktop};
+}
+
+std::optional<PendingApprovalInfo> CodexSource::pendingApproval(const std::string& requestID) const {
+    if (!desktop_ || requestHolder(requestID) != RequestHolder::codexDesktop) return std::nullopt;
+    return desktop_->pendingApproval(requestID);
+}
+
+std::optional<PendingQuestionInfo> CodexSource::pendingQuestion(const std::string& requestID) const {
+    if (!desktop_ || requestHolder(requestID) != RequestHolder::codexDesktop) return std::nullopt;
+    return desktop_->pendingQuestion(requestID);
+}
+
+void CodexSource::decide(const PendingApprovalInfo& info, bool allow,
+                         std::function<void(ApprovalDecisionOutcome)> completion) {
+    if (!desktop_ || !info.desktopTarget) return completion(ApprovalDecisionOutcome::unknownRequest);
+    desktop_->decide(info, allow, std::move(completion));
+}
+
+void CodexSource::answer(const std::string& requestID, const std::string& digest, const Answers& answers,
+                         std::function<void(QuestionAnswerOutcome)> completion) {
+    if (!desktop_ || requestHolder(requestID) != RequestHolder::codexDesktop)
+        return completion(QuestionAnswerOutcome::unknownRequest);
+    desktop_->answer(requestID, digest, answers, std::move(completion));
+}
+
+void CodexSource::setAnswersEnabled(bool enabled) {
+    if (!desktop_) return;
+    post_([weak = std::weak_ptr<CodexDesktopTracking>(desktop_), enabled] {
+        if (auto desktop = weak.lock()) desktop->setAnswersEnabled(enabled);
+    });
 }
 
 }  // namespace vazadar

@@ -8,6 +8,7 @@
 
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopTracking.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 
 namespace vazadar {
@@ -24,6 +25,15 @@ public:
     void acknowledgeDone(const std::string& sessionID) override;
     void setHooksInstalled(bool installed) override;
     std::optional<Date> unhookedTurnSince() const override;
+
+    // Requests of the Codex desktop bus (state queue).
+    std::vector<RequestHolder> holds() const override;
+    std::optional<PendingApprovalInfo> pendingApproval(const std::string& requestID) const override;
+    std::optional<PendingQuestionInfo> pendingQuestion(const std::string& requestID) const override;
+    void decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) override;
+    void answer(const std::string& requestID, const std::string& digest, const Answers& answers,
+                std::function<void(QuestionAnswerOutcome)> completion) override;
+    void setAnswersEnabled(bool enabled) override;
 
     // The last output taken over on the state queue.
     const CodexAppSource::Output& output() const { return output_; }
@@ -46,6 +56,8 @@ private:
     std::function<void(std::function<void()>)> post_;
     SessionTimings timings_;
     CodexAppSource::Options options_;
+    // Present when the environment carries desktop bus options.
+    std::shared_ptr<CodexDesktopTracking> desktop_;
 
     // State queue.
     CodexAppSource::Output output_;
