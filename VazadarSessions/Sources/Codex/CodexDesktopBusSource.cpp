@@ -31,6 +31,7 @@ CodexDesktopBusSource::CodexDesktopBusSource(Options options, std::function<void
                                              std::function<void(const Output&)> onChange)
     : options_([&] {
           if (!options.uptime) options.uptime = [] { return monotonicSeconds(); };
+          if (!options.now) options.now = [] { return Date::now(); };
           return std::move(options);
       }()),
       onIncompatible_(std::move(onIncompatible)),

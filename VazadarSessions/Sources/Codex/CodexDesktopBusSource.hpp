@@ -54,6 +54,8 @@ public:
         // Without it, start() makes no timer: the source only reacts to direct calls.
         bool automaticallyPoll = true;
         std::function<double()> uptime;
+        // Wall-clock time a request is first seen at.
+        std::function<Date()> now;
         double snapshotTimeout = 5.0;
         int maxThreads = 96;
         // Reverse-DNS prefix of the queue label.

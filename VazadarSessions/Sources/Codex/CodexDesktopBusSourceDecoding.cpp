@@ -164,7 +164,7 @@ std::optional<std::vector<CodexDesktopBusSource::Request>> CodexDesktopBusSource
         request.identity = reuse ? before->identity : identityPrefix + newRequestID();
         request.threadID = target.id;
         request.hostID = target.hostID;
-        request.requestedAt = before ? before->requestedAt : Date::now();
+        request.requestedAt = before ? before->requestedAt : options_.now();
         if (method->find("commandExecution") != std::string::npos) request.toolName = "Bash";
         else if (method->find("fileChange") != std::string::npos) request.toolName = "Edit";
         else if (isQuestion(*method)) request.toolName = "Question";

@@ -28,6 +28,7 @@ CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Op
         bus->labelPrefix = context.environment->labelPrefix;
         auto host = host_;
         auto now = context.environment->now;
+        if (now && !bus->now) bus->now = now;
         desktop_ = CodexDesktopTracking::create(
             std::move(*bus), {stateQueue_, post_, [host] { host->schedulePublish(); },
                               [now] { return now ? now() : Date::now(); }, [host] { return host->recencyWindow(); }, {}});
