@@ -147,8 +147,9 @@ void CodexDesktopBusSource::handleStateChange(const JSONValue& message) {
     if (intValue(message.member("version")) != std::optional<int64_t>(11)) return disableIncompatible();
     auto sender = stringMember(message, "sourceClientId");
     const JSONValue* change = params->member("change");
-    auto revision = change && change->objectValue() ? intValue(change->member("revision")) : std::nullopt;
-    if (!sender || !isValidID(*sender) || !change || !change->objectValue() || !revision) return expire(*thread);
+    auto revisionValue = change && change->objectValue() ? intValue(change->member("revision")) : std::nullopt;
+    if (!sender || !isValidID(*sender) || !change || !change->objectValue() || !revisionValue) return expire(*thread);
+    const int64_t revision = revisionValue.value_or(0);
     auto host = stringMember(*params, "hostId");
     if (target.hostID != "local" && host != target.hostID) return resync(*thread, false, true);
     if (host && *host != target.hostID) return;
@@ -171,8 +172,8 @@ void CodexDesktopBusSource::handleStateChange(const JSONValue& message) {
         return retryExpired();
     }
     auto kind = stringMember(*change, "type");
-    if (kind == std::optional<std::string>("snapshot")) return applySnapshot(*thread, target, *sender, *revision, *change);
-    if (kind == std::optional<std::string>("patches")) return applyPatches(*thread, *sender, *revision, *change);
+    if (kind == std::optional<std::string>("snapshot")) return applySnapshot(*thread, target, *sender, revision, *change);
+    if (kind == std::optional<std::string>("patches")) return applyPatches(*thread, *sender, revision, *change);
     expire(*thread);
 }
 

@@ -124,7 +124,8 @@ void FrameRouteScanner::outside(char b) {
         escaped_ = false;
         stringIsKey_ = !stack_.empty() && stack_.back().object && stack_.back().expectsKey;
         collecting_ = stringIsKey_ || isRoute(valuePath());
-        token_ = collecting_ ? "\"" : "";
+        token_.clear();
+        if (collecting_) token_.push_back('"');
         return;
     }
     case ',':

@@ -1,5 +1,7 @@
 // Thread snapshots and patches from the desktop bus, decisions and question answers sent back,
 // and the outcome each one ends with.
+#include <fmt/format.h>
+
 #include "tests/VazadarSessions/Sources/Codex/CodexDesktopBusTestSupport.hpp"
 
 namespace vazadar::testing {
@@ -314,7 +316,7 @@ TEST(DesktopBusTargets, TargetListsAreCappedAndConflictsDropped) {
         size_t followed;
     };
     std::vector<CodexDesktopBusSource::ThreadTarget> many;
-    for (int i = 0; i < 200; ++i) many.push_back({"T" + std::to_string(i), "local", std::nullopt});
+    for (int i = 0; i < 200; ++i) many.push_back({fmt::format("T{}", i), "local", std::nullopt});
     const std::vector<Case> cases = {
         {"same id twice on one host", {{"A", "local", {}}, {"A", "local", {}}}, 96, 1},
         {"same id on two hosts", {{"A", "local", {}}, {"A", "remote-ssh-discovered:x", {}}, {"B", "local", {}}}, 96, 1},
