@@ -166,7 +166,7 @@ void CodexDesktopBusSource::readAvailable() {
             return disconnect();
         }
         received += static_cast<size_t>(transfer.count);
-        buffer_.append(chunk, static_cast<size_t>(transfer.count));
+        frames_.append(std::string_view(chunk, static_cast<size_t>(transfer.count)));
         cutFrames();
         if (socket_ != socket) return;
     }
@@ -184,45 +184,15 @@ void CodexDesktopBusSource::readAvailable() {
 void CodexDesktopBusSource::cutFrames() {
     auto socket = socket_;
     while (socket_ && socket_ == socket) {
-        size_t available = buffer_.size() - bufferStart_;
-        if (skippedBytes_ == 0) {
-            if (available < 4) break;
-            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data() + bufferStart_);
-            uint64_t length = uint64_t(bytes[0]) | uint64_t(bytes[1]) << 8 | uint64_t(bytes[2]) << 16 | uint64_t(bytes[3]) << 24;
-            if (length == 0 || length > maxFrame) return disconnect();
-            if (length <= maxHeldFrame) {
-                if (available < length + 4) break;
-                std::string payload = buffer_.substr(bufferStart_ + 4, length);
-                bufferStart_ += length + 4;
-                handleFrame(payload);
-            } else {
-                bufferStart_ += 4;
-                skippedBytes_ = length;
-            }
-        } else {
-            if (available == 0) break;
-            size_t n = static_cast<size_t>(std::min<uint64_t>(available, skippedBytes_));
-            skippedRoute_.feed(std::string_view(buffer_).substr(bufferStart_, n));
-            bufferStart_ += n;
-            skippedBytes_ -= n;
-            if (skippedBytes_ == 0) {
-                FrameRouteScanner route = std::move(skippedRoute_);
-                skippedRoute_ = FrameRouteScanner();
-                handleUnreadableFrame(route);
-            }
-        }
-    }
-    if (socket_ != socket) return;
-    if (bufferStart_ == buffer_.size()) {
-        buffer_.clear();
-        bufferStart_ = 0;
-    } else if (bufferStart_ > buffer_.size() / 2) {
-        buffer_.erase(0, bufferStart_);
-        bufferStart_ = 0;
+        auto next = frames_.next();
+        if (std::holds_alternative<CodexDesktopBusFrames::NeedMore>(next)) return;
+        if (std::holds_alternative<CodexDesktopBusFrames::Fatal>(next)) return disconnect();
+        if (auto* frame = std::get_if<CodexDesktopBusFrames::Frame>(&next)) handleFrame(frame->payload);
+        else handleUnreadableFrame(std::get<CodexDesktopBusFrames::Unreadable>(next).route);
     }
 }
 
-void CodexDesktopBusSource::handleFrame(const std::string& payload) {
+void CodexDesktopBusSource::handleFrame(std::string_view payload) {
     // The decode runs the nesting pre-scan first; a deeper frame is unreadable.
     auto decoded = JSONValue::decode(payload);
     if (decoded && decoded->objectValue()) return handleMessage(*decoded);
@@ -280,10 +250,7 @@ void CodexDesktopBusSource::disconnect() {
     outbound_.clear();
     outboundDeadline_.reset();
     connectedAt_.reset();
-    skippedBytes_ = 0;
-    skippedRoute_ = FrameRouteScanner();
-    buffer_.clear();
-    bufferStart_ = 0;
+    frames_.reset();
     clientID_.reset();
     initializeID_.reset();
     initializeDeadline_.reset();

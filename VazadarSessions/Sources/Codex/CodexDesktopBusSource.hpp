@@ -19,6 +19,7 @@
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Sources/Codex/CodexDesktopAnswerOutcome.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopBusFrames.hpp"
 #include "VazadarSessions/Sources/Codex/CodexDesktopQuestionAnswer.hpp"
 #include "VazadarSessions/Sources/Codex/CodexDesktopQuestionAnswerSender.hpp"
 #include "VazadarSessions/Sources/Codex/FrameRouteScanner.hpp"
@@ -38,8 +39,7 @@ public:
         "Codex desktop approval protocol is incompatible; native controls disabled";
     static constexpr size_t receiveChunk = 65536;
     static constexpr size_t readBudget = 8388608;
-    static constexpr uint64_t maxHeldFrame = 33554432;
-    static constexpr uint64_t maxFrame = 268435456;
+    static constexpr uint64_t maxHeldFrame = CodexDesktopBusFrames::maxHeldFrame;
     static constexpr size_t maxOutbound = 524288;
     static constexpr size_t maxAttempted = 4096;
     static constexpr size_t maxSnapshotRequests = 32;
@@ -181,7 +181,7 @@ private:
     void connect();
     void readAvailable();
     void cutFrames();
-    void handleFrame(const std::string& payload);
+    void handleFrame(std::string_view payload);
     void send(const Message& message);
     void flush();
     void armReader();
@@ -233,11 +233,8 @@ private:
     std::string outbound_;
     std::optional<double> outboundDeadline_;
     std::optional<double> connectedAt_;
-    uint64_t skippedBytes_ = 0;
-    FrameRouteScanner skippedRoute_;
+    CodexDesktopBusFrames frames_;
     std::shared_ptr<QueueTimer> timer_;
-    std::string buffer_;
-    size_t bufferStart_ = 0;
     std::optional<std::string> clientID_;
     std::optional<std::string> initializeID_;
     std::optional<double> initializeDeadline_;

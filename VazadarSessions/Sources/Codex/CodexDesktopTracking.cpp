@@ -80,17 +80,16 @@ void CodexDesktopTracking::setAnswersEnabled(bool enabled) {
 void CodexDesktopTracking::accept(CodexDesktopBusSource::Output output) {
     VAZADAR_DCHECK_ON(hooks_.stateQueue);
     output_ = std::move(output);
-    refreshTargets(lastLocal_);
+    refreshTargets();
     hooks_.schedulePublish();
 }
 
-void CodexDesktopTracking::refreshTargets(const std::vector<CodexThreadState>& local) {
+void CodexDesktopTracking::refreshTargets() {
     VAZADAR_DCHECK_ON(hooks_.stateQueue);
-    if (&local != &lastLocal_) lastLocal_ = local;
     std::set<std::string> pending;
     for (const auto& [id, state] : output_.states)
         if (CodexDesktopBusSource::pendingIsQuestion(state.requests)) pending.insert(id);
-    auto chosen = desktopThreadTargets(lastLocal_, {}, pending, hooks_.now(), hooks_.recencyWindow());
+    auto chosen = desktopThreadTargets(hooks_.localThreads(), {}, pending, hooks_.now(), hooks_.recencyWindow());
     std::map<std::string, std::string> targets;
     std::map<std::string, Date> activities;
     for (const auto& target : chosen) {

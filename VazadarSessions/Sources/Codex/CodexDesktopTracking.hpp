@@ -37,6 +37,8 @@ public:
         std::function<void()> schedulePublish;
         std::function<Date()> now;
         std::function<double()> recencyWindow;
+        // The local Codex threads as the tracker last took them (state queue).
+        std::function<const std::vector<CodexThreadState>&()> localThreads;
         // Diagnostic lines ("desktop bus: ..."); may be empty.
         std::function<void(const std::string&)> log;
     };
@@ -50,7 +52,7 @@ public:
     // State queue from here on.
     void setAnswersEnabled(bool enabled);
     // Chooses the targets from the local threads and hands changes to the bus.
-    void refreshTargets(const std::vector<CodexThreadState>& local);
+    void refreshTargets();
 
     // The bus connected, follows the thread for that host, has covered it, and its state names that host.
     bool covers(const std::string& threadID, const std::string& hostID) const;
@@ -87,7 +89,6 @@ private:
     CodexDesktopBusSource::Output output_;
     std::map<std::string, std::string> targets_;
     std::map<std::string, Date> activities_;
-    std::vector<CodexThreadState> lastLocal_;
     bool answersEnabled_ = false;
 };
 

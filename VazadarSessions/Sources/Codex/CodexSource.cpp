@@ -30,8 +30,11 @@ CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Op
         auto now = context.environment->now;
         if (now && !bus->now) bus->now = now;
         desktop_ = CodexDesktopTracking::create(
-            std::move(*bus), {stateQueue_, post_, [host] { host->schedulePublish(); },
-                              [now] { return now ? now() : Date::now(); }, [host] { return host->recencyWindow(); }, {}});
+            std::move(*bus),
+            {stateQueue_, post_, [host] { host->schedulePublish(); }, [now] { return now ? now() : Date::now(); },
+             [host] { return host->recencyWindow(); },
+             // The tracking object lives only as long as this source.
+             [this]() -> const std::vector<CodexThreadState>& { return output_.threads; }, {}});
     }
 }
 
@@ -54,13 +57,19 @@ void CodexSource::accept(CodexAppSource::Output output) {
     VAZADAR_DCHECK_ON(stateQueue_);
     if (!host_->isEnabled(AgentKind::codex)) return;
     output_ = std::move(output);
-    if (desktop_) desktop_->refreshTargets(output_.threads);
+    if (desktop_) desktop_->refreshTargets();
     host_->schedulePublish();
 }
 
 bool CodexSource::acceptsHookEvent(const HookEvent& event) const { return event.host == localHost; }
 
 void CodexSource::noteHookEvent(const HookEvent& event) { app_->receiveHook(event); }
+
+void CodexSource::tick(Date) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    // Threads age out of the desktop targets between outputs too.
+    if (desktop_) desktop_->refreshTargets();
+}
 
 void CodexSource::setHooksInstalled(bool installed) {
     VAZADAR_DCHECK_ON(stateQueue_);

@@ -19,6 +19,7 @@ public:
     static TrackerSourceFactory factory();
 
     void stop() override;
+    void tick(Date now) override;
     bool acceptsHookEvent(const HookEvent& event) const override;
     void noteHookEvent(const HookEvent& event) override;
     void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now) override;
