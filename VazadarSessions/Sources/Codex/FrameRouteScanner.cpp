@@ -1,5 +1,6 @@
 #include "VazadarSessions/Sources/Codex/FrameRouteScanner.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
@@ -9,14 +10,6 @@ namespace vazadar {
 
 namespace {
 
-using Path = std::vector<std::string>;
-
-bool isRoute(const Path& path) {
-    static const Path routes[] = {{"type"}, {"method"}, {"version"}, {"params", "conversationId"}, {"params", "hostId"}};
-    for (const auto& route : routes)
-        if (path == route) return true;
-    return false;
-}
 
 std::optional<int64_t> decimalInteger(std::string_view text) {
     std::string_view digits = text;
@@ -33,11 +26,30 @@ std::optional<int64_t> decimalInteger(std::string_view text) {
 
 }  // namespace
 
-Path FrameRouteScanner::valuePath() const {
-    if (stack_.empty()) return {};
-    Path path = stack_.back().path;
-    if (stack_.back().key) path.push_back(*stack_.back().key);
-    return path;
+FrameRouteScanner::Member FrameRouteScanner::valueMember() const {
+    if (stack_.empty() || !stack_.back().key) return Member::none;
+    const std::string& key = *stack_.back().key;
+    switch (stack_.back().path) {
+    case Place::top:
+        if (key == "type") return Member::type;
+        if (key == "method") return Member::method;
+        if (key == "version") return Member::version;
+        return Member::none;
+    case Place::params:
+        if (key == "conversationId") return Member::conversationID;
+        if (key == "hostId") return Member::hostID;
+        return Member::none;
+    case Place::elsewhere: return Member::none;
+    }
+    return Member::none;
+}
+
+FrameRouteScanner::Place FrameRouteScanner::valuePlace() const {
+    if (stack_.empty()) return Place::top;
+    const Context& c = stack_.back();
+    if (!c.key) return c.path;  // array elements add nothing to a path
+    if (c.path == Place::top && *c.key == "params") return Place::params;
+    return Place::elsewhere;
 }
 
 void FrameRouteScanner::feed(std::string_view chunk) {
@@ -79,8 +91,14 @@ void FrameRouteScanner::endString() {
     inString_ = false;
     std::optional<std::string> value;
     if (collecting_) {
-        if (auto decoded = JSONValue::decode(token_))
+        std::string_view inner = std::string_view(token_).substr(1, token_.size() - 2);
+        bool plain = std::none_of(inner.begin(), inner.end(), [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+        if (plain && unicode::isValidUTF8(inner)) {
+            // Without escapes the JSON reader would give the text itself.
+            value = std::string(inner);
+        } else if (auto decoded = JSONValue::decode(token_)) {
             if (auto text = decoded->stringValue()) value = std::string(*text);
+        }
     }
     if (stringIsKey_) {
         if (stack_.empty()) {
@@ -92,16 +110,15 @@ void FrameRouteScanner::endString() {
         }
     } else {
         if (value) {
-            Path path = valuePath();
-            if (path == Path{"params", "conversationId"}) {
+            switch (valueMember()) {
+            case Member::conversationID:
                 if (conversationID_ && *conversationID_ != *value) valid_ = false;
                 conversationID_ = value;
-            } else if (path == Path{"params", "hostId"}) {
-                hostID_ = value;
-            } else if (path == Path{"type"}) {
-                type_ = value;
-            } else if (path == Path{"method"}) {
-                method_ = value;
+                break;
+            case Member::hostID: hostID_ = value; break;
+            case Member::type: type_ = value; break;
+            case Member::method: method_ = value; break;
+            default: break;
             }
         }
         if (!stack_.empty()) stack_.back().key.reset();
@@ -110,7 +127,7 @@ void FrameRouteScanner::endString() {
 }
 
 void FrameRouteScanner::endScalar() {
-    if (valuePath() == Path{"version"}) version_ = decimalInteger(unicode::sanitizeUTF8(token_));
+    if (valueMember() == Member::version) version_ = decimalInteger(unicode::sanitizeUTF8(token_));
     scalar_ = false;
     token_.clear();
     if (!stack_.empty()) stack_.back().key.reset();
@@ -123,7 +140,7 @@ void FrameRouteScanner::outside(char b) {
         inString_ = true;
         escaped_ = false;
         stringIsKey_ = !stack_.empty() && stack_.back().object && stack_.back().expectsKey;
-        collecting_ = stringIsKey_ || isRoute(valuePath());
+        collecting_ = stringIsKey_ || valueMember() != Member::none;
         token_.clear();
         if (collecting_) token_.push_back('"');
         return;
@@ -137,7 +154,7 @@ void FrameRouteScanner::outside(char b) {
             valid_ = false;
             return;
         }
-        stack_.push_back(Context{b == '{', valuePath(), std::nullopt, b == '{'});
+        stack_.push_back(Context{b == '{', valuePlace(), std::nullopt, b == '{'});
         return;
     case '}':
     case ']':

@@ -13,9 +13,14 @@ namespace vazadar {
 
 class FrameRouteScanner {
 public:
+    // Where a container sits: only the top level and the top-level "params" can hold route
+    // members, so deeper paths are not kept.
+    enum class Place { top, params, elsewhere };
+    enum class Member { none, type, method, version, conversationID, hostID };
+
     struct Context {
         bool object = false;
-        std::vector<std::string> path;
+        Place path = Place::elsewhere;
         std::optional<std::string> key;
         bool expectsKey = false;
     };
@@ -36,7 +41,9 @@ public:
     const std::optional<std::string>& hostID() const { return hostID_; }
 
 private:
-    std::vector<std::string> valuePath() const;
+    // The route member a value at the current position would be.
+    Member valueMember() const;
+    Place valuePlace() const;
     void endString();
     void endScalar();
     void outside(char b);
