@@ -209,6 +209,20 @@ TEST_F(DesktopBusMessages, MalformedSnapshotsExpireTheThread) {
     }
 }
 
+TEST_F(DesktopBusMessages, AFrameNestedTooDeepIsUnreadableAndExpiresEveryTarget) {
+    source->updateTargets({{"T1", "local", std::nullopt}, {"T2", "local", std::nullopt}});
+    ASSERT_TRUE(bus->readUntil("thread-stream-following-changed"));
+    cover("T1", 1, {});
+    cover("T2", 1, {});
+    std::string deep = R"({"type":"broadcast","method":"thread-stream-state-changed","version":11,)"
+                       R"("params":{"conversationId":"T1","hostId":"local","change":)" +
+                       std::string(70, '[') + std::string(70, ']') + "}}";
+    bus->writeRaw(FakeDesktopBus::frame(deep));
+    ASSERT_TRUE(bus->barrier());
+    EXPECT_TRUE(onQueue([&] { return Access::isExpired(*source, "T1") && Access::isExpired(*source, "T2"); }));
+    EXPECT_TRUE(bus->connected());
+}
+
 TEST_F(DesktopBusMessages, AnOwnerLeavingFailsItsDecisionsAndResynchronisesItsThreads) {
     cover("T1", 1, {commandApproval("T1", JSONValue(1))});
     OutcomeBox box;
