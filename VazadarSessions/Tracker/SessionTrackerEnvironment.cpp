@@ -77,6 +77,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.remoteCodexApprovals = [](const std::string& alias) -> std::optional<CodexApprovalSource::Options> {
         return CodexApprovalSource::Options::remote(alias);
     };
+    env.codexDesktopBus = CodexDesktopBusSource::Options::makeDefault();
     env.sourceFactories[AgentKind::kimiCode] = KimiCodeTrackerSource::factory(KimiCodeSource::Options::makeDefault());
     env.sourceFactories[AgentKind::antigravity] =
         AntigravityTrackerSource::factory(AntigravitySource::Options::makeDefault());

@@ -17,6 +17,7 @@
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalSource.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopBusSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceTraits.hpp"
 
@@ -43,9 +44,9 @@ struct SessionTrackerEnvironment {
     // Options of the approval source of a connected remote host alias; without the builder no
     // remote approval source runs.
     std::function<std::optional<CodexApprovalSource::Options>(const std::string& alias)> remoteCodexApprovals;
-    // The Codex desktop bus source, started by the Codex source after its approval source and
-    // stopped before it.
-    TrackerSourceFactory codexDesktopBus;
+    // The Codex desktop bus source's options; without them the Codex source follows no desktop
+    // threads. It starts after the approval sources and stops before the local one.
+    std::optional<CodexDesktopBusSource::Options> codexDesktopBus;
     // The adapter API's source, made once with the tracker.
     std::function<std::shared_ptr<TrackerSource>()> makeAdapterSource;
     // Decoders of agents whose hook bodies are not Claude-style JSON (Antigravity, Kimi Code).

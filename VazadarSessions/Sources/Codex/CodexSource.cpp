@@ -15,7 +15,7 @@ TrackerSourceFactory CodexSource::factory(std::shared_ptr<CodexApprovalFences> f
     return [fences](const TrackerSourceContext& context) -> std::shared_ptr<TrackerSource> {
         if (!context.environment || !context.environment->codex) return nullptr;
         std::shared_ptr<CodexSource> source(new CodexSource(context, *context.environment->codex, fences));
-        source->start(context);
+        source->start();
         return source;
     };
 }
@@ -39,11 +39,23 @@ CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Op
     settings.log = [host](const std::string& line) { host->logDiagnostic(line); };
     settings.actionsEnabled = [host] { return host->codexDecisionsOn(); };
     approvals_ = std::make_shared<CodexApprovalSources>(std::move(settings));
+    if (auto bus = context.environment->codexDesktopBus) {
+        bus->labelPrefix = context.environment->labelPrefix;
+        auto now = context.environment->now;
+        if (now && !bus->now) bus->now = now;
+        desktop_ = CodexDesktopTracking::create(
+            std::move(*bus),
+            {stateQueue_, post_, [host] { host->schedulePublish(); }, [now] { return now ? now() : Date::now(); },
+             [host] { return host->recencyWindow(); },
+             // The tracking object lives only as long as this source.
+             [this]() -> const std::vector<CodexThreadState>& { return output_.threads; },
+             [host](const std::string& line) { host->logDiagnostic(line); }});
+    }
 }
 
 // Start order: the app source, the remote approval sources, the local approval source with its
 // first watch, then the desktop bus.
-void CodexSource::start(const TrackerSourceContext& context) {
+void CodexSource::start() {
     std::weak_ptr<CodexSource> weak = weak_from_this();
     approvals_->setChanged([weak](const std::string& host) {
         if (auto self = weak.lock()) self->acceptApprovals(host);
@@ -61,15 +73,15 @@ void CodexSource::start(const TrackerSourceContext& context) {
     post_([weak] {
         if (auto self = weak.lock()) self->watchLocalApprovals();
     });
-    if (context.environment->codexDesktopBus) desktopBus_ = context.environment->codexDesktopBus(context);
+    if (desktop_) desktop_->start();
 }
 
 // Stop order: the remote approval sources, the desktop bus, the local approval source (its
 // fingerprints kept), the app source.
 void CodexSource::stop() {
     stateQueue_->sync([&] { approvals_->stopRemote(); });
-    if (desktopBus_) {
-        desktopBus_->stop();
+    if (desktop_) {
+        desktop_->stop();
         host_->logDiagnostic("desktop bus: stopped");
     }
     approvals_->stopLocal();
@@ -78,36 +90,45 @@ void CodexSource::stop() {
 
 std::vector<RequestHolder> CodexSource::holds() const {
     std::vector<RequestHolder> out{RequestHolder::codexAppServer};
-    if (desktopBus_)
-        for (RequestHolder holds : desktopBus_->holds())
-            if (holds != RequestHolder::codexAppServer) out.push_back(holds);
+    if (desktop_) out.push_back(RequestHolder::codexDesktop);
     return out;
 }
 
 std::optional<PendingApprovalInfo> CodexSource::pendingApproval(const std::string& requestID) const {
-    if (requestHolder(requestID) == RequestHolder::codexAppServer) return approvals_->pendingApproval(requestID);
-    return desktopBus_ ? desktopBus_->pendingApproval(requestID) : std::nullopt;
+    RequestHolder holds = requestHolder(requestID);
+    if (holds == RequestHolder::codexAppServer) return approvals_->pendingApproval(requestID);
+    if (holds == RequestHolder::codexDesktop && desktop_) return desktop_->pendingApproval(requestID);
+    return std::nullopt;
 }
 
 std::optional<PendingQuestionInfo> CodexSource::pendingQuestion(const std::string& requestID) const {
-    return desktopBus_ ? desktopBus_->pendingQuestion(requestID) : std::nullopt;
+    if (!desktop_ || requestHolder(requestID) != RequestHolder::codexDesktop) return std::nullopt;
+    return desktop_->pendingQuestion(requestID);
 }
 
 bool CodexSource::canDecide(const PendingApprovalInfo& info) {
     if (info.appServerTarget) return approvals_->canDecide(info);
-    return desktopBus_ && desktopBus_->canDecide(info);
+    return desktop_ && info.desktopTarget && desktop_->pendingApproval(info.requestID).has_value();
 }
 
 void CodexSource::decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) {
     if (info.appServerTarget) return approvals_->decide(info, allow, std::move(completion));
-    if (!desktopBus_) return completion(ApprovalDecisionOutcome::unknownRequest);
-    desktopBus_->decide(info, allow, std::move(completion));
+    if (!desktop_ || !info.desktopTarget) return completion(ApprovalDecisionOutcome::unknownRequest);
+    desktop_->decide(info, allow, std::move(completion));
 }
 
 void CodexSource::answer(const std::string& requestID, const std::string& digest, const Answers& answers,
                          std::function<void(QuestionAnswerOutcome)> completion) {
-    if (!desktopBus_) return completion(QuestionAnswerOutcome::unknownRequest);
-    desktopBus_->answer(requestID, digest, answers, std::move(completion));
+    if (!desktop_ || requestHolder(requestID) != RequestHolder::codexDesktop)
+        return completion(QuestionAnswerOutcome::unknownRequest);
+    desktop_->answer(requestID, digest, answers, std::move(completion));
+}
+
+void CodexSource::setAnswersEnabled(bool enabled) {
+    if (!desktop_) return;
+    post_([weak = std::weak_ptr<CodexDesktopTracking>(desktop_), enabled] {
+        if (auto desktop = weak.lock()) desktop->setAnswersEnabled(enabled);
+    });
 }
 
 void CodexSource::acceptApprovals(const std::string& host) {
@@ -158,12 +179,19 @@ void CodexSource::accept(CodexAppSource::Output output) {
     if (!host_->isEnabled(AgentKind::codex)) return;
     output_ = std::move(output);
     watchLocalApprovals();
+    if (desktop_) desktop_->refreshTargets();
     host_->schedulePublish();
 }
 
 bool CodexSource::acceptsHookEvent(const HookEvent& event) const { return event.host == localHost; }
 
 void CodexSource::noteHookEvent(const HookEvent& event) { app_->receiveHook(event); }
+
+void CodexSource::tick(Date) {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    // Threads age out of the desktop targets between outputs too.
+    if (desktop_) desktop_->refreshTargets();
+}
 
 void CodexSource::setHooksInstalled(bool installed) {
     VAZADAR_DCHECK_ON(stateQueue_);
@@ -188,10 +216,11 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
     std::map<std::string, Since> shown;
     for (const auto& t : output_.threads) {
         SessionKey key{AgentKind::codex, std::string(localHost), t.id};
-        bool visible = host_->isPinned(key) || t.isWorking() ||
+        bool visible = host_->isPinned(key) || t.isWorking() || (desktop_ && desktop_->hasPendingRequest(t.id)) ||
                        now.timeIntervalSince(t.recency()) <= host_->recencyWindow();
         if (!visible) continue;
         DerivedActivity activity = codexLocalActivity(t, output_.engine, now, timings_);
+        if (desktop_) desktop_->correctActivity(t.id, std::string(localHost), activity);
         Date since = now;
         if (auto known = since_.find(t.id); known != since_.end()) {
             if (known->second.activity == activity.activity) since = known->second.since;
@@ -202,6 +231,7 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
         CodexThreadSnapshotInputs inputs{output_.engine, timings_, since, hooksExpected_};
         SessionSnapshot snapshot = codexLocalSnapshot(t, activity, inputs, now);
         if (auto approval = approvals_->route(t.id, std::string(localHost))) snapshot.pendingApproval = std::move(approval);
+        if (desktop_) desktop_->decorate(snapshot, t, now);
         if (snapshot.messageText) snapshot.messageText = AgentDisplayText::plainText(*snapshot.messageText);
         for (auto& sub : snapshot.subagents)
             if (sub.messageText) sub.messageText = AgentDisplayText::plainText(*sub.messageText);

@@ -11,6 +11,7 @@
 #include "VazadarSessions/Records/SessionTimings.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppSource.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalSources.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopTracking.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 
 namespace vazadar {
@@ -23,6 +24,7 @@ public:
     static TrackerSourceFactory factory(std::shared_ptr<CodexApprovalFences> fences);
 
     void stop() override;
+    void tick(Date now) override;
     bool acceptsHookEvent(const HookEvent& event) const override;
     void noteHookEvent(const HookEvent& event) override;
     void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now) override;
@@ -36,6 +38,7 @@ public:
     void decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) override;
     void answer(const std::string& requestID, const std::string& digest, const Answers& answers,
                 std::function<void(QuestionAnswerOutcome)> completion) override;
+    void setAnswersEnabled(bool enabled) override;
     void remoteHostsChanged() override;
     void remoteSessionsChanged() override;
     std::optional<PendingApprovalInfo> nativeApproval(const std::string& threadID, const std::string& host) const override;
@@ -47,7 +50,7 @@ private:
     friend struct CodexSourceTestAccess;
     CodexSource(const TrackerSourceContext& context, CodexAppSource::Options options,
                 std::shared_ptr<CodexApprovalFences> fences);
-    void start(const TrackerSourceContext& context);
+    void start();
     void accept(CodexAppSource::Output output);
     void acceptApprovals(const std::string& host);
     void watchLocalApprovals();
@@ -62,7 +65,8 @@ private:
     // Constant after construction.
     std::shared_ptr<CodexAppSource> app_;
     std::shared_ptr<CodexApprovalSources> approvals_;
-    std::shared_ptr<TrackerSource> desktopBus_;
+    // Present when the environment carries desktop bus options.
+    std::shared_ptr<CodexDesktopTracking> desktop_;
     std::shared_ptr<SerialQueue> stateQueue_;
     TrackerSourceHost* host_ = nullptr;
     std::function<void(std::function<void()>)> post_;
