@@ -89,7 +89,9 @@ void CodexDesktopTracking::refreshTargets() {
     std::set<std::string> pending;
     for (const auto& [id, state] : output_.states)
         if (CodexDesktopBusSource::pendingIsQuestion(state.requests)) pending.insert(id);
-    auto chosen = desktopThreadTargets(hooks_.localThreads(), {}, pending, hooks_.now(), hooks_.recencyWindow());
+    std::vector<std::pair<std::string, CodexThreadState>> remote;
+    if (hooks_.remoteThreads) remote = hooks_.remoteThreads();
+    auto chosen = desktopThreadTargets(hooks_.localThreads(), remote, pending, hooks_.now(), hooks_.recencyWindow());
     std::map<std::string, std::string> targets;
     std::map<std::string, Date> activities;
     for (const auto& target : chosen) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VazadarContracts/Session/PendingApprovalInfo.hpp"
@@ -41,6 +42,8 @@ public:
         std::function<const std::vector<CodexThreadState>&()> localThreads;
         // Diagnostic lines ("desktop bus: ..."); may be empty.
         std::function<void(const std::string&)> log;
+        // Codex threads of connected remote hosts, as (alias, thread) (state queue); may be empty.
+        std::function<std::vector<std::pair<std::string, CodexThreadState>>()> remoteThreads;
     };
 
     static std::shared_ptr<CodexDesktopTracking> create(CodexDesktopBusSource::Options options, Hooks hooks);

@@ -49,7 +49,16 @@ CodexSource::CodexSource(const TrackerSourceContext& context, CodexAppSource::Op
              [host] { return host->recencyWindow(); },
              // The tracking object lives only as long as this source.
              [this]() -> const std::vector<CodexThreadState>& { return output_.threads; },
-             [host](const std::string& line) { host->logDiagnostic(line); }});
+             [host](const std::string& line) { host->logDiagnostic(line); },
+             [host] {
+                 // Threads of remote hosts that are connected and not marked down.
+                 std::vector<std::pair<std::string, CodexThreadState>> threads;
+                 const auto& connected = host->connectedRemoteHosts();
+                 for (const auto& [key, session] : host->remoteSessions())
+                     if (key.agent == AgentKind::codex && connected.contains(key.host) && !host->isRemoteHostDown(key.host))
+                         threads.emplace_back(key.host, session.thread);
+                 return threads;
+             }});
     }
 }
 
@@ -165,9 +174,15 @@ void CodexSource::watchRemoteApprovals() {
     approvals_->watchRemote(watches);
 }
 
-void CodexSource::remoteHostsChanged() { syncRemoteApprovals(); }
+void CodexSource::remoteHostsChanged() {
+    syncRemoteApprovals();
+    if (desktop_) desktop_->refreshTargets();
+}
 
-void CodexSource::remoteSessionsChanged() { watchRemoteApprovals(); }
+void CodexSource::remoteSessionsChanged() {
+    watchRemoteApprovals();
+    if (desktop_) desktop_->refreshTargets();
+}
 
 std::optional<PendingApprovalInfo> CodexSource::nativeApproval(const std::string& threadID, const std::string& host) const {
     VAZADAR_DCHECK_ON(stateQueue_);

@@ -260,6 +260,7 @@ TEST(CodexApprovalSource, HomeGateAndUserAgentGate) {
 }
 
 TEST(CodexApprovalSource, LoopbackListenerOfAnotherUserIsNeverSpokenTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a socket of another uid";
     // A listener created under another uid, as another local user would run it.
     ASSERT_EQ(::seteuid(65534), 0);
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -121,5 +121,32 @@ TEST_F(CodexDesktopEndToEnd, AnApprovalAndAQuestionAreAnsweredFromTheKeypad) {
     EXPECT_EQ(answered.get_future().get(), QuestionAnswerOutcome::delivered);
 }
 
+TEST_F(CodexDesktopEndToEnd, ADesktopThreadOfAConnectedRemoteHostIsFollowedOnThatHost) {
+    const std::string remoteID = "0195a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5d";
+    auto remoteEvent = [&](const std::string& name, const std::string& payload) {
+        HookEvent e;
+        e.name = HookEventName(name);
+        e.sessionID = remoteID;
+        e.host = "devbox";
+        e.agent = AgentKind::codex;
+        e.receivedAt = clock.now();
+        e.payload = *JSONValue::decode(payload);
+        tracker->receiveHookEvent(e);
+    };
+    remoteEvent("UserPromptSubmit", R"({"turn_id":"u1","prompt":"go"})");
+    remoteEvent("VazadarRollout",
+                fmt::format(R"({{"session_id":"{0}","replay":false,"rollout":{{"timestamp":"2025-06-15T11:59:55.000Z","type":"session_meta","payload":{{"id":"{0}","cwd":"/srv","source":"vscode","originator":"Codex Desktop"}}}}}})",
+                            remoteID));
+    tracker->setRemoteHostConnected("devbox", true);
+
+    ASSERT_TRUE(bus.accept());
+    ASSERT_TRUE(bus.initialize("vazadar-1"));
+    auto following = bus.readUntil("thread-stream-following-changed");
+    ASSERT_TRUE(following);
+    EXPECT_EQ(*following->member("params"),
+              JSONValue(JSONValue::Object{
+                  {"conversationId", remoteID}, {"hostId", "remote-ssh-discovered:devbox"}, {"following", true}}));
+}
+
 }  // namespace
 }  // namespace vazadar::testing
