@@ -103,6 +103,7 @@ void TrackerRemoteHooks::addSnapshots(std::vector<SessionSnapshot>& snapshots, D
         bool codex = key.agent == AgentKind::codex;
         bool down = in.remoteDown.contains(key.host);
         DerivedActivity a = session.presentedActivity(now, down, in.timings, !codex);
+        if (codex && in.correctCodex) in.correctCodex(key, down, a);
         bool shown = (in.pinned && in.pinned(key)) || isActive(a.activity) ||
                      now.timeIntervalSince(session.lastEventAt) <= in.recencyWindow;
         if (!shown) continue;
@@ -118,7 +119,10 @@ void TrackerRemoteHooks::addSnapshots(std::vector<SessionSnapshot>& snapshots, D
         else if (!(codex && session.sawRollout)) qualifier = SessionQualifier::finalTextOnly;
         bool tool = a.activity == SessionActivity::tool;
         std::optional<PendingQuestionInfo> question;
-        if (codex) question = codexThreadQuestion(t, a.activity, session.lastEventAt);
+        if (codex) {
+            auto owned = in.codexQuestion ? in.codexQuestion(t, a.activity, key.host, session.lastEventAt) : std::nullopt;
+            question = owned ? std::move(*owned) : codexThreadQuestion(t, a.activity, session.lastEventAt);
+        }
         snapshots.push_back(SessionSnapshot::make({
             .id = key.id,
             .agent = key.agent,

@@ -46,6 +46,12 @@ public:
         SessionTimings timings;
         // The native approval of a Codex thread on a host, if any.
         std::function<std::optional<PendingApprovalInfo>(const std::string& threadID, const std::string& host)> approval;
+        // Corrections of a Codex thread's shown activity from its owners (host down passed).
+        std::function<void(const SessionKey&, bool down, DerivedActivity&)> correctCodex;
+        // The question a Codex thread shows, when its owners decide it.
+        std::function<std::optional<std::optional<PendingQuestionInfo>>(const CodexThreadState&, SessionActivity,
+                                                                         const std::string& host, Date since)>
+            codexQuestion;
     };
     // Snapshots of the sessions worth showing; remembers each one's shown activity.
     void addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now, const SnapshotInputs& in);

@@ -199,6 +199,13 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         [&](const SessionKey& key) { return pinned.contains(key); }, in.remoteDown, in.recencyWindow, in.timings,
         [codex](const std::string& threadID, const std::string& host) {
             return codex ? codex->nativeApproval(threadID, host) : std::nullopt;
+        },
+        [codex](const SessionKey& key, bool down, DerivedActivity& activity) {
+            if (codex) codex->correctRemoteActivity(key.id, key.host, down, activity);
+        },
+        [codex](const CodexThreadState& thread, SessionActivity activity, const std::string& host, Date since) {
+            return codex ? codex->remoteQuestion(thread, activity, host, since)
+                         : std::optional<std::optional<PendingQuestionInfo>>{};
         }};
     in.remoteHooks.addSnapshots(snapshots, now, remote);
 

@@ -19,6 +19,7 @@
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
 #include "VazadarContracts/Session/SubagentSnapshot.hpp"
 #include "VazadarSessions/Layout/GridSessionOrder.hpp"
+#include "VazadarSessions/Records/DerivedActivity.hpp"
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarSessions/Tracker/RequestHolder.hpp"
@@ -26,6 +27,8 @@
 #include "VazadarSessions/Tracker/TrackerWorkCounts.hpp"
 
 namespace vazadar {
+
+struct CodexThreadState;
 
 class SerialQueue;
 struct SessionTrackerEnvironment;
@@ -100,6 +103,13 @@ public:
     virtual void remoteSessionsChanged() {}
     // The request a native channel of the agent shows for a thread on a host (state queue).
     virtual std::optional<PendingApprovalInfo> nativeApproval(const std::string&, const std::string&) const {
+        return std::nullopt;
+    }
+    // Codex: corrects the shown activity of a thread of a remote host (the desktop bus first,
+    // then the host's app-server), and the question that thread shows; none: the thread's own.
+    virtual void correctRemoteActivity(const std::string&, const std::string&, bool, DerivedActivity&) const {}
+    virtual std::optional<std::optional<PendingQuestionInfo>> remoteQuestion(const CodexThreadState&, SessionActivity,
+                                                                             const std::string&, Date) const {
         return std::nullopt;
     }
 

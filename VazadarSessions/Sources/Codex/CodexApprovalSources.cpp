@@ -159,6 +159,26 @@ std::optional<CodexApprovalSource::Output> CodexApprovalSources::output(const st
     return found == slots_.end() ? std::nullopt : found->second.output;
 }
 
+void CodexApprovalSources::correctActivity(const std::string& threadID, const std::string& host, bool hostDown,
+                                           DerivedActivity& activity) const {
+    auto out = output(host);
+    if (!out) return;
+    if (host == localHost ? !out->connected : (hostDown || out->states.empty())) return;
+    auto found = out->states.find(threadID);
+    if (found == out->states.end()) return;
+    const auto& wait = found->second.wait;
+    if (!wait) {
+        if (isWaiting(activity.activity)) {
+            activity.activity = SessionActivity::idle;
+            activity.statusDetail.reset();
+        }
+        return;
+    }
+    activity.activity = *wait == CodexApprovalState::Wait::approval ? SessionActivity::waitingPermission
+                                                                     : SessionActivity::waitingQuestion;
+    activity.statusDetail = "Answer in Codex";
+}
+
 std::optional<PendingApprovalInfo> CodexApprovalSources::route(const std::string& threadID, const std::string& host) const {
     auto out = output(host);
     std::vector<PendingApprovalInfo> matches;

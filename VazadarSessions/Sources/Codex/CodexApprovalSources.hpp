@@ -16,6 +16,7 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
+#include "VazadarSessions/Records/DerivedActivity.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalFences.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalSource.hpp"
 #include "VazadarSessions/Sources/Codex/CodexThreadState.hpp"
@@ -66,6 +67,10 @@ public:
     bool canDecide(const PendingApprovalInfo& info) const;
     void decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) const;
     std::optional<CodexApprovalSource::Output> output(const std::string& host) const;
+    // The app-server's correction of a thread's shown activity: its wait decides, on this
+    // computer while connected, on a remote host while that host is up.
+    void correctActivity(const std::string& threadID, const std::string& host, bool hostDown,
+                         DerivedActivity& activity) const;
     // The aliases that have a source.
     std::set<std::string> remoteHosts() const;
 

@@ -3,6 +3,7 @@
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Layout/AgentDisplayText.hpp"
+#include "VazadarSessions/Sources/Codex/CodexDesktopThreadTargets.hpp"
 #include "VazadarSessions/Sources/Codex/CodexThreadSnapshots.hpp"
 #include "VazadarSessions/Tracker/RemoteCodexSessionFilters.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
@@ -184,6 +185,21 @@ void CodexSource::remoteSessionsChanged() {
     if (desktop_) desktop_->refreshTargets();
 }
 
+void CodexSource::correctRemoteActivity(const std::string& threadID, const std::string& host, bool hostDown,
+                                        DerivedActivity& activity) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    if (desktop_) desktop_->correctActivity(threadID, desktopHostID(host), activity);
+    approvals_->correctActivity(threadID, host, hostDown, activity);
+}
+
+std::optional<std::optional<PendingQuestionInfo>> CodexSource::remoteQuestion(const CodexThreadState& thread,
+                                                                             SessionActivity activity,
+                                                                             const std::string& host, Date since) const {
+    VAZADAR_DCHECK_ON(stateQueue_);
+    if (!desktop_) return std::nullopt;
+    return desktop_->question(thread, activity, host, since, now_());
+}
+
 std::optional<PendingApprovalInfo> CodexSource::nativeApproval(const std::string& threadID, const std::string& host) const {
     VAZADAR_DCHECK_ON(stateQueue_);
     return approvals_->route(threadID, host);
@@ -235,6 +251,7 @@ void CodexSource::addSnapshots(std::vector<SessionSnapshot>& snapshots, Date now
                        now.timeIntervalSince(t.recency()) <= host_->recencyWindow();
         if (!visible) continue;
         DerivedActivity activity = codexLocalActivity(t, output_.engine, now, timings_);
+        approvals_->correctActivity(t.id, std::string(localHost), false, activity);
         if (desktop_) desktop_->correctActivity(t.id, std::string(localHost), activity);
         Date since = now;
         if (auto known = since_.find(t.id); known != since_.end()) {

@@ -42,6 +42,10 @@ public:
     void remoteHostsChanged() override;
     void remoteSessionsChanged() override;
     std::optional<PendingApprovalInfo> nativeApproval(const std::string& threadID, const std::string& host) const override;
+    void correctRemoteActivity(const std::string& threadID, const std::string& host, bool hostDown,
+                               DerivedActivity& activity) const override;
+    std::optional<std::optional<PendingQuestionInfo>> remoteQuestion(const CodexThreadState& thread, SessionActivity activity,
+                                                                     const std::string& host, Date since) const override;
 
     // The last output taken over on the state queue.
     const CodexAppSource::Output& output() const { return output_; }

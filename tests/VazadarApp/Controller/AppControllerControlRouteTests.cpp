@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 
 using namespace vazadar;
@@ -40,8 +41,15 @@ TEST(AppControllerControlRoute, OnOffToggleAndStatusOverTheSocket) {
     const auto token = rig.defaults->string(VazadarSettingsKey::hookToken).value_or("");
     ASSERT_FALSE(token.empty());
 
-    EXPECT_EQ(control(rig, socket, token, "status"),
-              R"({"owner":"vazadar","state":"seized","fps":0.0,"sessions":0,"waiting":0})");
+    // The frame rate depends on how many frames the loop has pushed so far; the rest is fixed.
+    const auto status = JSONValue::decode(control(rig, socket, token, "status"));
+    ASSERT_TRUE(status);
+    auto fields = *status->objectValue();
+    ASSERT_TRUE(fields.contains("fps") && fields.at("fps").numberValue());
+    EXPECT_GE(*fields.at("fps").numberValue(), 0.0);
+    fields.erase("fps");
+    EXPECT_EQ(JSONValue(fields),
+              JSONValue(JSONValue::Object{{"owner", "vazadar"}, {"state", "seized"}, {"sessions", 0}, {"waiting", 0}}));
     EXPECT_TRUE(controller.wantsTakeover());
 
     const auto off = control(rig, socket, token, "off");

@@ -113,6 +113,15 @@ while True:
         });
         return found;
     }
+    // The app-server's wait decides what the session shows.
+    bool waitShown(const std::string& id, const std::string& host, SessionActivity activity,
+                   std::optional<std::string> detail) {
+        return recorder.waitFor([&](const std::vector<SessionSnapshot>& list) {
+            for (const auto& s : list)
+                if (s.id == id && s.host == host) return s.activity == activity && s.statusDetail == detail;
+            return false;
+        });
+    }
     bool waitNoApproval(const std::string& id, const std::string& host) {
         return recorder.waitFor([&](const std::vector<SessionSnapshot>& list) {
             for (const auto& s : list)
@@ -162,6 +171,7 @@ TEST_F(CodexApprovalTrackerEndToEnd, AnApprovalIsShownDecidedOnceAndNeverAnswere
     EXPECT_EQ(info->commandSummary, "make deploy");
     EXPECT_EQ(info->appServerTarget->host, "local");
     EXPECT_TRUE(tracker->canDecideApproval(*info));
+    EXPECT_TRUE(waitShown(threadID, "local", SessionActivity::waitingPermission, "Answer in Codex"));
 
     // Announced to Away once, while it can be decided.
     ASSERT_TRUE(away.waitForCount(1));
@@ -209,6 +219,7 @@ TEST_F(CodexApprovalTrackerEndToEnd, ARemoteHostGetsItsSourceWhileConnected) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->appServerTarget->host, "devbox");
     EXPECT_TRUE(tracker->canDecideApproval(*info));
+    EXPECT_TRUE(waitShown(remoteThread, "devbox", SessionActivity::waitingPermission, "Answer in Codex"));
 
     tracker->setRemoteHostConnected("devbox", false);
     EXPECT_TRUE(waitNoApproval(remoteThread, "devbox"));

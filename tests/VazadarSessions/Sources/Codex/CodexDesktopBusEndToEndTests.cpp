@@ -146,6 +146,23 @@ TEST_F(CodexDesktopEndToEnd, ADesktopThreadOfAConnectedRemoteHostIsFollowedOnTha
     EXPECT_EQ(*following->member("params"),
               JSONValue(JSONValue::Object{
                   {"conversationId", remoteID}, {"hostId", "remote-ssh-discovered:devbox"}, {"following", true}}));
+
+    // A question there shows on the remote session, in Codex's hands: no request id to answer with.
+    bus.send(snapshotMessage(remoteID, "desktop-app", 1, {userInputRequest(remoteID, JSONValue("ask-r"))}, {},
+                             "remote-ssh-discovered:devbox"));
+    SessionSnapshot remote;
+    ASSERT_TRUE(recorder.waitFor([&](const std::vector<SessionSnapshot>& list) {
+        for (const auto& s : list)
+            if (s.id == remoteID && s.host == "devbox" && s.activity == SessionActivity::waitingQuestion) {
+                remote = s;
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ(remote.statusDetail, "Answer in Codex");
+    ASSERT_TRUE(remote.pendingQuestion);
+    EXPECT_FALSE(remote.pendingQuestion->requestID);
+    EXPECT_EQ(remote.pendingQuestion->questions.at(0).text, "Which way?");
 }
 
 }  // namespace
