@@ -11,6 +11,8 @@
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
 #include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
+#include "Vazadar/VazadarApp/Controller/RemoteHostActions.hpp"
+#include "Vazadar/VazadarApp/Controller/RemoteHostAlias.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
 #include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
 #include "Vazadar/VazadarApp/Integrations/IntegrationActions.hpp"
@@ -173,10 +175,17 @@ void AppController::build() {
     testInput_ = std::make_shared<InertTestInputDriver>();
     handover_ = std::make_unique<KeypadHandover>(device_, logiHandback_, "com.vazadar.app.handover",
                                                  [](const std::string& line) { AppLog::info(line); });
-    // Tests never reach out over ssh unless they bring their own stream maker.
-    remoteStreams_ = std::make_unique<RemoteStreamSet>(testConfiguration_ ? testConfiguration_->makeRemoteEventStream
-                                                                          : std::make_shared<RemoteEventStreamMaker>());
+    const std::filesystem::path ssh = testConfiguration_ && testConfiguration_->remoteSSH ? *testConfiguration_->remoteSSH
+                                                                                         : RemoteHosts::defaultSSH;
+    std::shared_ptr<RemoteEventStreamMaking> streamMaker;
+    if (testConfiguration_) streamMaker = testConfiguration_->makeRemoteEventStream;
+    if (!streamMaker) streamMaker = std::make_shared<RemoteEventStreamMaker>(ssh);
+    remoteStreams_ = std::make_unique<RemoteStreamSet>(std::move(streamMaker));
+    remoteActions_ = std::make_unique<RemoteHostActions>(main_, ssh, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->changed();
+    });
     keyInput_ = std::make_unique<KeyInputHandler>(*this, keyInputNow(), keyInputSchedule());
+    if (testConfiguration_ && testConfiguration_->telemetry) telemetry_ = testConfiguration_->telemetry;
     awayIdleTurnTracker_ = testConfiguration_ && testConfiguration_->awayIdleTurnTracker
                                ? testConfiguration_->awayIdleTurnTracker
                                : std::make_shared<InertAwayIdleTurnTracker>();
@@ -403,7 +412,29 @@ void AppController::applyApproveFromKeypad() {
         if (!name.empty()) agents.insert(AgentKind(name));
     if (appliedApprove_ == agents) return;
     appliedApprove_ = agents;
+    std::set<std::string> sorted;
+    for (const auto& kind : agents) sorted.insert(kind.rawValue);
+    std::string list;
+    for (const auto& name : sorted) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    AppLog::info("approve from keypad: [" + list + "]");
     tracker_->setApprovalAgents(std::move(agents));
+}
+
+void AppController::startAdapterAPI(bool) {
+    checkOnMain(__func__);
+    // The tracker hosts no adapter API yet: only the policy is kept, for both to be handed.
+    auto policy = ExternalAdapterPolicy::read(prefs_);
+    if (appliedExternalPolicy_ == policy) return;
+    appliedExternalPolicy_ = std::move(policy);
+    changed();
+}
+
+void AppController::setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
+                                              const std::optional<std::string>& fingerprint) {
+    checkOnMain(__func__);
+    ExternalAdapterPolicy::decide(prefs_, kind.rawValue, allowed, fingerprint);
+    AppLog::info("adapter API: " + kind.rawValue + (allowed ? " allowed" : " denied"));
+    startAdapterAPI(false);
 }
 
 void AppController::applyRemoteHosts() {
@@ -412,9 +443,9 @@ void AppController::applyRemoteHosts() {
     callbacks.onEvent = [tracker = std::weak_ptr<SessionTracker>(tracker_)](HookEvent event) {
         if (auto t = tracker.lock()) t->receiveHookEvent(std::move(event));
     };
-    callbacks.onState = hop<const std::string&, const RemoteStreamState&>(
-        [](AppController& self, const std::string& host, const RemoteStreamState& state) {
-            self.remoteStreamStateChanged(host, state);
+    callbacks.onState = hop<const std::string&, uint64_t, const RemoteStreamState&>(
+        [](AppController& self, const std::string& host, uint64_t stream, const RemoteStreamState& state) {
+            self.remoteStreamStateChanged(host, stream, state);
         });
     const auto homes = prefs_.remoteCodexHomes();
     auto changes = remoteStreams_->apply(prefs_.remoteHosts(), RemoteStreamSet::Homes(homes.begin(), homes.end()),
@@ -424,20 +455,76 @@ void AppController::applyRemoteHosts() {
         tracker_->setRemoteHostConnected(host, false);
     }
     for (const auto& host : changes.started) remoteStates_[host] = RemoteStreamState::connecting();
-    for (auto& [host, message] : changes.failures) remoteMessages_[host] = std::move(message);
+    for (auto& [host, message] : changes.failures) remoteActions_->setMessage(host, std::move(message));
     changed();
 }
 
-void AppController::remoteStreamStateChanged(const std::string& host, const RemoteStreamState& state) {
-    if (!remoteStreams_->has(host)) return;
+void AppController::remoteStreamStateChanged(const std::string& host, uint64_t stream, const RemoteStreamState& state) {
+    checkOnMain(__func__);
+    if (!remoteStreams_->isCurrent(host, stream)) return;
     tracker_->setRemoteHostConnected(host, state.kind == RemoteStreamState::Kind::connected);
-    main_->post([weak = weak_from_this(), host, state] {
-        auto self = weak.lock();
-        if (!self || !self->remoteStreams_->has(host)) return;
-        self->remoteStates_[host] = state;
-        self->changed();
-    });
+    remoteStates_[host] = state;
+    changed();
 }
+
+std::expected<void, std::string> AppController::addRemoteHost(const std::string& alias) {
+    checkOnMain(__func__);
+    const auto trimmed = RemoteHostAlias::trimmed(alias);
+    if (trimmed.empty()) return {};
+    if (auto valid = RemoteHostAlias::check(trimmed); !valid) {
+        AppLog::info("remote hosts: refused an alias");
+        return valid;
+    }
+    auto hosts = prefs_.remoteHosts();
+    if (std::find(hosts.begin(), hosts.end(), trimmed) != hosts.end()) return {};
+    hosts.push_back(trimmed);
+    defaults_->set(Key::remoteHosts, nlohmann::json(hosts));
+    applyRemoteHosts();
+    return {};
+}
+
+void AppController::removeRemoteHost(const std::string& alias) {
+    checkOnMain(__func__);
+    auto hosts = prefs_.remoteHosts();
+    std::erase(hosts, alias);
+    defaults_->set(Key::remoteHosts, nlohmann::json(hosts));
+    applyRemoteHosts();
+}
+
+void AppController::reconnectRemoteHost(const std::string& alias) {
+    checkOnMain(__func__);
+    remoteStreams_->remove(alias);
+    applyRemoteHosts();
+}
+
+void AppController::installRemoteClaudePlugin(const std::string& host, std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::installClaudePlugin, host, std::move(completion));
+}
+
+void AppController::removeRemoteClaudePlugin(const std::string& host, const std::filesystem::path& ssh,
+                                             std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::removeClaudePlugin, host, std::move(completion), ssh);
+}
+
+void AppController::installRemoteCodexHooks(const std::string& host, std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::installCodexHooks, host, std::move(completion));
+}
+
+void AppController::removeRemoteCodexHooks(const std::string& host, std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::removeCodexHooks, host, std::move(completion));
+}
+
+void AppController::installRemoteZCodeHooks(const std::string& host, std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::installZCodeHooks, host, std::move(completion));
+}
+
+void AppController::removeRemoteZCodeHooks(const std::string& host, std::function<void()> completion) {
+    remoteActions_->run(RemoteHostActions::Action::removeZCodeHooks, host, std::move(completion));
+}
+
+const std::map<std::string, std::string>& AppController::remoteMessages() const { return remoteActions_->messages(); }
+
+const std::set<std::string>& AppController::remoteBusy() const { return remoteActions_->busy(); }
 
 void AppController::startCoreServices() {
     checkOnMain(__func__);

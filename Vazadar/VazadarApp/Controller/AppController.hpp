@@ -14,8 +14,10 @@
 #include "Vazadar/VazadarApp/Controller/AllowedFingerprints.hpp"
 #include "Vazadar/VazadarApp/Controller/AppControllerTestConfiguration.hpp"
 #include "Vazadar/VazadarApp/Controller/BackgroundSessionsPrompt.hpp"
+#include "Vazadar/VazadarApp/Controller/ClaudeOnboardingNotice.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
+#include "Vazadar/VazadarApp/Controller/ExternalAdapterPolicy.hpp"
 #include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
@@ -84,6 +86,7 @@ class SerialQueue;
 class SessionFocus;
 class PreferencesFileWatch;
 class PadSessionFeed;
+class RemoteHostActions;
 class RemoteStreamSet;
 class SystemEventSource;
 
@@ -125,11 +128,48 @@ public:
     void releaseControlToken();
     void applyRemoteHosts();
     void startCoreServices();
+    // Hands the tracker the agents answered from the keypad when they changed.
     void applyApproveFromKeypad();
-    void remoteStreamStateChanged(const std::string& host, const RemoteStreamState& state);
+    // Re-reads the outside adapters' policy; a changed one replaces the applied one.
+    void startAdapterAPI(bool force);
+    // Records an allow or deny of an outside adapter and applies the new policy.
+    void setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
+                                   const std::optional<std::string>& fingerprint = std::nullopt);
+    const std::optional<ExternalAdapterPolicy>& appliedExternalPolicy() const { return appliedExternalPolicy_; }
+    // A report of a host's stream, on the main queue; counts only while `stream` is the host's
+    // current one.
+    void remoteStreamStateChanged(const std::string& host, uint64_t stream, const RemoteStreamState& state);
     SessionTrackingConfiguration trackingConfiguration() const;
     void applyReorderPolicy();
     void updateExpectedHookAgents();
+
+    // Remote hosts. An alias that could read as anything but a host name is refused with the
+    // sentence to show, and the stored list stays as it was.
+    std::expected<void, std::string> addRemoteHost(const std::string& alias);
+    void removeRemoteHost(const std::string& alias);
+    void reconnectRemoteHost(const std::string& alias);
+    // One install or removal at a time per host; a second one while it runs does nothing.
+    void installRemoteClaudePlugin(const std::string& host, std::function<void()> completion = {});
+    void removeRemoteClaudePlugin(const std::string& host, const std::filesystem::path& ssh,
+                                  std::function<void()> completion = {});
+    void installRemoteCodexHooks(const std::string& host, std::function<void()> completion = {});
+    void removeRemoteCodexHooks(const std::string& host, std::function<void()> completion = {});
+    void installRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
+    void removeRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
+
+    // Agent integrations on this computer. Switching an agent off never removes its hooks.
+    void setAgent(const AgentKind& kind, bool enabled);
+    // Install and removal with the current hook endpoint and token; `completion` runs on the
+    // main queue once the expected hook agents were handed on.
+    void installIntegration(const AgentKind& kind, std::function<void()> completion = {});
+    void uninstallIntegration(const AgentKind& kind, std::function<void()> completion = {});
+    // Re-reads Claude Code's status and, once the command line was found, its version.
+    void refreshClaudeCodeStatus(std::function<void()> completion = {});
+    // Refreshes every status, then upgrades outdated integrations, while the hook server
+    // listens on its Unix socket.
+    void scheduleIntegrationRefresh();
+    const std::optional<ClaudeOnboardingNotice>& claudeOnboardingNotice() const { return claudeOnboardingNotice_; }
+    void setClaudeOnboardingNotice(std::optional<ClaudeOnboardingNotice> notice);
 
     // Session updates.
     void handleSessions(const std::vector<SessionSnapshot>& sessions);
@@ -378,7 +418,8 @@ public:
     const std::set<std::string>& waitingIDs() const { return waitingIDs_; }
     const std::optional<std::string>& demoSceneID() const { return demoSceneID_; }
     const std::map<std::string, RemoteStreamState>& remoteStates() const { return remoteStates_; }
-    const std::map<std::string, std::string>& remoteMessages() const { return remoteMessages_; }
+    const std::map<std::string, std::string>& remoteMessages() const;
+    const std::set<std::string>& remoteBusy() const;
     const std::set<DisplayAway>& displayAway() const { return displayAway_.reasons(); }
     KeysWhileAway keysWhileAway() const { return keysWhileAway_; }
     const std::set<std::string>& hardwareContacts() const { return hardwareContacts_; }
@@ -435,8 +476,6 @@ private:
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
     void refreshPopoverLayout(bool) {}
-    void startAdapterAPI(bool) {}
-    void installIntegration(const AgentKind& kind);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint() {}
@@ -455,6 +494,7 @@ private:
     std::unique_ptr<SerialQueue> integrationQueue_;
     std::optional<bool> claudeApprovesFromKeypad_;
     std::optional<std::string> cliVersion_;
+    std::optional<ClaudeOnboardingNotice> claudeOnboardingNotice_;
 
     // Construction inputs.
     std::shared_ptr<PreferencesStore> defaults_;
@@ -479,6 +519,7 @@ private:
     std::unique_ptr<KeypadHandover> handover_;
     std::unique_ptr<KeyInputHandler> keyInput_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
+    std::unique_ptr<RemoteHostActions> remoteActions_;
     std::unique_ptr<SystemEventSource> systemEvents_;
     std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
     std::string hookSocketPath_;
@@ -512,12 +553,12 @@ private:
     std::optional<IntegrationStatus> integrationStatus_;
     std::optional<std::string> cliURL_;
     std::map<std::string, RemoteStreamState> remoteStates_;
-    std::map<std::string, std::string> remoteMessages_;
     ObserverList<> changes_;
 
     // Policy memory.
     TrackingPolicy trackingPolicy_;
     std::optional<std::unordered_set<AgentKind>> appliedApprove_;
+    std::optional<ExternalAdapterPolicy> appliedExternalPolicy_;
     std::optional<double> appliedBrightness_;
     std::optional<FrameLoopTuning> appliedTuning_;
     ActiveControlToken controlToken_;

@@ -11,6 +11,7 @@
 #include "Vazadar/VazadarApp/SessionFocus/RunningApplications.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/TerminalBackendTabFocus.hpp"
+#include "VazadarContracts/Services/ErrorCounter.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarIntegration/Antigravity/AntigravityIntegrationFactory.hpp"
@@ -117,6 +118,21 @@ void AppController::buildIntegrations() {
     actions.updateExpectedHookAgents = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->updateExpectedHookAgents();
     };
+    actions.cliPath = [weak = weak_from_this()]() -> std::optional<std::filesystem::path> {
+        auto self = weak.lock();
+        if (!self || !self->cliURL_) return std::nullopt;
+        return std::filesystem::path(*self->cliURL_);
+    };
+    actions.cliVersionRead = [weak = weak_from_this()](std::optional<std::string> version) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->cliVersion_ = std::move(version);
+        self->changed();
+    };
+    actions.installFailed = [weak = weak_from_this()](const AgentKind&) {
+        auto self = weak.lock();
+        if (self && self->telemetry_) self->telemetry_->recordError(ErrorCounter::integrationInstall);
+    };
     integrationActions_ = std::make_unique<IntegrationActions>(*main_, std::move(actions));
     claudeApprovesFromKeypad_ = claudeApprovesFromKeypad(*defaults_);
 }
@@ -169,7 +185,50 @@ void AppController::focusSession(const SessionSnapshot& session) {
     sessionFocus_->focusSession(session);
 }
 
-void AppController::installIntegration(const AgentKind& kind) { integrationActions_->installIntegration(kind); }
+void AppController::setAgent(const AgentKind& kind, bool enabled) {
+    checkOnMain(__func__);
+    const bool wasEnabled = registry_->enabledAgents().contains(kind);
+    if (auto* adapter = registry_->builtinAdapter(kind)) adapter->setEnabled(enabled);
+    if (enabled && !wasEnabled) scheduleIntegrationRefresh();
+}
+
+void AppController::installIntegration(const AgentKind& kind, std::function<void()> completion) {
+    checkOnMain(__func__);
+    if (kind == AgentKind::claudeCode) setClaudeOnboardingNotice(std::nullopt);
+    integrationActions_->installIntegration(kind, std::move(completion));
+}
+
+void AppController::uninstallIntegration(const AgentKind& kind, std::function<void()> completion) {
+    checkOnMain(__func__);
+    if (kind == AgentKind::claudeCode) setClaudeOnboardingNotice(std::nullopt);
+    integrationActions_->uninstallIntegration(kind, std::move(completion));
+}
+
+void AppController::refreshClaudeCodeStatus(std::function<void()> completion) {
+    checkOnMain(__func__);
+    integrationActions_->refreshClaudeCodeStatus(std::move(completion));
+}
+
+void AppController::setClaudeOnboardingNotice(std::optional<ClaudeOnboardingNotice> notice) {
+    if (claudeOnboardingNotice_ == notice) return;
+    claudeOnboardingNotice_ = notice;
+    changed();
+}
+
+void AppController::scheduleIntegrationRefresh() {
+    checkOnMain(__func__);
+    const auto listensOnSocket = [](const AppController& self) {
+        const auto endpoint = self.tracker_->hookEndpoint();
+        return self.coreServicesStarted_ && endpoint && endpoint->asUnixSocket();
+    };
+    if (!listensOnSocket(*this)) return;
+    registry_->refreshStatuses(hop<>([listensOnSocket](AppController& self) {
+        if (!listensOnSocket(self)) return;
+        self.registry_->upgradeOutdated(self.integrationActions_->endpoint(),
+                                        self.defaults_->string(Key::hookToken).value_or(""),
+                                        self.hop<>([](AppController& again) { again.updateExpectedHookAgents(); }));
+    }));
+}
 
 void AppController::locateClaudeCLI() {
     std::optional<std::filesystem::path> cli;

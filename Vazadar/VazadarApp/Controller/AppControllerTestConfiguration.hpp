@@ -11,6 +11,7 @@
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/LockState.hpp"
 #include "VazadarContracts/Services/RemoteEventStreamMaking.hpp"
+#include "VazadarContracts/Services/TelemetryRecording.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 #include "VazadarPlatform/Tasks/MainTimer.hpp"
@@ -25,6 +26,10 @@ struct AppControllerTestConfiguration {
     std::optional<FrameLoopScheduling> frameScheduling;
     std::function<LockState()> currentLockState;
     std::shared_ptr<RemoteEventStreamMaking> makeRemoteEventStream;
+    // The ssh program of remote host installs and of the default stream maker; none: /usr/bin/ssh.
+    std::optional<std::filesystem::path> remoteSSH;
+    // Receives the daily aggregates instead of none.
+    std::shared_ptr<TelemetryRecording> telemetry;
     // The bus where logind is reached; none: the system bus.
     std::optional<std::string> logindBusAddress;
     double logindCallTimeout = 2.0;

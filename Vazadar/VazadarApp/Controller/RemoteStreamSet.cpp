@@ -2,26 +2,18 @@
 
 #include <set>
 
-#include "VazadarContracts/Services/Inert/InertRemoteEventStream.hpp"
-
 namespace vazadar {
 
-namespace {
-
-class InertStreamMaker final : public RemoteEventStreamMaking {
-public:
-    std::expected<std::unique_ptr<RemoteEventStreaming>, std::string> make(const std::string&,
-                                                                           const std::vector<std::string>&) override {
-        return std::make_unique<InertRemoteEventStream>();
-    }
-};
-
-}  // namespace
-
-RemoteStreamSet::RemoteStreamSet(std::shared_ptr<RemoteEventStreamMaking> maker)
-    : maker_(maker ? std::move(maker) : std::make_shared<InertStreamMaker>()) {}
+RemoteStreamSet::RemoteStreamSet(std::shared_ptr<RemoteEventStreamMaking> maker) : maker_(std::move(maker)) {}
 
 RemoteStreamSet::~RemoteStreamSet() { stopAll(); }
+
+void RemoteStreamSet::halt(RemoteEventStreaming& stream) {
+    // The callbacks go first, so the stop's own report reaches nobody.
+    stream.setOnEvent(nullptr);
+    stream.setOnStateChange(nullptr);
+    stream.stop();
+}
 
 RemoteStreamSet::Changes RemoteStreamSet::apply(const std::vector<std::string>& hosts, const Homes& homes,
                                                 const Callbacks& callbacks) {
@@ -39,27 +31,27 @@ RemoteStreamSet::Changes RemoteStreamSet::apply(const std::vector<std::string>& 
             ++it;
             continue;
         }
-        it->second->setOnEvent(nullptr);
-        it->second->setOnStateChange(nullptr);
-        it->second->stop();
+        halt(*it->second.stream);
         changes.removed.push_back(it->first);
         it = streams_.erase(it);
     }
     for (const auto& host : wanted) {
         if (streams_.contains(host)) continue;
         const auto* codexHomes = homesOf(homes, host);
-        auto made = maker_->make(host, codexHomes ? *codexHomes : std::vector<std::string>{});
+        auto made = maker_ ? maker_->make(host, codexHomes ? *codexHomes : std::vector<std::string>{})
+                           : std::unexpected(std::string("Remote hosts are not available"));
         if (!made) {
             changes.failures[host] = made.error();
             continue;
         }
         auto stream = std::move(*made);
+        const uint64_t id = ++lastID_;
         stream->setOnEvent(callbacks.onEvent);
-        stream->setOnStateChange([onState = callbacks.onState, host](RemoteStreamState state) {
-            if (onState) onState(host, std::move(state));
+        stream->setOnStateChange([onState = callbacks.onState, host, id](RemoteStreamState state) {
+            if (onState) onState(host, id, std::move(state));
         });
         auto* raw = stream.get();
-        streams_[host] = std::move(stream);
+        streams_[host] = Entry{std::move(stream), id};
         changes.started.push_back(host);
         raw->start();
     }
@@ -67,12 +59,21 @@ RemoteStreamSet::Changes RemoteStreamSet::apply(const std::vector<std::string>& 
     return changes;
 }
 
+bool RemoteStreamSet::remove(const std::string& host) {
+    auto it = streams_.find(host);
+    if (it == streams_.end()) return false;
+    halt(*it->second.stream);
+    streams_.erase(it);
+    return true;
+}
+
+bool RemoteStreamSet::isCurrent(const std::string& host, uint64_t stream) const {
+    auto it = streams_.find(host);
+    return it != streams_.end() && it->second.id == stream;
+}
+
 void RemoteStreamSet::stopAll() {
-    for (auto& [_, stream] : streams_) {
-        stream->setOnEvent(nullptr);
-        stream->setOnStateChange(nullptr);
-        stream->stop();
-    }
+    for (auto& [_, entry] : streams_) halt(*entry.stream);
     streams_.clear();
 }
 

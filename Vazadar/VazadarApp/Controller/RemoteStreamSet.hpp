@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,8 @@ public:
     struct Callbacks {
         // Called on the stream's own queue.
         std::function<void(HookEvent)> onEvent;
-        std::function<void(const std::string& host, RemoteStreamState)> onState;
+        // `stream` names the stream that reported; see `isCurrent`.
+        std::function<void(const std::string& host, uint64_t stream, RemoteStreamState)> onState;
     };
     struct Changes {
         std::vector<std::string> removed;
@@ -26,7 +28,6 @@ public:
         std::map<std::string, std::string> failures;  // host: the sentence to show
     };
 
-    // Without a maker, hosts get streams that do nothing until the remote host support lands.
     explicit RemoteStreamSet(std::shared_ptr<RemoteEventStreamMaking> maker);
     ~RemoteStreamSet();
     RemoteStreamSet(const RemoteStreamSet&) = delete;
@@ -36,13 +37,24 @@ public:
     Changes apply(const std::vector<std::string>& hosts, const Homes& homes, const Callbacks& callbacks);
     // Stops every stream.
     void stopAll();
+    // Stops the host's stream and forgets it; false when it had none.
+    bool remove(const std::string& host);
+    // Whether `stream` is still the host's running stream (a replaced one's late reports are not).
+    bool isCurrent(const std::string& host, uint64_t stream) const;
 
     bool has(const std::string& host) const { return streams_.contains(host); }
     size_t size() const { return streams_.size(); }
 
 private:
     std::shared_ptr<RemoteEventStreamMaking> maker_;
-    std::map<std::string, std::unique_ptr<RemoteEventStreaming>> streams_;
+    struct Entry {
+        std::unique_ptr<RemoteEventStreaming> stream;
+        uint64_t id = 0;
+    };
+    static void halt(RemoteEventStreaming& stream);
+
+    std::map<std::string, Entry> streams_;
+    uint64_t lastID_ = 0;
     Homes homes_;
 };
 

@@ -32,9 +32,13 @@ std::unordered_set<AgentKind> IntegrationActions::expectedHookAgents(const Adapt
 
 void IntegrationActions::installIntegration(const AgentKind& kind, std::function<void()> completion) {
     const std::string token = deps_.hookToken ? deps_.hookToken() : std::string();
-    deps_.registry->install(kind, endpoint(), token, [this, alive = alive_, completion] {
+    deps_.registry->install(kind, endpoint(), token, [this, alive = alive_, kind, completion] {
         if (!*alive) return;
         if (deps_.updateExpectedHookAgents) deps_.updateExpectedHookAgents();
+        const auto status = deps_.registry->status();
+        const auto shown = status.find(kind);
+        if (shown != status.end() && shown->second.kind() == IntegrationStatus::Kind::error && deps_.installFailed)
+            deps_.installFailed(kind);
         if (completion) completion();
     });
 }
@@ -49,21 +53,27 @@ void IntegrationActions::uninstallIntegration(const AgentKind& kind, std::functi
 
 void IntegrationActions::refreshClaudeCodeStatus(std::function<void()> completion) {
     auto* adapter = deps_.registry->builtinAdapter(AgentKind::claudeCode);
-    if (!adapter || !adapter->integration()) {
+    std::shared_ptr<AgentIntegrating> integration = adapter ? adapter->integration() : nullptr;
+    const auto cli = deps_.cliPath ? deps_.cliPath() : std::nullopt;
+    if (!integration && !cli) {
         if (completion) completion();
         return;
     }
-    auto integration = adapter->integration();
-    auto claude = deps_.registry->claude();
-    worker_->async([this, alive = alive_, integration, claude, completion] {
-        const IntegrationStatus status = integration->status();
+    worker_->async([this, alive = alive_, integration, cli, completion] {
+        std::optional<IntegrationStatus> status;
+        if (integration) status = integration->status();
         std::optional<std::string> version;
-        if (auto cli = claude ? claude->locateCLI() : std::nullopt) version = ClaudeCodeCLI::version(*cli);
-        main_.post([this, alive, status, version, completion] {
+        if (cli) version = ClaudeCodeCLI::version(*cli);
+        main_.post([this, alive, status, cli, version, completion] {
             if (!*alive) return;
-            claudeCodeVersion_ = version;
-            deps_.registry->setReported(AgentKind::claudeCode, status);
-            deps_.registry->publishStatus(AgentKind::claudeCode);
+            if (status) {
+                deps_.registry->setReported(AgentKind::claudeCode, *status);
+                deps_.registry->publishStatus(AgentKind::claudeCode);
+            }
+            if (cli) {
+                claudeCodeVersion_ = version;
+                if (deps_.cliVersionRead) deps_.cliVersionRead(version);
+            }
             if (completion) completion();
         });
     });

@@ -26,6 +26,12 @@ public:
         // The stored hook token; empty when unset.
         std::function<std::string()> hookToken;
         std::function<void()> updateExpectedHookAgents;
+        // Where the Claude Code command line was found; none: its version is not read.
+        std::function<std::optional<std::filesystem::path>()> cliPath = {};
+        // Receives the command line's version after a refresh (none: the read failed).
+        std::function<void(std::optional<std::string>)> cliVersionRead = {};
+        // Called once per install call that leaves the agent's status an error.
+        std::function<void(const AgentKind&)> installFailed = {};
     };
 
     IntegrationActions(MainQueue& main, Dependencies dependencies);
@@ -33,7 +39,8 @@ public:
 
     void installIntegration(const AgentKind& kind, std::function<void()> completion = {});
     void uninstallIntegration(const AgentKind& kind, std::function<void()> completion = {});
-    // Re-reads Claude Code's status into the registry and the command line's version.
+    // Re-reads Claude Code's status into the registry (when it has an integration) and the
+    // command line's version (when one was found).
     void refreshClaudeCodeStatus(std::function<void()> completion = {});
     const std::optional<std::string>& claudeCodeVersion() const { return claudeCodeVersion_; }
 

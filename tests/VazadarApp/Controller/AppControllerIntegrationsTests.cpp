@@ -112,3 +112,148 @@ TEST(AppControllerIntegrations, FocusingASessionOpensItsLinkUnlessADemoScenePlay
     controller.focusSession(local);
     EXPECT_EQ(opened, std::vector<std::string>{"https://claude.ai/code/s1"});
 }
+
+namespace {
+
+// Counts the errors the controller reports; there is no telemetry service to record them yet.
+class ErrorTally final : public TelemetryRecording {
+public:
+    void setSampleProvider(std::function<TelemetrySample()>) override {}
+    void applyTelemetryPreference() override {}
+    void recordError(ErrorCounter kind) override { errors.push_back(kind); }
+    void recordApproval(bool) override {}
+    void stop() override {}
+    std::vector<ErrorCounter> errors;
+};
+
+std::optional<IntegrationStatus> shownStatus(const AppController& controller, const AgentKind& kind) {
+    const auto status = controller.adapterRegistry()->status();
+    const auto found = status.find(kind);
+    if (found == status.end()) return std::nullopt;
+    return found->second;
+}
+
+// Runs an action with a completion until it completes.
+template <class Action>
+bool complete(ControllerRig& rig, Action action) {
+    auto done = std::make_shared<bool>(false);
+    action([done] { *done = true; });
+    return rig.runUntil([&] { return *done; }, 60);
+}
+
+size_t pluginListings(const fs::path& home) {
+    const auto log = readFile(home / "claude-argv.log");
+    size_t count = 0;
+    for (size_t at = log.find("plugin list"); at != std::string::npos; at = log.find("plugin list", at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(AppControllerIntegrationActions, AFailedInstallShowsItsErrorAndIsCountedOnEveryCallThatEndsInError) {
+    auto tally = std::make_shared<ErrorTally>();
+    ControllerRigOptions options{.autoTakeOver = false};
+    options.configure = [&](AppController::TestConfiguration& test) { test.telemetry = tally; };
+    ControllerRig rig(options);
+    // A token the hooks refuse: every install fails before it writes anything.
+    rig.defaults->set(VazadarSettingsKey::hookToken, "a.b");
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(rig.runUntil([&] { return shownStatus(controller, AgentKind::codex).has_value(); }));
+
+    ASSERT_TRUE(complete(rig, [&](auto done) { controller.installIntegration(AgentKind::codex, done); }));
+    const auto failed = shownStatus(controller, AgentKind::codex);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->kind(), IntegrationStatus::Kind::error);
+    EXPECT_NE(AdapterRegistry::describe(*failed).find("Hook token"), std::string::npos);
+    EXPECT_EQ(tally->errors, std::vector<ErrorCounter>{ErrorCounter::integrationInstall});
+
+    // A second call while one runs installs nothing, yet still ends in the old error.
+    auto firstDone = std::make_shared<bool>(false);
+    controller.installIntegration(AgentKind::codex, [firstDone] { *firstDone = true; });
+    ASSERT_TRUE(controller.adapterRegistry()->busy().contains(AgentKind::codex));
+    bool secondDone = false;
+    controller.installIntegration(AgentKind::codex, [&] { secondDone = true; });
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(tally->errors.size(), 2u);
+    ASSERT_TRUE(rig.runUntil([&] { return *firstDone; }));
+    EXPECT_EQ(tally->errors.size(), 3u);
+    EXPECT_FALSE(controller.adapterRegistry()->busy().contains(AgentKind::codex));
+}
+
+TEST(AppControllerIntegrationActions, InstallingOrRemovingClaudeCodeClearsTheOnboardingNoticeWhateverTheOutcome) {
+    ControllerRig rig({.autoTakeOver = false});
+    auto& controller = rig.make();
+    controller.start();
+    for (const bool install : {true, false}) {
+        controller.setClaudeOnboardingNotice(ClaudeOnboardingNotice::automaticInstallError);
+        // Without a command line neither the install nor the removal can work.
+        ASSERT_TRUE(complete(rig, [&](auto done) {
+            if (install) controller.installIntegration(AgentKind::claudeCode, done);
+            else controller.uninstallIntegration(AgentKind::claudeCode, done);
+        }));
+        EXPECT_EQ(controller.claudeOnboardingNotice(), std::nullopt) << (install ? "install" : "removal");
+        EXPECT_NE(claudeStatus(controller), IntegrationStatus::Kind::installed);
+    }
+}
+
+TEST(AppControllerIntegrationActions, InstallingAndRemovingClaudeCodeMovesItsShownStatus) {
+    ControllerRig rig({.autoTakeOver = false});
+    installFakeClaude(rig.home.root());
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(complete(rig, [&](auto done) { controller.installIntegration(AgentKind::claudeCode, done); }));
+    EXPECT_EQ(claudeStatus(controller), IntegrationStatus::Kind::installed);
+    EXPECT_TRUE(fs::exists(keypadApprover()));
+    ASSERT_TRUE(complete(rig, [&](auto done) { controller.uninstallIntegration(AgentKind::claudeCode, done); }));
+    EXPECT_EQ(claudeStatus(controller), IntegrationStatus::Kind::notInstalled);
+}
+
+TEST(AppControllerIntegrationActions, RefreshingClaudeCodeRereadsItsStatusAndTheVersionOfTheCommandLineFoundAtStart) {
+    {
+        ControllerRig rig({.autoTakeOver = false});
+        auto& controller = rig.make();
+        controller.start();
+        ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller) == IntegrationStatus::Kind::cliNotFound; }));
+        // Installed after start: the status follows, the version waits for the next start.
+        installFakeClaude(rig.home.root());
+        ASSERT_TRUE(complete(rig, [&](auto done) { controller.refreshClaudeCodeStatus(done); }));
+        EXPECT_EQ(claudeStatus(controller), IntegrationStatus::Kind::notInstalled);
+        EXPECT_EQ(controller.cliURL(), std::nullopt);
+        EXPECT_EQ(controller.cliVersion(), std::nullopt);
+    }
+    {
+        ControllerRig rig({.autoTakeOver = false});
+        installFakeClaude(rig.home.root());
+        auto& controller = rig.make();
+        controller.start();
+        ASSERT_TRUE(rig.runUntil([&] { return controller.cliVersion().has_value(); }));
+        // A command line that no longer answers its version leaves none.
+        writeFile(rig.home.root() / ".local/bin/claude",
+                  "#!/bin/sh\nif [ \"$1\" = --version ]; then exit 3; fi\necho '[]'\n", fs::perms(0755));
+        ASSERT_TRUE(complete(rig, [&](auto done) { controller.refreshClaudeCodeStatus(done); }));
+        EXPECT_EQ(controller.cliVersion(), std::nullopt);
+    }
+}
+
+TEST(AppControllerIntegrationActions, SwitchingAnAgentOnRefreshesTheStatusesWhileSwitchingOffKeepsItsHooks) {
+    ControllerRig rig({.autoTakeOver = false});
+    installFakeClaude(rig.home.root());
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(complete(rig, [&](auto done) { controller.installIntegration(AgentKind::claudeCode, done); }));
+    ASSERT_EQ(claudeStatus(controller), IntegrationStatus::Kind::installed);
+
+    controller.setAgent(AgentKind::claudeCode, false);
+    EXPECT_FALSE(controller.adapterRegistry()->enabledAgents().contains(AgentKind::claudeCode));
+    EXPECT_EQ(AppPrefs(rig.defaults).disabledAgents(), std::set<std::string>{"claude-code"});
+    EXPECT_TRUE(fs::exists(keypadApprover()));
+    EXPECT_EQ(claudeStatus(controller), IntegrationStatus::Kind::installed);
+
+    // Switched on again, every status is read afresh: the stand-in command line lists no plugin.
+    const auto listings = pluginListings(rig.home.root());
+    controller.setAgent(AgentKind::claudeCode, true);
+    EXPECT_TRUE(AppPrefs(rig.defaults).disabledAgents().empty());
+    ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller) == IntegrationStatus::Kind::notInstalled; }));
+    EXPECT_GT(pluginListings(rig.home.root()), listings);
+}

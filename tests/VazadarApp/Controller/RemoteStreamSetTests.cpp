@@ -49,7 +49,7 @@ TEST(RemoteStreamSet, KeepsUnchangedHostsAndRemakesHostsWhoseHomesChanged) {
     RemoteStreamSet set(std::make_shared<LoggedMaker>(log));
     std::vector<std::pair<std::string, RemoteStreamState>> states;
     RemoteStreamSet::Callbacks callbacks;
-    callbacks.onState = [&](const std::string& host, RemoteStreamState state) { states.emplace_back(host, state); };
+    callbacks.onState = [&](const std::string& host, uint64_t, RemoteStreamState state) { states.emplace_back(host, state); };
 
     auto first = set.apply({"a", "b", "broken"}, {{"b", {"/h1"}}}, callbacks);
     EXPECT_EQ(first.started, (std::vector<std::string>{"a", "b"}));
@@ -74,4 +74,26 @@ TEST(RemoteStreamSet, KeepsUnchangedHostsAndRemakesHostsWhoseHomesChanged) {
     set.stopAll();
     EXPECT_EQ(log->events, (std::vector<std::string>{"stop b:/h1:/h2"}));
     EXPECT_EQ(set.size(), 0u);
+}
+
+TEST(RemoteStreamSet, AReplacedStreamIsNoLongerCurrentForItsHost) {
+    auto log = std::make_shared<StreamLog>();
+    RemoteStreamSet set(std::make_shared<LoggedMaker>(log));
+    std::vector<uint64_t> reports;
+    RemoteStreamSet::Callbacks callbacks;
+    callbacks.onState = [&](const std::string&, uint64_t stream, RemoteStreamState) { reports.push_back(stream); };
+    set.apply({"a"}, {}, callbacks);
+    ASSERT_EQ(reports.size(), 1u);
+    const uint64_t first = reports[0];
+    EXPECT_TRUE(set.isCurrent("a", first));
+
+    EXPECT_TRUE(set.remove("a"));
+    EXPECT_FALSE(set.remove("a"));
+    EXPECT_FALSE(set.isCurrent("a", first));
+    set.apply({"a"}, {}, callbacks);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[1], first);
+    EXPECT_TRUE(set.isCurrent("a", reports[1]));
+    EXPECT_FALSE(set.isCurrent("a", first));
+    EXPECT_EQ(log->events, (std::vector<std::string>{"start a", "stop a", "start a"}));
 }
