@@ -11,6 +11,7 @@
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarRender/Hub/HubPhoneControls.hpp"
 #include "VazadarRender/Text/HubText.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 
@@ -34,6 +35,7 @@ struct HubDesignStudy {
     bool remote = false;
     std::optional<std::string> emptyName;
     bool production = false;
+    std::optional<HubPhoneControls> phoneControls;  // the phone form of the urgency layout
 
     bool operator==(const HubDesignStudy&) const = default;
 
