@@ -160,8 +160,8 @@ SplitFocusRenderer::BodyLayout SplitFocusRenderer::layoutBody(const SplitRequest
         if (scrolled) {
             scrollAll(std::move(all));
         } else {
+            b.more = all.size() > 2;  // every line is the natural count
             b.lines = wrappedLines(c.body, b.font, ink, 2, Wt);
-            b.more = naturalLineCount(c.body, b.font, Wt, 2) > 2;
             b.firstTop = std::max((f.visible - b.step * static_cast<double>(b.lines.size())) / 2, 0.0);
         }
         break;
@@ -207,8 +207,8 @@ SplitFocusRenderer::BodyLayout SplitFocusRenderer::layoutBody(const SplitRequest
             scrollAll(std::move(all));
         } else {
             const int64_t maxLines = std::max<int64_t>(static_cast<int64_t>(std::floor(f.visible / b.step)), 1);
+            b.more = static_cast<int64_t>(all.size()) > maxLines;
             b.lines = wrappedLines(c.body, b.font, ink, maxLines, Wt);
-            b.more = naturalLineCount(c.body, b.font, Wt, maxLines) > maxLines;
         }
         break;
     }

@@ -17,6 +17,7 @@
 #include "VazadarRender/Tiles/DetailTileRenderer.hpp"
 #include "VazadarRender/Tiles/SplitPalette.hpp"
 #include "VazadarRender/Tiles/SplitRequestContent.hpp"
+#include "VazadarRender/Tiles/SplitTargetContent.hpp"
 #include "VazadarRender/Tiles/TileImage.hpp"
 
 namespace vazadar {
@@ -42,6 +43,9 @@ public:
     // How far that card's body can scroll; what `request` records when scrolled.
     double requestScrollMax(const SplitRequestContent& content, int64_t width, int64_t height, double scale);
     TileImage back(const std::optional<AgentKind>& agent, int64_t width, int64_t height, double scale);
+    // One deny, allow, send or option button.
+    TileImage target(const SplitTargetContent& content, const std::optional<AgentKind>& agent, int64_t width,
+                     int64_t height, double scale);
 
     SplitPalette palette(const std::optional<AgentKind>& agent);
     FontRef font(bool mono, double size, double weight) const;
@@ -64,6 +68,10 @@ public:
     static TileImage makeCanvas(int64_t width, int64_t height, uint32_t fill);
 
 private:
+    void renderOptionTarget(const SplitTargetContent& content, const SplitPalette& palette, cairo_t* cr, double width,
+                            double height, double scale) const;
+    void renderActionTarget(const SplitTargetContent& content, const SplitPalette& palette, cairo_t* cr, double width,
+                            double height, double scale) const;
     struct BodyFrame {
         double top = 0, bottom = 0, visible = 1, textWidth = 0;
     };
