@@ -15,6 +15,8 @@
 #include "VazadarRender/Text/Font.hpp"
 #include "VazadarRender/Text/TextLine.hpp"
 #include "VazadarRender/Tiles/DetailTileRenderer.hpp"
+#include "VazadarContracts/Pad/DemoLoopClock.hpp"
+#include "VazadarRender/Tiles/SplitHeaderContent.hpp"
 #include "VazadarRender/Tiles/SplitPalette.hpp"
 #include "VazadarRender/Tiles/SplitRequestContent.hpp"
 #include "VazadarRender/Tiles/SplitTargetContent.hpp"
@@ -43,6 +45,19 @@ public:
     // How far that card's body can scroll; what `request` records when scrolled.
     double requestScrollMax(const SplitRequestContent& content, int64_t width, int64_t height, double scale);
     TileImage back(const std::optional<AgentKind>& agent, int64_t width, int64_t height, double scale);
+    // The header band: backdrop, halo, orb lens or character, title, second line, waiting pill
+    // and timer.
+    TileImage header(const SplitHeaderContent& content, int64_t width, int64_t height, double scale,
+                     const TileImage& wash, double time, const TileImage& orb,
+                     const std::optional<DemoLoopClock>& clock);
+    struct CharacterPlacement {
+        RectF square;  // where the 120-unit scene is drawn (y down)
+        double trailingX = 0;
+    };
+    // The character's ink fitted to the square's height, its left edge on the square's.
+    static std::optional<CharacterPlacement> characterPlacement(std::string_view name, const RectF& square);
+    // The orb's middle drawn as a round lens whose near-background pixels fade out.
+    static void drawOrbLens(const TileImage& orb, cairo_t* target, const RectF& rect);
     // One deny, allow, send or option button.
     TileImage target(const SplitTargetContent& content, const std::optional<AgentKind>& agent, int64_t width,
                      int64_t height, double scale);
