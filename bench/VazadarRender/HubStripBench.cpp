@@ -1,5 +1,6 @@
 // Hub strip and split view costs: an uncached strip frame at the phone preview size and at a
-// large size, the focus strip, and a long prose request card at rest and scrolled. Each must
+// large size, the focus strip, a long prose request card at rest and scrolled, and a split
+// header with a character. Each must
 // stay well inside a 33 ms frame.
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ SessionSnapshot session(std::string id, int64_t slot, SessionActivity activity, 
     s.id = std::move(id);
     s.agent = std::move(agent);
     s.host = "local";
-    s.title = "session " + s.id;
+    s.title = std::string("session ").append(s.id);
     s.activity = activity;
     s.slot = slot;
     return s;
@@ -29,7 +30,7 @@ std::vector<SessionSnapshot> busyPage() {
                                       SessionActivity::streaming, SessionActivity::done, SessionActivity::idle};
     std::vector<SessionSnapshot> out;
     for (int i = 0; i < 6; ++i)
-        out.push_back(session("s" + std::to_string(i), i, states[i], i % 2 ? AgentKind{"codex"} : AgentKind::claudeCode));
+        out.push_back(session(std::string("s").append(std::to_string(i)), i, states[i], i % 2 ? AgentKind{"codex"} : AgentKind::claudeCode));
     return out;
 }
 
@@ -68,7 +69,7 @@ void BM_FocusStrip(benchmark::State& state) {
     int64_t n = 0;
     for (auto _ : state) {
         auto frame = renderer.focusFrame(summary, nullptr, "", Appearance::standard(), 700, 150,
-                                         "Caption " + std::to_string(++n));
+                                         std::string("Caption ").append(std::to_string(++n)));
         benchmark::DoNotOptimize(frame.image);
     }
 }
@@ -93,5 +94,25 @@ void BM_RequestCardLongProse(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(renderer.request(c, 680, 400, 2, scroll));
 }
 BENCHMARK(BM_RequestCardLongProse)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderWithCharacter(benchmark::State& state) {
+    SplitFocusRenderer renderer;
+    renderer.appearance.keypadTheme = KeypadTheme::neko;
+    SplitHeaderContent c;
+    c.title = "Parser rewrite";
+    c.provider = "Claude Code";
+    c.state = "Waiting";
+    c.timer = "0:42";
+    c.waiting = 2;
+    c.agent = AgentKind::claudeCode;
+    c.activity = SessionActivity::waitingPermission;
+    c.uid = "claude-code/local/s1";
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 30;
+        benchmark::DoNotOptimize(renderer.header(c, 680, 96, 2, nullptr, t, nullptr, std::nullopt));
+    }
+}
+BENCHMARK(BM_HeaderWithCharacter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,9 @@
 // options in lists and grid cells, checked by their pixels.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "VazadarRender/Split/SplitFocusRenderer.hpp"
 #include "VazadarRender/Text/KeyTextTrace.hpp"
 #include "tests/VazadarRender/Tiles/TileTestSupport.hpp"
@@ -14,13 +17,12 @@ using test::channelDistance;
 using test::rgbAt;
 
 SplitTargetContent action(Kind kind) {
-    SplitTargetContent c;
-    c.kind = kind;
-    c.label = kind == Kind::deny ? "Deny" : kind == Kind::allow ? "Allow" : "Send";
-    c.detail = "once";
-    c.keyLabel = "A";
-    c.countLine = "3 answers";
-    return c;
+    static const std::map<Kind, std::string> labels{{Kind::deny, "Deny"}, {Kind::allow, "Allow"}, {Kind::send, "Send"}};
+    return SplitTargetContent{.kind = kind,
+                              .label = labels.at(kind),
+                              .detail = std::string("once"),
+                              .keyLabel = std::string("A"),
+                              .countLine = std::string("3 answers")};
 }
 
 int green(uint32_t rgb) { return (rgb >> 8) & 0xFF; }
@@ -91,9 +93,9 @@ TEST(SplitTargets, NarrowSendStacksAndShowsTheCountLine) {
     for (const Case& c : {Case{Kind::send, 150, true}, Case{Kind::allow, 150, false}, Case{Kind::send, 200, false}}) {
         SplitFocusRenderer r;
         auto content = action(c.kind);
-        content.keyLabel = "";
+        content.keyLabel.clear();
         TileImage with = r.target(content, AgentKind::claudeCode, c.width, 140, 1);
-        content.countLine = "";
+        content.countLine.clear();
         TileImage without = r.target(content, AgentKind::claudeCode, c.width, 140, 1);
         ASSERT_TRUE(with && without);
         EXPECT_EQ(!sameImage(with, without), c.narrow) << c.width;
