@@ -57,10 +57,8 @@ std::tuple<OrbState, std::optional<HubDesignStudy>, HubText, PaletteSetRef> HubS
                       : text.working > 0 ? OrbState::thinking
                       : text.done > 0    ? OrbState::done
                                          : OrbState::idle;
-    std::optional<HubDesignStudy> study;
-    if (hubDesignStudy) study = hubDesignStudy;
-    else if (!legacyHubLayout) study = HubDesignStudy::fromSummary(summary);
-    if (study) study->phoneControls = phoneControls;
+    std::optional<HubDesignStudy> study =
+        HubDesignStudy::chosen(summary, hubDesignStudy, legacyHubLayout, phoneControls);
     text.firstWaitingName = summary.firstWaitingName;
     for (const auto& [state, title] : entries)
         if (isWaiting(state)) {

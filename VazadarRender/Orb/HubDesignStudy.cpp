@@ -66,6 +66,15 @@ HubDesignStudy HubDesignStudy::fromSummary(const HubSummary& summary) {
     return study;
 }
 
+std::optional<HubDesignStudy> HubDesignStudy::chosen(const HubSummary& summary,
+                                                     const std::optional<HubDesignStudy>& set, bool legacyLayout,
+                                                     const std::optional<HubPhoneControls>& controls) {
+    std::optional<HubDesignStudy> study = set;
+    if (!study && !legacyLayout) study = fromSummary(summary);
+    if (study) study->phoneControls = controls;
+    return study;
+}
+
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                             const PaletteSet& palette) {
     render(canvas, text, study, fonts, palette, KeypadGeometry::keySize, KeypadGeometry::keySize);

@@ -41,6 +41,10 @@ struct HubDesignStudy {
 
     // The production study of a summary.
     static HubDesignStudy fromSummary(const HubSummary& summary);
+    // The study a hub draws: the owner's when set, none for the legacy layout, else the
+    // summary's; a study carries the given phone controls (the keypad passes none).
+    static std::optional<HubDesignStudy> chosen(const HubSummary& summary, const std::optional<HubDesignStudy>& set,
+                                                bool legacyLayout, const std::optional<HubPhoneControls>& controls);
 
     // One piece of the spectrum layout's agent bar on the key: the bar rectangle and the
     // label slot, in design units.
