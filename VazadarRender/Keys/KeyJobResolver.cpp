@@ -229,8 +229,7 @@ KeyJob KeyJobResolver::hubJob(const HubSummary& summary, const std::vector<KeyCo
                 break;
             }
     }
-    if (hubDesignStudy) job.study = hubDesignStudy;
-    else if (!settings_.legacyHubLayout) job.study = HubDesignStudy::fromSummary(summary);
+    job.study = HubDesignStudy::chosen(summary, hubDesignStudy, settings_.legacyHubLayout, std::nullopt);
     if (job.study) job.pips.clear();
     std::vector<AgentKind> agents;
     for (const auto& [agent, n] : summary.agentCounts)

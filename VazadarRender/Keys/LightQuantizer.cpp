@@ -127,13 +127,19 @@ VAZADAR_LIGHT_LOOP void ditherOffsets(uint32_t seed, int64_t x, int64_t y, int64
     }
 }
 
-VAZADAR_LIGHT_LOOP void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
+void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
                    uint32_t* out, const DitherPattern* pattern) {
-    if (count <= 0) return;
+    quantizeLightRows(light, stride, x, y, count, count, seed, out, count, pattern);
+}
+
+VAZADAR_LIGHT_LOOP void quantizeLightRows(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count,
+                                          int64_t rows, uint32_t seed, uint32_t* out, int64_t outStride,
+                                          const DitherPattern* pattern) {
+    if (count <= 0 || rows <= 0) return;
     const LinearRGB& bg = linearKeyBackground;
     const int64_t padded = (count + 7) / 8 * 8;
     const bool patterned = pattern && pattern->seed() == seed && x >= 0 && y >= 0 && x + count <= pattern->side() &&
-                           y + count <= pattern->side();
+                           y + rows <= pattern->side();
     // Per row: dither offsets, the three channels, the pixels and those the series left unsettled.
     std::vector<float> scratch(static_cast<size_t>(5 * padded), 0.0f);
     std::vector<uint32_t> pixels(static_cast<size_t>(padded));
@@ -143,9 +149,9 @@ VAZADAR_LIGHT_LOOP void quantizeLight(const Quad* light, int64_t stride, int64_t
     float* gs = rs + padded;
     float* bs = gs + padded;
     float* own = bs + padded;
-    for (int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < rows; ++i) {
         const Quad* src = light + (y + i) * stride + x;
-        uint32_t* dst = out + i * count;
+        uint32_t* dst = out + i * outStride;
         const float* raw = own;
         if (patterned) raw = pattern->row(y + i) + x;
         else ditherOffsets(seed, x, y + i, count, own);

@@ -16,6 +16,9 @@ class DitherPattern;
 // dither offsets instead of computing them.
 void quantizeLight(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, uint32_t seed,
                    uint32_t* out, const DitherPattern* pattern = nullptr);
+// The same for `rows` rows of `count` pixels, written `outStride` pixels apart.
+void quantizeLightRows(const Quad* light, int64_t stride, int64_t x, int64_t y, int64_t count, int64_t rows,
+                       uint32_t seed, uint32_t* out, int64_t outStride, const DitherPattern* pattern = nullptr);
 // The dither offsets in [-1, 1] of `count` pixels from (x, y) along a row, before the
 // quantiser scales them down in dark pixels.
 void ditherOffsets(uint32_t seed, int64_t x, int64_t y, int64_t count, float* out);

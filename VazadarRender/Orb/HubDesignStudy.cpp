@@ -46,7 +46,7 @@ void hashInto(Hasher& h, const HubDesignStudy::Place& p) { h.combineAll(p.name, 
 
 void hashInto(Hasher& h, const HubDesignStudy& s) {
     h.combineAll(std::string(toString(s.direction)), s.targetName, s.destination, s.places, s.remote, s.emptyName,
-                 s.production);
+                 s.production, s.phoneControls);
 }
 
 std::string HubDesignStudy::countText(int64_t count) { return count >= 100 ? "99+" : std::to_string(count); }
@@ -66,6 +66,15 @@ HubDesignStudy HubDesignStudy::fromSummary(const HubSummary& summary) {
     return study;
 }
 
+std::optional<HubDesignStudy> HubDesignStudy::chosen(const HubSummary& summary,
+                                                     const std::optional<HubDesignStudy>& set, bool legacyLayout,
+                                                     const std::optional<HubPhoneControls>& controls) {
+    std::optional<HubDesignStudy> study = set;
+    if (!study && !legacyLayout) study = fromSummary(summary);
+    if (study) study->phoneControls = controls;
+    return study;
+}
+
 void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesignStudy& study, const FontSet& fonts,
                             const PaletteSet& palette) {
     render(canvas, text, study, fonts, palette, KeypadGeometry::keySize, KeypadGeometry::keySize);
@@ -79,6 +88,7 @@ struct StudyPainter {
     const FontSet& fonts;
     bool strip = false;
     double sx = 1, sy = 1, fs = 1;
+    double W = 0, H = 0;  // pixels
 
     void put(const std::string& t, uint32_t colour, double size, double x, double y, double maxWidth) const {
         drawText(canvas, fonts, t, colour, size * fs, x * sx, y * sy, maxWidth * sx);
@@ -143,13 +153,28 @@ void drawHeadline(const StudyPainter& p, const HubDesignStudy& study, const Head
         FontRef font = hubFace(p.fonts, countSize * p.fs);
         double cw = font ? keyTextWidth(p.canvas, h.count, font, RGBAColor::fromRGB(h.colour)) : 0;
         double wx = hx + (strip ? 12 : 5) + cw / p.sx;
-        double right = strip ? 320 : 110;
+        double right = study.phoneControls ? (p.W - 208) / p.sx : strip ? 320 : 110;
         p.put(h.word, h.colour, strip ? 32 : 12, wx, hy - (strip ? 3 : 2), right - wx);
     }
 }
 
+// The phone form: a text column between the page buttons, the controls drawn last.
+void drawUrgencyPhone(const StudyPainter& p, const HubDesignStudy& study, const Headline& h,
+                      const std::string& detail) {
+    const double sx = p.sx, sy = p.sy, fs = p.fs;
+    const double C = p.W - 320, D = study.destination.empty() ? 0 : 176;
+    const double x = 112 / sx;
+    drawHeadline(p, study, h, x, 54, h.count.size() < 3 ? 58 : 48);
+    p.put(h.name, primaryInk, 29, study.remote ? 134 / sx : x, 91, (study.remote ? C - 22 : C) / sx);
+    if (study.remote) drawGlobe(p.canvas, 112, 72 * sy, 16 * fs, fs);
+    p.put(detail, secondaryInk, 22, x, 119, (C - D - (D > 0 ? 12 : 0)) / sx);
+    p.put(study.destination, secondaryInk, 22, (112 + C - D) / sx, 119, D / sx);
+    study.phoneControls->draw(p.canvas, static_cast<int64_t>(p.W), static_cast<int64_t>(p.H));
+}
+
 void drawUrgency(const StudyPainter& p, const HubDesignStudy& study, const Headline& h, const std::string& detail) {
     const double sx = p.sx, sy = p.sy, fs = p.fs;
+    if (study.phoneControls) return drawUrgencyPhone(p, study, h, detail);
     if (p.strip) {
         drawHeadline(p, study, h, 24, 66, 58);
         p.put(h.name, primaryInk, 29, study.remote ? 46 : 24, 108, study.remote ? 360 : 382);
@@ -229,9 +254,9 @@ void HubDesignStudy::render(Canvas& canvas, const HubText& text, const HubDesign
     if (width <= 0 || height <= 0) return;
     const double W = static_cast<double>(width), H = static_cast<double>(height);
     const bool strip = W / H >= 2.6;
-    const double sx = strip ? W / 700 : W / keySide;
+    const double sx = study.phoneControls ? W / 696 : strip ? W / 700 : W / keySide;
     const double sy = H / (strip ? 150.0 : keySide);
-    const StudyPainter painter{canvas, fonts, strip, sx, sy, std::min(sx, sy)};
+    const StudyPainter painter{canvas, fonts, strip, sx, sy, std::min(sx, sy), W, H};
     const Headline headline = headlineOf(text, study, palette);
     switch (study.direction) {
     case Direction::urgency: drawUrgency(painter, study, headline, detailOf(text, study)); break;

@@ -11,6 +11,7 @@
 #include "VazadarPlatform/Base/Hasher.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarContracts/Pad/HubSummary.hpp"
+#include "VazadarRender/Hub/HubPhoneControls.hpp"
 #include "VazadarRender/Text/HubText.hpp"
 #include "VazadarRender/Orb/PaletteSet.hpp"
 
@@ -34,11 +35,16 @@ struct HubDesignStudy {
     bool remote = false;
     std::optional<std::string> emptyName;
     bool production = false;
+    std::optional<HubPhoneControls> phoneControls;  // the phone form of the urgency layout
 
     bool operator==(const HubDesignStudy&) const = default;
 
     // The production study of a summary.
     static HubDesignStudy fromSummary(const HubSummary& summary);
+    // The study a hub draws: the owner's when set, none for the legacy layout, else the
+    // summary's; a study carries the given phone controls (the keypad passes none).
+    static std::optional<HubDesignStudy> chosen(const HubSummary& summary, const std::optional<HubDesignStudy>& set,
+                                                bool legacyLayout, const std::optional<HubPhoneControls>& controls);
 
     // One piece of the spectrum layout's agent bar on the key: the bar rectangle and the
     // label slot, in design units.
