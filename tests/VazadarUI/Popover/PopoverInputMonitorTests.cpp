@@ -118,8 +118,10 @@ TEST(PopoverInputMonitorTest, WheelPointsPreferPixels) {
     PopoverScrollView view;
     std::vector<double> scrolled;
     view.apply([&](double d) { scrolled.push_back(d); });
-    QWheelEvent precise2 = precise;
-    QWheelEvent notch2 = notch;
+    QWheelEvent precise2(QPointF(), QPointF(), QPoint(0, 7), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+    QWheelEvent notch2(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
     QWheelEvent sideways(QPointF(), QPointF(), QPoint(9, 0), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
                          Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &precise2);
