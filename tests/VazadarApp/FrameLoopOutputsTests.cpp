@@ -61,7 +61,7 @@ TEST(FrameLoopPaneStateTest, PlanOnlyRendersWhenThePaneStateChangesOrAnImmediate
     FrameLoopRig rig;
     rig.setSessions(idleSessions(2));
     rig.loop->setPaneStateOnly(true);
-    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{"compact", 2, 1});
+    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{PopoverFormFactor::portrait, 2, 1});
     rig.start(Mode::planOnly);
     rig.step();
     auto counts = rig.loop->workCounts();
@@ -98,8 +98,8 @@ TEST(FrameLoopSettersTest, PopoverLayoutAndPhoneLayoutsReachTheDetailTileWorker)
     workers.detailTiles = std::move(worker);
     FrameLoopRig rig(std::move(workers));
     const auto generation = tiles->generation();
-    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{"wide", 2, 7});
-    EXPECT_EQ(tiles->popoverLayout(), (PopoverLayoutDescriptor{"wide", 2, 7}));
+    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{PopoverFormFactor::landscape, 2, 7});
+    EXPECT_EQ(tiles->popoverLayout(), (PopoverLayoutDescriptor{PopoverFormFactor::landscape, 2, 7}));
     rig.loop->setPhoneLayouts({PadTileLayout::standard});
     rig.loop->setTypefaces(TypefacePreset::inter, std::nullopt);
     EXPECT_EQ(tiles->generation(), generation + 3);

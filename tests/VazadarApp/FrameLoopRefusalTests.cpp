@@ -115,7 +115,7 @@ TEST(FrameLoopPaneStateTest, AnImmediateRequestArrivingDuringATickStaysPending) 
     });
     rig.setSessions(idleSessions(2));
     rig.loop->setPaneStateOnly(true);
-    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{"compact", 2, 1});
+    rig.loop->setPopoverLayout(PopoverLayoutDescriptor{PopoverFormFactor::portrait, 2, 1});
     rig.start(Mode::planOnly);
     rig.step();
     ASSERT_EQ(rig.loop->workCounts().rendererPasses, 1u);

@@ -444,6 +444,8 @@ public:
     const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
     IntegrationActions& integrationActions() { return *integrationActions_; }
     SessionFocus& sessionFocus() { return *sessionFocus_; }
+    // The keypad's key input handler; the popover presses its keys through it.
+    KeyInputHandler& keyInput() { return *keyInput_; }
     // The Claude Code command line found at start, and its version once read.
     const std::optional<std::string>& cliURL() const { return cliURL_; }
     const std::optional<std::string>& cliVersion() const { return cliVersion_; }

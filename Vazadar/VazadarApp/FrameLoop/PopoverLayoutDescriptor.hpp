@@ -1,16 +1,8 @@
 #pragma once
 // How the popover lays out its tiles, and its size; the detail tile worker keeps both.
-#include <cstdint>
-#include <string>
+#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 
 namespace vazadar {
-
-struct PopoverLayoutDescriptor {
-    std::string formFactor;
-    double backingScale = 1;
-    uint64_t generation = 0;
-    bool operator==(const PopoverLayoutDescriptor&) const = default;
-};
 
 struct PopoverSize {
     double width = 0;

@@ -1,0 +1,7 @@
+#pragma once
+// The overall verdict of the set-up check, mildest first.
+namespace vazadar {
+
+enum class CheckSetupStatus { ok, warning, problem };
+
+}  // namespace vazadar
