@@ -1,0 +1,504 @@
+#include "VazadarSessions/Sources/Adapter/ExternalAdapterSource.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "VazadarContracts/Palette/OrbPalette.hpp"
+#include "VazadarPlatform/Base/RawValueNames.hpp"
+#include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
+#include "VazadarPlatform/Crypto/HMACSHA256.hpp"
+#include "VazadarPlatform/Process/OwnLiveProcess.hpp"
+#include "VazadarPlatform/Tasks/QueueCheck.hpp"
+#include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterAllowFingerprint.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterRegistration.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterReply.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterRequestGuards.hpp"
+
+namespace vazadar {
+
+namespace {
+
+std::string keyText(const SessionKey& key) { return key.agent.rawValue + "/" + key.host + "/" + key.id; }
+
+std::vector<std::string> splitSegments(std::string_view path) {
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (true) {
+        auto slash = path.find('/', start);
+        segments.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) return segments;
+        start = slash + 1;
+    }
+}
+
+std::string colourText(uint32_t colour) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) text.push_back(digits[(colour >> shift) & 0xF]);
+    return text;
+}
+
+JSONValue paletteJSON(const AdapterPaletteSpec& palette) {
+    JSONValue::Object o{{"baseHue", palette.baseHue}, {"chroma", palette.chroma}, {"lightness", palette.lightness}};
+    if (palette.attentionHue) o.emplace("attentionHue", *palette.attentionHue);
+    if (palette.states && !palette.states->empty()) {
+        JSONValue::Object states;
+        for (const auto& [state, colour] : *palette.states) states.emplace(std::string(toString(state)), colourText(colour));
+        o.emplace("states", std::move(states));
+    }
+    return JSONValue(std::move(o));
+}
+
+}  // namespace
+
+std::shared_ptr<ExternalAdapterSource> ExternalAdapterSource::create(Options options,
+                                                                     std::function<void(const Output&)> onChange) {
+    auto source = std::shared_ptr<ExternalAdapterSource>(new ExternalAdapterSource(std::move(options), std::move(onChange)));
+    source->startSweeping();
+    return source;
+}
+
+ExternalAdapterSource::ExternalAdapterSource(Options options, std::function<void(const Output&)> onChange)
+    : options_(std::move(options)),
+      onChange_(std::move(onChange)),
+      queue_(std::make_shared<SerialQueue>(options_.labelPrefix + ".app.sessions.adapters")) {
+    if (!options_.now) options_.now = [] { return Date::now(); };
+    if (!options_.isOwnLiveProcess) options_.isOwnLiveProcess = [](int32_t pid) { return isOwnLiveProcess(pid); };
+}
+
+ExternalAdapterSource::~ExternalAdapterSource() {
+    if (sweepTimer_) sweepTimer_->cancel();
+    queue_->stop();
+}
+
+void ExternalAdapterSource::startSweeping() {
+    sweepTimer_ = queue_->repeating(options_.sweepInterval, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->sweep();
+    });
+}
+
+std::optional<std::string> ExternalAdapterSource::token() const {
+    std::lock_guard guard(lock_);
+    return token_;
+}
+
+void ExternalAdapterSource::setToken(const std::optional<std::string>& token) {
+    std::optional<std::string> next = token && !token->empty() ? token : std::nullopt;
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        changed = next != token_;
+        token_ = next;
+    }
+    if (!next) queue_->sync([this] { reset(); });
+    else if (changed) queue_->sync([this] { endAllRegistrations(); });
+}
+
+void ExternalAdapterSource::stop() {
+    queue_->sync([this] { reset(); });
+}
+
+void ExternalAdapterSource::sync() {
+    queue_->sync([] {});
+}
+
+ExternalAdapterSource::Output ExternalAdapterSource::output() {
+    return queue_->sync([this] { return lastOutput_; });
+}
+
+void ExternalAdapterSource::setAccess(const std::unordered_set<AgentKind>& allowed,
+                                      const std::unordered_set<AgentKind>& denied,
+                                      const std::unordered_map<AgentKind, std::string>& fingerprints) {
+    std::set<std::string> nextAllowed, nextDenied;
+    for (const auto& kind : allowed) nextAllowed.insert(kind.rawValue);
+    for (const auto& kind : denied) nextDenied.insert(kind.rawValue);
+    std::map<std::string, std::string> prints;
+    for (const auto& [kind, print] : fingerprints) prints[kind.rawValue] = print;
+    queue_->async([weak = weak_from_this(), nextAllowed, nextDenied, prints] {
+        auto self = weak.lock();
+        if (!self) return;
+        for (const auto& id : self->allowed_)
+            if (!nextAllowed.contains(id)) self->approved_.erase(id);
+        for (const auto& id : nextAllowed) {
+            if (auto print = prints.find(id); print != prints.end()) self->approved_[id] = print->second;
+            else if (self->allowed_.contains(id)) continue;
+            else if (auto record = self->adapters_.find(id); record != self->adapters_.end())
+                self->approved_[id] = record->second.fingerprint;
+            else self->approved_.erase(id);
+        }
+        self->allowed_ = nextAllowed;
+        self->denied_ = nextDenied;
+        self->reconcileRequests();
+        self->publish();
+    });
+}
+
+void ExternalAdapterSource::setHues(const std::unordered_map<AgentKind, double>& hues) {
+    std::map<std::string, double> next;
+    for (const auto& [kind, hue] : hues) next[kind.rawValue] = hue;
+    queue_->async([weak = weak_from_this(), next] {
+        if (auto self = weak.lock()) self->hues_ = next;
+    });
+}
+
+void ExternalAdapterSource::setApproveAgents(const std::unordered_set<AgentKind>& agents) {
+    std::set<std::string> next;
+    for (const auto& kind : agents) next.insert(kind.rawValue);
+    queue_->async([weak = weak_from_this(), next] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->approveAgents_ = next;
+        self->publish();
+    });
+}
+
+void ExternalAdapterSource::settleFinishedSession(std::string uid) {
+    queue_->async([weak = weak_from_this(), uid = std::move(uid)] {
+        auto self = weak.lock();
+        if (!self) return;
+        for (auto& [key, stored] : self->sessions_) {
+            if (keyText(key) != uid || stored.session.activity != SessionActivity::done) continue;
+            stored.session.activity = SessionActivity::idle;
+            stored.session.activitySince = self->options_.now();
+        }
+        self->publish();
+    });
+}
+
+// Transport side.
+
+std::optional<HTTPResponse> ExternalAdapterSource::guardRequest(const std::map<std::string, std::string>& headers,
+                                                                bool chunked, size_t declaredLength, bool isUnixSocket) {
+    return AdapterRequestGuards::guardHead(headers, chunked, declaredLength, isUnixSocket, isUnixSocket ? token() : std::nullopt);
+}
+
+bool ExternalAdapterSource::submit(HTTPRequest request, std::function<void(HTTPResponse)> reply) {
+    {
+        std::lock_guard guard(lock_);
+        if (backlog_ >= maxBacklog) return false;
+        ++backlog_;
+    }
+    bool queued = queue_->async([weak = weak_from_this(), request = std::move(request), reply] {
+        if (auto self = weak.lock()) self->process(request, reply);
+    });
+    if (!queued) {
+        std::lock_guard guard(lock_);
+        --backlog_;
+    }
+    return queued;
+}
+
+HTTPResponse ExternalAdapterSource::busyResponse() const {
+    return adapterErrorResponse(503, "limit_exceeded", "too many adapter requests waiting", std::nullopt, 1);
+}
+
+HTTPResponse ExternalAdapterSource::methodNotAllowedResponse() {
+    return adapterErrorResponse(405, "bad_request", "method not allowed on this path");
+}
+
+HTTPResponse ExternalAdapterSource::noRouteResponse() { return adapterErrorResponse(404, "not_found", "no such route"); }
+
+void ExternalAdapterSource::process(const HTTPRequest& request, const std::function<void(HTTPResponse)>& reply) {
+    VAZADAR_DCHECK_ON(queue_);
+    if (options_.beforeHandle) options_.beforeHandle();
+    auto response = route(request);
+    {
+        std::lock_guard guard(lock_);
+        --backlog_;
+    }
+    reply(std::move(response));
+}
+
+HTTPResponse ExternalAdapterSource::route(const HTTPRequest& request) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto apiToken = token();
+    if (!apiToken) return AdapterRequestGuards::apiDisabledResponse();
+    if (auto refusal = AdapterRequestGuards::checkHeaders(request.headers, *apiToken)) return *refusal;
+    if (request.body.size() > AdapterRequestGuards::maxBodyBytes) return AdapterRequestGuards::payloadTooLargeResponse();
+    static constexpr std::string_view base = "/a/v1/";
+    if (!request.path.starts_with(base)) return noRouteResponse();
+    try {
+        Date now = options_.now();
+        expireIdleAdapters(now);
+        if (auto taken = global_.take(now); !taken.admitted)
+            return adapterErrorResponse(429, "rate_limited", "too many requests", std::nullopt, static_cast<int>(taken.retryAfter));
+        auto segments = splitSegments(std::string_view(request.path).substr(base.size()));
+        if (segments.size() == 1 && segments[0] == "info")
+            return request.method == "GET" ? infoResponse(request, *apiToken) : methodNotAllowedResponse();
+        if (segments[0] == "adapters" && segments.size() >= 2 && segments.size() <= 4)
+            return routeAdapter(request, segments, now);
+        return noRouteResponse();
+    } catch (const AdapterFailure& failure) {
+        return failure.response;
+    } catch (...) {
+        return adapterErrorResponse(500, "internal", "internal error");
+    }
+}
+
+HTTPResponse ExternalAdapterSource::routeAdapter(const HTTPRequest& request, const std::vector<std::string>& segments,
+                                                 Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto id = AdapterRequestGuards::validatedAdapterID(segments[1]);
+    auto record = adapters_.find(id.rawValue);
+    if (record != adapters_.end()) {
+        if (record->second.registered && record->second.channel) {
+            auto sent = request.headers.find("x-vazadar-adapter-token");
+            if (sent == request.headers.end() || !constantTimeEqual(sent->second, record->second.channel->token))
+                throw adapterFailure(403, "adapter_token_required", "the owning adapter token is required");
+        }
+        record->second.lastSeenAt = now;
+        if (auto taken = record->second.bucket.take(now); !taken.admitted)
+            throw adapterFailure(429, "rate_limited", "too many requests for " + id.rawValue, std::nullopt,
+                                 static_cast<int>(taken.retryAfter));
+    }
+    const auto& method = request.method;
+    if (segments.size() == 2) {
+        if (method == "PUT") return registerAdapter(id, AdapterRequestGuards::jsonObjectBody(request.body, false), now);
+        if (method == "DELETE") return unregisterAdapter(id);
+        return methodNotAllowedResponse();
+    }
+    const auto& what = segments[2];
+    if (segments.size() == 3 && (what == "events" || what == "heartbeat" || what == "sessions")) return methodNotAllowedResponse();
+    if (segments.size() == 4 && what == "sessions") return methodNotAllowedResponse();
+    return noRouteResponse();
+}
+
+HTTPResponse ExternalAdapterSource::infoResponse(const HTTPRequest& request, const std::string& token) const {
+    JSONValue::Array activities;
+    for (auto activity : allCases<SessionActivity>)
+        if (activity != SessionActivity::empty) activities.emplace_back(toString(activity));
+    JSONValue::Object limits{{"maxBodyBytes", 65536},
+                             {"maxSessionsPerAdapter", static_cast<int64_t>(maxSessionsPerAdapter)},
+                             {"maxAdapters", maxRegistered},
+                             {"requestsPerSecond", 20},
+                             {"burst", 60},
+                             {"maxEvents", static_cast<int64_t>(AdapterEventChannel::maxEvents)},
+                             {"maxRequestIDs", static_cast<int64_t>(AdapterEventChannel::maxRequestIDs)},
+                             {"maxLongPolls", static_cast<int64_t>(maxPolls)}};
+    JSONValue::Object info{{"server", "vazadar"},
+                           {"api", 1},
+                           {"apiMinor", 2},
+                           {"version", AgentDescriptor::applicationVersion()},
+                           {"activities", std::move(activities)},
+                           {"limits", std::move(limits)}};
+    if (auto nonce = request.headers.find("x-vazadar-nonce"); nonce != request.headers.end()) {
+        const auto& text = nonce->second;
+        bool hex = text.size() >= 16 && text.size() <= 64 && std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); });
+        if (!hex) throw adapterFailure(400, "bad_request", "X-Vazadar-Nonce must be 16 to 64 hex characters", "X-Vazadar-Nonce");
+        info.emplace("proof", hmacSHA256Hex(token, text));
+    }
+    return adapterJSONResponse(200, info);
+}
+
+AdapterRecord& ExternalAdapterSource::requireRegistered(const AgentKind& id) {
+    auto record = adapters_.find(id.rawValue);
+    if (record == adapters_.end() || !record->second.registered)
+        throw adapterFailure(404, "adapter_not_registered", "register with PUT /adapters/" + id.rawValue + " first");
+    return record->second;
+}
+
+HTTPResponse ExternalAdapterSource::unregisterAdapter(const AgentKind& id) {
+    requireRegistered(id);
+    endRegistration(id);
+    publish();
+    return HTTPResponse{204, "", std::nullopt};
+}
+
+HTTPResponse ExternalAdapterSource::registerAdapter(const AgentKind& id, const JSONValue::Object& body, Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto registration = AdapterRegistration::decode(body, id);
+    auto existing = adapters_.find(id.rawValue);
+    bool wasRegistered = existing != adapters_.end() && existing->second.registered;
+    if (!wasRegistered) {
+        auto registered = std::ranges::count_if(adapters_, [](const auto& entry) { return entry.second.registered; });
+        if (registered >= maxRegistered)
+            throw adapterFailure(422, "limit_exceeded", "at most 8 adapters can be registered");
+    }
+    auto answerPalette = registration.descriptor.palette;
+    if (auto hue = hues_.find(id.rawValue); hue != hues_.end()) {
+        answerPalette.baseHue = hue->second;
+        answerPalette.states.reset();
+    }
+    for (auto& note : OrbPalette::derive(answerPalette).notes) registration.warnings.push_back(std::move(note));
+
+    AdapterRecord record;
+    if (existing != adapters_.end()) {
+        record.bucket = existing->second.bucket;
+    } else {
+        record.bucket.take(now);
+    }
+    const auto events = AgentCapabilities::tap.unionWith(AgentCapabilities::approvals).unionWith(AgentCapabilities::questions);
+    if (existing != adapters_.end() && existing->second.channel) {
+        record.channel = existing->second.channel;
+    } else if (!registration.descriptor.capabilities.intersection(events).isEmpty()) {
+        record.channel = AdapterEventChannel::make();
+        if (!record.channel) throw adapterFailure(500, "internal", "internal error");
+    }
+    auto fingerprint = AdapterAllowFingerprint::digest(registration.descriptor, registration.urlSchemes, registration.icon);
+    if (allowed_.contains(id.rawValue) && !approved_.contains(id.rawValue)) approved_[id.rawValue] = fingerprint;
+    if (existing != adapters_.end() && existing->second.fingerprint != fingerprint) {
+        if (record.channel) record.channel->events.clear();
+        for (auto& [key, stored] : sessions_)
+            if (key.agent == id) stored.request.reset();
+        answerPoll(id, adapterErrorResponse(409, "registration_changed", "registration changed; reconcile pending UI requests"));
+    }
+    record.descriptor = std::move(registration.descriptor);
+    record.urlSchemes = std::move(registration.urlSchemes);
+    record.warnings = std::move(registration.warnings);
+    record.icon = std::move(registration.icon);
+    record.registered = true;
+    record.lastSeenAt = now;
+    record.fingerprint = fingerprint;
+    adapters_[id.rawValue] = record;
+    trimAdapters();
+    publish();
+
+    JSONValue::Object answer{{"adapter", JSONValue::Object{{"id", id.rawValue},
+                                                           {"palette", paletteJSON(answerPalette)},
+                                                           {"resolvedBaseHue", answerPalette.resolvedBaseHue()}}},
+                             {"enabled", isEnabled(id)},
+                             {"keypadDecisions", true}};
+    if (record.channel) answer.emplace("adapterToken", record.channel->token);
+    if (!isEnabled(id)) answer.emplace("reason", denied_.contains(id.rawValue) ? "disabled_by_user" : "awaiting_user");
+    if (!record.warnings.empty()) {
+        JSONValue::Array warnings;
+        for (const auto& warning : record.warnings) warnings.emplace_back(warning);
+        answer.emplace("warnings", std::move(warnings));
+    }
+    return adapterJSONResponse(wasRegistered ? 200 : 201, answer);
+}
+
+// Upkeep.
+
+void ExternalAdapterSource::answerPoll(const AgentKind& id, HTTPResponse response) {
+    auto poll = polls_.find(id.rawValue);
+    if (poll == polls_.end()) return;
+    auto reply = std::move(poll->second.reply);
+    polls_.erase(poll);
+    reply(std::move(response));
+}
+
+void ExternalAdapterSource::endRegistration(const AgentKind& id) {
+    VAZADAR_DCHECK_ON(queue_);
+    answerPoll(id, adapterErrorResponse(404, "adapter_not_registered", "registration ended"));
+    if (auto record = adapters_.find(id.rawValue); record != adapters_.end()) {
+        record->second.channel.reset();
+        record->second.registered = false;
+    }
+    std::erase_if(sessions_, [&](const auto& entry) { return entry.first.agent == id; });
+}
+
+void ExternalAdapterSource::endAllRegistrations() {
+    VAZADAR_DCHECK_ON(queue_);
+    std::vector<std::string> ids;
+    for (const auto& [id, _] : adapters_) ids.push_back(id);
+    for (const auto& id : ids) endRegistration(AgentKind(id));
+    publish();
+}
+
+void ExternalAdapterSource::reset() {
+    VAZADAR_DCHECK_ON(queue_);
+    std::vector<std::string> ids;
+    for (const auto& [id, _] : adapters_) ids.push_back(id);
+    for (const auto& [id, _] : polls_) ids.push_back(id);
+    for (const auto& id : ids) endRegistration(AgentKind(id));
+    adapters_.clear();
+    sessions_.clear();
+    global_ = TokenBucket(100, 100);
+    publish();
+}
+
+void ExternalAdapterSource::expireIdleAdapters(Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    std::vector<std::string> idle;
+    for (const auto& [id, record] : adapters_)
+        if (record.registered && now.timeIntervalSince(record.lastSeenAt) >= idleRegistration) idle.push_back(id);
+    for (const auto& id : idle) endRegistration(AgentKind(id));
+    if (!idle.empty()) publish();
+}
+
+void ExternalAdapterSource::sweep() {
+    VAZADAR_DCHECK_ON(queue_);
+    Date now = options_.now();
+    expireIdleAdapters(now);
+    std::erase_if(sessions_, [&](const auto& entry) {
+        return now.timeIntervalSince(entry.second.renewedAt) > entry.second.ttl + sessionGrace;
+    });
+    publish();
+}
+
+void ExternalAdapterSource::trimAdapters() {
+    while (adapters_.size() > maxAdapterRecords) {
+        auto oldest = adapters_.end();
+        for (auto it = adapters_.begin(); it != adapters_.end(); ++it)
+            if (!it->second.registered && (oldest == adapters_.end() || it->second.lastSeenAt < oldest->second.lastSeenAt))
+                oldest = it;
+        if (oldest == adapters_.end()) return;
+        adapters_.erase(oldest);
+    }
+}
+
+void ExternalAdapterSource::reconcileRequests() {
+    for (auto& [key, stored] : sessions_)
+        if (stored.request && !isEnabled(key.agent)) stored.request->decided = true;
+}
+
+bool ExternalAdapterSource::isAllowed(const AgentKind& id) const {
+    auto record = adapters_.find(id.rawValue);
+    auto print = approved_.find(id.rawValue);
+    return allowed_.contains(id.rawValue) && record != adapters_.end() && print != approved_.end() &&
+           print->second == record->second.fingerprint;
+}
+
+bool ExternalAdapterSource::isEnabled(const AgentKind& id) const {
+    auto record = adapters_.find(id.rawValue);
+    return record != adapters_.end() && record->second.registered && isAllowed(id) && !denied_.contains(id.rawValue);
+}
+
+ExternalAdapterInfo ExternalAdapterSource::adapterInfo(const AgentKind& id, const AdapterRecord& record) const {
+    ExternalAdapterInfo info;
+    info.descriptor = record.descriptor;
+    info.access = denied_.contains(id.rawValue) ? ExternalAdapterAccess::denied
+                  : isAllowed(id)               ? ExternalAdapterAccess::allowed
+                                                : ExternalAdapterAccess::awaitingUser;
+    info.isRegistered = record.registered;
+    info.lastSeenAt = static_cast<int64_t>(std::floor(record.lastSeenAt.timeIntervalSince1970()));
+    info.urlSchemes = record.urlSchemes;
+    info.warnings = record.warnings;
+    info.sessionCount = std::ranges::count_if(sessions_, [&](const auto& entry) { return entry.first.agent == id; });
+    info.icon = record.icon;
+    return info;
+}
+
+AdapterSessionRow ExternalAdapterSource::publishedSession(const AdapterStoredSession& stored, Date now) const {
+    auto session = stored.session;
+    Date expiry = stored.renewedAt.addingTimeInterval(stored.ttl);
+    if (auto record = adapters_.find(session.adapter.rawValue); record != adapters_.end())
+        expiry = std::min(expiry, record->second.lastSeenAt.addingTimeInterval(adapterSilence),
+                          [](Date a, Date b) { return a < b; });
+    if (now > expiry && session.activity != SessionActivity::offline) {
+        session.activity = SessionActivity::offline;
+        session.activitySince = expiry;
+    }
+    session.visible = isEnabled(session.adapter);
+    return session;
+}
+
+void ExternalAdapterSource::publish() {
+    VAZADAR_DCHECK_ON(queue_);
+    Date now = options_.now();
+    Output next;
+    std::vector<std::pair<std::string, AdapterSessionRow>> sessions;
+    for (const auto& [key, stored] : sessions_) sessions.emplace_back(keyText(key), publishedSession(stored, now));
+    std::ranges::sort(sessions, {}, &std::pair<std::string, AdapterSessionRow>::first);
+    for (auto& [_, session] : sessions) next.sessions.push_back(std::move(session));
+    for (const auto& [id, record] : adapters_) next.adapters.push_back(adapterInfo(AgentKind(id), record));
+    std::ranges::stable_sort(next.adapters, [](const auto& a, const auto& b) { return a.isRegistered && !b.isRegistered; });
+    if (next == lastOutput_) return;
+    lastOutput_ = next;
+    if (onChange_) onChange_(lastOutput_);
+}
+
+}  // namespace vazadar
