@@ -12,9 +12,11 @@
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterAllowFingerprint.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterFieldRules.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterRegistration.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterReply.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterRequestGuards.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterSessionUpdate.hpp"
 
 namespace vazadar {
 
@@ -260,8 +262,20 @@ HTTPResponse ExternalAdapterSource::routeAdapter(const HTTPRequest& request, con
         return methodNotAllowedResponse();
     }
     const auto& what = segments[2];
-    if (segments.size() == 3 && (what == "events" || what == "heartbeat" || what == "sessions")) return methodNotAllowedResponse();
-    if (segments.size() == 4 && what == "sessions") return methodNotAllowedResponse();
+    if (segments.size() == 3 && what == "sessions") {
+        if (method == "PUT") return replaceSessions(id, AdapterRequestGuards::jsonObjectBody(request.body, false), now);
+        return methodNotAllowedResponse();
+    }
+    if (segments.size() == 3 && what == "heartbeat") {
+        if (method == "POST") return heartbeat(id, now);
+        return methodNotAllowedResponse();
+    }
+    if (segments.size() == 3 && what == "events") return methodNotAllowedResponse();
+    if (segments.size() == 4 && what == "sessions") {
+        if (method == "POST") return upsertSession(id, segments[3], AdapterRequestGuards::jsonObjectBody(request.body, true), now);
+        if (method == "DELETE") return removeSession(id, segments[3], request.query);
+        return methodNotAllowedResponse();
+    }
     return noRouteResponse();
 }
 
@@ -368,6 +382,118 @@ HTTPResponse ExternalAdapterSource::registerAdapter(const AgentKind& id, const J
         answer.emplace("warnings", std::move(warnings));
     }
     return adapterJSONResponse(wasRegistered ? 200 : 201, answer);
+}
+
+HTTPResponse ExternalAdapterSource::replaceSessions(const AgentKind& id, const JSONValue::Object& body, Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto& record = requireRegistered(id);
+    std::vector<std::string> warnings;
+    std::vector<std::string> keys;
+    for (const auto& [key, _] : body) keys.push_back(key);
+    std::ranges::sort(keys);
+    for (const auto& key : keys)
+        if (key != "sessions") warnings.push_back("unknown field '" + key + "' ignored");
+    auto list = body.find("sessions");
+    const auto* elements = list == body.end() ? nullptr : list->second.arrayValue();
+    if (!elements) throw invalidField("sessions", ": an array is required");
+    if (elements->size() > maxSessionsPerAdapter)
+        throw adapterFailure(422, "limit_exceeded", "at most 32 sessions per adapter", "sessions");
+
+    std::map<SessionKey, AdapterStoredSession> result;
+    std::vector<SessionKey> order;
+    for (size_t i = 0; i < elements->size(); ++i) {
+        const std::string at = "sessions[" + std::to_string(i) + "]";
+        const auto* object = (*elements)[i].objectValue();
+        if (!object) throw invalidField(at, ": an object is required");
+        auto element = *object;
+        auto idMember = element.find("id");
+        auto idText = idMember == element.end() ? std::nullopt : idMember->second.stringValue();
+        if (!idText) throw invalidField(at + ".id", ": required");
+        auto sessionID = AdapterFieldRules::identifier(*idText, at + ".id");
+        element.erase("id");
+        const std::string prefix = at + ".";
+        auto update = AdapterSessionUpdate::parse(element, prefix, warnings, record.urlSchemes, options_.isOwnLiveProcess);
+        SessionKey key{id, update.host.value_or("local"), sessionID};
+        if (result.contains(key)) throw invalidField(at + ".id", ": listed twice");
+        auto stored = AdapterSessionUpdate::newStored(key, update, prefix, now);
+        update.apply(stored, now);
+        if (auto old = sessions_.find(key); old != sessions_.end()) {
+            if (old->second.session.activity == stored.session.activity)
+                stored.session.activitySince = old->second.session.activitySince;
+        }
+        // A session pushed without a request loses the one it had.
+        stored.request.reset();
+        result.emplace(key, std::move(stored));
+        order.push_back(key);
+    }
+    std::erase_if(sessions_, [&](const auto& entry) { return entry.first.agent == id; });
+    sessions_.merge(result);
+    publish();
+
+    bool visible = isEnabled(id);
+    JSONValue::Array listed;
+    for (const auto& key : order) listed.emplace_back(JSONValue::Object{{"uid", keyText(key)}, {"visible", visible}});
+    JSONValue::Object answer{{"sessions", std::move(listed)}};
+    if (!warnings.empty()) answer.emplace("warnings", JSONValue::Array(warnings.begin(), warnings.end()));
+    return adapterJSONResponse(200, answer);
+}
+
+HTTPResponse ExternalAdapterSource::upsertSession(const AgentKind& id, const std::string& sessionID,
+                                                  const JSONValue::Object& body, Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto& record = requireRegistered(id);
+    auto checkedID = AdapterFieldRules::identifier(sessionID, "sessionId");
+    std::vector<std::string> warnings;
+    auto update = AdapterSessionUpdate::parse(body, "", warnings, record.urlSchemes, options_.isOwnLiveProcess);
+    SessionKey key{id, update.host.value_or("local"), checkedID};
+    AdapterStoredSession stored;
+    if (auto old = sessions_.find(key); old != sessions_.end()) {
+        stored = old->second;
+    } else {
+        auto count = std::ranges::count_if(sessions_, [&](const auto& entry) { return entry.first.agent == id; });
+        if (static_cast<size_t>(count) >= maxSessionsPerAdapter)
+            throw adapterFailure(422, "limit_exceeded", "at most 32 sessions per adapter");
+        stored = AdapterSessionUpdate::newStored(key, update, "", now);
+    }
+    update.apply(stored, now);
+    sessions_[key] = std::move(stored);
+    publish();
+    JSONValue::Object answer{{"session", JSONValue::Object{{"uid", keyText(key)}, {"visible", isEnabled(id)}}}};
+    if (!warnings.empty()) answer.emplace("warnings", JSONValue::Array(warnings.begin(), warnings.end()));
+    return adapterJSONResponse(200, answer);
+}
+
+HTTPResponse ExternalAdapterSource::removeSession(const AgentKind& id, const std::string& sessionID,
+                                                  const std::optional<std::string>& query) {
+    VAZADAR_DCHECK_ON(queue_);
+    requireRegistered(id);
+    auto checkedID = AdapterFieldRules::identifier(sessionID, "sessionId");
+    std::string host = "local";
+    if (query) {
+        size_t start = 0;
+        while (start <= query->size()) {
+            auto amp = query->find('&', start);
+            auto piece = query->substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+            if (piece.starts_with("host=")) {
+                JSONValue value(piece.substr(5));
+                host = AdapterFieldRules::shortIdentifier(&value, "host");
+            }
+            if (amp == std::string::npos) break;
+            start = amp + 1;
+        }
+    }
+    if (sessions_.erase(SessionKey{id, host, checkedID}) == 0) throw adapterFailure(404, "not_found", "no such session");
+    publish();
+    return HTTPResponse{204, "", std::nullopt};
+}
+
+HTTPResponse ExternalAdapterSource::heartbeat(const AgentKind& id, Date now) {
+    VAZADAR_DCHECK_ON(queue_);
+    requireRegistered(id);
+    for (auto& [key, stored] : sessions_)
+        if (key.agent == id) stored.renewedAt = now;
+    publish();
+    return HTTPResponse{204, "", std::nullopt};
 }
 
 // Upkeep.

@@ -96,6 +96,10 @@ private:
     HTTPResponse infoResponse(const HTTPRequest& request, const std::string& token) const;
     HTTPResponse registerAdapter(const AgentKind& id, const JSONValue::Object& body, Date now);
     HTTPResponse unregisterAdapter(const AgentKind& id);
+    HTTPResponse replaceSessions(const AgentKind& id, const JSONValue::Object& body, Date now);
+    HTTPResponse upsertSession(const AgentKind& id, const std::string& sessionID, const JSONValue::Object& body, Date now);
+    HTTPResponse removeSession(const AgentKind& id, const std::string& sessionID, const std::optional<std::string>& query);
+    HTTPResponse heartbeat(const AgentKind& id, Date now);
     AdapterRecord& requireRegistered(const AgentKind& id);
 
     void publish();
