@@ -57,12 +57,8 @@ AdapterSessionUpdate AdapterSessionUpdate::parse(const JSONValue::Object& object
         if (!sessionUpdateKeys().contains(key))
             warnings.push_back("unknown field '" + p + R::sanitizedText(cut(key), false) + "' ignored");
 
-    // Pending requests travel with the event channel, which this build does not serve yet.
-    for (const char* key : {"approval", "question"})
-        if (const auto* value = member(object, key); value && !value->isNull())
-            throw adapterFailure(422, "invalid_field", "pending request requires capability and matching waiting activity");
-
     AdapterSessionUpdate u;
+    u.request = AdapterRequestParsing::parse(object, p);
     if (const auto* title = member(object, "title")) {
         if (title->isNull()) throw invalidField(p + "title", ": cannot be null");
         u.title = R::visibleText(title, p + "title", 1, 120);

@@ -12,6 +12,7 @@
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterRequestParsing.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterStoredSession.hpp"
 
 namespace vazadar {
@@ -36,6 +37,7 @@ struct AdapterSessionUpdate {
     Clearable<int32_t> pid;
     std::optional<bool> background, liveText;
     std::optional<double> ttl;
+    AdapterRequestParsing::Parsed request;
 
     // Reads a session object; `prefix` goes before every member name in messages and fields
     // ("" for an update, "sessions[<i>]." in a push).
@@ -46,7 +48,7 @@ struct AdapterSessionUpdate {
     // A new record for `key` (title and activity required), renewed at `now`.
     static AdapterStoredSession newStored(const SessionKey& key, const AdapterSessionUpdate& update,
                                           const std::string& prefix, Date now);
-    // Applies every present member; renews the record.
+    // Applies every present member but the request; renews the record.
     void apply(AdapterStoredSession& stored, Date now) const;
 };
 

@@ -8,6 +8,7 @@
 #include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
 #include "VazadarPlatform/Crypto/HMACSHA256.hpp"
+#include "VazadarPlatform/Crypto/SecureRandom.hpp"
 #include "VazadarPlatform/Process/OwnLiveProcess.hpp"
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -15,6 +16,7 @@
 #include "VazadarSessions/Sources/Adapter/AdapterFieldRules.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterRegistration.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterReply.hpp"
+#include "VazadarSessions/Sources/Adapter/AdapterRequestParsing.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterRequestGuards.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterSessionUpdate.hpp"
 
@@ -151,7 +153,11 @@ void ExternalAdapterSource::setApproveAgents(const std::unordered_set<AgentKind>
     queue_->async([weak = weak_from_this(), next] {
         auto self = weak.lock();
         if (!self) return;
+        for (auto& [key, stored] : self->sessions_)
+            if (stored.request && self->approveAgents_.contains(key.agent.rawValue) && !next.contains(key.agent.rawValue))
+                stored.request->decided = true;
         self->approveAgents_ = next;
+        self->reconcileRequests();
         self->publish();
     });
 }
@@ -210,6 +216,7 @@ void ExternalAdapterSource::process(const HTTPRequest& request, const std::funct
         std::lock_guard guard(lock_);
         --backlog_;
     }
+    if (parkPoll(request, response, reply)) return;
     reply(std::move(response));
 }
 
@@ -270,7 +277,10 @@ HTTPResponse ExternalAdapterSource::routeAdapter(const HTTPRequest& request, con
         if (method == "POST") return heartbeat(id, now);
         return methodNotAllowedResponse();
     }
-    if (segments.size() == 3 && what == "events") return methodNotAllowedResponse();
+    if (segments.size() == 3 && what == "events") {
+        if (method == "POST") return pollEvents(id, AdapterRequestGuards::jsonObjectBody(request.body, false));
+        return methodNotAllowedResponse();
+    }
     if (segments.size() == 4 && what == "sessions") {
         if (method == "POST") return upsertSession(id, segments[3], AdapterRequestGuards::jsonObjectBody(request.body, true), now);
         if (method == "DELETE") return removeSession(id, segments[3], request.query);
@@ -401,6 +411,7 @@ HTTPResponse ExternalAdapterSource::replaceSessions(const AgentKind& id, const J
 
     std::map<SessionKey, AdapterStoredSession> result;
     std::vector<SessionKey> order;
+    auto channel = record.channel;
     for (size_t i = 0; i < elements->size(); ++i) {
         const std::string at = "sessions[" + std::to_string(i) + "]";
         const auto* object = (*elements)[i].objectValue();
@@ -417,17 +428,21 @@ HTTPResponse ExternalAdapterSource::replaceSessions(const AgentKind& id, const J
         if (result.contains(key)) throw invalidField(at + ".id", ": listed twice");
         auto stored = AdapterSessionUpdate::newStored(key, update, prefix, now);
         update.apply(stored, now);
-        if (auto old = sessions_.find(key); old != sessions_.end()) {
-            if (old->second.session.activity == stored.session.activity)
-                stored.session.activitySince = old->second.session.activitySince;
-        }
+        auto old = sessions_.find(key);
+        if (old != sessions_.end() && old->second.session.activity == stored.session.activity)
+            stored.session.activitySince = old->second.session.activitySince;
+        stored.request = old != sessions_.end() ? old->second.request : std::nullopt;
         // A session pushed without a request loses the one it had.
-        stored.request.reset();
+        auto request = update.request;
+        if (request.kind == AdapterRequestParsing::Parsed::Kind::unchanged) request.kind = AdapterRequestParsing::Parsed::Kind::cleared;
+        AdapterRequestParsing::admit(request, stored, channel, record.descriptor.capabilities, now);
         result.emplace(key, std::move(stored));
         order.push_back(key);
     }
+    record.channel = std::move(channel);
     std::erase_if(sessions_, [&](const auto& entry) { return entry.first.agent == id; });
     sessions_.merge(result);
+    pruneEvents(id);
     publish();
 
     bool visible = isEnabled(id);
@@ -456,7 +471,11 @@ HTTPResponse ExternalAdapterSource::upsertSession(const AgentKind& id, const std
         stored = AdapterSessionUpdate::newStored(key, update, "", now);
     }
     update.apply(stored, now);
+    auto channel = record.channel;
+    AdapterRequestParsing::admit(update.request, stored, channel, record.descriptor.capabilities, now);
+    record.channel = std::move(channel);
     sessions_[key] = std::move(stored);
+    pruneEvents(id);
     publish();
     JSONValue::Object answer{{"session", JSONValue::Object{{"uid", keyText(key)}, {"visible", isEnabled(id)}}}};
     if (!warnings.empty()) answer.emplace("warnings", JSONValue::Array(warnings.begin(), warnings.end()));
@@ -483,6 +502,7 @@ HTTPResponse ExternalAdapterSource::removeSession(const AgentKind& id, const std
         }
     }
     if (sessions_.erase(SessionKey{id, host, checkedID}) == 0) throw adapterFailure(404, "not_found", "no such session");
+    pruneEvents(id);
     publish();
     return HTTPResponse{204, "", std::nullopt};
 }
@@ -494,6 +514,231 @@ HTTPResponse ExternalAdapterSource::heartbeat(const AgentKind& id, Date now) {
         if (key.agent == id) stored.renewedAt = now;
     publish();
     return HTTPResponse{204, "", std::nullopt};
+}
+
+// Events.
+
+namespace {
+
+constexpr int64_t maxCursor = 9007199254740991;
+
+}  // namespace
+
+HTTPResponse ExternalAdapterSource::pollEvents(const AgentKind& id, const JSONValue::Object& body) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto& record = requireRegistered(id);
+    const auto events = AgentCapabilities::tap.unionWith(AgentCapabilities::approvals).unionWith(AgentCapabilities::questions);
+    if (!record.channel || record.descriptor.capabilities.intersection(events).isEmpty())
+        throw adapterFailure(409, "events_not_supported", "declare event capabilities first");
+    if (polls_.contains(id.rawValue)) throw adapterFailure(409, "poll_pending", "only one outstanding event poll per adapter");
+    auto read = [&](const char* key, int64_t max) {
+        auto it = body.find(key);
+        return AdapterFieldRules::integer(it == body.end() ? nullptr : &it->second, key, 0, max);
+    };
+    auto after = read("after", maxCursor).value_or(0);
+    auto& channel = *record.channel;
+    auto ack = read("ack", maxCursor).value_or(channel.acknowledged);
+    read("waitSeconds", 2);
+    if (!(channel.acknowledged <= ack && ack <= after && after <= channel.delivered))
+        throw adapterFailure(409, "invalid_cursor", "cursor must follow acknowledged/delivered sequences");
+    channel.acknowledged = ack;
+    std::erase_if(channel.events, [&](const AdapterEvent& event) { return event.sequence <= ack; });
+    pruneEvents(id);
+    return deliverEvents(id, after);
+}
+
+HTTPResponse ExternalAdapterSource::deliverEvents(const AgentKind& id, int64_t after) {
+    VAZADAR_DCHECK_ON(queue_);
+    pruneEvents(id);
+    auto record = adapters_.find(id.rawValue);
+    if (record == adapters_.end() || !record->second.channel)
+        return adapterErrorResponse(404, "adapter_not_registered", "registration ended");
+    auto& channel = *record->second.channel;
+    JSONValue::Array taken;
+    for (const auto& event : channel.events) {
+        if (event.sequence <= after) continue;
+        taken.push_back(event.jsonObject());
+        channel.delivered = std::max(channel.delivered, event.sequence);
+    }
+    return adapterJSONResponse(200, JSONValue::Object{{"acknowledged", channel.acknowledged},
+                                                      {"events", std::move(taken)},
+                                                      {"lastSequence", channel.sequence}});
+}
+
+bool ExternalAdapterSource::parkPoll(const HTTPRequest& request, const HTTPResponse& response,
+                                     const std::function<void(HTTPResponse)>& reply) {
+    VAZADAR_DCHECK_ON(queue_);
+    if (request.method != "POST" || !request.path.ends_with("/events") || response.status != 200) return false;
+    auto body = JSONValue::decode(request.body);
+    const auto* object = body ? body->objectValue() : nullptr;
+    if (!object) return false;
+    auto wait = object->find("waitSeconds");
+    auto seconds = wait == object->end() ? std::nullopt : wait->second.numberValue();
+    if (!seconds || *seconds < 1 || *seconds > 2 || std::trunc(*seconds) != *seconds) return false;
+    auto segments = splitSegments(request.path);
+    if (segments.size() < 2) return false;
+    AgentKind id;
+    try {
+        id = AdapterRequestGuards::validatedAdapterID(segments[segments.size() - 2]);
+    } catch (const AdapterFailure&) {
+        return false;
+    }
+    auto answer = JSONValue::decode(response.body);
+    const auto* events = answer && answer->member("events") ? answer->member("events")->arrayValue() : nullptr;
+    if (!events || !events->empty()) return false;
+    if (polls_.size() >= maxPolls) {
+        reply(adapterErrorResponse(503, "poll_limit", "too many waiting event polls", std::nullopt, 1));
+        return true;
+    }
+    auto after = object->find("after");
+    auto cursor = after == object->end() ? std::nullopt : after->second.numberValue();
+    int64_t from = cursor && *cursor >= 0 && *cursor <= static_cast<double>(maxCursor) && std::trunc(*cursor) == *cursor
+                       ? static_cast<int64_t>(*cursor)
+                       : 0;
+    auto pollID = randomUUIDText();
+    polls_[id.rawValue] = AdapterPoll{pollID, from, reply};
+    queue_->asyncAfter(*seconds, [weak = weak_from_this(), id, pollID] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto poll = self->polls_.find(id.rawValue);
+        if (poll != self->polls_.end() && poll->second.id == pollID) self->completePoll(id);
+    });
+    return true;
+}
+
+void ExternalAdapterSource::completePoll(const AgentKind& id) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto poll = polls_.find(id.rawValue);
+    if (poll == polls_.end()) return;
+    auto held = std::move(poll->second);
+    polls_.erase(poll);
+    held.reply(deliverEvents(id, held.after));
+}
+
+bool ExternalAdapterSource::queueEvent(const AgentKind& id, AdapterEvent event) {
+    VAZADAR_DCHECK_ON(queue_);
+    pruneEvents(id);
+    auto record = adapters_.find(id.rawValue);
+    if (record == adapters_.end() || !record->second.channel) return false;
+    auto& channel = *record->second.channel;
+    if (channel.events.size() >= AdapterEventChannel::maxEvents) return false;
+    event.sequence = ++channel.sequence;
+    channel.events.push_back(std::move(event));
+    completePoll(id);
+    return true;
+}
+
+bool ExternalAdapterSource::isLive(const AdapterStoredSession& stored, Date now) const {
+    auto record = adapters_.find(stored.session.adapter.rawValue);
+    return record != adapters_.end() && record->second.registered && stored.session.activity != SessionActivity::offline &&
+           now.timeIntervalSince(stored.renewedAt) <= stored.ttl &&
+           now.timeIntervalSince(record->second.lastSeenAt) <= adapterSilence;
+}
+
+bool ExternalAdapterSource::isStale(const AgentKind& id, const AdapterEvent& event, Date now) const {
+    // A decision or answer stays until its request's deadline: the user was told it was
+    // delivered, so neither a cleared request nor a quiet adapter may drop it before then.
+    if (event.type != "tap") return !event.expiresAt || now > *event.expiresAt;
+    if (!isEnabled(id)) return true;
+    auto stored = sessions_.find(SessionKey{id, event.host, event.sessionID});
+    return stored == sessions_.end() || !isLive(stored->second, now);
+}
+
+void ExternalAdapterSource::pruneEvents(const AgentKind& id) {
+    VAZADAR_DCHECK_ON(queue_);
+    auto record = adapters_.find(id.rawValue);
+    if (record == adapters_.end() || !record->second.channel) return;
+    Date now = options_.now();
+    std::erase_if(record->second.channel->events, [&](const AdapterEvent& event) {
+        if (!isStale(id, event, now)) return false;
+        if (event.type != "tap") ++droppedDecisionEvents_;
+        return true;
+    });
+}
+
+AdapterStoredSession* ExternalAdapterSource::storedWithCorrelation(const std::string& requestID, SessionKey& key) {
+    for (auto& [k, stored] : sessions_)
+        if (stored.request && stored.request->correlationID == requestID) {
+            key = k;
+            return &stored;
+        }
+    return nullptr;
+}
+
+ApprovalDecisionOutcome ExternalAdapterSource::decideHeld(const std::string& requestID, bool allow) {
+    return queue_->sync([&] {
+        Date now = options_.now();
+        SessionKey key;
+        auto* stored = storedWithCorrelation(requestID, key);
+        if (!stored) return ApprovalDecisionOutcome::unknownRequest;
+        auto& request = *stored->request;
+        if (request.decided || !request.isApproval() || stored->session.activity != SessionActivity::waitingPermission)
+            return ApprovalDecisionOutcome::unknownRequest;
+        if (!isEnabled(key.agent) || !approveAgents_.contains(key.agent.rawValue)) return ApprovalDecisionOutcome::disabled;
+        if (now > request.deadline()) return ApprovalDecisionOutcome::expired;
+        if (!isLive(*stored, now)) return ApprovalDecisionOutcome::unknownRequest;
+        AdapterEvent event{.type = "approval", .sessionID = key.id, .host = key.host, .requestID = request.id,
+                           .decision = allow ? "allow" : "deny", .expiresAt = request.deadline()};
+        if (!queueEvent(key.agent, std::move(event))) return ApprovalDecisionOutcome::unknownRequest;
+        if (auto* again = storedWithCorrelation(requestID, key)) again->request->decided = true;
+        publish();
+        return ApprovalDecisionOutcome::delivered;
+    });
+}
+
+QuestionAnswerOutcome ExternalAdapterSource::answerHeld(const std::string& requestID, const std::string& digest,
+                                                        const Answers& picks) {
+    return queue_->sync([&] {
+        Date now = options_.now();
+        SessionKey key;
+        auto* stored = storedWithCorrelation(requestID, key);
+        if (!stored) return QuestionAnswerOutcome::unknownRequest;
+        auto& request = *stored->request;
+        if (request.decided || request.isApproval() || stored->session.activity != SessionActivity::waitingQuestion)
+            return QuestionAnswerOutcome::unknownRequest;
+        if (!isEnabled(key.agent) || !approveAgents_.contains(key.agent.rawValue)) return QuestionAnswerOutcome::disabled;
+        if (now > request.deadline()) return QuestionAnswerOutcome::expired;
+        if (!isLive(*stored, now)) return QuestionAnswerOutcome::unknownRequest;
+        if (digest != AdapterRequestParsing::questionDigest(request)) return QuestionAnswerOutcome::stale;
+        const auto& questions = std::get<AdapterRequest::Question>(request.content).questions;
+        if (picks.size() != questions.size()) return QuestionAnswerOutcome::invalid;
+        auto sorted = picks;
+        for (size_t i = 0; i < questions.size(); ++i) {
+            auto& list = sorted[i];
+            std::ranges::sort(list);
+            bool fits = !list.empty() && (questions[i].multiSelect || list.size() == 1) &&
+                        std::ranges::adjacent_find(list) == list.end() && list.front() >= 0 &&
+                        list.back() < static_cast<int>(questions[i].options.size());
+            if (!fits) return QuestionAnswerOutcome::invalid;
+        }
+        AdapterEvent event{.type = "question", .sessionID = key.id, .host = key.host, .requestID = request.id,
+                           .picks = sorted, .expiresAt = request.deadline()};
+        if (!queueEvent(key.agent, std::move(event))) return QuestionAnswerOutcome::unknownRequest;
+        if (auto* again = storedWithCorrelation(requestID, key)) again->request->decided = true;
+        publish();
+        return QuestionAnswerOutcome::delivered;
+    });
+}
+
+bool ExternalAdapterSource::tap(const std::string& uid) {
+    return queue_->sync([&] {
+        Date now = options_.now();
+        for (auto& [key, stored] : sessions_) {
+            if (keyText(key) != uid) continue;
+            auto record = adapters_.find(key.agent.rawValue);
+            if (!isEnabled(key.agent) || !isLive(stored, now) || record == adapters_.end()) return true;
+            auto capabilities = record->second.descriptor.capabilities;
+            if (!capabilities.contains(AgentCapabilities::tap)) return true;
+            if (record->second.channel && record->second.channel->taps.take(now).admitted)
+                queueEvent(key.agent, AdapterEvent{.type = "tap", .sessionID = key.id, .host = key.host});
+            return !capabilities.contains(AgentCapabilities::tapEventOnly);
+        }
+        return true;
+    });
+}
+
+int64_t ExternalAdapterSource::droppedDecisionEvents() {
+    return queue_->sync([this] { return droppedDecisionEvents_; });
 }
 
 // Upkeep.
@@ -549,6 +794,7 @@ void ExternalAdapterSource::sweep() {
     VAZADAR_DCHECK_ON(queue_);
     Date now = options_.now();
     expireIdleAdapters(now);
+    for (const auto& [id, _] : adapters_) pruneEvents(AgentKind(id));
     std::erase_if(sessions_, [&](const auto& entry) {
         return now.timeIntervalSince(entry.second.renewedAt) > entry.second.ttl + sessionGrace;
     });
@@ -569,6 +815,7 @@ void ExternalAdapterSource::trimAdapters() {
 void ExternalAdapterSource::reconcileRequests() {
     for (auto& [key, stored] : sessions_)
         if (stored.request && !isEnabled(key.agent)) stored.request->decided = true;
+    for (const auto& [id, _] : adapters_) pruneEvents(AgentKind(id));
 }
 
 bool ExternalAdapterSource::isAllowed(const AgentKind& id) const {
@@ -609,6 +856,31 @@ AdapterSessionRow ExternalAdapterSource::publishedSession(const AdapterStoredSes
         session.activitySince = expiry;
     }
     session.visible = isEnabled(session.adapter);
+    const auto& request = stored.request;
+    if (!request || request->decided || !session.visible || session.activity == SessionActivity::offline || now > request->deadline())
+        return session;
+    bool answeredHere = approveAgents_.contains(session.adapter.rawValue);
+    if (const auto* question = std::get_if<AdapterRequest::Question>(&request->content)) {
+        if (session.activity != SessionActivity::waitingQuestion) return session;
+        PendingQuestionInfo info;
+        if (answeredHere) {
+            info.requestID = request->correlationID;
+            info.digest = AdapterRequestParsing::questionDigest(*request);
+        }
+        info.questions = question->questions;
+        info.requestedAt = request->requestedAt;
+        info.maxAgeSeconds = AdapterRequest::questionLifetime;
+        session.pendingQuestion = std::move(info);
+    } else if (session.activity == SessionActivity::waitingPermission && answeredHere) {
+        const auto& approval = std::get<AdapterRequest::Approval>(request->content);
+        PendingApprovalInfo info;
+        info.requestID = request->correlationID;
+        info.toolName = approval.tool;
+        info.commandSummary = approval.summary;
+        info.requestedAt = request->requestedAt;
+        info.maxAgeSeconds = AdapterRequest::approvalLifetime;
+        session.pendingApproval = std::move(info);
+    }
     return session;
 }
 

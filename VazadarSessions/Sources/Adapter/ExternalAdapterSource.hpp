@@ -66,6 +66,11 @@ public:
     void setHues(const std::unordered_map<AgentKind, double>& hues);
     // A finished session (key text adapter/host/id) becomes idle. Asynchronous.
     void settleFinishedSession(std::string uid);
+    // A tap on an adapter session (its key text): true when the ordinary opening should still run.
+    // Synchronous; never call from the queue.
+    bool tap(const std::string& uid);
+    // Decision and answer events dropped before their request expired or was acknowledged.
+    int64_t droppedDecisionEvents();
     // Waits for the queue (tests and teardown).
     void sync();
     Output output();
@@ -75,6 +80,9 @@ public:
     void setApproveAgents(const std::unordered_set<AgentKind>& agents) override;
     void acknowledgeDone(const std::string& uid) override { settleFinishedSession(uid); }
     std::vector<RequestHolder> holds() const override { return {RequestHolder::adapter}; }
+    // Decisions and answers for "adapter:" request ids, run synchronously on the queue.
+    ApprovalDecisionOutcome decideHeld(const std::string& requestID, bool allow) override;
+    QuestionAnswerOutcome answerHeld(const std::string& requestID, const std::string& digest, const Answers& picks) override;
 
     // AdapterRequestGate
     std::optional<HTTPResponse> guardRequest(const std::map<std::string, std::string>& headers, bool chunked,
@@ -100,6 +108,15 @@ private:
     HTTPResponse upsertSession(const AgentKind& id, const std::string& sessionID, const JSONValue::Object& body, Date now);
     HTTPResponse removeSession(const AgentKind& id, const std::string& sessionID, const std::optional<std::string>& query);
     HTTPResponse heartbeat(const AgentKind& id, Date now);
+    HTTPResponse pollEvents(const AgentKind& id, const JSONValue::Object& body);
+    HTTPResponse deliverEvents(const AgentKind& id, int64_t after);
+    bool parkPoll(const HTTPRequest& request, const HTTPResponse& response, const std::function<void(HTTPResponse)>& reply);
+    void completePoll(const AgentKind& id);
+    bool queueEvent(const AgentKind& id, AdapterEvent event);
+    void pruneEvents(const AgentKind& id);
+    bool isStale(const AgentKind& id, const AdapterEvent& event, Date now) const;
+    bool isLive(const AdapterStoredSession& stored, Date now) const;
+    AdapterStoredSession* storedWithCorrelation(const std::string& requestID, SessionKey& key);
     AdapterRecord& requireRegistered(const AgentKind& id);
 
     void publish();
@@ -137,6 +154,7 @@ private:
     std::map<std::string, double> hues_;
     std::set<std::string> approveAgents_;
     Output lastOutput_;
+    int64_t droppedDecisionEvents_ = 0;
 };
 
 }  // namespace vazadar
