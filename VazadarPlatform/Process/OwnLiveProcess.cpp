@@ -25,4 +25,6 @@ bool isOwnLiveProcess(int32_t pid) {
     return false;
 }
 
+int32_t currentProcessID() { return static_cast<int32_t>(::getpid()); }
+
 }  // namespace vazadar

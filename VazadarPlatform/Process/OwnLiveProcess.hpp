@@ -8,4 +8,7 @@ namespace vazadar {
 // /proc/<pid>/status equals ours.
 bool isOwnLiveProcess(int32_t pid);
 
+// getpid().
+int32_t currentProcessID();
+
 }  // namespace vazadar
