@@ -104,6 +104,10 @@ void ExternalAdapterSource::stop() {
     queue_->sync([this] { reset(); });
 }
 
+void ExternalAdapterSource::setOnChange(std::function<void(const Output&)> onChange) {
+    queue_->sync([&] { onChange_ = std::move(onChange); });
+}
+
 void ExternalAdapterSource::sync() {
     queue_->sync([] {});
 }

@@ -71,6 +71,8 @@ public:
     bool tap(const std::string& uid);
     // Decision and answer events dropped before their request expired or was acknowledged.
     int64_t droppedDecisionEvents();
+    // Replaces the change callback (called on the queue). Synchronous.
+    void setOnChange(std::function<void(const Output&)> onChange);
     // Waits for the queue (tests and teardown).
     void sync();
     Output output();
