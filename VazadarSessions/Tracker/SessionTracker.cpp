@@ -9,6 +9,7 @@ namespace vazadar {
 
 std::shared_ptr<SessionTracker> SessionTracker::create(Environment environment) {
     std::shared_ptr<SessionTracker> tracker(new SessionTracker(std::move(environment)));
+    tracker->linkAdapterAPI(tracker);
     tracker->makeHookIntake(tracker);
     return tracker;
 }
@@ -89,6 +90,7 @@ std::expected<void, SessionTrackerError> SessionTracker::start(const SessionTrac
         server_ = opened->server;
         hookEndpoint_ = opened->endpoint;
     }
+    if (adapterAPIHost_) adapterAPIHost_->trackingStarted();
     return {};
 }
 
@@ -121,6 +123,7 @@ void SessionTracker::stop() {
         std::lock_guard lifecycle(lifecycleLock_);
         running_.reset();
         teardown();
+        if (adapterAPIHost_) adapterAPIHost_->trackingStopped();
     }
     {
         std::lock_guard lock(publishLock_);

@@ -59,6 +59,8 @@
 #include "VazadarSessions/Tracker/RequestHolder.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 #include "VazadarSessions/Tracker/SessionTrackerExtras.hpp"
+#include "VazadarSessions/Tracker/AdapterAPIHost.hpp"
+#include "VazadarSessions/Tracker/AdapterAPIHosting.hpp"
 #include "VazadarSessions/Tracker/TestControlHosting.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 #include "VazadarSessions/Tracker/TrackerSourceHost.hpp"
@@ -88,6 +90,7 @@ class SessionTracker final : public SessionTracking,
                              public CodexDesktopBusLogging,
                              public AwayApprovalHosting,
                              public TestControlHosting,
+                             public AdapterAPIHosting,
                              private TrackerSourceHost,
                              private CodexDecisionHost,
                              public std::enable_shared_from_this<SessionTracker> {
@@ -113,6 +116,19 @@ public:
     // Lifecycle. Refused (listenerFailed) when called on the state queue.
     std::expected<void, SessionTrackerError> start(const SessionTrackingConfiguration& configuration) override;
     void stop() override;
+
+    // AdapterAPIHosting
+    std::expected<void, AdapterAPIError> setAdapterAPIEnabled(bool enabled, const std::filesystem::path& discoveryFile) override;
+    std::expected<void, AdapterAPIError> rotateAdapterAPIToken() override;
+    AdapterAPIStatus adapterAPIStatus() const override;
+    void setExternalAdapterPolicy(const std::unordered_set<AgentKind>& allowed, const std::unordered_set<AgentKind>& disabled,
+                                  const std::unordered_map<AgentKind, std::string>& fingerprints) override;
+    void setAgentHues(const std::unordered_map<AgentKind, double>& hues) override;
+    bool sendTap(const std::string& uid) override;
+    std::vector<ExternalAdapterInfo> externalAdapters() const override;
+    std::optional<AdaptersObserver> onExternalAdaptersChange() const override;
+    void setOnExternalAdaptersChange(std::optional<AdaptersObserver> observer) override;
+    void modifyOnExternalAdaptersChange(const std::function<void(std::optional<AdaptersObserver>&)>& update) override;
 
     // Published reads and callbacks.
     std::vector<SessionSnapshot> sessions() const override;
@@ -241,6 +257,8 @@ private:
     void syncNativeCodexAwayRequests(const std::vector<SessionSnapshot>& snapshots, Date now);
     // Made once by create: the hook intake and the hook server link, bound to `self`.
     void makeHookIntake(const std::shared_ptr<SessionTracker>& self);
+    // Connects the adapter API's source to the state queue and the adapter list.
+    void linkAdapterAPI(const std::shared_ptr<SessionTracker>& self);
 
     // Hook dispatch: what the intake decoded for the current run.
     void applyDecodedHook(TrackerHookIntake::Decoded result, Date receivedAt);
@@ -292,6 +310,11 @@ private:
     std::unique_ptr<TrackerHookServerLink> serverLink_;
     // The adapter API's source: made once with the tracker, not replaced at start.
     std::shared_ptr<TrackerSource> adapterSource_;
+    // The same source as the adapter API, and the API's switch; absent without that source.
+    std::shared_ptr<ExternalAdapterSource> adapterAPI_;
+    std::unique_ptr<AdapterAPIHost> adapterAPIHost_;
+    // State queue: the sessions the adapter API's source last published.
+    std::vector<AdapterSessionRow> externalSessions_;
     // Checks of native Codex decisions; its methods run on the state queue.
     std::optional<CodexDecisionRoute> codexRoute_;
 

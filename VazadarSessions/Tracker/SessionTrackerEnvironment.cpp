@@ -2,6 +2,7 @@
 
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Process/ProcessSignal.hpp"
+#include "VazadarSessions/Sources/Adapter/ExternalAdapterSource.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityHookEvent.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravitySourceTraits.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityTrackerSource.hpp"
@@ -82,6 +83,7 @@ SessionTrackerEnvironment SessionTrackerEnvironment::makeDefault() {
     env.sourceFactories[AgentKind::antigravity] =
         AntigravityTrackerSource::factory(AntigravitySource::Options::makeDefault());
     env.sourceFactories[AgentKind::zcode] = ZCodeTrackerSource::factory(ZCodeSource::Options::makeDefault());
+    env.makeAdapterSource = []() -> std::shared_ptr<TrackerSource> { return ExternalAdapterSource::create({}, {}); };
     return env;
 }
 

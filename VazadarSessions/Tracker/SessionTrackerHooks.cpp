@@ -124,6 +124,7 @@ void SessionTracker::makeHookIntake(const std::shared_ptr<SessionTracker>& self)
     link.labelPrefix = env_.labelPrefix;
     link.now = env_.serverNow;
     link.owner = self;
+    link.adapterAPI = adapterAPI_;
     link.intake = intake_.get();
     link.control = [t] { return t->onControl(); };
     link.testControl = [t] { return t->onTestControl(); };

@@ -171,6 +171,7 @@ std::vector<SessionSnapshot> SessionTracker::buildSnapshots(Date now) {
                     callback();
                     return true;
                 },
+            .adapterSessions = &externalSessions_,
         },
         now);
 }

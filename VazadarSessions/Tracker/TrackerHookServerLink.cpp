@@ -37,6 +37,7 @@ std::shared_ptr<HookServer> TrackerHookServerLink::makeServer(const SessionTrack
     options.labelPrefix = options_.labelPrefix;
     options.token = configuration.hookToken;
     options.controlToken = configuration.controlToken.value_or("");
+    options.adapterAPI = options_.adapterAPI;
     options.onHook = [owner, link, generation](const AgentKind& agent, const std::string& event, const ParsedHookBody& body,
                                                Date at) {
         if (auto alive = owner.lock()) link->intake->receiveBody(agent, event, body, at, generation);

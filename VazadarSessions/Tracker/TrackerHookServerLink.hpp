@@ -14,6 +14,7 @@
 #include "VazadarContracts/Session/SessionTrackerError.hpp"
 #include "VazadarContracts/Session/SessionTrackingConfiguration.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarSessions/HookServer/AdapterRequestGate.hpp"
 #include "VazadarSessions/HookServer/HeldApproval.hpp"
 #include "VazadarSessions/HookServer/HookServerOptions.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
@@ -35,6 +36,8 @@ public:
         std::function<std::optional<HookServerOptions::ControlHandler>()> control;
         std::function<std::optional<HookServerOptions::TestControlHandler>()> testControl;
         std::function<void(const HookServerState&)> stateChanged;
+        // The adapter API behind "/a" on the Unix socket; none refuses those requests.
+        std::shared_ptr<AdapterRequestGate> adapterAPI;
         // Whether the keypad answers an agent's held requests (never one answered through its own
         // channel).
         std::function<bool(const AgentKind&)> approves;

@@ -219,6 +219,7 @@ std::vector<SessionSnapshot> TrackerSnapshotBuilder::build(const Inputs& in, Dat
         if (auto found = in.sourceSessions.find(kind); found != in.sourceSessions.end())
             addReadyMadeSessions(snapshots, found->second, shownRules, ordering.doneTimes, ordering.activityTimes);
     }
+    if (in.adapterSessions) addAdapterSessions(snapshots, *in.adapterSessions, shownRules);
 
     for (auto& s : snapshots) {
         if (s.messageText) s.messageText = AgentDisplayText::plainText(*s.messageText);

@@ -25,6 +25,7 @@
 #include "VazadarSessions/Records/SessionKey.hpp"
 #include "VazadarSessions/Records/SessionRecord.hpp"
 #include "VazadarSessions/Topics/TopicIndex.hpp"
+#include "VazadarSessions/Tracker/ReadyMadeSessions.hpp"
 #include "VazadarSessions/Tracker/TrackerRemoteHooks.hpp"
 #include "VazadarSessions/Tracker/TrackerSource.hpp"
 
@@ -65,6 +66,8 @@ public:
         // Tells that background sessions are being hidden; true when a handler ran (and may
         // have reached the records).
         std::function<bool()> reportHiddenBackground;
+        // Sessions outside adapters pushed, as the adapter API's source last published them.
+        const std::vector<AdapterSessionRow>* adapterSessions = nullptr;
     };
 
     explicit TrackerSnapshotBuilder(std::shared_ptr<SerialQueue> queue);
