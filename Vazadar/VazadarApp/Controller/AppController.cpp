@@ -204,6 +204,8 @@ void AppController::installCallbacks() {
     device_->setLogHandler(&AppController::logDeviceLine);
 
     tracker_->setDesktopBusLog([](const std::string& line) { AppLog::log(line); });
+    tracker_->setOnExternalAdaptersChange(hop<const std::vector<ExternalAdapterInfo>&>(
+        [](AppController& self, const std::vector<ExternalAdapterInfo>& adapters) { self.handleExternalAdapters(adapters); }));
     tracker_->setHiddenBackgroundSessionsHandler(
         hop<>([](AppController& self) { self.presentBackgroundSessionsPromptIfNeeded(); }));
     tracker_->addObserver(hop<const std::vector<SessionSnapshot>&>(
@@ -408,6 +410,7 @@ void AppController::updateExpectedHookAgents() {
 
 void AppController::applyApproveFromKeypad() {
     std::unordered_set<AgentKind> agents(AgentKind::builtIns().begin(), AgentKind::builtIns().end());
+    for (const auto& adapter : externalAdapters_) agents.insert(adapter.descriptor.id);
     for (const auto& name : defaults_->stringArray(Key::approveFromKeypad).value_or(std::vector<std::string>{}))
         if (!name.empty()) agents.insert(AgentKind(name));
     if (appliedApprove_ == agents) return;
@@ -420,19 +423,65 @@ void AppController::applyApproveFromKeypad() {
     tracker_->setApprovalAgents(std::move(agents));
 }
 
-void AppController::startAdapterAPI(bool) {
+void AppController::startAdapterAPI(bool force) {
     checkOnMain(__func__);
-    // The tracker hosts no adapter API yet: only the policy is kept, for both to be handed.
+    bool enabled = defaults_->boolean(Key::adapterAPIEnabled).value_or(false);
+    bool off = tracker_->adapterAPIStatus().kind == AdapterAPIStatus::Kind::off;
+    if (off ? (enabled || force) : (!enabled || force)) {
+        auto file = testConfiguration_ && testConfiguration_->adapterAPIDiscoveryFile
+                        ? *testConfiguration_->adapterAPIDiscoveryFile
+                        : AdapterAPIDiscovery::fileURL();
+        if (auto started = tracker_->setAdapterAPIEnabled(enabled, file); !started) {
+            lastError_ = started.error().description();
+            AppLog::log("adapter API: FAILED " + started.error().description());
+        } else {
+            AppLog::info(enabled ? "adapter API: on" : "adapter API: off");
+        }
+    }
+    adapterAPIStatus_ = tracker_->adapterAPIStatus();
+    changed();
+    // The tracker and the API judge registrations by the same policy.
     auto policy = ExternalAdapterPolicy::read(prefs_);
     if (appliedExternalPolicy_ == policy) return;
-    appliedExternalPolicy_ = std::move(policy);
+    appliedExternalPolicy_ = policy;
+    std::unordered_set<AgentKind> allowed, denied;
+    for (const auto& kind : policy.allowed) allowed.insert(AgentKind(kind));
+    for (const auto& kind : policy.denied) denied.insert(AgentKind(kind));
+    std::unordered_map<AgentKind, std::string> approved;
+    for (const auto& [kind, fingerprint] : policy.approved) approved[AgentKind(kind)] = fingerprint;
+    std::unordered_map<AgentKind, double> hues;
+    for (const auto& [kind, hue] : policy.hues) hues[AgentKind(kind)] = hue;
+    tracker_->setExternalAdapterPolicy(allowed, denied, approved);
+    tracker_->setAgentHues(hues);
+}
+
+void AppController::handleExternalAdapters(const std::vector<ExternalAdapterInfo>& adapters) {
+    checkOnMain(__func__);
+    externalAdapters_ = adapters;
+    applyApproveFromKeypad();
+    // An allowed adapter's current fingerprint is remembered, so a changed registration asks again.
+    bool stored = false;
+    auto policy = ExternalAdapterPolicy::read(prefs_);
+    for (const auto& adapter : adapters) {
+        if (adapter.access != ExternalAdapterAccess::allowed) continue;
+        auto fingerprint = adapter.allowFingerprint();
+        auto known = policy.approved.find(adapter.descriptor.id.rawValue);
+        if (fingerprint.empty() || (known != policy.approved.end() && known->second == fingerprint)) continue;
+        ExternalAdapterPolicy::decide(prefs_, adapter.descriptor.id.rawValue, true, fingerprint);
+        stored = true;
+    }
     changed();
+    if (stored) startAdapterAPI(false);
 }
 
 void AppController::setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
                                               const std::optional<std::string>& fingerprint) {
     checkOnMain(__func__);
-    ExternalAdapterPolicy::decide(prefs_, kind.rawValue, allowed, fingerprint);
+    auto known = fingerprint;
+    if (!known)
+        for (const auto& adapter : externalAdapters_)
+            if (adapter.descriptor.id == kind) known = adapter.allowFingerprint();
+    ExternalAdapterPolicy::decide(prefs_, kind.rawValue, allowed, known);
     AppLog::info("adapter API: " + kind.rawValue + (allowed ? " allowed" : " denied"));
     startAdapterAPI(false);
 }

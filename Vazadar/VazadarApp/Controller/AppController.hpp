@@ -67,9 +67,11 @@
 #include "VazadarPlatform/Tasks/MainTimer.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 #include "VazadarSessions/Adapter/ActiveControlToken.hpp"
+#include "VazadarSessions/Adapter/AdapterAPIStatus.hpp"
 #include "VazadarSessions/HookServer/HookServerState.hpp"
 #include "VazadarSessions/HookServer/DecisionOutcomes.hpp"
 #include "VazadarSessions/Layout/KeyPressMap.hpp"
+#include "VazadarSessions/Sources/Adapter/ExternalAdapterInfo.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"
 #include "VazadarSessions/Layout/QuestionPicker.hpp"
 #include "VazadarSessions/Layout/QuestionViewState.hpp"
@@ -132,6 +134,10 @@ public:
     void applyApproveFromKeypad();
     // Re-reads the outside adapters' policy; a changed one replaces the applied one.
     void startAdapterAPI(bool force);
+    // The tracker's list of outside adapters changed (main thread).
+    void handleExternalAdapters(const std::vector<ExternalAdapterInfo>& adapters);
+    const std::vector<ExternalAdapterInfo>& externalAdapters() const { return externalAdapters_; }
+    const AdapterAPIStatus& adapterAPIStatus() const { return adapterAPIStatus_; }
     // Records an allow or deny of an outside adapter and applies the new policy.
     void setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
                                    const std::optional<std::string>& fingerprint = std::nullopt);
@@ -561,6 +567,8 @@ private:
     TrackingPolicy trackingPolicy_;
     std::optional<std::unordered_set<AgentKind>> appliedApprove_;
     std::optional<ExternalAdapterPolicy> appliedExternalPolicy_;
+    std::vector<ExternalAdapterInfo> externalAdapters_;
+    AdapterAPIStatus adapterAPIStatus_;
     std::optional<double> appliedBrightness_;
     std::optional<FrameLoopTuning> appliedTuning_;
     ActiveControlToken controlToken_;

@@ -42,6 +42,8 @@ struct AppControllerTestConfiguration {
     std::function<std::optional<std::filesystem::path>()> locateCodexApp;
     // Replaces parts of session focus (its opener, its app activation) before it is made.
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus;
+    // Where the adapter API's discovery file is written; none: the application's own place.
+    std::optional<std::filesystem::path> adapterAPIDiscoveryFile;
 
     // Accessibility: used instead of the trust probe.
     std::function<bool()> checkAccessibility;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Vazadar/VazadarApp/Controller/ExternalAdapterPolicy.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
@@ -64,4 +67,65 @@ TEST(ExternalAdapterPolicy, AllowingKeepsTheFingerprintItWasGivenForAndDenyingFo
     controller.setExternalAdapterAllowed(AgentKind("com.example.aaa"), true, "f3");
     EXPECT_EQ(rig.defaults->stringArray(Key::allowedExternalAgents),
               (std::vector<std::string>{"com.example.aaa", "com.example.tool"}));
+}
+
+namespace {
+
+// One adapter API request over the hook socket, as an outside tool sends it.
+JSONValue adapterRequest(const std::string& socket, const std::string& token, const std::string& method,
+                         const std::string& path, const std::string& body, int* status = nullptr) {
+    auto client = HookSocketClient::unixSocket(socket);
+    client.write(method + " " + path + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" +
+                 "Authorization: Bearer " + token + "\r\nContent-Length: " + std::to_string(body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + body);
+    auto response = client.readToEnd();
+    if (!response) return {};
+    if (status) *status = statusOf(*response);
+    return JSONValue::decode(bodyOf(*response)).value_or(JSONValue());
+}
+
+}  // namespace
+
+TEST(ExternalAdapterPolicy, TheControllerServesTheAPIAndAnAllowReachesTheRegisteredAdapter) {
+    TempFolder folder;
+    const auto discovery = folder.path() / "adapter-api.json";
+    ControllerRigOptions options;
+    options.adjust = [&](AppController::TestConfiguration& test) { test.adapterAPIDiscoveryFile = discovery; };
+    ControllerRig rig(options);
+    rig.defaults->set(Key::adapterAPIEnabled, true);
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(rig.runUntil([&] { return controller.adapterAPIStatus().kind == AdapterAPIStatus::Kind::serving; }));
+    EXPECT_EQ(controller.adapterAPIStatus().discoveryFile, discovery);
+    auto file = JSONValue::decode(readFile(discovery));
+    ASSERT_TRUE(file && file->member("token"));
+    const std::string token(*file->member("token")->stringValue());
+
+    // A registration the user has not judged yet waits.
+    int status = 0;
+    std::string socket = controller.hookSocketPath();
+    std::thread client([&] {
+        adapterRequest(socket, token, "PUT", "/a/v1/adapters/dev.example.bot",
+                       R"({"name":"Build Bot","palette":{"baseHue":200},"capabilities":["questions"]})", &status);
+    });
+    ASSERT_TRUE(rig.runUntil([&] { return !controller.externalAdapters().empty(); }));
+    client.join();
+    EXPECT_EQ(status, 201);
+    EXPECT_EQ(controller.externalAdapters().front().access, ExternalAdapterAccess::awaitingUser);
+    const auto fingerprint = controller.externalAdapters().front().allowFingerprint();
+
+    // Allowing it stores the fingerprint it was allowed for, and the tracker lets it in.
+    controller.setExternalAdapterAllowed(AgentKind("dev.example.bot"), true, std::nullopt);
+    ASSERT_TRUE(rig.runUntil([&] {
+        const auto& adapters = controller.externalAdapters();
+        return !adapters.empty() && adapters.front().access == ExternalAdapterAccess::allowed;
+    }));
+    ASSERT_TRUE(controller.appliedExternalPolicy());
+    EXPECT_EQ(controller.appliedExternalPolicy()->approved,
+              (std::map<std::string, std::string>{{"dev.example.bot", fingerprint}}));
+
+    // Turned off, the API stops serving.
+    rig.defaults->set(Key::adapterAPIEnabled, false);
+    controller.startAdapterAPI(false);
+    EXPECT_EQ(controller.adapterAPIStatus().kind, AdapterAPIStatus::Kind::off);
 }
