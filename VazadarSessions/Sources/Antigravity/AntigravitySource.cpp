@@ -8,22 +8,13 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityConversationState.hpp"
+#include "VazadarSessions/Tracker/SessionTrackerEnvironment.hpp"
 
 namespace vazadar {
 
 namespace {
 
-SessionTimings recordTimings() {
-    SessionTimings t;
-    t.streamingWindow = 1.5;
-    t.doneDecay = 180;
-    t.startingWindow = 60;
-    t.staleBusyAfter = 900;
-    t.staleIdleAfter = 7200;
-    t.removeAfter = 43200;
-    t.subagentForgetAfter = 1800;
-    return t;
-}
+SessionTimings recordTimings() { return SessionTrackerEnvironment::defaultTimings(); }
 
 template <class Map>
 void keepRows(Map& map, const std::map<std::string, AntigravityConversation>& rows) {

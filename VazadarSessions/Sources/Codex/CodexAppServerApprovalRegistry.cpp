@@ -8,24 +8,16 @@
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "VazadarSessions/Sources/Codex/CodexApprovalJSON.hpp"
 
 namespace vazadar {
 
 namespace {
 
+using CodexApprovalJSON::objectMember;
+using CodexApprovalJSON::textMember;
+
 constexpr std::string_view uidPrefix = "codex-app-server:";
-
-const JSONValue::Object* objectMember(const JSONValue::Object& object, std::string_view key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : it->second.objectValue();
-}
-
-std::optional<std::string> textMember(const JSONValue::Object& object, std::string_view key) {
-    auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    auto text = it->second.stringValue();
-    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-}
 
 bool validID(const std::string& id) {
     return !id.empty() && id.size() <= CodexAppServerApprovalRegistry::maxIDBytes;
