@@ -459,6 +459,7 @@ void AppController::handleExternalAdapters(const std::vector<ExternalAdapterInfo
     checkOnMain(__func__);
     externalAdapters_ = adapters;
     applyApproveFromKeypad();
+    applyFrameTuning();
     // An allowed adapter's current fingerprint is remembered, so a changed registration asks again.
     bool stored = false;
     auto policy = ExternalAdapterPolicy::read(prefs_);
@@ -1115,6 +1116,7 @@ FrameLoopTuning AppController::makeFrameTuning() const {
     FrameTuning::Inputs inputs;
     inputs.textHidden = keysWhileAway_ == KeysWhileAway::orbsOnly;
     inputs.agentPalettes = agentPaletteSpecs();
+    for (const auto& adapter : externalAdapters_) inputs.externalAgents.push_back(adapter.descriptor.id);
     return FrameTuning::make(prefs_, inputs, *providerIcons_);
 }
 
@@ -1122,7 +1124,9 @@ std::unordered_map<AgentKind, AdapterPaletteSpec> AppController::agentPaletteSpe
     std::unordered_map<AgentKind, double> hues;
     for (const auto& [agent, hue] : prefs_.agentHues()) hues.emplace(AgentKind(agent), hue);
     const bool anchor = defaults_->boolean(Key::oneAlarmColour).value_or(Key::Default::oneAlarmColour);
-    auto palettes = adapters_->agentPalettes(hues, anchor, {});
+    std::vector<AgentDescriptor> outside;
+    for (const auto& adapter : externalAdapters_) outside.push_back(adapter.descriptor);
+    auto palettes = adapters_->agentPalettes(hues, anchor, outside);
     if (prefs_.colourKeysBy() == ColourKeysBy::state) {
         // One palette for every agent: keys are coloured by what the session is doing.
         const auto byState =

@@ -112,6 +112,8 @@ TEST(ExternalAdapterPolicy, TheControllerServesTheAPIAndAnAllowReachesTheRegiste
     client.join();
     EXPECT_EQ(status, 201);
     EXPECT_EQ(controller.externalAdapters().front().access, ExternalAdapterAccess::awaitingUser);
+    // Its kind is answered on the keys like the built-in agents.
+    EXPECT_TRUE(controller.makeFrameTuning().keypadAnswerAgents.contains(AgentKind("dev.example.bot")));
     const auto fingerprint = controller.externalAdapters().front().allowFingerprint();
 
     // Allowing it stores the fingerprint it was allowed for, and the tracker lets it in.
