@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityAccessibilityRoute.hpp"
@@ -26,6 +25,7 @@ struct ScriptedApp {
     int focusedWindow = -1;
     std::function<void(int)> onPress;
     std::function<void()> onReturn;
+    std::function<void(int)> onInfo;
     std::vector<int> pressed;
     int manualAccessibility = 0;
     int returns = 0;
@@ -49,6 +49,7 @@ public:
     }
     std::optional<AntigravityAXInfo> info(int index, double remaining) override {
         if (remaining <= 0) return std::nullopt;
+        if (app_.onInfo) app_.onInfo(index);
         if (index == app_.app) return AntigravityAXInfo{"AXApplication"};
         auto found = app_.facts.find(index);
         if (found == app_.facts.end()) return std::nullopt;
@@ -173,12 +174,11 @@ TEST_F(AntigravityAccessibilityRouteTest, RefusalsAndTime) {
 
     app.onPress = nullptr;
     app.facts[found].role = "AXLink";
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        flag.cancel();
-    });
+    // Cancelled at the first look for the selected conversation after the press.
+    app.onInfo = [&](int index) {
+        if (index == area && !app.pressed.empty()) flag.cancel();
+    };
     EXPECT_EQ(run(5), Outcome::timedOut) << "cancelled while confirming";
-    canceller.join();
 }
 
 }  // namespace
