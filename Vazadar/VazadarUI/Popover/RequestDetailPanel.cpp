@@ -1,6 +1,5 @@
 #include "Vazadar/VazadarUI/Popover/RequestDetailPanel.hpp"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Vazadar/VazadarUI/Kit/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
@@ -15,21 +15,11 @@ namespace vazadar {
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, double points, QFont::Weight weight) {
+QLabel* plainLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
     return label;
-}
-
-QFont codeFont(double points) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    return font;
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
@@ -44,20 +34,20 @@ RequestDetailPanel::RequestDetailPanel(SessionSnapshot displayed, QWidget* paren
     : QWidget(parent),
       state_(std::move(displayed), [this] { refresh(); }),
       now_(std::move(now)),
-      agent_(plainLabel(this, 13, QFont::DemiBold)),
+      agent_(plainLabel(this)),
       close_(new QPushButton(QStringLiteral("Close"), this)),
-      title_(plainLabel(this, 15, QFont::DemiBold)),
-      host_(plainLabel(this, 11, QFont::Normal)),
+      title_(plainLabel(this)),
+      host_(plainLabel(this)),
       request_(new QPlainTextEdit(this)),
       questions_(new QWidget(this)),
       questionRows_(new QVBoxLayout(questions_)),
-      shortened_(plainLabel(this, 11, QFont::Normal)),
+      shortened_(plainLabel(this)),
       open_(new QPushButton(this)),
       deny_(new QPushButton(QStringLiteral("Deny"), this)),
       allow_(new QPushButton(QStringLiteral("Allow"), this)),
       send_(new QPushButton(QStringLiteral("Send"), this)),
-      status_(plainLabel(this, 12, QFont::Medium)),
-      remote_(plainLabel(this, 11, QFont::Normal)),
+      status_(plainLabel(this)),
+      remote_(plainLabel(this)),
       timer_(new QTimer(this)) {
     const auto& session = state_.displayed();
     const std::string agentName = session.agent.displayName();
@@ -75,13 +65,11 @@ RequestDetailPanel::RequestDetailPanel(SessionSnapshot displayed, QWidget* paren
 
     title_->setText(text(session.title));
     column->addWidget(title_);
-    host_->setFont(codeFont(11));
     host_->setText(text(state_.hostLine()));
     column->addWidget(host_);
 
     // The request in a read-only plain-text box: nothing in it is read as markup.
     request_->setReadOnly(true);
-    request_->setFont(codeFont(12));
     request_->setPlainText(text(state_.model().requestText()));
     request_->setMaximumHeight(260);
     request_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -132,8 +120,20 @@ void RequestDetailPanel::apply(std::optional<SessionSnapshot> current, bool enab
     refresh();
 }
 
+void RequestDetailPanel::applyFonts() {
+    agent_->setFont(AppFonts::fontFor(this, 13, QFont::DemiBold));
+    title_->setFont(AppFonts::fontFor(this, 15, QFont::DemiBold));
+    host_->setFont(AppFonts::monoFontFor(this, 11, QFont::Normal));
+    request_->setFont(AppFonts::monoFontFor(this, 12, QFont::Normal));
+    shortened_->setFont(AppFonts::fontFor(this, 11, QFont::Normal));
+    remote_->setFont(AppFonts::fontFor(this, 11, QFont::Normal));
+    status_->setFont(AppFonts::fontFor(this, 12, QFont::Medium));
+    for (auto* button : {open_, deny_, allow_, send_}) button->setFont(AppFonts::fontFor(this, 12, QFont::Normal));
+}
+
 void RequestDetailPanel::refresh() {
     const Theme theme = Theme::of(this);
+    applyFonts();
     const bool answerable = state_.answerable(current_, enabled_, now_());
     const auto& session = state_.displayed();
     const bool approval = session.pendingApproval.has_value();
@@ -174,7 +174,8 @@ void RequestDetailPanel::rebuildQuestions(bool answerable) {
     if (!show) return;
     for (size_t i = 0; i < question->questions.size(); ++i) {
         const auto& spec = question->questions[i];
-        auto* label = plainLabel(questions_, 12, QFont::Medium);
+        auto* label = plainLabel(questions_);
+        label->setFont(AppFonts::fontFor(this, 12, QFont::Medium));
         label->setText(text(spec.text));
         questionRows_->addWidget(label);
         auto& buttons = optionButtons_.emplace_back();

@@ -49,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyFonts();
     void rebuildQuestions(bool answerable);
 
     RequestDetailPanelState state_;
