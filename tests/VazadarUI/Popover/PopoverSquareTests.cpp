@@ -133,7 +133,11 @@ TEST(PopoverSquareTest, PressesReachTheKeyAndEndWhenTheSquareGoes) {
     QTest::mousePress(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(presses.anyPressing());
     square.reset();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "cancel 2", "cancel 2"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "cancel 2"}));
+    // Without a held press the square still releases its key as it goes.
+    log.calls.clear();
+    PopoverSquare(nullptr, presses).apply(content, 5, model, log.actions(), {}, {});
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"cancel 5"}));
 }
 
 TEST(PopoverSquareTest, AgentTextShowsLiterally) {
