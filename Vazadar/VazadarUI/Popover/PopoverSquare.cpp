@@ -28,6 +28,9 @@ PopoverSquare::~PopoverSquare() {
 void PopoverSquare::apply(const KeyContent& content, int64_t key, const PopoverModel& model,
                           const PopoverActions& actions, std::function<void()> tap,
                           std::function<void(const SessionSnapshot&)> review, Date now) {
+    // A new layout generation ends a held press with the old closures, before they change.
+    if (generation_ && *generation_ != model.layout.generation) press_->cancelPress();
+    generation_ = model.layout.generation;
     content_ = content;
     key_ = key;
     style_ = model.tileStyle;

@@ -134,6 +134,18 @@ TEST(PopoverSquareTest, PressesReachTheKeyAndEndWhenTheSquareGoes) {
     EXPECT_TRUE(presses.anyPressing());
     square.reset();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "cancel 2"}));
+    // A new layout generation cancels a held press; the same generation keeps it.
+    log.calls.clear();
+    PopoverSquare held(nullptr, presses);
+    held.apply(content, 2, model, log.actions(), {}, {});
+    QTest::mousePress(held.pressView(), Qt::LeftButton, {}, QPoint(20, 20));
+    held.apply(content, 2, model, log.actions(), {}, {});
+    EXPECT_TRUE(held.pressView()->pressing());
+    auto next = model;
+    next.layout.generation += 1;
+    held.apply(content, 2, next, log.actions(), {}, {});
+    EXPECT_FALSE(held.pressView()->pressing());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "cancel 2"}));
     // Without a held press the square still releases its key as it goes.
     log.calls.clear();
     PopoverSquare(nullptr, presses).apply(content, 5, model, log.actions(), {}, {});
