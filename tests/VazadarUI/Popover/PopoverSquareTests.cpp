@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTextDocument>
@@ -128,12 +130,22 @@ TEST(PopoverSquareTest, PressesReachTheKeyAndEndWhenTheSquareGoes) {
     square->apply(content, 2, model, log.actions(), [&] { ++taps; }, {});
     QTest::mousePress(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseRelease(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
+    // A keyboard hold survives X11's auto-repeat release and press pairs.
+    auto key = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(square->pressView(), &event);
+    };
+    key(QEvent::KeyPress, false);
+    key(QEvent::KeyRelease, true);
+    key(QEvent::KeyPress, true);
+    EXPECT_TRUE(presses.anyPressing());
+    key(QEvent::KeyRelease, false);
     square->accessibilityPress();
     EXPECT_EQ(taps, 1);
     QTest::mousePress(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(presses.anyPressing());
     square.reset();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "cancel 2"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "end 2", "begin 2", "cancel 2"}));
     // A new layout generation cancels a held press; the same generation keeps it.
     log.calls.clear();
     PopoverSquare held(nullptr, presses);
