@@ -121,6 +121,45 @@ TEST_F(AdapterAPITracker, QuestionRoundTrip) {
         << "turning the API off clears the adapter's sessions";
 }
 
+// Sessions of one id on this computer and on a remote host: a read mark names the host, so it
+// settles only that host's finished session; a request for the id alone settles both.
+TEST_F(AdapterAPITracker, ReadMarksSettleTheSessionOfTheirHost) {
+    auto file = home.path() / "data" / "adapter-api.json";
+    ASSERT_TRUE(tracker->setAdapterAPIEnabled(true, file).has_value());
+    token = std::string(*JSONValue::decode(readFile(file))->member("token")->stringValue());
+    std::promise<std::vector<ExternalAdapterInfo>> listed;
+    bool once = false;
+    tracker->setOnExternalAdaptersChange([&](const std::vector<ExternalAdapterInfo>& adapters) {
+        if (!once) listed.set_value(adapters);
+        once = true;
+    });
+    int status = 0;
+    request("PUT", "/a/v1/adapters/dev.example.bot", R"({"name":"Build Bot","palette":{"baseHue":200}})", "", &status);
+    ASSERT_EQ(status, 201);
+    auto adapters = listed.get_future().get();
+    const AgentKind kind("dev.example.bot");
+    tracker->setExternalAdapterPolicy({kind}, {}, {{kind, adapters[0].allowFingerprint()}});
+    request("PUT", "/a/v1/adapters/dev.example.bot/sessions",
+            R"({"sessions":[{"id":"d1","title":"Here","activity":"done"},{"id":"d1","host":"box","title":"There","activity":"done"}]})",
+            "", &status);
+    ASSERT_EQ(status, 200);
+    auto activityOf = [](const std::vector<SessionSnapshot>& list, const std::string& host) -> std::optional<SessionActivity> {
+        for (const auto& s : list)
+            if (s.id == "d1" && s.host == host) return s.activity;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(recorder.waitFor([&](const auto& list) {
+        return activityOf(list, "local") == SessionActivity::done && activityOf(list, "box") == SessionActivity::done;
+    }));
+
+    tracker->markRead("dev.example.bot/box/d1");
+    ASSERT_TRUE(recorder.waitFor([&](const auto& list) { return activityOf(list, "box") == SessionActivity::idle; }));
+    EXPECT_EQ(activityOf(recorder.last(), "local"), SessionActivity::done);
+
+    tracker->dispatchSourceRequest("d1");
+    ASSERT_TRUE(recorder.waitFor([&](const auto& list) { return activityOf(list, "local") == SessionActivity::idle; }));
+}
+
 // An adapter written as an outside tool would: curl on the socket the discovery file names,
 // with the token read from that file after checking that the socket is ours.
 class CurlAdapter {
