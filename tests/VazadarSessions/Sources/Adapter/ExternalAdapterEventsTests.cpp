@@ -190,6 +190,38 @@ TEST_F(AdapterEvents, LongPollWakesOnATapAndCursorRule) {
               "waitSeconds: an integer from 0 to 2");
 }
 
+TEST_F(AdapterEvents, AnswerPicksLivenessAndWhoMayAnswer) {
+    const std::string multi = R"({"title":"Pick","activity":"waitingQuestion","question":{"id":"m1","questions":[)"
+                              R"({"text":"Which?","multiSelect":true,"options":[{"label":"a"},{"label":"b"},{"label":"c"}]}]}})";
+    ASSERT_EQ(update("s1", multi).status, 200);
+    auto question = *only().pendingQuestion;
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{}}), QuestionAnswerOutcome::invalid);
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{1, 1}}), QuestionAnswerOutcome::invalid);
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{2, 0}}), QuestionAnswerOutcome::delivered);
+    auto events = poll(R"({"after":0})");
+    EXPECT_EQ(*events.json().member("events")->arrayValue()->at(0).member("picks")->sortedJSONData(), "[[0,2]]")
+        << "picks go out sorted";
+    ASSERT_EQ(update("s1", multi).status, 200);
+    EXPECT_FALSE(only().pendingQuestion) << "the same request pushed again stays decided";
+
+    // A decision needs a live session: its adapter was last heard 16 s ago.
+    ASSERT_EQ(update("s1", approvalSession).status, 200);
+    auto approval = only().pendingApproval;
+    ASSERT_TRUE(approval);
+    clock.advance(16);
+    EXPECT_EQ(source->decideHeld(approval->requestID, true), ApprovalDecisionOutcome::unknownRequest);
+    ASSERT_EQ(call("POST", "/a/v1/adapters/dev.example.bot/heartbeat", "", owner).status, 204);
+    EXPECT_EQ(source->decideHeld(approval->requestID, true), ApprovalDecisionOutcome::delivered);
+
+    // Not answered from the keypad: a question is shown without the means to answer it.
+    source->setApproveAgents({});
+    ASSERT_EQ(update("s2", questionSession).status, 200);
+    auto shown = lastOutput().sessions[1].pendingQuestion;
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->requestID);
+    EXPECT_FALSE(shown->digest);
+}
+
 TEST_F(AdapterEvents, ChangedRegistrationAnswersTheParkedPollAndClearsRequests) {
     ASSERT_EQ(update("s1", approvalSession).status, 200);
     auto pending = only().pendingApproval;
