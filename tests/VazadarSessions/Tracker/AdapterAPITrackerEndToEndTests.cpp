@@ -2,7 +2,8 @@
 // and the token; an adapter registers, is allowed by policy, pushes a session with a question,
 // the tracker publishes it, the answer routed by the tracker comes back by long poll, is
 // acknowledged, and turning the API off removes the file and the adapter's sessions. The same
-// round trip with curl as the client ends with the unrenewed session going offline, then away.
+// round trip with curl as the client ends with the unrenewed session going offline, then away;
+// a Boost.Beast client has read marks settle the finished session of the host they name.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
@@ -121,28 +127,62 @@ TEST_F(AdapterAPITracker, QuestionRoundTrip) {
         << "turning the API off clears the adapter's sessions";
 }
 
+// A Boost.Beast client on the socket the discovery file names.
+struct BeastAdapter {
+    std::string socketPath;
+    std::string token;
+
+    // The status and the body; status 0 when the exchange failed.
+    std::pair<int, std::string> operator()(boost::beast::http::verb method, const std::string& target,
+                                           const std::string& body) const {
+        namespace http = boost::beast::http;
+        boost::asio::io_context io;
+        boost::asio::local::stream_protocol::socket socket(io);
+        boost::beast::error_code error;
+        socket.connect(boost::asio::local::stream_protocol::endpoint(socketPath), error);
+        if (error) return {0, error.message()};
+        http::request<http::string_body> request{method, target, 11};
+        request.set(http::field::host, "localhost");
+        request.set(http::field::content_type, "application/json");
+        request.set(http::field::authorization, "Bearer " + token);
+        request.body() = body;
+        request.prepare_payload();
+        http::write(socket, request, error);
+        if (error) return {0, error.message()};
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        http::read(socket, buffer, response, error);
+        if (error) return {0, error.message()};
+        return {static_cast<int>(response.result_int()), response.body()};
+    }
+};
+
 // Sessions of one id on this computer and on a remote host: a read mark names the host, so it
-// settles only that host's finished session; a request for the id alone settles both.
+// settles only that host's finished session; a request for the id alone settles both. The
+// adapter here is a Boost.Beast client.
 TEST_F(AdapterAPITracker, ReadMarksSettleTheSessionOfTheirHost) {
     auto file = home.path() / "data" / "adapter-api.json";
     ASSERT_TRUE(tracker->setAdapterAPIEnabled(true, file).has_value());
-    token = std::string(*JSONValue::decode(readFile(file))->member("token")->stringValue());
+    auto discovery = JSONValue::decode(readFile(file));
+    ASSERT_TRUE(discovery.has_value());
+    BeastAdapter beast{std::string(*discovery->member("socketPath")->stringValue()),
+                       std::string(*discovery->member("token")->stringValue())};
     std::promise<std::vector<ExternalAdapterInfo>> listed;
     bool once = false;
     tracker->setOnExternalAdaptersChange([&](const std::vector<ExternalAdapterInfo>& adapters) {
         if (!once) listed.set_value(adapters);
         once = true;
     });
-    int status = 0;
-    request("PUT", "/a/v1/adapters/dev.example.bot", R"({"name":"Build Bot","palette":{"baseHue":200}})", "", &status);
-    ASSERT_EQ(status, 201);
+    using boost::beast::http::verb;
+    auto registered = beast(verb::put, "/a/v1/adapters/dev.example.bot", R"({"name":"Build Bot","palette":{"baseHue":200}})");
+    ASSERT_EQ(registered.first, 201) << registered.second;
     auto adapters = listed.get_future().get();
     const AgentKind kind("dev.example.bot");
     tracker->setExternalAdapterPolicy({kind}, {}, {{kind, adapters[0].allowFingerprint()}});
-    request("PUT", "/a/v1/adapters/dev.example.bot/sessions",
-            R"({"sessions":[{"id":"d1","title":"Here","activity":"done"},{"id":"d1","host":"box","title":"There","activity":"done"}]})",
-            "", &status);
-    ASSERT_EQ(status, 200);
+    auto pushed = beast(verb::put, "/a/v1/adapters/dev.example.bot/sessions",
+                        R"({"sessions":[{"id":"d1","title":"Here","activity":"done"},)"
+                        R"({"id":"d1","host":"box","title":"There","activity":"done"}]})");
+    ASSERT_EQ(pushed.first, 200) << pushed.second;
     auto activityOf = [](const std::vector<SessionSnapshot>& list, const std::string& host) -> std::optional<SessionActivity> {
         for (const auto& s : list)
             if (s.id == "d1" && s.host == host) return s.activity;
