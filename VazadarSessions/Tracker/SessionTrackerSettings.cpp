@@ -180,13 +180,11 @@ void SessionTracker::acknowledge(const std::string& sessionID, std::optional<Age
 void SessionTracker::acknowledgeDone(const std::string& sessionID, std::optional<AgentKind> agent,
                                      const std::optional<std::string>& host, const SourceList& sources, bool local) {
     auto agentMatches = [&](const AgentKind& kind) { return !agent || *agent == kind; };
+    // Adapter sessions live in the adapter source's cached output, on any host.
     if (adapterSource_) {
-        for (const auto& [kind, snapshots] : sourceSessions_) {
-            if (!kind.isExternal() || !agentMatches(kind)) continue;
-            for (const auto& snapshot : snapshots)
-                if (snapshot.id == sessionID && (!host || snapshot.host == *host))
-                    adapterSource_->acknowledgeDone(sessionUID(kind, snapshot.host, snapshot.id));
-        }
+        for (const auto& session : externalSessions_)
+            if (session.id == sessionID && agentMatches(session.adapter) && (!host || session.host == *host))
+                adapterSource_->acknowledgeDone(sessionUID(session.adapter, session.host, session.id));
     }
     for (auto& [key, record] : records_) {
         if (key.id != sessionID && record.identityID != std::optional<std::string>(sessionID)) continue;

@@ -1,14 +1,19 @@
 // Speed of the adapter API on its own queue: one session update through the header checks,
-// JSON decode, validation and publish; a full push of 32 sessions with questions; and
-// publish() with 8 adapters of 32 sessions each.
+// JSON decode, validation and publish; a full push of 32 sessions with questions; publish()
+// with 8 adapters of 32 sessions each; and the long poll's wake-up, from an event queued to the
+// parked poll answered, on the queue and through the hook server's socket.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
 
+#include "VazadarSessions/HookServer/HookServer.hpp"
 #include "VazadarSessions/Sources/Adapter/AdapterRequestGuards.hpp"
 #include "VazadarSessions/Sources/Adapter/ExternalAdapterSource.hpp"
+#include "tests/support/HookSocketClient.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace {
 
@@ -33,7 +38,7 @@ struct Bench {
 
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
-    explicit Bench(int adapters) {
+    explicit Bench(int adapters, const std::string& capabilities = R"(["questions"])") {
         ExternalAdapterSource::Options options;
         options.labelPrefix = "bench.vazadar";
         options.now = [this] { return Date{clock}; };
@@ -44,7 +49,8 @@ struct Bench {
         for (int i = 0; i < adapters; ++i) {
             auto id = "dev.bench.a" + std::to_string(i);
             auto reply = send(makeRequest("PUT", "/a/v1/adapters/" + id,
-                                          R"({"name":"Bench","palette":{"baseHue":200},"capabilities":["questions"]})", ""));
+                                          R"({"name":"Bench","palette":{"baseHue":200},"capabilities":)" + capabilities + "}",
+                                          ""));
             auto json = JSONValue::decode(reply.body);
             adapterTokens.emplace_back(*json->member("adapterToken")->stringValue());
             allowed.insert(AgentKind(id));
@@ -122,6 +128,92 @@ void BM_HeaderChecks(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(AdapterRequestGuards::guardHead(request.headers, false, 0, true, apiToken));
 }
 BENCHMARK(BM_HeaderChecks);
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One adapter with a live session whose taps wake its parked poll; each wake acknowledges the
+// event before the next poll parks, so the queue never fills.
+struct PollBench {
+    Bench bench{1, R"(["tap"])"};
+    int64_t seen = 0;
+
+    PollBench() {
+        bench.clock += 0.1;
+        bench.send(makeRequest("POST", "/a/v1/adapters/dev.bench.a0/sessions/s1",
+                               R"({"title":"Session","activity":"thinking","ttlSeconds":3600})", bench.adapterTokens[0]));
+    }
+    std::string pollBody(int wait) const {
+        return R"({"after":)" + std::to_string(seen) + R"(,"ack":)" + std::to_string(seen) +
+               R"(,"waitSeconds":)" + std::to_string(wait) + "}";
+    }
+    HTTPRequest poll(int wait) const {
+        return makeRequest("POST", "/a/v1/adapters/dev.bench.a0/events", pollBody(wait), bench.adapterTokens[0]);
+    }
+};
+
+// Event queued -> parked poll answered, on the source's queue: the tap queues the event and the
+// poll's reply is built and handed to its closure before tap() returns.
+void BM_LongPollWake(benchmark::State& state) {
+    PollBench poll;
+    for (auto _ : state) {
+        poll.bench.clock += 0.1;  // refills the tap and adapter buckets
+        std::promise<SteadyClock::time_point> answered;
+        int status = 0;
+        // Queued ahead of the tap, so the poll is parked when the tap runs.
+        poll.bench.source->submit(poll.poll(2), [&](HTTPResponse r) {
+            status = r.status;
+            answered.set_value(SteadyClock::now());
+        });
+        auto start = SteadyClock::now();
+        poll.bench.source->tap("dev.bench.a0/local/s1");
+        auto end = answered.get_future().get();
+        if (status != 200) state.SkipWithError("the poll was not answered with its event");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ++poll.seen;
+    }
+}
+// 2000 simulated seconds stay inside the session's lifetime.
+BENCHMARK(BM_LongPollWake)->UseManualTime()->Iterations(20000);
+
+// The same wake through the hook server on a Unix socket: from the event queued to the whole
+// reply read by the adapter's connection.
+void BM_LongPollRoundTripOverSocket(benchmark::State& state) {
+    PollBench poll;
+    testing::TempFolder dir("vzb");
+    const std::string path = dir.string() + "/hooks.sock";
+    HookServer::Options options;
+    options.labelPrefix = "bench.vazadar";
+    options.token = "bench-hook-token";
+    options.adapterAPI = poll.bench.source;
+    auto server = HookServer::create(options);
+    if (!server->listen(path)) {
+        state.SkipWithError("listen failed");
+        return;
+    }
+    for (auto _ : state) {
+        poll.bench.clock += 0.1;
+        auto body = poll.pollBody(2);
+        auto client = testing::HookSocketClient::unixSocket(path);
+        client.write("POST /a/v1/adapters/dev.bench.a0/events HTTP/1.1\r\nHost: localhost\r\n"
+                     "Content-Type: application/json\r\nAuthorization: Bearer " + apiToken +
+                     "\r\nX-Vazadar-Adapter-Token: " + poll.bench.adapterTokens[0] +
+                     "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        // Parked once a second poll is refused as pending.
+        for (int i = 0; i < 100000; ++i) {
+            poll.bench.clock += 0.1;
+            if (poll.bench.send(poll.poll(0)).status == 409) break;
+        }
+        auto start = SteadyClock::now();
+        poll.bench.source->tap("dev.bench.a0/local/s1");
+        auto reply = client.readToEnd(5);
+        auto end = SteadyClock::now();
+        if (!reply || testing::statusOf(*reply) != 200) state.SkipWithError("the poll was not answered with its event");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ++poll.seen;
+    }
+    server->stop();
+}
+BENCHMARK(BM_LongPollRoundTripOverSocket)->UseManualTime()->Iterations(2000);
 
 }  // namespace
 

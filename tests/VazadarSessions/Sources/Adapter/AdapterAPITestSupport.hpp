@@ -33,7 +33,7 @@ protected:
         ExternalAdapterSource::Options options;
         options.labelPrefix = "test.vazadar";
         options.now = clock.reader();
-        options.sweepInterval = 3600;
+        options.sweepInterval = sweepInterval;
         source = ExternalAdapterSource::create(options, [this](const ExternalAdapterSource::Output& output) {
             std::lock_guard lock(mutex);
             outputs.push_back(output);
@@ -81,6 +81,8 @@ protected:
         return outputs.empty() ? ExternalAdapterSource::Output{} : outputs.back();
     }
 
+    // Fixtures that watch the sweep set a short interval before SetUp.
+    double sweepInterval = 3600;
     TempFolder folder{"vza"};
     ManualClock clock;
     Recorder recorder;

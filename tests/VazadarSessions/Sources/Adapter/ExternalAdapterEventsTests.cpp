@@ -6,6 +6,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/VazadarSessions/Sources/Adapter/AdapterAPITestSupport.hpp"
 
@@ -35,6 +36,23 @@ protected:
         return call("POST", "/a/v1/adapters/dev.example.bot/sessions/" + id, body, owner);
     }
     Reply poll(const std::string& body) { return call("POST", "/a/v1/adapters/dev.example.bot/events", body, owner); }
+    // Parks a poll on another thread; returns once a second poll is refused as pending.
+    std::future<Reply> parkPoll(const std::string& id, const std::string& token) {
+        const std::string path = "/a/v1/adapters/" + id + "/events";
+        auto parked =
+            std::async(std::launch::async, [=, this] { return call("POST", path, R"({"after":0,"waitSeconds":2})", token); });
+        for (int i = 0; i < 2000; ++i) {
+            clock.advance(0.05);  // keeps the adapter's bucket from running dry
+            if (call("POST", path, R"({"after":0})", token).status == 409) return parked;
+        }
+        ADD_FAILURE() << "the poll of " << id << " never parked";
+        return parked;
+    }
+    std::string lastSequence() {
+        auto reply = poll(R"({"after":0})");
+        const auto* last = reply.json().member("lastSequence");
+        return last ? *reply.json().member("lastSequence")->sortedJSONData() : reply.body;
+    }
     AdapterSessionRow only() {
         auto output = lastOutput();
         EXPECT_EQ(output.sessions.size(), 1u);
@@ -160,14 +178,8 @@ TEST_F(AdapterEvents, RequestAdmission) {
 
 TEST_F(AdapterEvents, LongPollWakesOnATapAndCursorRule) {
     ASSERT_EQ(update("s1", R"({"title":"T","activity":"thinking"})").status, 200);
-    auto parked = std::async(std::launch::async, [this] { return poll(R"({"after":0,"waitSeconds":2})"); });
-    // Barrier: the poll is parked once a second poll is refused as pending.
-    Reply second;
-    for (int i = 0; i < 2000; ++i) {
-        second = poll(R"({"after":0})");
-        if (second.status == 409) break;
-        std::this_thread::yield();
-    }
+    auto parked = parkPoll("dev.example.bot", owner);
+    auto second = poll(R"({"after":0})");
     EXPECT_EQ(second.body, R"({"error":{"code":"poll_pending","message":"only one outstanding event poll per adapter"}})");
     EXPECT_TRUE(source->tap("dev.example.bot/local/s1"));
     auto woken = parked.get();
@@ -176,6 +188,129 @@ TEST_F(AdapterEvents, LongPollWakesOnATapAndCursorRule) {
     EXPECT_EQ(cursor.body, R"({"error":{"code":"invalid_cursor","message":"cursor must follow acknowledged/delivered sequences"}})");
     EXPECT_EQ(poll(R"({"waitSeconds":3})").json().member("error")->member("message")->stringValue(),
               "waitSeconds: an integer from 0 to 2");
+}
+
+TEST_F(AdapterEvents, AnswerPicksLivenessAndWhoMayAnswer) {
+    const std::string multi = R"({"title":"Pick","activity":"waitingQuestion","question":{"id":"m1","questions":[)"
+                              R"({"text":"Which?","multiSelect":true,"options":[{"label":"a"},{"label":"b"},{"label":"c"}]}]}})";
+    ASSERT_EQ(update("s1", multi).status, 200);
+    auto question = *only().pendingQuestion;
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{}}), QuestionAnswerOutcome::invalid);
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{1, 1}}), QuestionAnswerOutcome::invalid);
+    EXPECT_EQ(source->answerHeld(*question.requestID, *question.digest, {{2, 0}}), QuestionAnswerOutcome::delivered);
+    auto events = poll(R"({"after":0})");
+    EXPECT_EQ(*events.json().member("events")->arrayValue()->at(0).member("picks")->sortedJSONData(), "[[0,2]]")
+        << "picks go out sorted";
+    ASSERT_EQ(update("s1", multi).status, 200);
+    EXPECT_FALSE(only().pendingQuestion) << "the same request pushed again stays decided";
+
+    // A decision needs a live session: its adapter was last heard 16 s ago.
+    ASSERT_EQ(update("s1", approvalSession).status, 200);
+    auto approval = only().pendingApproval;
+    ASSERT_TRUE(approval);
+    clock.advance(16);
+    EXPECT_EQ(source->decideHeld(approval->requestID, true), ApprovalDecisionOutcome::unknownRequest);
+    ASSERT_EQ(call("POST", "/a/v1/adapters/dev.example.bot/heartbeat", "", owner).status, 204);
+    EXPECT_EQ(source->decideHeld(approval->requestID, true), ApprovalDecisionOutcome::delivered);
+
+    // Not answered from the keypad: a question is shown without the means to answer it.
+    source->setApproveAgents({});
+    ASSERT_EQ(update("s2", questionSession).status, 200);
+    auto shown = lastOutput().sessions[1].pendingQuestion;
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->requestID);
+    EXPECT_FALSE(shown->digest);
+}
+
+TEST_F(AdapterEvents, ChangedRegistrationAnswersTheParkedPollAndClearsRequests) {
+    ASSERT_EQ(update("s1", approvalSession).status, 200);
+    auto pending = only().pendingApproval;
+    ASSERT_TRUE(pending);
+    auto parked = parkPoll("dev.example.bot", owner);
+    auto version = registerBot("dev.example.bot", R"({"name":"Build Bot","version":"2","palette":{"baseHue":200},)"
+                                                  R"("capabilities":["tap","approvals","questions"]})", owner);
+    ASSERT_EQ(version.status, 200);
+    EXPECT_EQ(lastOutput().adapters[0].access, ExternalAdapterAccess::allowed) << "a new version keeps the allow";
+    EXPECT_TRUE(only().pendingApproval);
+
+    auto renamed = registerBot("dev.example.bot", R"({"name":"Build Robot","palette":{"baseHue":200},)"
+                                                  R"("capabilities":["tap","approvals","questions"]})", owner);
+    ASSERT_EQ(renamed.status, 200);
+    auto answered = parked.get();
+    EXPECT_EQ(answered.status, 409);
+    EXPECT_EQ(answered.body,
+              R"({"error":{"code":"registration_changed","message":"registration changed; reconcile pending UI requests"}})");
+    EXPECT_EQ(lastOutput().adapters[0].access, ExternalAdapterAccess::awaitingUser);
+    EXPECT_FALSE(only().pendingApproval);
+    EXPECT_EQ(source->decideHeld(pending->requestID, true), ApprovalDecisionOutcome::unknownRequest);
+}
+
+TEST_F(AdapterEvents, QueueHoldsAtMost128EventsWithoutSkippingNumbers) {
+    ASSERT_EQ(update("s1", R"({"title":"T","activity":"thinking"})").status, 200);
+    ASSERT_EQ(update("s2", approvalSession).status, 200);
+    auto pending = lastOutput().sessions[1].pendingApproval;
+    ASSERT_TRUE(pending);
+    // 21 taps in one instant: the tap bucket holds 20.
+    for (int i = 0; i < 21; ++i) EXPECT_TRUE(source->tap("dev.example.bot/local/s1")) << "the ordinary opening still runs";
+    EXPECT_EQ(lastSequence(), "20");
+    while (lastSequence() != "128") {
+        clock.advance(2);  // 20 more taps' worth
+        ASSERT_EQ(call("POST", "/a/v1/adapters/dev.example.bot/heartbeat", "", owner).status, 204);
+        for (int i = 0; i < 20; ++i) source->tap("dev.example.bot/local/s1");
+    }
+    clock.advance(2);
+    EXPECT_TRUE(source->tap("dev.example.bot/local/s1"));
+    EXPECT_EQ(source->decideHeld(pending->requestID, true), ApprovalDecisionOutcome::unknownRequest) << "the queue is full";
+    EXPECT_EQ(lastSequence(), "128");
+    EXPECT_TRUE(lastOutput().sessions[1].pendingApproval) << "the request is still open";
+
+    ASSERT_EQ(poll(R"({"after":128,"ack":1})").status, 200);
+    EXPECT_EQ(source->decideHeld(pending->requestID, true), ApprovalDecisionOutcome::delivered);
+    auto events = poll(R"({"after":128})");
+    EXPECT_EQ(events.json().member("events")->arrayValue()->at(0).member("sequence")->numberValue(), 129) << events.body;
+}
+
+TEST_F(AdapterEvents, EventOnlyTapsNeverOpenTheSession) {
+    auto quiet = registerBot("dev.example.quiet", R"({"name":"Quiet","palette":{"baseHue":20},"capabilities":["tap"],)"
+                                                  R"("tapBehavior":"eventOnly"})");
+    ASSERT_EQ(quiet.status, 201) << quiet.body;
+    const std::string quietOwner =
+        "X-Vazadar-Adapter-Token: " + std::string(*quiet.json().member("adapterToken")->stringValue()) + "\r\n";
+    source->setAccess({AgentKind("dev.example.bot"), AgentKind("dev.example.quiet")}, {}, {});
+    ASSERT_EQ(call("POST", "/a/v1/adapters/dev.example.quiet/sessions/q", R"({"title":"T","activity":"idle"})", quietOwner).status,
+              200);
+    for (int i = 0; i < 21; ++i) EXPECT_FALSE(source->tap("dev.example.quiet/local/q")) << "also when the bucket refuses";
+    auto events = call("POST", "/a/v1/adapters/dev.example.quiet/events", R"({"after":0})", quietOwner);
+    EXPECT_EQ(events.json().member("lastSequence")->numberValue(), 20);
+}
+
+TEST_F(AdapterEvents, AtMostFourParkedPolls) {
+    std::vector<std::string> tokens{owner};
+    for (int i = 1; i < 5; ++i) {
+        auto reply =
+            registerBot("dev.example.p" + std::to_string(i), R"({"name":"P","palette":{"baseHue":20},"capabilities":["tap"]})");
+        ASSERT_EQ(reply.status, 201);
+        tokens.push_back("X-Vazadar-Adapter-Token: " + std::string(*reply.json().member("adapterToken")->stringValue()) +
+                         "\r\n");
+    }
+    auto idOf = [](int i) { return i == 0 ? std::string("dev.example.bot") : "dev.example.p" + std::to_string(i); };
+    std::vector<std::future<Reply>> parked;
+    for (int i = 0; i < 4; ++i) parked.push_back(parkPoll(idOf(i), tokens[i]));
+    auto fifth = call("POST", "/a/v1/adapters/dev.example.p4/events", R"({"after":0,"waitSeconds":1})", tokens[4]);
+    EXPECT_EQ(fifth.status, 503);
+    EXPECT_EQ(fifth.body, R"({"error":{"code":"poll_limit","message":"too many waiting event polls"}})");
+    EXPECT_EQ(retryAfterOf(fifth.raw), "1");
+    EXPECT_EQ(call("POST", "/a/v1/adapters/dev.example.p4/events", R"({"after":0})", tokens[4]).status, 200)
+        << "a poll that does not wait is answered";
+    // Ending a registration answers its parked poll.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(call("DELETE", "/a/v1/adapters/" + idOf(i), "", tokens[i]).status, 204);
+        EXPECT_EQ(parked[i].get().body, R"({"error":{"code":"adapter_not_registered","message":"registration ended"}})");
+    }
+    auto again = registerBot("dev.example.bot", R"({"name":"Build Bot","palette":{"baseHue":200},"capabilities":["tap"]})");
+    ASSERT_EQ(again.status, 201);
+    EXPECT_NE("X-Vazadar-Adapter-Token: " + std::string(*again.json().member("adapterToken")->stringValue()) + "\r\n", owner)
+        << "a new registration gets a new adapter token";
 }
 
 }  // namespace
