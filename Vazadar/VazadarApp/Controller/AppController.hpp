@@ -446,6 +446,7 @@ public:
     const std::shared_ptr<KeypadDeviceDiagnostics>& device() const { return device_; }
     const std::shared_ptr<SessionTracker>& tracker() const { return tracker_; }
     const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
+    const std::shared_ptr<KeypadRendering>& renderer() const { return renderer_; }
     const AppPrefs& prefs() const { return prefs_; }
     const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
     IntegrationActions& integrationActions() { return *integrationActions_; }
