@@ -401,6 +401,12 @@ public:
     bool wantsTakeover() const { return wantsTakeover_; }
     int64_t previewClients() const { return previewClients_; }
     bool onboardingDone() const { return onboardingDone_; }
+    // Publishes that onboarding ended; the caller stores the flag in the defaults.
+    void setOnboardingDone(bool done) {
+        if (onboardingDone_ == done) return;
+        onboardingDone_ = done;
+        changed();
+    }
     const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
     const DeviceStats& deviceStats() const { return deviceStats_; }
