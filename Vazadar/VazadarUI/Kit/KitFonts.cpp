@@ -1,0 +1,25 @@
+#include "Vazadar/VazadarUI/Kit/KitFonts.hpp"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace vazadar {
+
+QFont KitFonts::text(double points, QFont::Weight weight) {
+    QFont font(QStringLiteral("Google Sans Flex"));
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont KitFonts::mono(double points, QFont::Weight weight) {
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Google Sans Code"))
+                     ? QFont(QStringLiteral("Google Sans Code"))
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    font.setFixedPitch(true);
+    return font;
+}
+
+}  // namespace vazadar
