@@ -22,7 +22,8 @@ QColor KitPalettes::thinkingTagColour(const OrbPalette& palette, const Theme& th
 QColor KitPalettes::rampTop(const OrbPalette& palette, SessionActivity activity) {
     const auto found = palette.ramps.find(activity);
     if (found == palette.ramps.end() || found->second.empty()) return colour(palette.textDim);
-    return colour(found->second.back());
+    // Two thirds up the ramp: bright, still clearly coloured.
+    return colour(found->second[found->second.size() * 2 / 3]);
 }
 
 }  // namespace vazadar

@@ -14,7 +14,7 @@ struct KitPalettes {
     static const OrbPalette& palette(const AdapterPaletteSpec& spec);
     // The colour of a thinking session's tag on the theme.
     static QColor thinkingTagColour(const OrbPalette& palette, const Theme& theme);
-    // The brightest colour of an activity's ramp.
+    // A bright colour of an activity's ramp.
     static QColor rampTop(const OrbPalette& palette, SessionActivity activity);
     static QColor colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 };

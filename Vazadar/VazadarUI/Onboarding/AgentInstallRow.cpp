@@ -64,6 +64,9 @@ AgentInstallRow::AgentInstallRow(const OnboardingAgent& agent, bool canToggle, C
         detail_->setAccessibleName(QString());
     }
     lines->addWidget(detail_);
+    // The texts give way to the buttons; the detail line is cut at its end.
+    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->setMinimumWidth(0);
     setOpacity(texts, agent.enabled ? 1.0 : 0.6);
     row->addWidget(texts, 1);
     row->addSpacing(6);

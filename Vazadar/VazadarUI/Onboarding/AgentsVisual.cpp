@@ -27,8 +27,9 @@ public:
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         header->addWidget(new AdapterBadge(agent.descriptor));
-        header->addWidget(OnbCheck::label(AgentsVisual::tag(agent.kind()), KitFonts::mono(9.5), theme.faint, false));
-        header->addStretch(1);
+        auto* tag = OnbCheck::label(AgentsVisual::tag(agent.kind()), KitFonts::mono(9.5), theme.faint, false);
+        tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        header->addWidget(tag, 1);
         column->addLayout(header);
         auto* orbRow = new QHBoxLayout;
         orbRow->setSpacing(8);
