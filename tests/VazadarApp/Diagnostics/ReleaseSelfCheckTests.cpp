@@ -1,5 +1,5 @@
 // The release self-check: in process with a stand-in identity probe, and as the real program
-// installed into a temporary prefix whose resources miss one piece or another.
+// installed into a temporary prefix whose resources miss one file or another.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -67,7 +67,7 @@ TEST(ReleaseSelfCheck, FailureDescriptions) {
     EXPECT_EQ(Failure{Failure::SettingsNotLoaded{}}.description(), "settings did not load");
 }
 
-// The program copied into <root>/bin with <root>/share/vazadar assembled from the shipped pieces,
+// The program copied into <root>/bin with <root>/share/vazadar assembled from the shipped resources,
 // less the ones a case leaves out.
 class InstalledProgram {
 public:
@@ -117,7 +117,7 @@ private:
     fs::path root_ = folder_.path();
 };
 
-TEST(ReleaseSelfCheck, TheProgramNamesTheFirstMissingPiece) {
+TEST(ReleaseSelfCheck, TheProgramNamesTheFirstMissingResource) {
     const auto fonts = shippedFonts();
     if (!fonts) GTEST_SKIP() << "the shipped fonts are not installed (scripts/install-deps)";
     const std::string fontFile = "Fonts/" + std::string(RenderResources::requiredFontFiles[0]);
