@@ -610,7 +610,19 @@ void AppController::autoInstallClaudeIfNeeded() {
     if (!endpoint || !endpoint->asUnixSocket()) return;
     if (tracker_->hookServerState().kind != HookServerState::Case::listening) return;
     defaults_->set(attemptedKey, true);
-    installIntegration(AgentKind::claudeCode);
+    // Onboarding tells the user what this install did, and offers to undo it.
+    std::weak_ptr<AppController> weak = weak_from_this();
+    installIntegration(AgentKind::claudeCode, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto statuses = self->adapters_->status();
+        const auto found = statuses.find(AgentKind::claudeCode);
+        const auto kind = found == statuses.end() ? std::nullopt : std::optional(found->second.kind());
+        self->setClaudeOnboardingNotice(kind == IntegrationStatus::Kind::installed ? ClaudeOnboardingNotice::automaticInstall
+                                        : kind == IntegrationStatus::Kind::needsRestartOfSessions
+                                            ? ClaudeOnboardingNotice::automaticInstallRestart
+                                            : ClaudeOnboardingNotice::automaticInstallError);
+    });
 }
 
 void AppController::handleSessions(const std::vector<SessionSnapshot>& sessions) {

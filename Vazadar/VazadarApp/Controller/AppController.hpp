@@ -401,6 +401,12 @@ public:
     bool wantsTakeover() const { return wantsTakeover_; }
     int64_t previewClients() const { return previewClients_; }
     bool onboardingDone() const { return onboardingDone_; }
+    // Publishes that onboarding ended; the caller stores the flag in the defaults.
+    void setOnboardingDone(bool done) {
+        if (onboardingDone_ == done) return;
+        onboardingDone_ = done;
+        changed();
+    }
     const std::optional<std::string>& keypadProblem() const { return keypadProblem_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
     const DeviceStats& deviceStats() const { return deviceStats_; }
@@ -446,6 +452,7 @@ public:
     const std::shared_ptr<KeypadDeviceDiagnostics>& device() const { return device_; }
     const std::shared_ptr<SessionTracker>& tracker() const { return tracker_; }
     const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
+    const std::shared_ptr<KeypadRendering>& renderer() const { return renderer_; }
     const AppPrefs& prefs() const { return prefs_; }
     const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
     IntegrationActions& integrationActions() { return *integrationActions_; }

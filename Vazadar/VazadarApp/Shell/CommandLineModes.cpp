@@ -1,5 +1,6 @@
 #include "Vazadar/VazadarApp/Shell/CommandLineModes.hpp"
 
+#include "Vazadar/VazadarApp/Diagnostics/ReleaseSelfCheck.hpp"
 #include "Vazadar/VazadarApp/Shell/LaunchMode.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 
@@ -18,7 +19,10 @@ int unavailable(const std::string& what, std::ostream& err) {
 std::optional<int> CommandLineModes::run(const std::vector<std::string>& arguments, std::ostream& out,
                                          std::ostream& err) {
     switch (launchMode(arguments)) {
-    case LaunchMode::releaseSelfCheck: return unavailable("the release self-check", err);
+    case LaunchMode::releaseSelfCheck: {
+        SelfCheckDefaults defaults;
+        return ReleaseSelfCheck::runAndReport(defaults, {}, out, err);
+    }
     case LaunchMode::doctor: return unavailable("the setup doctor", err);
     case LaunchMode::renderUI: return unavailable("the screenshot renderer", err);
     case LaunchMode::launchAtLogin:

@@ -140,7 +140,6 @@ TEST(VazadarProgram, OneShotModesPrintTheirLinesAndExitCodes) {
         {{"--launch-at-login", "on"}, 0, std::string("vazadar: launch-at-login status=1") + statusTail, ""},
         {{"--launch-at-login", "ON"}, 2, "", "usage: Vazadar --launch-at-login on|off|status"},
         {{"--launch-at-login", "off"}, 0, std::string("vazadar: launch-at-login status=0") + statusTail, ""},
-        {{"--doctor", "--release-self-check"}, 1, "", "vazadar: the release self-check is not available"},
         {{"doctor"}, 1, "", "vazadar: the setup doctor is not available"},
         {{"--render-ui", "doctor"}, 1, "", "vazadar: the screenshot renderer is not available"},
     };

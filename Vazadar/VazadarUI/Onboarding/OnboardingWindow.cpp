@@ -1,0 +1,82 @@
+#include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Kit/Theme.hpp"
+#include "Vazadar/VazadarUI/Onboarding/OnboardingStepView.hpp"
+
+namespace vazadar {
+
+OnboardingWindow::OnboardingWindow(std::shared_ptr<AppController> controller, Openers openers,
+                                   std::shared_ptr<OrbStillSource> orbs, std::optional<double> maxHeight, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), orbs_(std::move(orbs)), maxHeight_(maxHeight) {
+    setWindowTitle(QStringLiteral("Welcome to Vazadar"));
+    Theme::set(this, Theme::dark());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<OnboardingWindow> self(this);
+    OnboardingFlow::Window window;
+    window.close = [self] {
+        if (self) self->close();
+    };
+    window.openKeypadSettings = openers.openKeypadSettings;
+    window.showPopover = openers.showPopover;
+    flow_ = OnboardingFlow::create(controller_, std::move(window));
+    // Changes arrive in bursts; one redraw per turn of the loop.
+    observer_ = controller_->addChangeObserver([self] {
+        if (!self || self->refreshQueued_) return;
+        self->refreshQueued_ = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self) return;
+            self->refreshQueued_ = false;
+            self->refresh();
+        });
+    });
+    refresh();
+}
+
+OnboardingWindow::~OnboardingWindow() {
+    controller_->removeChangeObserver(observer_);
+    flow_->disappear();
+}
+
+void OnboardingWindow::refresh() {
+    const int step = flow_->step();
+    auto actions = flow_->actions();
+    // A page action may change the step; the page is drawn again after it.
+    QPointer<OnboardingWindow> self(this);
+    auto redraw = [self](std::function<void()> action) {
+        return [self, action] {
+            if (action) action();
+            if (self) QTimer::singleShot(0, self, [self] {
+                if (self) self->refresh();
+            });
+        };
+    };
+    actions.next = redraw(actions.next);
+    auto* page = new OnboardingStepView(step, flow_->model(), std::move(actions), orbs_, maxHeight_);
+    if (page_) {
+        layout()->replaceWidget(page_, page);
+        page_->deleteLater();
+    } else {
+        layout()->addWidget(page);
+    }
+    page_ = page;
+    setFixedSize(page_->size());
+    page_->setFocus();
+}
+
+void OnboardingWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    flow_->appear();
+}
+
+void OnboardingWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    flow_->disappear();
+}
+
+}  // namespace vazadar

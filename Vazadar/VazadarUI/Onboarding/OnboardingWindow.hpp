@@ -1,0 +1,46 @@
+#pragma once
+// The welcome window: the onboarding flow's current page, redrawn whenever the controller
+// publishes a change. Showing it counts a preview client; hiding or closing it ends onboarding.
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "Vazadar/VazadarApp/Onboarding/OnboardingFlow.hpp"
+#include "VazadarPlatform/Tasks/ObserverList.hpp"
+
+namespace vazadar {
+
+class OnboardingStepView;
+class OrbStillSource;
+
+class OnboardingWindow : public QWidget {
+public:
+    struct Openers {
+        std::function<void()> openKeypadSettings;
+        std::function<void()> showPopover;
+    };
+
+    OnboardingWindow(std::shared_ptr<AppController> controller, Openers openers, std::shared_ptr<OrbStillSource> orbs,
+                     std::optional<double> maxHeight = std::nullopt, QWidget* parent = nullptr);
+    ~OnboardingWindow() override;
+
+    const std::shared_ptr<OnboardingFlow>& flow() const { return flow_; }
+    OnboardingStepView* page() const { return page_; }
+    // Draws the page again from the controller's current values.
+    void refresh();
+
+protected:
+    void showEvent(class QShowEvent* event) override;
+    void hideEvent(class QHideEvent* event) override;
+
+private:
+    std::shared_ptr<AppController> controller_;
+    std::shared_ptr<OrbStillSource> orbs_;
+    std::optional<double> maxHeight_;
+    std::shared_ptr<OnboardingFlow> flow_;
+    OnboardingStepView* page_ = nullptr;
+    ObserverID observer_ = 0;
+    bool refreshQueued_ = false;
+};
+
+}  // namespace vazadar
