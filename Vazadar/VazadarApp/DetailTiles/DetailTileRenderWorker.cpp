@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Vazadar/VazadarApp/DetailTiles/DetailTileSurfaceKey.hpp"
+#include "Vazadar/VazadarApp/DetailTiles/FocusViewShapes.hpp"
 #include "Vazadar/VazadarApp/Focus/DetailTileTextBuilder.hpp"
 #include "Vazadar/VazadarApp/Focus/PadFocusBuilder.hpp"
 #include "Vazadar/VazadarApp/Focus/TileFrames.hpp"
@@ -97,9 +98,10 @@ DetailTileRenderWorker::DetailTileRenderWorker(std::shared_ptr<MainQueue> main,
     : main_(std::move(main)),
       shared_(std::make_shared<Shared>()),
       queue_(labelPrefix + ".detail-tiles"),
-      renderer_(std::nullopt, fontRegistrationVersion ? std::move(fontRegistrationVersion)
+      renderer_(std::nullopt, fontRegistrationVersion ? fontRegistrationVersion
                                                       : std::function<int64_t()>([] { return int64_t{0}; })),
-      reduceMotion_(std::move(reduceMotion)) {
+      reduceMotion_(std::move(reduceMotion)),
+      focusPass_(fontRegistrationVersion) {
     panelHubRenderer_.legacyHubLayout = true;
     panelHubRenderer_.monoText = true;
 }
@@ -242,13 +244,17 @@ void DetailTileRenderWorker::process(const DetailTileJob& job, const Snapshot& s
     std::erase_if(last_, [&](const auto& entry) { return !surfaces.contains(entry.first); });
 
     const auto focus = PadFocusBuilder::make(job.plan.layout);
+    focusPass_.transcripts().observeSessions(job.plan.layout);
     if (focus) travels_.clear();
     else std::erase_if(travels_, [&](const auto& entry) { return !surfaces.contains(entry.first); });
 
     if (!snapshot.popoverLayout && grid && snapshot.callbacks.onPopover) {
         const auto [w, h] = *grid;
-        Tiles tiles = renderTiles(job, DetailTileSurfaceKey::popover(w, h), gridTileFrames(double(w), double(h)),
-                                  std::nullopt, TileLook::keypad, [w, h](int64_t) { return std::pair{w, h}; });
+        const std::string surface = DetailTileSurfaceKey::popover(w, h);
+        Tiles tiles = focus ? renderFocusView(job, *focus, FocusViewShapes::keypadGeometry(*focus, w, h), surface, w,
+                                              h, std::nullopt)
+                            : renderTiles(job, surface, gridTileFrames(double(w), double(h)), std::nullopt,
+                                          TileLook::keypad, [w, h](int64_t) { return std::pair{w, h}; });
         main_->post([onPopover = snapshot.callbacks.onPopover, plan = job.plan, images = imagesOf(tiles)] {
             onPopover(plan, images);
         });
@@ -286,21 +292,45 @@ void DetailTileRenderWorker::process(const DetailTileJob& job, const Snapshot& s
             if (keys->second.empty()) continue;
             only = keys->second;
         }
-        renderPhone(job, layout, only, snapshot.callbacks.onPhone);
+        renderPhone(job, layout, focus, only, snapshot.callbacks.onPhone);
     }
 }
 
 void DetailTileRenderWorker::renderPhone(const DetailTileJob& job, const PadTileLayout& layout,
+                                         const std::optional<PadFocus>& focus,
                                          const std::optional<std::set<int64_t>>& only, const PhoneCallback& onPhone) {
     const std::string surface = DetailTileSurfaceKey::phone(layout);
-    Tiles tiles = renderTiles(job, surface, tileFrames(layout), only, TileLook::phone,
-                              [&layout](int64_t key) { return layout.tileSize(key); });
     JPEGTiles list;
+    Tiles tiles;
+    std::optional<PadFocusGeometry> geometry;
+    if (focus) geometry = PadFocusGeometry::make(*focus, layout);
+    if (geometry) {
+        tiles = renderFocusView(job, *focus, *geometry, surface, layout.tileWidth(), layout.tileHeight(), only);
+        std::optional<AgentKind> agent;
+        if (auto session = FocusContent::firstSession(job.plan.layout)) agent = session->agent;
+        for (int64_t key = 0; key < 9; ++key) {
+            if (geometry->region(key) || (only && !only->contains(key))) continue;
+            if (auto jpeg = focusPass_.focusRenderer().placeholder(agent)) list.emplace_back(key, std::move(*jpeg));
+        }
+    } else {
+        tiles = renderTiles(job, surface, tileFrames(layout), only, TileLook::phone,
+                            [&layout](int64_t key) { return layout.tileSize(key); });
+    }
     for (auto& [key, entry] : tiles)
         if (auto jpeg = tileJPEG(surface, key, entry)) list.emplace_back(key, std::move(*jpeg));
     if (list.empty() || !onPhone) return;
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     onPhone(layout, job.plan, job.layoutIdentity, list, job.stamp);
+}
+
+DetailTileRenderWorker::Tiles DetailTileRenderWorker::renderFocusView(const DetailTileJob& job, const PadFocus& focus,
+                                                                      const PadFocusGeometry& geometry,
+                                                                      const std::string& surface, int64_t tileWidth,
+                                                                      int64_t tileHeight,
+                                                                      const std::optional<std::set<int64_t>>& only) {
+    VAZADAR_DCHECK_ON(queue_);
+    const FocusViewPass::Context context{renderer_, hubRenderer_, reduceMotion_, last_, counts_.composites};
+    return focusPass_.render(context, job, focus, geometry, surface, tileWidth, tileHeight, only);
 }
 
 std::optional<std::vector<uint8_t>> DetailTileRenderWorker::tileJPEG(const std::string& surface, int64_t key,
@@ -326,6 +356,7 @@ void DetailTileRenderWorker::applyLook(const Appearance& appearance) {
     if (lastAppliedTypeface_ != typeface) {
         lastAppliedTypeface_ = typeface;
         renderer_.setTypeface(typeface);
+        focusPass_.setTypeface(typeface);
         hubRenderer_.setTypeface(typeface);
         panelHubRenderer_.setTypeface(typeface);
         last_.clear();
@@ -349,6 +380,13 @@ DetailTileRenderWorker::LayoutPass DetailTileRenderWorker::renderPopoverLayout(c
     applyLook(job.appearance);
     LayoutPass pass;
     pass.surface = DetailTileSurfaceKey::layout(formFactor, scale);
+    if (const auto focus = PadFocusBuilder::make(job.plan.layout)) {
+        travels_.erase(pass.surface);
+        const auto [w, h] = tilePixelSize(formFactor, 0, scale);
+        pass.focus = FocusViewShapes::popoverGeometry(*focus, formFactor, scale);
+        pass.tiles = renderFocusView(job, *focus, *pass.focus, pass.surface, w, h, std::nullopt);
+        return pass;
+    }
     pass.tiles = renderTiles(job, pass.surface, tileFrames(formFactor, scale), std::nullopt, look,
                              [formFactor, scale](int64_t key) { return tilePixelSize(formFactor, key, scale); });
     return pass;

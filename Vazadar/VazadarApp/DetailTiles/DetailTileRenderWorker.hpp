@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Vazadar/VazadarApp/DetailTiles/DetailTileLast.hpp"
+#include "Vazadar/VazadarApp/DetailTiles/FocusViewPass.hpp"
 #include "Vazadar/VazadarApp/DetailTiles/LegacyPaneKey.hpp"
 #include "Vazadar/VazadarApp/DetailTiles/ReduceMotionReading.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/DetailTileWorker.hpp"
@@ -118,8 +119,11 @@ private:
                                                                     const DetailTileText& text, int64_t width,
                                                                     int64_t height, HubStripRenderer& hub);
     void publishPane(const DetailTileJob& job, const PopoverLayoutDescriptor& layout, const LayoutPass& pass);
-    void renderPhone(const DetailTileJob& job, const PadTileLayout& layout,
+    void renderPhone(const DetailTileJob& job, const PadTileLayout& layout, const std::optional<PadFocus>& focus,
                      const std::optional<std::set<int64_t>>& only, const PhoneCallback& onPhone);
+    Tiles renderFocusView(const DetailTileJob& job, const PadFocus& focus, const PadFocusGeometry& geometry,
+                          const std::string& surface, int64_t tileWidth, int64_t tileHeight,
+                          const std::optional<std::set<int64_t>>& only);
     std::optional<std::vector<uint8_t>> tileJPEG(const std::string& surface, int64_t key, DetailTileLast& entry);
 
     std::shared_ptr<MainQueue> main_;
@@ -138,6 +142,7 @@ private:
     std::map<std::string, TileTravels> travels_;
     ReduceMotionReading reduceMotion_;
     Counts counts_;
+    FocusViewPass focusPass_;
 };
 
 }  // namespace vazadar

@@ -6,6 +6,8 @@
 #include <future>
 
 #include "Vazadar/VazadarApp/DetailTiles/DetailTileSurfaceKey.hpp"
+#include "Vazadar/VazadarApp/DetailTiles/FocusViewShapes.hpp"
+#include "Vazadar/VazadarApp/Focus/PadFocusBuilder.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
@@ -281,6 +283,109 @@ TEST(DetailTileRenderWorker, FocusCanvasShowsTheBackgroundWhereNoTileSits) {
     EXPECT_EQ(uncovered[2], 12);
     EXPECT_EQ(uncovered[1], 10);
     EXPECT_EQ(uncovered[0], 9);
+}
+
+}  // namespace
+}  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+PendingApprovalInfo approval() {
+    PendingApprovalInfo a;
+    a.requestID = "r1";
+    a.toolName = "Bash";
+    a.commandSummary = "npm test";
+    a.command = "npm test -- --watch=false";
+    a.requestedAt = Date{now.secondsSinceReferenceDate - 5};
+    a.maxAgeSeconds = 600;
+    return a;
+}
+
+PendingQuestionInfo question() {
+    PendingQuestionInfo q;
+    q.requestID = "q1";
+    q.digest = "d1";
+    q.requestedAt = Date{now.secondsSinceReferenceDate - 5};
+    q.maxAgeSeconds = 600;
+    q.questions = {QuestionSpec{"Which files should I touch?", "Scope", false, {{"Only src", "leave tests"}, {"Everything", ""}}}};
+    return q;
+}
+
+DetailTileJob focusJob(bool asks) {
+    auto all = sessions(4);
+    auto& s = all[1];
+    s.activity = asks ? SessionActivity::waitingQuestion : SessionActivity::waitingPermission;
+    if (asks) s.pendingQuestion = question();
+    else s.pendingApproval = approval();
+    s.messageText = "I will run the **tests** with `npm test` now.";
+    DetailTileJob j = job();
+    j.plan = PadLayoutPlanner::plan(all, 0, PadMode::focus(s.uid()));
+    return j;
+}
+
+TEST(DetailTileRenderWorker, FocusViewsFillTheirRegionsOnEverySurface) {
+    for (bool asks : {false, true}) {
+        for (PopoverFormFactor formFactor : popoverFormFactorAllCases) {
+            SCOPED_TRACE(std::string(toString(formFactor)) + (asks ? " question" : " approval"));
+            Rig rig;
+            rig.paneOn();
+            rig.worker.setPopoverLayout(PopoverLayoutDescriptor{formFactor, 2.0, 3});
+            rig.worker.setPhoneLayouts({phoneA()});
+            rig.send(focusJob(asks));
+            rig.settle();
+
+            ASSERT_EQ(rig.panes.size(), 1u);
+            const auto& pane = rig.panes[0];
+            ASSERT_TRUE(pane.focus);
+            EXPECT_TRUE(pane.tiles.empty());
+            EXPECT_EQ(pane.focus->isSplit, formFactor != PopoverFormFactor::keypad);
+            ASSERT_TRUE(pane.focusCanvas);
+            expectJPEGSize(pane.focusCanvas->jpeg, {pane.focus->width, pane.focus->height}, "focus canvas");
+
+            ASSERT_EQ(rig.layouts.size(), 1u);
+            for (const auto& region : pane.focus->regions) {
+                auto image = rig.layouts[0].second.find(region.key);
+                ASSERT_NE(image, rig.layouts[0].second.end()) << region.key;
+                EXPECT_EQ(image->second->width(), region.width);
+                EXPECT_EQ(image->second->height(), region.height);
+            }
+
+            // Phone: focus regions and placeholders for the rest, in key order.
+            const auto& phone = rig.phones[DetailTileSurfaceKey::phone(phoneA())];
+            ASSERT_EQ(phone.size(), 1u);
+            EXPECT_TRUE(std::is_sorted(phone[0].begin(), phone[0].end(),
+                                       [](const auto& a, const auto& b) { return a.first < b.first; }));
+            EXPECT_FALSE(phone[0].empty());
+            for (const auto& [key, jpeg] : phone[0]) EXPECT_TRUE(decodeJPEG(jpeg)) << key;
+
+            // The same job again draws and encodes nothing.
+            const auto before = rig.worker.counts();
+            rig.send(focusJob(asks));
+            const auto after = rig.worker.counts();
+            EXPECT_EQ(after.composites, before.composites);
+            EXPECT_EQ(after.encodes, before.encodes);
+        }
+    }
+}
+
+TEST(DetailTileRenderWorker, PlainGridFocusCanvasSizes) {
+    struct Case {
+        int width;
+        int64_t canvasWidth;
+    };
+    for (const Case c : {Case{100, 306}, Case{20, 62}}) {
+        PadFocus focus = *PadFocusBuilder::make(focusJob(false).plan.layout);
+        const auto geometry = FocusViewShapes::keypadGeometry(focus, c.width, 50);
+        EXPECT_EQ(geometry.width, c.canvasWidth);
+        EXPECT_EQ(geometry.height, 150 + (c.canvasWidth - 3 * c.width));
+    }
+    Rig rig;
+    rig.worker.setPopoverSize(PopoverSize{100, 80});
+    rig.send(focusJob(true));
+    rig.settle();
+    ASSERT_EQ(rig.popovers.size(), 1u);
+    EXPECT_FALSE(rig.popovers[0].empty());
 }
 
 }  // namespace
