@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Vazadar/VazadarUI/Orbs/OrbImageProvider.hpp"
@@ -55,7 +56,7 @@ OrbImageState OrbImageView::renderState() const {
     OrbImageState r = state_;
     if (!usesFixedRasterSize_) {
         const double scale = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2.0;
-        r.pixels = std::max<int64_t>(1, std::llround(width() * scale));
+        r.pixels = std::clamp<int64_t>(std::llround(width() * scale), 1, maxPixels);
     }
     return r;
 }

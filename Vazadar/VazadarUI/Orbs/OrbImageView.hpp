@@ -17,6 +17,9 @@ class OrbImageProvider;
 
 class OrbImageView final : public QWidget {
 public:
+    // Widths beyond this many device pixels draw at this size.
+    static constexpr int64_t maxPixels = 1024;
+
     explicit OrbImageView(OrbImageProvider* provider, QWidget* parent = nullptr);
     ~OrbImageView() override;
 

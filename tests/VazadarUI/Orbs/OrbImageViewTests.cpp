@@ -87,3 +87,26 @@ TEST(OrbImageView, StillOrbsGetOnePictureAndNoTimer) {
 
 }  // namespace
 }  // namespace vazadar
+
+#include "Vazadar/VazadarUI/Orbs/StillOrbImages.hpp"
+
+namespace vazadar {
+namespace {
+
+TEST(StillOrbImages, OnePicturePerStateWithClampedSize) {
+    StillOrbImages stills;
+    OrbImageState state = thinking();
+    state.pixels = 40;
+    const QImage first = stills.image(state, 800000000);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.width(), 40);
+    EXPECT_EQ(stills.image(state, 800000009).cacheKey(), first.cacheKey());
+    EXPECT_EQ(stills.count(), 1u);
+    state.pixels = 0;
+    EXPECT_EQ(stills.image(state, 800000000).width(), 1);
+    const std::pair<int64_t, int64_t> cases[] = {{-5, 1}, {0, 1}, {68, 68}, {512, 512}, {1 << 20, 512}};
+    for (auto [pixels, expected] : cases) EXPECT_EQ(StillOrbImages::clampedPixels(pixels), expected) << pixels;
+}
+
+}  // namespace
+}  // namespace vazadar
