@@ -9,6 +9,8 @@
 
 #include "Vazadar/VazadarApp/Controller/FrameTuning.hpp"
 #include "Vazadar/VazadarApp/Controller/KeypadHandover.hpp"
+#include "Vazadar/VazadarApp/DetailTiles/DetailTileRenderWorker.hpp"
+#include "Vazadar/VazadarApp/DetailTiles/KeypadMirrorPreviewRenderer.hpp"
 #include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteHostActions.hpp"
@@ -158,7 +160,20 @@ void AppController::build() {
     sessionFeed_ = std::make_shared<PadSessionFeed>(tracker_);
     auto scheduling = testConfiguration_ && testConfiguration_->frameScheduling ? *testConfiguration_->frameScheduling
                                                                                 : FrameLoopScheduling::live();
-    frameLoop_ = FrameLoop::create(device_, renderer_, sessionFeed_, std::move(scheduling));
+    FrameLoop::Workers workers;
+    workers.detailTiles = std::make_unique<DetailTileRenderWorker>(main_);
+    auto mirror = std::make_unique<KeypadMirrorPreviewRenderer>(
+        main_, []() -> std::unique_ptr<KeypadRendering> { return KeypadRendererFactory::make(Appearance::standard()); },
+        2);
+    mirror->setDelivery([weak = weak_from_this()](const PadPlan& plan, const PadImageRef& image) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->keypadLayoutPreview_ = std::make_pair(plan, image);
+        self->changed();
+    });
+    workers.popoverRenderer = std::move(mirror);
+    frameLoop_ = FrameLoop::create(device_, renderer_, sessionFeed_, std::move(scheduling), "com.vazadar",
+                                   std::move(workers));
     frameLoop_->setTypefaces(prefs_.desktopMobileTypeface(), prefs_.keypadTypeface());
     providerIcons_ = std::make_shared<InertProviderAppIcons>();
     appliedTuning_ = makeFrameTuning();

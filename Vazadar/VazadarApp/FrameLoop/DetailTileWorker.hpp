@@ -28,14 +28,20 @@ struct DetailTileLooks {
 
 struct DetailTileJob {
     PadPlan plan;
+    // Orb images by key; `keys` are key pictures used where a key has no orb.
     std::map<int64_t, PadImageRef> keyImages;
+    std::map<int64_t, PadImageRef> keys;
     Appearance appearance;
     double time = 0;  // seconds since the reference date
+    // The time tile texts are made for, when not `time`.
+    std::optional<double> labelTime;
     std::string layoutIdentity;
     uint64_t stamp = 0;  // monotonic microseconds
     bool flights = true;
     std::optional<DemoLoopClock> demoClock;
     std::optional<HubSummary> hub;
+    // Overrides the desktop's reduce-motion wish for the hub strip.
+    std::optional<bool> still;
     bool force = false;
 };
 

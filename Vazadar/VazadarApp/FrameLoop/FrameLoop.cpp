@@ -1182,7 +1182,12 @@ void FrameLoop::sendPhoneFrames(const Frame& frame) {
 void FrameLoop::requestDetailTiles(const Frame& frame, bool force) {
     DetailTileJob job;
     job.plan = frame.published;
-    job.keyImages = orbOrPreviewImages(frame.layout, true);
+    // Orbs where the renderer shares them; key pictures (used as a colour wash) elsewhere.
+    job.keyImages = orbOrPreviewImages(frame.layout, false);
+    refreshPreviewImages();
+    for (int64_t key = 0; key < 9; ++key)
+        if (!job.keyImages.contains(key) && keyImages_[static_cast<size_t>(key)])
+            job.keys[key] = keyImages_[static_cast<size_t>(key)];
     job.appearance = popoverAppearance(frame.appearance);
     job.time = frame.t;
     job.layoutIdentity = frame.identity;
