@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
@@ -19,8 +21,40 @@ size_t AppFonts::FontCacheKeyHash::operator()(const FontCacheKey& key) const {
     return h * 31 + std::hash<int>{}(key.weight);
 }
 
+namespace {
+constexpr const char* fontsProperty = "vazadarAppFonts";
+}  // namespace
+
 AppFonts::AppFonts(std::shared_ptr<AppFontRegistry> registry, AppFontRegistry::Logger log)
     : registry_(std::move(registry)), log_(std::move(log)) {}
+
+void AppFonts::install(QWidget* root, AppFonts* fonts) {
+    root->setProperty(fontsProperty, QVariant::fromValue(static_cast<void*>(fonts)));
+}
+
+AppFonts* AppFonts::of(const QWidget* widget) {
+    for (auto* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(fontsProperty);
+        if (value.isValid()) return static_cast<AppFonts*>(value.value<void*>());
+    }
+    return nullptr;
+}
+
+QFont AppFonts::fontFor(const QWidget* widget, double points, QFont::Weight weight) {
+    if (auto* fonts = of(widget)) return fonts->font(points, weight);
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont AppFonts::monoFontFor(const QWidget* widget, double points, QFont::Weight weight) {
+    if (const auto* fonts = of(widget)) return fonts->monoDigitFont(points, weight);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
 
 void AppFonts::registerBundledFonts(const std::vector<fs::path>& directories,
                                     const std::optional<std::string>& storedTypeface) {

@@ -16,6 +16,8 @@
 #include "Vazadar/VazadarApp/DetailTiles/AppFontRegistry.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
 
+class QWidget;
+
 namespace vazadar {
 
 class AppFonts {
@@ -32,7 +34,16 @@ public:
         size_t operator()(const FontCacheKey& key) const;
     };
 
-    AppFonts(std::shared_ptr<AppFontRegistry> registry, AppFontRegistry::Logger log);
+    explicit AppFonts(std::shared_ptr<AppFontRegistry> registry = std::make_shared<AppFontRegistry>(),
+                      AppFontRegistry::Logger log = {});
+
+    // Hands `fonts` (which outlives them) to `root` and everything below it.
+    static void install(QWidget* root, AppFonts* fonts);
+    // The fonts of `widget` or its nearest ancestor that has them; none without.
+    static AppFonts* of(const QWidget* widget);
+    // The application font for `widget`, else its own font at that size and weight.
+    static QFont fontFor(const QWidget* widget, double points, QFont::Weight weight);
+    static QFont monoFontFor(const QWidget* widget, double points, QFont::Weight weight);
 
     // On the main thread before any widget is built; running it again is harmless. The stored
     // typeface is the setting's raw value; an unknown one leaves the preset as it is.

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "Vazadar/VazadarUI/Kit/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/ConsoleButton.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"

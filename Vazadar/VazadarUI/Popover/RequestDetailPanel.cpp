@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "Vazadar/VazadarUI/Kit/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 

@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarUI/Kit/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +12,29 @@
 namespace vazadar {
 namespace {
 
-TEST(AppFontsTest, ThemedRootsSetTheCurrentTypeface) {
+TEST(SystemThemedFonts, ThemedRootsSetTheCurrentTypeface) {
     testing::qtTestApplication();
     AppFonts fonts;
-    EXPECT_EQ(fonts.currentTypeface(), TypefacePreset::googleSansFlex);
+    EXPECT_EQ(fonts.preset(), TypefacePreset::googleSansFlex);
     QWidget root, other;
     const Theme theme = SystemThemed::apply(&root, false, "inter", fonts);
     EXPECT_EQ(theme.typeface, TypefacePreset::inter);
     EXPECT_EQ(Theme::of(&root), theme);
-    EXPECT_EQ(fonts.currentTypeface(), TypefacePreset::inter);
+    EXPECT_EQ(fonts.preset(), TypefacePreset::inter);
     // The last root themed wins; an unknown text is the default face.
     SystemThemed::apply(&other, true, "no-such-face", fonts);
-    EXPECT_EQ(fonts.currentTypeface(), TypefacePreset::googleSansFlex);
+    EXPECT_EQ(fonts.preset(), TypefacePreset::googleSansFlex);
     EXPECT_EQ(Theme::of(&root).typeface, TypefacePreset::inter);
 
     // Fonts are the current face's when it is installed, at the size and weight asked for.
-    fonts.setCurrentTypeface(TypefacePreset::ibmPlexSans);
+    fonts.setPreset(TypefacePreset::ibmPlexSans);
     const QFont font = fonts.font(12.5, QFont::DemiBold);
     EXPECT_EQ(font.pointSizeF(), 12.5);
     EXPECT_EQ(font.weight(), QFont::DemiBold);
     const auto name = familyName(TypefacePreset::ibmPlexSans);
     const QString family = QString::fromUtf8(name.data(), qsizetype(name.size()));
     EXPECT_EQ(font.family() == family, QFontDatabase::families().contains(family));
-    EXPECT_EQ(fonts.monoFont(11, QFont::Normal).pointSizeF(), 11);
+    EXPECT_EQ(fonts.monoDigitFont(11, QFont::Normal).pointSizeF(), 11);
 
     // Handed down the widget tree like the theme.
     auto* leaf = new QWidget(new QWidget(&root));
