@@ -145,7 +145,7 @@ void PaneEndpointServer::refreshDemand() {
 PaneEndpointServer::Presented PaneEndpointServer::presentedRequests() {
     return queue_->sync([&] {
         return Presented{state_.epoch(), state_.presentedApproval(), state_.presentedDenyApproval(),
-                         state_.presentedQuestion()};
+                         state_.presentedQuestion(), state_.rects()};
     });
 }
 

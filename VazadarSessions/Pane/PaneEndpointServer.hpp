@@ -69,6 +69,8 @@ public:
         std::optional<PanePresentedApproval> approval;
         std::optional<PanePresentedApproval> denyApproval;
         std::optional<PanePresentedQuestion> question;
+        // The focus hit boxes the same frame showed.
+        std::vector<PaneFocusRect> rects;
     };
     // Synchronous reads; not on the endpoint queue.
     Presented presentedRequests();
