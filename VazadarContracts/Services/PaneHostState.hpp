@@ -9,10 +9,10 @@ struct PaneHostState {
     std::string host = "starting";  // "ready" or "starting"
     bool takeoverActive = false;
     bool phonePad = false;  // phone pads enabled
+    std::string checkSetupStatus;
     bool keypadConnected = false;
     bool keypadReleased = false;
     int64_t phoneCount = 0;  // connected phone pads
-    std::string checkSetupStatus;
 
     bool operator==(const PaneHostState&) const = default;
 };
