@@ -1,5 +1,6 @@
 #pragma once
 // What the pane endpoint tells its clients about the application.
+#include <cstdint>
 #include <string>
 
 namespace vazadar {
@@ -7,8 +8,11 @@ namespace vazadar {
 struct PaneHostState {
     std::string host = "starting";  // "ready" or "starting"
     bool takeoverActive = false;
-    bool phonePad = false;
+    bool phonePad = false;  // phone pads enabled
     std::string checkSetupStatus;
+    bool keypadConnected = false;
+    bool keypadReleased = false;
+    int64_t phoneCount = 0;  // connected phone pads
 
     bool operator==(const PaneHostState&) const = default;
 };

@@ -185,7 +185,13 @@ void AppController::build() {
     wantsTakeover_ = defaults_->boolean(Key::autoTakeOverOnLaunch).value_or(false) && onboardingDone_;
 
     phonePad_ = std::make_shared<InertPhonePadService>();
-    paneEndpoint_ = std::make_shared<InertPaneEndpointServer>();
+    if (!testConfiguration_ || testConfiguration_->paneEndpoint) {
+        paneBridge_ = std::make_shared<PaneEndpointBridge>(
+            main_, testConfiguration_ ? testConfiguration_->paneEndpoint : std::nullopt);
+        paneEndpoint_ = paneBridge_;
+    } else {
+        paneEndpoint_ = std::make_shared<InertPaneEndpointServer>();
+    }
     account_ = std::make_shared<InertAccountController>();
     testInput_ = std::make_shared<InertTestInputDriver>();
     handover_ = std::make_unique<KeypadHandover>(device_, logiHandback_, "com.vazadar.app.handover",
@@ -205,6 +211,7 @@ void AppController::build() {
                                ? testConfiguration_->awayIdleTurnTracker
                                : std::make_shared<InertAwayIdleTurnTracker>();
     installCallbacks();
+    installPaneHandlers();
     refreshTopicCatalog(true);
     refreshLivePermissions();
 }
@@ -368,6 +375,9 @@ void AppController::shutdown() {
     tracker_->stop();
     releaseControlToken();
     paneEndpoint_->stop();
+    paneSubscriberCount_ = 0;
+    paneDemandMode_ = PaneDemandMode::none();
+    updatePaneDemand();
     AppLog::info("shutdown: done, state=" + describe(device_->state()));
     changed();
 }

@@ -24,6 +24,7 @@
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
 #include "Vazadar/VazadarApp/KeyActions/ApprovalAvailability.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PaneFocusRole.hpp"
+#include "Vazadar/VazadarApp/Pane/PaneEndpointBridge.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
@@ -328,9 +329,15 @@ public:
     bool decideForPane(const SessionSnapshot& shown, bool allow,
                        std::function<void(ApprovalDecisionOutcome)> completion);
     bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers);
+    // `peerPID` is the pane client's process: a client of the focused session's own agent is refused.
     bool handlePaneDecision(PaneFocusRole role, const std::optional<PanePresentedApproval>& allowShown,
                             const std::optional<PanePresentedApproval>& denyShown,
-                            const std::optional<PanePresentedQuestion>& question);
+                            const std::optional<PanePresentedQuestion>& question,
+                            std::optional<int32_t> peerPID = std::nullopt);
+    // One pane client's command, on the main thread.
+    PaneInputResult applyPaneInput(const PaneInputCommand& command, std::optional<int32_t> peerPID = std::nullopt);
+    // The endpoint the controller runs; none when a test replaced it.
+    PaneEndpointBridge* paneBridge() const { return paneBridge_.get(); }
 
     // Phone pad input, status and the Away bridge; the service's callbacks land here.
     void receivePhoneInput(const std::string& connectionID, int64_t key, bool isDown, PadInputTicket ticket);
@@ -493,7 +500,17 @@ private:
     void refreshPopoverLayout(bool) {}
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
-    void startPaneEndpoint() {}
+    void startPaneEndpoint();
+    void installPaneHandlers();
+    void paneDemandModeChanged(int64_t count, PaneDemandMode mode, PaneFormFactorValue formFactor);
+    void updatePaneDemand();
+    // True (and logged) when the client descends from the focused session's agent process.
+    bool paneClientIsFocusedAgent(std::optional<int32_t> peerPID) const;
+    PaneInputResult paneDecision(PaneFocusRole role, const PaneEndpointServer::Presented& presented,
+                                 std::optional<int32_t> peerPID);
+    PaneInputResult paneFocusTap(const PaneInputCommand& command, const PaneEndpointServer::Presented& presented,
+                                 std::optional<int32_t> peerPID);
+    void paneBack();
     void applyDeveloperMode() {}
 
     // Agent integrations and session focus.
@@ -528,6 +545,9 @@ private:
     std::shared_ptr<FrameLoop> frameLoop_;
     std::shared_ptr<PhonePadServing> phonePad_;
     std::shared_ptr<PaneEndpointServing> paneEndpoint_;
+    std::shared_ptr<PaneEndpointBridge> paneBridge_;
+    int64_t paneSubscriberCount_ = 0;
+    PaneFormFactorValue paneRequestedFormFactor_ = PaneFormFactorValue::automatic;
     std::shared_ptr<AccountControlling> account_;
     std::shared_ptr<TestInputDriving> testInput_;
     std::shared_ptr<ProviderIconProviding> providerIcons_;

@@ -210,8 +210,10 @@ void AppController::expireApprovalFeedback(const std::string& uid, const Pending
 
 bool AppController::handlePaneDecision(PaneFocusRole role, const std::optional<PanePresentedApproval>& allowShown,
                                        const std::optional<PanePresentedApproval>& denyShown,
-                                       const std::optional<PanePresentedQuestion>& question) {
+                                       const std::optional<PanePresentedQuestion>& question,
+                                       std::optional<int32_t> peerPID) {
     checkOnMain(__func__);
+    if (role != PaneFocusRole::other && paneClientIsFocusedAgent(peerPID)) return false;
     if (role == PaneFocusRole::allow || role == PaneFocusRole::deny) {
         const bool allow = role == PaneFocusRole::allow;
         if (demoSceneID_) {

@@ -130,6 +130,9 @@ void AppController::publishPaneHostState() {
     state.host = "ready";
     state.takeoverActive = takeover_.isSeized() && wantsTakeover_;
     state.phonePad = defaults_->boolean(AppPrefs::phonePadEnabledKey).value_or(false);
+    state.keypadConnected = !(takeover_ == TakeoverState::disconnected());
+    state.keypadReleased = std::holds_alternative<TakeoverState::Released>(takeover_.value) || takeover_.errorMessage().has_value();
+    state.phoneCount = std::max<int64_t>(phonePadStatus_.connected, 0);
     state.checkSetupStatus = "ok";
     paneEndpoint_->publishHostState(state);
 }

@@ -7,6 +7,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AccessibilityRecovery.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopScheduling.hpp"
+#include "Vazadar/VazadarApp/Pane/PaneEndpointPaths.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/LockState.hpp"
@@ -23,6 +24,8 @@ namespace vazadar {
 struct AppControllerTestConfiguration {
     // Used instead of the configuration built from the settings (then no control token is written).
     std::optional<SessionTrackingConfiguration> sessionTracking;
+    // Where the pane endpoint listens; without it a test controller runs no endpoint.
+    std::optional<PaneEndpointPaths> paneEndpoint;
     std::optional<FrameLoopScheduling> frameScheduling;
     std::function<LockState()> currentLockState;
     std::shared_ptr<RemoteEventStreamMaking> makeRemoteEventStream;

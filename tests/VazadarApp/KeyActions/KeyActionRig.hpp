@@ -104,7 +104,9 @@ inline std::string questionRequest(const std::string& session) {
 
 class KeyActionRig {
 public:
-    KeyActionRig() : rig(options()) {}
+    // `configure` adjusts the test configuration before the rig's own settings.
+    explicit KeyActionRig(std::function<void(AppController::TestConfiguration&)> configure = nullptr)
+        : rig(options(std::move(configure))) {}
 
     AppController& start() {
         auto& controller = rig.make();
@@ -175,8 +177,9 @@ public:
     ControllerRig rig;
 
 private:
-    ControllerRigOptions options() {
+    ControllerRigOptions options(std::function<void(AppController::TestConfiguration&)> configure) {
         ControllerRigOptions options;
+        options.configure = std::move(configure);
         options.adjust = [timers = timers, desktop = desktop](AppController::TestConfiguration& test) {
             test.openURL = [desktop](const URL& url) {
                 desktop->opened.push_back(url);
