@@ -161,7 +161,15 @@ void AppController::build() {
     auto scheduling = testConfiguration_ && testConfiguration_->frameScheduling ? *testConfiguration_->frameScheduling
                                                                                 : FrameLoopScheduling::live();
     FrameLoop::Workers workers;
-    workers.detailTiles = std::make_unique<DetailTileRenderWorker>(main_);
+    auto detailTiles = std::make_unique<DetailTileRenderWorker>(main_);
+    DetailTileRenderWorker::Callbacks tileCallbacks;
+    // Runs on the main thread, only while the worker's layout still equals the rendered one.
+    tileCallbacks.onPopoverLayout = [weak = weak_from_this()](const PadPlan& plan, const PopoverLayoutDescriptor& layout,
+                                                             const DetailTileRenderWorker::Images& images) {
+        if (auto self = weak.lock()) self->receivePopoverTiles(plan, layout, images);
+    };
+    detailTiles->setCallbacks(std::move(tileCallbacks));
+    workers.detailTiles = std::move(detailTiles);
     auto mirror = std::make_unique<KeypadMirrorPreviewRenderer>(
         main_, []() -> std::unique_ptr<KeypadRendering> { return KeypadRendererFactory::make(Appearance::standard()); },
         2);

@@ -25,6 +25,8 @@
 #include "Vazadar/VazadarApp/KeyActions/ApprovalAvailability.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PaneFocusRole.hpp"
 #include "Vazadar/VazadarApp/Pane/PaneEndpointBridge.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
@@ -207,6 +209,16 @@ public:
     void toggleTakeover();
     // A popover preview opened or closed; the count never goes below 0.
     void setPreviewClient(bool active);
+    // The first popover surface showed (true) or the last one hid (false).
+    void setPopoverVisible(bool visible);
+    // The keys each phone tile layout wants as detail tile images.
+    static DetailTileWorker::ImageKeys phoneTileKeys(const PhonePadStatus& status);
+    bool popoverVisible() const { return popoverVisible_; }
+    const PopoverLayoutDescriptor& popoverLayout() const { return popoverLayout_; }
+    // The popover's tile images by key, delivered while the popover shows; emptied on hide.
+    PopoverTileFeed& popoverTileFeed() { return popoverTileFeed_; }
+    // Republished only when the plan, the layout or the set of keys changes.
+    const std::optional<PopoverDetailTiles>& popoverDetailTiles() const { return popoverDetailTiles_; }
     void identifyKeys();
     void resumeWantedTakeover();
     void systemWillSleep();
@@ -504,6 +516,10 @@ private:
     void installPaneHandlers();
     void paneDemandModeChanged(int64_t count, PaneDemandMode mode, PaneFormFactorValue formFactor);
     void updatePaneDemand();
+    // The layout pane frames are built for; none without demand while the popover is hidden.
+    std::optional<PopoverLayoutDescriptor> paneLayoutDescriptor() const;
+    void receivePopoverTiles(const PadPlan& plan, const PopoverLayoutDescriptor& layout,
+                             const PopoverTileImages& images);
     // True (and logged) when the client descends from the focused session's agent process.
     bool paneClientIsFocusedAgent(std::optional<int32_t> peerPID) const;
     PaneInputResult paneDecision(PaneFocusRole role, const PaneEndpointServer::Presented& presented,
@@ -614,6 +630,9 @@ private:
     bool displayAwayForRelay_ = false;
     int64_t previewClients_ = 0;
     bool popoverVisible_ = false;
+    PopoverLayoutDescriptor popoverLayout_;
+    PopoverTileFeed popoverTileFeed_;
+    std::optional<PopoverDetailTiles> popoverDetailTiles_;
     bool awayEnabled_ = false;
     PhonePadStatus phonePadStatus_;
     PaneDemandMode paneDemandMode_;

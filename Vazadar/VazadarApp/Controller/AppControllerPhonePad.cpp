@@ -178,11 +178,24 @@ void AppController::recordPhoneRenderModes(const std::map<std::string, PadRender
     if (auto merged = AwayBridgeRules::mergedRenderModes(stored, modes)) defaults_->set(phoneRenderModesKey, toJSON(*merged));
 }
 
+DetailTileWorker::ImageKeys AppController::phoneTileKeys(const PhonePadStatus& status) {
+    // The worker reads a missing layout as one that wants every key, so a layout that wants
+    // none keeps an empty set; a phone that draws from the pad state wants no images.
+    DetailTileWorker::ImageKeys keys;
+    if (status.imageKeys || !status.stateWanted) keys = status.effectiveImageKeys();
+    if (!status.imageKeys && status.layouts.empty() && status.connected >= 1 && !status.stateWanted)
+        keys[PadTileLayout::standard] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& layout : status.layouts) keys.try_emplace(layout);
+    return keys;
+}
+
 void AppController::applyPhoneFrameDemand() {
     const bool wanted = phonePadStatus_.connected >= 1;
     frameLoop_->setPhoneWanted(wanted);
     std::unordered_set<PadTileLayout> layouts;
     if (wanted) layouts.insert(phonePadStatus_.layouts.begin(), phonePadStatus_.layouts.end());
+    // The key sets first: the layouts' redraw then asks with them.
+    frameLoop_->setPhoneImageKeys(wanted ? phoneTileKeys(phonePadStatus_) : DetailTileWorker::ImageKeys{});
     frameLoop_->setPhoneLayouts(std::move(layouts));
     frameLoop_->setPhoneStateWanted(wanted && phonePadStatus_.stateWanted);
 }

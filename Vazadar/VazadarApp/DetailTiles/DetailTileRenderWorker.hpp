@@ -38,7 +38,6 @@ public:
     using PopoverLayoutCallback = std::function<void(const PadPlan&, const PopoverLayoutDescriptor&, const Images&)>;
     using PhoneCallback = std::function<void(const PadTileLayout&, const PadPlan&, const std::string& map,
                                              const JPEGTiles& tiles, uint64_t hostTimeUs)>;
-    using PaneCallback = std::function<void(const PopoverPaneOutput&)>;
 
     // The callbacks; set before jobs flow. The popover ones run on the main queue.
     struct Callbacks {
@@ -62,12 +61,12 @@ public:
 
     // Configuration, under the worker's lock; layouts, key sets and typeface bump the generation.
     void setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout) override;
-    void setPopoverSize(std::optional<PopoverSize> size);
+    void setPopoverSize(std::optional<PopoverSize> size) override;
     void setPhoneLayouts(std::unordered_set<PadTileLayout> layouts) override;
-    void setPhoneImageKeys(ImageKeys keys);
+    void setPhoneImageKeys(ImageKeys keys) override;
     void setDesktopMobileTypeface(std::optional<TypefacePreset> typeface) override;
-    void setPaneOutput(PaneCallback onPane);
-    void setPaneEncodeOnStateChangeOnly(bool stateOnly);
+    void setPaneOutput(PaneCallback onPane) override;
+    void setPaneEncodeOnStateChangeOnly(bool stateOnly) override;
     uint64_t generation() const override;
 
     std::optional<PopoverLayoutDescriptor> popoverLayout() const override;

@@ -1,8 +1,9 @@
 #pragma once
 // The worker that renders detail tiles for panes and phone composers from the frame loop's
-// frames. The loop writes its layouts and typeface (each write bumps the generation under
-// the worker's own lock) and reads what it wants back.
+// frames. The loop writes its layouts, key sets, typeface and pane consumer (layouts, key sets
+// and typeface bump the generation under the worker's own lock) and reads what it wants back.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "Vazadar/VazadarApp/FrameLoop/PadImage.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/PopoverLayoutDescriptor.hpp"
+#include "Vazadar/VazadarApp/FrameLoop/PopoverPaneOutput.hpp"
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarContracts/Pad/HubSummary.hpp"
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
@@ -48,6 +50,8 @@ struct DetailTileJob {
 class DetailTileWorker {
 public:
     using ImageKeys = std::unordered_map<PadTileLayout, std::set<int64_t>>;
+    // Runs on the worker's queue.
+    using PaneCallback = std::function<void(const PopoverPaneOutput&)>;
 
     virtual ~DetailTileWorker() = default;
 
@@ -55,6 +59,13 @@ public:
     // Only layouts of kind rect2x4 are the worker's.
     virtual void setPhoneLayouts(std::unordered_set<PadTileLayout> layouts) = 0;
     virtual void setDesktopMobileTypeface(std::optional<TypefacePreset> typeface) = 0;
+    // The tile size of the plain popover grid; none while no plain grid is shown.
+    virtual void setPopoverSize(std::optional<PopoverSize> size) = 0;
+    // The keys each phone layout wants; a layout without an entry wants every key.
+    virtual void setPhoneImageKeys(ImageKeys keys) = 0;
+    // The pane consumer of the laid-out popover; none stops pane output.
+    virtual void setPaneOutput(PaneCallback onPane) = 0;
+    virtual void setPaneEncodeOnStateChangeOnly(bool stateOnly) = 0;
     virtual uint64_t generation() const = 0;
 
     virtual std::optional<PopoverLayoutDescriptor> popoverLayout() const = 0;

@@ -230,6 +230,23 @@ void FrameLoop::setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout) 
     redrawForNewLayouts();
 }
 
+void FrameLoop::setPopoverSize(std::optional<PopoverSize> size) {
+    if (detailTiles_->popoverSize() == size) return;
+    detailTiles_->setPopoverSize(size);
+    redrawForNewLayouts();
+}
+
+void FrameLoop::setPhoneImageKeys(DetailTileWorker::ImageKeys keys) {
+    if (detailTiles_->phoneImageKeys() == keys) return;
+    detailTiles_->setPhoneImageKeys(std::move(keys));
+    redrawForNewLayouts();
+}
+
+void FrameLoop::setPaneOutput(DetailTileWorker::PaneCallback onPane, bool encodeOnStateChangeOnly) {
+    detailTiles_->setPaneEncodeOnStateChangeOnly(encodeOnStateChangeOnly);
+    detailTiles_->setPaneOutput(std::move(onPane));
+}
+
 void FrameLoop::setPhoneWanted(bool wanted) {
     {
         std::lock_guard guard(lock_);

@@ -103,6 +103,10 @@ public:
     void setPaneMaxFPS(std::optional<int64_t> fps);
     void requestPaneImmediate(bool force);
     void setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout);
+    // The detail tile worker's plain popover grid, its phone key sets and its pane consumer.
+    void setPopoverSize(std::optional<PopoverSize> size);
+    void setPhoneImageKeys(DetailTileWorker::ImageKeys keys);
+    void setPaneOutput(DetailTileWorker::PaneCallback onPane, bool encodeOnStateChangeOnly);
     void setPhoneWanted(bool wanted);
     void setPhoneStateWanted(bool wanted);
     void setPhoneLayouts(std::unordered_set<PadTileLayout> layouts);

@@ -20,6 +20,11 @@ void InertDetailTileWorker::setDesktopMobileTypeface(std::optional<TypefacePrese
     ++generation_;
 }
 
+void InertDetailTileWorker::setPhoneImageKeys(ImageKeys) {
+    std::lock_guard guard(lock_);
+    ++generation_;
+}
+
 uint64_t InertDetailTileWorker::generation() const {
     std::lock_guard guard(lock_);
     return generation_;

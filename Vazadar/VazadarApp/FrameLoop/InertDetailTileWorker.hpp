@@ -12,6 +12,10 @@ public:
     void setPopoverLayout(std::optional<PopoverLayoutDescriptor> layout) override;
     void setPhoneLayouts(std::unordered_set<PadTileLayout> layouts) override;
     void setDesktopMobileTypeface(std::optional<TypefacePreset> typeface) override;
+    void setPopoverSize(std::optional<PopoverSize>) override {}
+    void setPhoneImageKeys(ImageKeys keys) override;
+    void setPaneOutput(PaneCallback) override {}
+    void setPaneEncodeOnStateChangeOnly(bool) override {}
     uint64_t generation() const override;
 
     std::optional<PopoverLayoutDescriptor> popoverLayout() const override;

@@ -43,28 +43,37 @@ void AppController::paneDemandModeChanged(int64_t count, PaneDemandMode mode, Pa
     if (rose) frameLoop_->requestPaneImmediate(true);
 }
 
+std::optional<PopoverLayoutDescriptor> AppController::paneLayoutDescriptor() const {
+    // While the popover shows detail tiles the pane follows its layout.
+    if (popoverVisible_ && popoverUsesDetailTiles()) return popoverLayout_;
+    if (paneDemandMode_.kind == PaneDemandMode::Kind::none) return std::nullopt;
+    PopoverFormFactor formFactor = popoverLayout_.formFactor;
+    switch (paneRequestedFormFactor_) {
+    case PaneFormFactorValue::automatic: break;
+    case PaneFormFactorValue::keypad: formFactor = PopoverFormFactor::keypad; break;
+    case PaneFormFactorValue::portrait: formFactor = PopoverFormFactor::portrait; break;
+    case PaneFormFactorValue::landscape: formFactor = PopoverFormFactor::landscape; break;
+    case PaneFormFactorValue::list: formFactor = PopoverFormFactor::list; break;
+    }
+    if (formFactor == popoverLayout_.formFactor) return popoverLayout_;
+    return PopoverLayoutDescriptor{formFactor, 2.0, popoverLayout_.generation};
+}
+
 void AppController::updatePaneDemand() {
     checkOnMain(__func__);
     using K = PaneDemandMode::Kind;
     const bool live = paneDemandMode_.kind == K::live;
-    // While the popover is shown its own layout drives the pane mirror.
-    if (!popoverVisible_) {
-        std::optional<PopoverLayoutDescriptor> layout;
-        if (paneDemandMode_.kind != K::none) {
-            PopoverLayoutDescriptor descriptor;
-            switch (paneRequestedFormFactor_) {
-            case PaneFormFactorValue::automatic:
-            case PaneFormFactorValue::keypad: descriptor.formFactor = PopoverFormFactor::keypad; break;
-            case PaneFormFactorValue::portrait: descriptor.formFactor = PopoverFormFactor::portrait; break;
-            case PaneFormFactorValue::landscape: descriptor.formFactor = PopoverFormFactor::landscape; break;
-            case PaneFormFactorValue::list: descriptor.formFactor = PopoverFormFactor::list; break;
-            }
-            layout = descriptor;
-        }
-        frameLoop_->setPopoverLayout(layout);
-    }
+    frameLoop_->setPopoverLayout(paneLayoutDescriptor());
     frameLoop_->setPaneDemand(popoverVisible_ || live);
     frameLoop_->setPaneStateOnly(!popoverVisible_ && paneDemandMode_.kind == K::onStateChange);
+    // Without demand the worker has no pane consumer and publishes nothing.
+    DetailTileWorker::PaneCallback onPane;
+    if (paneDemandMode_.kind != K::none && paneBridge_) {
+        onPane = [weak = std::weak_ptr<PaneEndpointBridge>(paneBridge_)](const PopoverPaneOutput& output) {
+            if (auto bridge = weak.lock()) bridge->publishFrame(output);
+        };
+    }
+    frameLoop_->setPaneOutput(std::move(onPane), paneDemandMode_.kind == K::onStateChange);
     frameLoop_->setPreviewWanted(previewClients_ > 0 || (popoverVisible_ && !popoverUsesDetailTiles()));
     const bool paneCaps = !popoverVisible_ && previewClients_ == 0 && live;
     frameLoop_->setPaneMaxFPS(paneCaps ? std::optional<int64_t>(paneDemandMode_.maxFPS) : std::nullopt);

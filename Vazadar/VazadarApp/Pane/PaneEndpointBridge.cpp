@@ -84,7 +84,7 @@ void PaneEndpointBridge::publishHostState(const PaneHostState& state) {
     server_->setHostState(std::move(flags));
 }
 
-void PaneEndpointBridge::publishFrame(const PaneOutputFrame& output) {
+void PaneEndpointBridge::publishFrame(const PopoverPaneOutput& output) {
     server_->publishFrame(PaneFrameBuilder::frame(output, bridgeState_.takeoverActive()));
 }
 

@@ -49,7 +49,7 @@ public:
     void setOnInput(std::function<void(KeypadInputEvent)>) override {}
 
     // From the detail tile worker's queue.
-    void publishFrame(const PaneOutputFrame& output);
+    void publishFrame(const PopoverPaneOutput& output);
 
     PaneEndpointServer& server() { return *server_; }
     PaneEndpointBridgeState& bridgeState() { return bridgeState_; }

@@ -109,7 +109,7 @@ std::vector<PaneFocusRect> PaneFrameBuilder::focusRects(const PadFocusGeometry& 
     return rects;
 }
 
-PaneFrame PaneFrameBuilder::frame(const PaneOutputFrame& output, bool takeoverActive) {
+PaneFrame PaneFrameBuilder::frame(const PopoverPaneOutput& output, bool takeoverActive) {
     PaneFrame frame;
     frame.layout = layoutMetadata(output.layout);
     if (!output.focus) {
@@ -117,7 +117,7 @@ PaneFrame PaneFrameBuilder::frame(const PaneOutputFrame& output, bool takeoverAc
         for (const auto& [key, jpeg] : output.tiles) {
             if (key < 0 || key > 8) continue;
             auto [w, h] = tilePixelSize(output.layout.formFactor, key, output.layout.backingScale);
-            frame.tiles[key] = PaneTileData{jpeg, w, h};
+            frame.tiles[key] = PaneTileData{std::string(jpeg.begin(), jpeg.end()), w, h};
         }
     } else {
         frame.mode = "focus";
@@ -127,7 +127,8 @@ PaneFrame PaneFrameBuilder::frame(const PaneOutputFrame& output, bool takeoverAc
         frame.presentedQuestion = presentedQuestion(output.plan);
     }
     if (output.focusCanvas)
-        frame.focusCanvas = PaneTileData{output.focusCanvas->jpeg, output.focusCanvas->width, output.focusCanvas->height};
+        frame.focusCanvas = PaneTileData{std::string(output.focusCanvas->jpeg.begin(), output.focusCanvas->jpeg.end()),
+                                         output.focusCanvas->width, output.focusCanvas->height};
     frame.epochKey = output.map + "#" + frame.layout.formFactor;
     frame.page = output.plan.page;
     frame.pageCount = output.plan.pageCount;

@@ -11,12 +11,13 @@ namespace vazadar {
 namespace {
 
 TEST(PaneFrameBuilder, LandscapeGridTilesAndLayoutFollowTheFormFactor) {
-    PaneOutputFrame output;
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    PopoverPaneOutput output;
     output.layout = PopoverLayoutDescriptor{PopoverFormFactor::landscape, 2.0, 0};
     output.map = "m";
-    for (int64_t key = 0; key < 9; ++key) output.tiles.push_back({key, "j" + std::to_string(key)});
-    output.tiles.push_back({3, "later"});
-    output.tiles.push_back({9, "out of range"});
+    for (int64_t key = 0; key < 9; ++key) output.tiles.push_back({key, bytes("j" + std::to_string(key))});
+    output.tiles.push_back({3, bytes("later")});
+    output.tiles.push_back({9, bytes("out of range")});
     const auto frame = PaneFrameBuilder::frame(output, true);
     EXPECT_EQ(frame.layout.columns, 4);
     EXPECT_EQ(frame.layout.focusCanvasWidth, 588);

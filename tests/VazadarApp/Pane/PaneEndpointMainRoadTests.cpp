@@ -1,6 +1,6 @@
-// A pane client drives the real controller: it follows the state, opens a session with a held
-// permission request, sees the focus view and allows it, while the same long press from a
-// process of the session's own agent is refused.
+// A pane client drives the real controller: it declares itself visible and follows the real
+// worker's tiles, opens a session with a held permission request, sees the focus canvas and
+// allows it, while the same long press from a process of the session's own agent is refused.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -12,7 +12,8 @@
 #include <fstream>
 #include <future>
 
-#include "Vazadar/VazadarApp/Focus/PadFocusBuilder.hpp"
+#include "VazadarPlatform/Base/Base64.hpp"
+#include "VazadarPlatform/Image/JPEGCodec.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "tests/VazadarApp/KeyActions/KeyActionRig.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -90,6 +91,29 @@ protected:
         return answer.get().value_or("");
     }
 
+    // Long-polls the state as a visible keypad pane until a document satisfies `done`.
+    template <class F>
+    std::optional<JSONValue> follow(HookSocketClient& client, F done) {
+        for (int polls = 0; polls < 200; ++polls) {
+            const auto answer = exchange(client, paneRequest("GET", "/v1/pane/state?afterSeq=" + std::to_string(seq_) +
+                                                                        "&visible=1&formFactor=keypad&timeoutMs=2000"));
+            if (testing::statusOf(answer) != 200) continue;
+            auto state = JSONValue::decode(testing::bodyOf(answer));
+            if (!state) return std::nullopt;
+            seq_ = *state->member("seq")->intValue();
+            if (done(*state)) return *state;
+        }
+        return std::nullopt;
+    }
+    static std::optional<DecodedImage> decodedImage(const JSONValue& tile) {
+        const auto* b64 = tile.member("b64");
+        if (!b64 || !b64->stringValue()) return std::nullopt;
+        const auto bytes = base64Decode(*b64->stringValue());
+        if (!bytes) return std::nullopt;
+        return decodeJPEG(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    }
+
+    int64_t seq_ = 0;
     testing::TempFolder folder{"pm"};
     KeyActionRig rig;
 };
@@ -128,6 +152,20 @@ TEST_F(PaneMainRoad, AClientOpensTheSessionAndOnlyAnUnrelatedClientMayAllow) {
         return key.has_value();
     });
     ASSERT_TRUE(key);
+
+    // Declaring visibility turns pane rendering on: the real worker's grid tiles arrive and decode.
+    const auto grid = follow(client, [](const JSONValue& state) {
+        const auto* tiles = state.member("tiles");
+        return *state.member("mode") == JSONValue("grid") && tiles && tiles->objectValue() &&
+               tiles->objectValue()->size() == 9;
+    });
+    ASSERT_TRUE(grid);
+    for (const auto& [name, tile] : *grid->member("tiles")->objectValue()) {
+        const auto image = decodedImage(tile);
+        ASSERT_TRUE(image) << "key " << name;
+        EXPECT_EQ(image->width, *tile.member("w")->intValue());
+        EXPECT_EQ(image->height, *tile.member("h")->intValue());
+    }
     const uint64_t epoch = bridge->server().currentEpoch();
     auto opened = exchange(client, paneRequest("POST", "/v1/pane/input",
                                                R"({"epoch":)" + std::to_string(epoch) + R"(,"kind":"key","key":)" +
@@ -135,19 +173,16 @@ TEST_F(PaneMainRoad, AClientOpensTheSessionAndOnlyAnUnrelatedClientMayAllow) {
     EXPECT_EQ(testing::bodyOf(opened), R"({"ok":true,"dispatched":true,"epoch":)" + std::to_string(epoch) + "}");
     ASSERT_TRUE(rig.rig.runUntil([&] { return controller.padMode() == PadMode::focus(session->uid()); }));
 
-    // The worker's pane step: the focus view of the keypad's plan as one frame.
-    ASSERT_TRUE(rig.rig.runUntil([&] { return PadFocusBuilder::make(controller.keypadSnapshot().layout).has_value(); }));
-    const auto focus = PadFocusBuilder::make(controller.keypadSnapshot().layout);
-    PaneOutputFrame output;
-    output.plan = controller.keypadSnapshot();
-    output.map = "focus";
-    output.focus = PadFocusGeometry::split(*focus, 1176, 648);
-    output.focusCanvas = PaneOutputFrame::Canvas{"\xff\xd8 canvas", 1176, 648};
-    bridge->publishFrame(output);
-    auto shown = JSONValue::decode(testing::bodyOf(exchange(client, paneRequest("GET", "/v1/pane/state?afterSeq=1"))));
+    // The real worker's pane step: the focus view as one canvas with its hit boxes.
+    const auto shown = follow(client, [](const JSONValue& state) {
+        return *state.member("mode") == JSONValue("focus") && state.member("focusCanvas") &&
+               state.member("focusHitboxes");
+    });
     ASSERT_TRUE(shown);
-    EXPECT_EQ(*shown->member("mode"), JSONValue("focus"));
-    EXPECT_TRUE(shown->member("focusCanvas")->member("b64"));
+    const auto canvas = decodedImage(*shown->member("focusCanvas"));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->width, *shown->member("focusCanvas")->member("w")->intValue());
+    EXPECT_EQ(canvas->height, *shown->member("focusCanvas")->member("h")->intValue());
     bool allowBox = false;
     for (const auto& box : *shown->member("focusHitboxes")->arrayValue())
         allowBox = allowBox || *box.member("id") == JSONValue("allow-8");
