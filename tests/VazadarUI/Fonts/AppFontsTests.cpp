@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include "VazadarRender/RenderResources.hpp"
+#include "VazadarRender/Text/TypefacePresetFonts.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -14,17 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-// A folder with the shipped Google Sans Code under a capital extension and a corrupt font.
+// A folder with the shipped Google Sans Code under a capital extension and a corrupt font. One
+// folder serves the whole process: Qt keeps a registered file's family, so deleting the file
+// under it would leave later tests resolving that family to nothing.
 struct FontFolder {
-    TempFolder folder{"vzfonts"};
-    bool ready = false;
-    FontFolder() {
-        auto cache = fontCacheDirectory();
-        if (!cache) return;
-        std::error_code ec;
-        fs::copy_file(*cache / "GoogleSansCode[wght].ttf", folder / "GoogleSansCode.TTF", ec);
-        ready = !ec;
-        testing::writeFile(folder / "corrupt.ttf", "not a font at all");
+    TempFolder& folder = shared();
+    bool ready = fs::exists(folder / "GoogleSansCode.TTF");
+
+    static TempFolder& shared() {
+        static TempFolder made{"vzfonts"};
+        static const bool filled = [] {
+            if (auto cache = fontCacheDirectory()) {
+                std::error_code ec;
+                fs::copy_file(*cache / "GoogleSansCode[wght].ttf", made / "GoogleSansCode.TTF", ec);
+            }
+            testing::writeFile(made / "corrupt.ttf", "not a font at all");
+            return true;
+        }();
+        (void)filled;
+        return made;
     }
 };
 
@@ -85,7 +95,10 @@ TEST(AppFonts, CacheEmptiesWholeAtItsLimitAndKeysByStandardWeight) {
 TEST(AppFonts, PresetThatCannotBeMadeFallsBackToTheRequestedWeight) {
     testing::qtTestApplication();
     AppFonts appFonts(std::make_shared<AppFontRegistry>(), {});
-    appFonts.setPreset(TypefacePreset::plusJakartaSans);  // never registered here
+    const auto name = familyName(TypefacePreset::plusJakartaSans);
+    if (QFontDatabase::families().contains(QString::fromUtf8(name.data(), qsizetype(name.size()))))
+        GTEST_SKIP() << "an earlier test in this process registered the face";
+    appFonts.setPreset(TypefacePreset::plusJakartaSans);
     const QFont font = appFonts.font(12, QFont::Weight(450));
     EXPECT_EQ(font.weight(), 450);
     EXPECT_EQ(appFonts.cacheCount(), 0u);

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Onboarding/OnboardingStepView.hpp"
+#include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -53,6 +55,12 @@ OnboardingModel demoModel(bool keypad) {
 
 TEST(OnboardingGoldens, PagesLookAsStored) {
     testing::qtTestApplication();
+    // The shipped fonts, as the application registers them at launch, so the pictures do not
+    // depend on which fonts earlier tests in this process registered.
+    const auto shipped = fontCacheDirectory();
+    ASSERT_TRUE(shipped) << "the shipped fonts were not found: run scripts/install-deps";
+    AppFonts fonts;
+    fonts.registerBundledFonts({*shipped}, std::nullopt);
     struct Case {
         const char* file;
         int step;
