@@ -4,12 +4,13 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-#include "Vazadar/VazadarUI/Popover/PopoverPressView.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 
 namespace vazadar {
 
-PopoverInputMonitor::PopoverInputMonitor(QObject* parent) : QObject(parent) {
-    swipes_.keyHeld = [] { return PopoverPressView::anyPressing(); };
+PopoverInputMonitor::PopoverInputMonitor(PopoverPressRegistry& presses, QObject* parent)
+    : QObject(parent), presses_(&presses) {
+    swipes_.keyHeld = [this] { return presses_->anyPressing(); };
     swipes_.page = [this](int steps) { page_(steps); };
 }
 
@@ -56,12 +57,12 @@ bool PopoverInputMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (key->isAutoRepeat()) return false;
     switch (key->key()) {
         case Qt::Key_Escape:
-            for (const auto& view : PopoverPressView::liveViews()) view->cancelPress();
+            presses_->cancelAll();
             escape_();
             return true;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            if (!PopoverPressView::anyPressing()) page_(key->key() == Qt::Key_PageUp ? -1 : 1);
+            if (!presses_->anyPressing()) page_(key->key() == Qt::Key_PageUp ? -1 : 1);
             return true;
         default: return false;
     }

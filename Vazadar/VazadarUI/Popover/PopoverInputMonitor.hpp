@@ -14,9 +14,12 @@ class QWheelEvent;
 
 namespace vazadar {
 
+class PopoverPressRegistry;
+
 class PopoverInputMonitor : public QObject {
 public:
-    explicit PopoverInputMonitor(QObject* parent = nullptr);
+    // `presses` is the popover's, and outlives the monitor.
+    explicit PopoverInputMonitor(PopoverPressRegistry& presses, QObject* parent = nullptr);
     ~PopoverInputMonitor() override;
 
     void apply(std::function<void(int)> page, std::function<void(bool)> scrollGesture, std::function<void()> escape);
@@ -30,6 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PopoverPressRegistry* presses_;
     QPointer<QWidget> window_;
     std::function<void()> escape_ = [] {};
     std::function<void(int)> page_ = [](int) {};

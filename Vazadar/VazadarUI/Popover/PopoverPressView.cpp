@@ -7,39 +7,23 @@
 #include <cmath>
 #include <limits>
 
+#include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
+
 namespace vazadar {
 
 namespace {
-
-// The main thread's table of press views; entries clear themselves when a view goes.
-std::vector<QPointer<PopoverPressView>>& table() {
-    static std::vector<QPointer<PopoverPressView>> views;
-    return views;
-}
 
 bool isPressKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
 
 }  // namespace
 
-PopoverPressView::PopoverPressView(QWidget* parent) : QWidget(parent) {
-    auto& views = table();
-    std::erase_if(views, [](const QPointer<PopoverPressView>& v) { return v.isNull(); });
-    views.emplace_back(this);
+PopoverPressView::PopoverPressView(PopoverPressRegistry& registry, QWidget* parent)
+    : QWidget(parent), registry_(&registry) {
+    registry_->add(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
 PopoverPressView::~PopoverPressView() { cancelPress(); }
-
-std::vector<QPointer<PopoverPressView>> PopoverPressView::liveViews() {
-    std::vector<QPointer<PopoverPressView>> live;
-    for (const auto& v : table())
-        if (v) live.push_back(v);
-    return live;
-}
-
-bool PopoverPressView::anyPressing() {
-    return std::ranges::any_of(table(), [](const auto& v) { return v && v->pressing_; });
-}
 
 void PopoverPressView::apply(bool enabled, std::function<bool()> begin, std::function<void()> end,
                              std::function<void()> cancel) {
@@ -134,7 +118,7 @@ void PopoverPressView::moveFocus(Direction direction) {
     const QPointF centre = QRectF(mine).center();
     PopoverPressView* best = nullptr;
     double bestScore = std::numeric_limits<double>::infinity();
-    for (const auto& view : liveViews()) {
+    for (const auto& view : registry_->liveViews()) {
         if (view == this || !view->enabled_ || view->window() != window()) continue;
         const QRect theirs(view->mapTo(view->window(), QPoint(0, 0)), view->size());
         const QPointF delta = QRectF(theirs).center() - centre;

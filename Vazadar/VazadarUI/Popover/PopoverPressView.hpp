@@ -2,17 +2,18 @@
 // Laid over a popover key: turns mouse and keyboard downs and ups into begin, end and cancel of
 // one key press, so holds work as on the keypad. No press outlives disabling, focus loss,
 // deactivation or a move to another window. Main thread only.
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 
 namespace vazadar {
 
+class PopoverPressRegistry;
+
 class PopoverPressView : public QWidget {
 public:
-    explicit PopoverPressView(QWidget* parent = nullptr);
+    // Joins `registry`, which outlives the view.
+    explicit PopoverPressView(PopoverPressRegistry& registry, QWidget* parent = nullptr);
     ~PopoverPressView() override;
 
     // Replaces the closures, then the enabled flag; disabling cancels a running press.
@@ -23,12 +24,8 @@ public:
     void cancelPress();
 
     enum class Direction { left, right, up, down };
-    // Focuses the nearest enabled key of the same window in that direction.
+    // Focuses the nearest enabled key of the same registry and window in that direction.
     void moveFocus(Direction direction);
-
-    // Every live press view, in creation order.
-    static std::vector<QPointer<PopoverPressView>> liveViews();
-    static bool anyPressing();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -41,6 +38,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    PopoverPressRegistry* registry_;
     std::function<bool()> begin_ = [] { return false; };
     std::function<void()> end_ = [] {};
     std::function<void()> cancel_ = [] {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPressView.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverScrollView.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
@@ -73,14 +74,15 @@ TEST(PopoverSwipeTrackerTest, SwallowsHorizontalOnlyAndWaitsForHeldKeys) {
 
 TEST(PopoverInputMonitorTest, EscapeCancelsHeldKeysAndPageKeysPage) {
     testing::qtTestApplication();
+    PopoverPressRegistry presses;
     QWidget window;
     window.resize(100, 100);
-    auto* key = new PopoverPressView(&window);
+    auto* key = new PopoverPressView(presses, &window);
     key->setGeometry(0, 0, 50, 50);
     std::vector<std::string> calls;
     key->apply(true, [&] { calls.push_back("begin"); return true; }, [&] { calls.push_back("end"); },
                [&] { calls.push_back("cancel"); });
-    PopoverInputMonitor monitor;
+    PopoverInputMonitor monitor(presses);
     std::vector<int> pages;
     monitor.apply([&](int n) { pages.push_back(n); }, [](bool) {}, [&] { calls.push_back("escape"); });
     monitor.monitor(&window);
@@ -98,7 +100,7 @@ TEST(PopoverInputMonitorTest, EscapeCancelsHeldKeysAndPageKeysPage) {
     EXPECT_EQ(pages.size(), 2u) << "no paging while a key is held";
     QTest::keyClick(key, Qt::Key_Escape);
     EXPECT_EQ(calls, (std::vector<std::string>{"begin", "cancel", "escape"}));
-    EXPECT_FALSE(PopoverPressView::anyPressing());
+    EXPECT_FALSE(presses.anyPressing());
 
     QWheelEvent swipe(QPointF(10, 10), QPointF(10, 10), QPoint(-40, 0), QPoint(), Qt::NoButton, Qt::NoModifier,
                       Qt::ScrollBegin, false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -21,7 +22,7 @@ struct Key {
     bool accept = true;
     PopoverPressView* view;
 
-    explicit Key(QWidget* parent) : view(new PopoverPressView(parent)) { apply(true); }
+    Key(QWidget* parent, PopoverPressRegistry& presses) : view(new PopoverPressView(presses, parent)) { apply(true); }
     void apply(bool enabled) {
         view->apply(
             enabled, [this] { calls.push_back("begin"); return accept; }, [this] { calls.push_back("end"); },
@@ -38,16 +39,17 @@ void sendKey(QWidget* w, QEvent::Type type, int key, bool autoRepeat) {
 
 TEST(PopoverPressViewTest, MousePressesBeginEndAndCancel) {
     testing::qtTestApplication();
+    PopoverPressRegistry presses;
     QWidget host;
     host.resize(200, 200);
-    Key key(&host);
+    Key key(&host, presses);
     key.view->setGeometry(10, 10, 50, 50);
 
     QTest::mousePress(key.view, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(PopoverPressView::anyPressing());
+    EXPECT_TRUE(presses.anyPressing());
     QTest::mouseRelease(key.view, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(key.calls, (Calls{"begin", "end"}));
-    EXPECT_FALSE(PopoverPressView::anyPressing());
+    EXPECT_FALSE(presses.anyPressing());
 
     key.calls.clear();
     QTest::mousePress(key.view, Qt::LeftButton, {}, QPoint(20, 20));
@@ -75,11 +77,12 @@ TEST(PopoverPressViewTest, MousePressesBeginEndAndCancel) {
 
 TEST(PopoverPressViewTest, ContextClicksReachTheViewBelow) {
     testing::qtTestApplication();
+    PopoverPressRegistry registry;
     struct Host : QWidget {
         int presses = 0;
         void mousePressEvent(QMouseEvent*) override { ++presses; }
     } host;
-    Key key(&host);
+    Key key(&host, registry);
     key.view->setGeometry(0, 0, 50, 50);
     QTest::mouseClick(key.view, Qt::RightButton, {}, QPoint(10, 10));
     QTest::mouseClick(key.view, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
@@ -89,8 +92,9 @@ TEST(PopoverPressViewTest, ContextClicksReachTheViewBelow) {
 
 TEST(PopoverPressViewTest, KeyboardHoldSurvivesAutoRepeat) {
     testing::qtTestApplication();
+    PopoverPressRegistry presses;
     QWidget host;
-    Key key(&host);
+    Key key(&host, presses);
     for (const int pressKey : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
         key.calls.clear();
         sendKey(key.view, QEvent::KeyPress, pressKey, false);
@@ -106,11 +110,12 @@ TEST(PopoverPressViewTest, KeyboardHoldSurvivesAutoRepeat) {
 
 TEST(PopoverPressViewTest, ArrowsMoveFocusToTheNearestKeyAndCancel) {
     testing::qtTestApplication();
+    PopoverPressRegistry presses;
     QWidget host;
     host.resize(200, 200);
     std::vector<std::unique_ptr<Key>> keys;
     for (int i = 0; i < 9; ++i) {
-        keys.push_back(std::make_unique<Key>(&host));
+        keys.push_back(std::make_unique<Key>(&host, presses));
         keys.back()->view->setGeometry(10 + (i % 3) * 60, 10 + (i / 3) * 60, 50, 50);
     }
     host.show();
