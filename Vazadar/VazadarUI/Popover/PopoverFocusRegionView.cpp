@@ -22,8 +22,8 @@ const QColor background(12, 10, 9);
 
 }  // namespace
 
-PopoverFocusRegionView::PopoverFocusRegionView(QWidget* parent)
-    : QWidget(parent), press_(new PopoverPressView(this)) {}
+PopoverFocusRegionView::PopoverFocusRegionView(PopoverPressRegistry& presses, QWidget* parent)
+    : QWidget(parent), press_(new PopoverPressView(presses, this)) {}
 
 PopoverFocusRegionView::~PopoverFocusRegionView() {
     watch(nullptr);

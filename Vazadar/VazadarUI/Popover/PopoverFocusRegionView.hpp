@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace vazadar {
 
+class PopoverPressRegistry;
 class PopoverPressView;
 class PopoverTileSlot;
 class SplitRequestCardView;
@@ -36,7 +37,8 @@ public:
         std::string spokenLabel;
     };
 
-    explicit PopoverFocusRegionView(QWidget* parent = nullptr);
+    // `presses` outlives the view.
+    explicit PopoverFocusRegionView(PopoverPressRegistry& presses, QWidget* parent = nullptr);
     ~PopoverFocusRegionView() override;
 
     void apply(const Content& content, const PopoverActions& actions);

@@ -43,8 +43,8 @@ std::string spokenLabel(const PadFocusRegion& region, const PadPlan& plan, const
 
 }  // namespace
 
-PopoverFocusView::PopoverFocusView(QWidget* parent)
-    : QWidget(parent), scroll_(new QScrollArea(this)), canvas_(new QWidget), below_(new QWidget(this)) {
+PopoverFocusView::PopoverFocusView(PopoverPressRegistry& presses, QWidget* parent)
+    : QWidget(parent), presses_(presses), scroll_(new QScrollArea(this)), canvas_(new QWidget), below_(new QWidget(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -95,7 +95,7 @@ void PopoverFocusView::apply(const PadFocus& focus, const PopoverModel& model, c
         const bool underneath = split && region.role == PadFocus::Role::exit;
         QWidget* host = underneath ? below_ : canvas_;
         auto*& view = regions_[region.key];
-        if (!view) view = new PopoverFocusRegionView(host);
+        if (!view) view = new PopoverFocusRegionView(presses_, host);
         if (view->parentWidget() != host) view->setParent(host);
 
         PopoverFocusRegionView::Content c;

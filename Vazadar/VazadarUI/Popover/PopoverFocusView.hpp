@@ -18,11 +18,13 @@ class QScrollArea;
 namespace vazadar {
 
 class PopoverFocusRegionView;
+class PopoverPressRegistry;
 class PopoverTileFeed;
 
 class PopoverFocusView : public QWidget {
 public:
-    explicit PopoverFocusView(QWidget* parent = nullptr);
+    // `presses` outlives the view.
+    explicit PopoverFocusView(PopoverPressRegistry& presses, QWidget* parent = nullptr);
 
     // `feed` may be null (outside the popover); `pagerBarHeight` is the pager bar's in points.
     void apply(const PadFocus& focus, const PopoverModel& model, const PopoverActions& actions, PopoverTileFeed* feed,
@@ -34,6 +36,7 @@ public:
     PopoverFocusRegionView* region(int64_t key) const;
 
 private:
+    PopoverPressRegistry& presses_;
     PadFocusGeometry geometry_;
     QScrollArea* scroll_;
     QWidget* canvas_;

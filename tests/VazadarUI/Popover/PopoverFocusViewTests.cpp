@@ -14,6 +14,7 @@
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
 #include "Vazadar/VazadarApp/Popover/RequestDetailModel.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverFocusRegionView.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPressView.hpp"
 #include "Vazadar/VazadarUI/Popover/SplitRequestCardView.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
@@ -77,7 +78,8 @@ TEST(PopoverFocusViewTest, TheExitRegionSitsInsideTheCanvasOnlyInTheKeypadShape)
     testing::qtTestApplication();
     for (const auto formFactor : popoverFormFactorAllCases) {
         Fixture f(formFactor, waitingSession());
-        PopoverFocusView view;
+        PopoverPressRegistry presses;
+    PopoverFocusView view(presses);
         view.apply(*f.focus, f.model, f.actions, nullptr, 40);
         const auto& g = view.geometry();
         const double s = f.model.layout.backingScale;
@@ -108,7 +110,8 @@ TEST(PopoverFocusViewTest, TheExitRegionSitsInsideTheCanvasOnlyInTheKeypadShape)
 TEST(PopoverFocusViewTest, RegionsPressTheirKeysOnlyWithATile) {
     testing::qtTestApplication();
     Fixture f(PopoverFormFactor::keypad, waitingSession());
-    PopoverFocusView view;
+    PopoverPressRegistry presses;
+    PopoverFocusView view(presses);
     view.apply(*f.focus, f.model, f.actions, nullptr, 40);
     const auto allow = view.geometry().region(Role::allow);
     const auto exit = view.geometry().region(Role::exit);
@@ -136,7 +139,8 @@ TEST(PopoverFocusViewTest, RegionsPressTheirKeysOnlyWithATile) {
 TEST(PopoverFocusViewTest, RemovingTheViewWhileARegionIsHeldCancelsThatKey) {
     testing::qtTestApplication();
     Fixture f(PopoverFormFactor::keypad, waitingSession());
-    auto view = std::make_unique<PopoverFocusView>();
+    PopoverPressRegistry presses;
+    auto view = std::make_unique<PopoverFocusView>(presses);
     view->apply(*f.focus, f.model, f.actions, nullptr, 40);
     auto* press = view->region(6)->pressView();
     QTest::mousePress(press, Qt::LeftButton, {}, press->rect().center());
@@ -166,7 +170,8 @@ TEST(PopoverFocusViewTest, TheTextRegionShowsTheRequestOrTheLastMessage) {
     };
     for (const auto& c : cases) {
         Fixture f(PopoverFormFactor::portrait, c.session);
-        PopoverFocusView view;
+        PopoverPressRegistry presses;
+    PopoverFocusView view(presses);
         view.apply(*f.focus, f.model, f.actions, nullptr, 40);
         const auto text = view.geometry().region(Role::text);
         ASSERT_TRUE(text.has_value()) << c.name;
@@ -181,7 +186,8 @@ TEST(PopoverFocusViewTest, TheTextRegionShowsTheRequestOrTheLastMessage) {
 TEST(PopoverFocusViewTest, TheKeypadShapeShowsTheSplitCardThatKeepsItsPlaceAcrossApplies) {
     testing::qtTestApplication();
     Fixture f(PopoverFormFactor::keypad, waitingSession());
-    PopoverFocusView view;
+    PopoverPressRegistry presses;
+    PopoverFocusView view(presses);
     view.apply(*f.focus, f.model, f.actions, nullptr, 40);
     const auto text = view.geometry().region(Role::text);
     ASSERT_TRUE(text.has_value());
@@ -196,7 +202,8 @@ TEST(PopoverFocusViewTest, TheFeedsNewestImageReplacesTheModelsTile) {
     testing::qtTestApplication();
     Fixture f(PopoverFormFactor::keypad, waitingSession());
     PopoverTileFeed feed;
-    PopoverFocusView view;
+    PopoverPressRegistry presses;
+    PopoverFocusView view(presses);
     view.apply(*f.focus, f.model, f.actions, &feed, 40);
     auto* allow = view.region(8);
     ASSERT_NE(allow, nullptr);
