@@ -1,0 +1,96 @@
+#include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
+#include "VazadarContracts/Settings/AppPrefs.hpp"
+
+namespace vazadar {
+
+namespace {
+
+bool darkAppearance() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
+
+}  // namespace
+
+PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, QWidget* parent)
+    : QWidget(parent),
+      controller_(std::move(controller)),
+      hooks_(std::move(hooks)),
+      view_(new PopoverView(&feed_, presses_, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(view_, 0, Qt::AlignHCenter);
+    if (!hooks_.rebuild) hooks_.rebuild = [this] { scheduleRebuild(); };
+    changeObserver_ = controller_->addChangeObserver([weak = std::weak_ptr<bool>(alive_), this] {
+        if (weak.lock()) scheduleRebuild();
+    });
+    reloadMetrics();
+    rebuild();
+}
+
+PopoverRootView::~PopoverRootView() {
+    *alive_ = false;
+    controller_->removeChangeObserver(changeObserver_);
+}
+
+PopoverFormFactor PopoverRootView::formFactor(PopoverLayoutPreference preference) {
+    switch (preference) {
+        case PopoverLayoutPreference::portrait: return PopoverFormFactor::portrait;
+        case PopoverLayoutPreference::landscape: return PopoverFormFactor::landscape;
+        case PopoverLayoutPreference::list: return PopoverFormFactor::list;
+        case PopoverLayoutPreference::automatic:
+        case PopoverLayoutPreference::keypad: break;
+    }
+    return PopoverFormFactor::keypad;
+}
+
+void PopoverRootView::reloadMetrics() {
+    metrics_ = PagerBarMetrics::load(*controller_->prefs().defaults, false);
+}
+
+void PopoverRootView::scheduleRebuild() {
+    // A hidden popover rebuilds when it shows.
+    if (pending_ || !window()->isVisible()) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pending_) rebuild();
+    });
+}
+
+PopoverNeighbours PopoverRootView::neighbours() {
+    const auto shape = formFactor(controller_->prefs().popoverLayout());
+    if (shape != layout_.formFactor) {
+        layout_.formFactor = shape;
+        ++layout_.generation;
+    }
+    layout_.backingScale = std::max(1.0, devicePixelRatioF()) >= 2 ? devicePixelRatioF() : 2.0;
+    PopoverNeighbours n;
+    n.layout = layout_;
+    return n;
+}
+
+void PopoverRootView::rebuild() {
+    pending_ = false;
+    ++rebuilds_;
+    const auto n = neighbours();
+    PopoverView::Inputs inputs;
+    inputs.model = PopoverRoot::model(*controller_, n);
+    inputs.actions = PopoverRoot::actions(controller_, hooks_);
+    inputs.update = PopoverRoot::update(n, hooks_);
+    inputs.darkAppearance = darkAppearance();
+    inputs.typeface = controller_->prefs().defaults->string(AppPrefs::desktopMobileTypefaceKey);
+    inputs.metrics = metrics_;
+    inputs.closePopover = hooks_.closePopover;
+    view_->apply(std::move(inputs));
+    adjustSize();
+}
+
+}  // namespace vazadar
