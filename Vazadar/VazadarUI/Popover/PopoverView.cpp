@@ -48,7 +48,7 @@ Theme PopoverView::theme(const PopoverModel& model, bool darkAppearance, const s
     return Theme::system(darkAppearance || model.tileStyle == PopoverTileStyle::detail, typeface);
 }
 
-double PopoverView::width(const PopoverModel& model) {
+double PopoverView::contentWidth(const PopoverModel& model) {
     if (model.tileStyle == PopoverTileStyle::mirror) return 344.6;
     return panelWidth(model.layout.formFactor);
 }
@@ -66,7 +66,7 @@ void PopoverView::apply(Inputs inputs) {
     if (!dark && !gradient_) gradient_ = new SurfaceGradient(this);
     if (gradient_) gradient_->setVisible(!dark);
 
-    const int fixedWidth = static_cast<int>(std::lround(width(model)));
+    const int fixedWidth = static_cast<int>(std::lround(contentWidth(model)));
     banner_->setFixedWidth(fixedWidth);
     if (model.whatsNew) {
         banner_->apply(*model.whatsNew, inputs.actions.dismissWhatsNew, inputs.actions.showWhatsNew);

@@ -44,7 +44,7 @@ public:
     // Dark whenever the appearance is dark or the tiles are detail tiles.
     static Theme theme(const PopoverModel& model, bool darkAppearance, const std::optional<std::string>& typeface);
     // 344.6 points mirroring the keypad, else the form factor's panel width.
-    static double width(const PopoverModel& model);
+    static double contentWidth(const PopoverModel& model);
 
     PopoverGrid* grid() const { return grid_; }
     WhatsNewBanner* banner() const { return banner_; }
