@@ -1,5 +1,8 @@
 #include "Vazadar/VazadarUI/Popover/PagerOpticalCenter.hpp"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -30,17 +33,29 @@ auto lookup(Cache& cache, const Key& key, Make make) {
 }
 
 // Weighted mean of the sample points of a 24-unit square on a 0.05 grid; each point counts
-// for the first part that holds it.
+// for the first part that holds it. Each part is filled once into a 480 × 480 mask whose
+// pixel centres are the sample points (aliased fills take the pixels whose centres lie
+// inside), instead of testing every point against its outline.
 QPointF inkCentroid(const std::vector<PagerGlyphPart>& parts) {
-    std::vector<std::pair<QPainterPath, double>> regions;
-    for (const auto& part : parts) regions.emplace_back(part.region(), part.weight);
+    constexpr int side = 480;
+    std::vector<QImage> masks;
+    for (const auto& part : parts) {
+        QImage mask(side, side, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.scale(20, 20);  // design x lands on pixel centre 20x: 0.025 + 0.05 j ↔ j + 0.5
+        painter.fillPath(part.region(), Qt::white);
+        painter.end();
+        masks.push_back(std::move(mask));
+    }
     double sx = 0, sy = 0, sq = 0;
-    for (int i = 0; i < 480; ++i) {
+    for (int i = 0; i < side; ++i) {
         const double y = 0.025 + 0.05 * i;
-        for (int j = 0; j < 480; ++j) {
+        for (int j = 0; j < side; ++j) {
             const double x = 0.025 + 0.05 * j;
-            for (const auto& [region, weight] : regions) {
-                if (!region.contains(QPointF(x, y))) continue;
+            for (size_t k = 0; k < parts.size(); ++k) {
+                if (masks[k].constScanLine(i)[j] < 128) continue;
+                const double weight = parts[k].weight;
                 sx += weight * x, sy += weight * y, sq += weight;
                 break;
             }
@@ -75,16 +90,24 @@ QPointF PagerOpticalCenter::shapeCentroid(const CornerRadii& radii, CornerStyle 
                                       thousandths(radii.bottomLeft), style == CornerStyle::continuous ? 1000 : 0};
     return lookup(shapes_, key, [&] {
         const double w = size.width(), h = size.height();
+        if (!(w > 0 && h > 0)) return QPointF(w / 2, h / 2);
         QPainterPath shape = unevenRoundedRect(QRectF(0, 0, w, h), radii, style);
         shape.setFillRule(Qt::WindingFill);
+        // A 240 × 240 mask whose pixel centres are the sample points.
+        QImage mask(240, 240, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.scale(240 / w, 240 / h);
+        painter.fillPath(shape, Qt::white);
+        painter.end();
         double sx = 0, sy = 0;
         int64_t n = 0;
         for (int i = 0; i < 240; ++i) {
             const double y = h / 240 * (i + 0.5);
+            const uchar* row = mask.constScanLine(i);
             for (int j = 0; j < 240; ++j) {
-                const double x = w / 240 * (j + 0.5);
-                if (!shape.contains(QPointF(x, y))) continue;
-                sx += x, sy += y, ++n;
+                if (row[j] < 128) continue;
+                sx += w / 240 * (j + 0.5), sy += y, ++n;
             }
         }
         return n == 0 ? QPointF(w / 2, h / 2) : QPointF(sx / double(n), sy / double(n));

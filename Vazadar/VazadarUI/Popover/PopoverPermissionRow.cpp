@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "Vazadar/VazadarUI/Kit/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/ConsoleButton.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
@@ -42,8 +43,7 @@ void PopoverPermissionRow::apply(const LivePermissionIssue& issue, const Popover
     issue_ = issue;
     actions_ = actions;
     const Theme theme = Theme::of(this);
-    QFont font = message_->font();
-    font.setPointSizeF(11.5);
+    const QFont font = AppFonts::fontFor(this, 11.5, QFont::Normal);
     message_->setFont(font);
     // At most two lines.
     message_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Vazadar/VazadarApp/Popover/RequestDetailPanelState.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 #include "tests/support/HookSocketClient.hpp"
 
@@ -49,5 +50,36 @@ TEST(PopoverRoot, HeldPermissionRequestShowsAsAWaitingKeyAndAllowAnswersIt) {
     const auto response = client.readResponse();
     ASSERT_TRUE(response);
     EXPECT_NE(bodyOf(*response).find("allow"), std::string::npos) << *response;
+    controller.shutdown();
+}
+
+// The request panel opened on the held request answers it: Allow goes to the held call, and
+// the panel's status follows the delivery.
+TEST(PopoverRoot, RequestPanelAllowAnswersTheHeldCall) {
+    ControllerRig rig;
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(rig.seized());
+    const auto hookToken = rig.defaults->string(VazadarSettingsKey::hookToken).value_or("");
+    auto client = HookSocketClient::unixSocket(controller.hookSocketPath());
+    client.write(postRequest("/h/" + hookToken + "/PermissionRequest?wait=1", permissionBody));
+
+    const PopoverNeighbours neighbours;
+    std::optional<SessionSnapshot> shown;
+    ASSERT_TRUE(rig.runUntil([&] {
+        shown = waitingKey(PopoverRoot::model(controller, neighbours));
+        return shown.has_value();
+    }));
+    const auto model = PopoverRoot::model(controller, neighbours);
+    RequestDetailPanelState panel(*shown);
+    EXPECT_NE(panel.model().requestText().find("ls -la /tmp"), std::string::npos) << panel.model().requestText();
+    EXPECT_TRUE(panel.answerable(shown, model.approvalAgents.contains(shown->agent), Date::now()));
+
+    panel.decide(true, PopoverRoot::actions(rig.controller, PopoverShellHooks{}));
+    const auto response = client.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_NE(bodyOf(*response).find("allow"), std::string::npos) << *response;
+    ASSERT_TRUE(rig.runUntil([&] { return panel.result() != "Sending…"; }));
+    EXPECT_EQ(panel.result(), "Allowed");
     controller.shutdown();
 }

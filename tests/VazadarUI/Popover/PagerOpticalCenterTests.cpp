@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+
 #include <set>
 #include <utility>
+
+#include "Vazadar/VazadarUI/Popover/PagerGlyphParts.hpp"
 
 namespace vazadar {
 namespace {
@@ -28,6 +32,16 @@ TEST(PagerOpticalCenterTest, ShapeCentroidLeansToTheSquareSide) {
     const QPointF circular = centres.shapeCentroid({0, 8, 8, 0}, CornerStyle::circular, {36, 36});
     EXPECT_LT(continuous.x(), circular.x());
     EXPECT_LT(circular.x(), 18);
+    // The mask measure agrees with testing each sample point against the outline.
+    const QPainterPath outline = unevenRoundedRect(QRectF(0, 0, 36, 36), {3, 0, 0, 7}, CornerStyle::circular);
+    double sx = 0, sy = 0, n = 0;
+    for (int i = 0; i < 240; ++i)
+        for (int j = 0; j < 240; ++j) {
+            const QPointF p(36.0 / 240 * (j + 0.5), 36.0 / 240 * (i + 0.5));
+            if (outline.contains(p)) sx += p.x(), sy += p.y(), ++n;
+        }
+    EXPECT_NEAR(left.x(), sx / n, 0.005);
+    EXPECT_NEAR(left.y(), sy / n, 0.005);
     // Height 28, mockup corners: min(24 - 3.5, 10.5).
     EXPECT_DOUBLE_EQ(PagerOpticalCenter::outerBottomRadius(PagerBarMetrics::BottomCorners::mockup, 28), 10.5);
 }
@@ -77,6 +91,45 @@ TEST(PagerOpticalCenterTest, GlyphCentroidsFollowTheirInk) {
     EXPECT_NEAR(problem.y(), 12, 0.02);
     EXPECT_GT(ok.x(), 12);
     EXPECT_EQ(centres.checkSetupGlyphCentroid(CheckSetupStatus::ok, 1.6), ok);
+}
+
+// The exact measure: every sample point tested against the parts' outlines.
+QPointF outlineCentroid(const std::vector<PagerGlyphPart>& parts) {
+    double sx = 0, sy = 0, sq = 0;
+    std::vector<QPainterPath> regions;
+    for (const auto& part : parts) regions.push_back(part.region());
+    for (int i = 0; i < 480; ++i) {
+        for (int j = 0; j < 480; ++j) {
+            const QPointF p(0.025 + 0.05 * j, 0.025 + 0.05 * i);
+            for (size_t k = 0; k < parts.size(); ++k) {
+                if (!regions[k].contains(p)) continue;
+                sx += parts[k].weight * p.x(), sy += parts[k].weight * p.y(), sq += parts[k].weight;
+                break;
+            }
+        }
+    }
+    return {sx / sq, sy / sq};
+}
+
+TEST(PagerOpticalCenterTest, InkMasksAgreeWithTheOutlines) {
+    PagerOpticalCenter centres;
+    struct Case {
+        const char* name;
+        std::vector<PagerGlyphPart> parts;
+        QPointF measured;
+    };
+    const Case cases[] = {
+        {"unplugged keypad", PagerGlyphParts::keypad(false, false, false, 1.6), centres.keypadGlyphCentroid(false, 1.6)},
+        {"disconnected phone", PagerGlyphParts::phone(Tone::disconnected, 1.6, 1.5),
+         centres.phoneGlyphCentroid(Tone::disconnected, 1.6)},
+        {"warning", PagerGlyphParts::checkSetup(CheckSetupStatus::warning, false, 1.6),
+         centres.checkSetupGlyphCentroid(CheckSetupStatus::warning, 1.6)},
+    };
+    for (const auto& c : cases) {
+        const QPointF exact = outlineCentroid(c.parts);
+        EXPECT_NEAR(c.measured.x(), exact.x(), 0.01) << c.name;
+        EXPECT_NEAR(c.measured.y(), exact.y(), 0.01) << c.name;
+    }
 }
 
 }  // namespace

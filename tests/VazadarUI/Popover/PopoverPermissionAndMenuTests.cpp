@@ -82,5 +82,21 @@ TEST(PopoverPermissionRowTest, ShowsTheMessageAsTextAndOpensItsPage) {
     EXPECT_GT(tint.red(), tint.green());
 }
 
+TEST(PopoverPermissionRowTest, ALongMessageIsCutAfterTwoLines) {
+    testing::qtTestApplication();
+    PopoverPermissionRow row;
+    std::string message;
+    for (int i = 0; i < 40; ++i) message += "Vazadar needs input monitoring to read the keypad. ";
+    row.apply({LivePermissionKind::inputMonitoring, message, "Open help", URL::literal("https://vazadar.app/help")},
+              PopoverActions::inert());
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    QLabel* label = row.messageLabel();
+    const int line = label->fontMetrics().lineSpacing();
+    EXPECT_GT(label->heightForWidth(label->width()), 2 * line) << "the whole message would take more lines";
+    EXPECT_LE(label->height(), 2 * line);
+    EXPECT_GT(label->height(), line) << "two lines, not one";
+}
+
 }  // namespace
 }  // namespace vazadar
