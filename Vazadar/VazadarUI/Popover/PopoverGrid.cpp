@@ -28,6 +28,7 @@
 #include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverScreen.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverSquare.hpp"
+#include "Vazadar/VazadarUI/Popover/RequestDetailPanel.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 
@@ -252,11 +253,11 @@ void PopoverGrid::rebuild() {
     const PadPlan plan = squaresPlan(model);
     const auto focus = detail && !displayedRequest_ ? PadFocusBuilder::make(model.effectivePlan().layout)
                                                     : std::optional<PadFocus>();
-    // Seam: the request detail panel takes the middle while a request is open in full.
+    applyPanel();
     if (focus) focus_->apply(*focus, model, inputs_.actions, feed_, inputs_.metrics.height);
     focus_->setVisible(focus.has_value());
-    keys_->setVisible(!focus);
-    if (!focus) layoutSquares(plan);
+    keys_->setVisible(!focus && !displayedRequest_);
+    if (!focus && !displayedRequest_) layoutSquares(plan);
 
     pager_->setVisible(detail);
     pageRow_->setVisible(!detail);
@@ -276,6 +277,35 @@ void PopoverGrid::rebuild() {
         offload_->hide();
     }
     adjustSize();
+}
+
+void PopoverGrid::applyPanel() {
+    if (!displayedRequest_) {
+        delete panel_;
+        panel_ = nullptr;
+        return;
+    }
+    const std::string uid = displayedRequest_->uid();
+    if (panel_ && panel_->state().displayed().uid() != uid) {
+        delete panel_;
+        panel_ = nullptr;
+    }
+    if (!panel_) {
+        panel_ = new RequestDetailPanel(*displayedRequest_, this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, panel_);
+    }
+    std::optional<SessionSnapshot> current;
+    for (const auto& session : inputs_.model.sessions) {
+        if (session.uid() == uid) current = session;
+    }
+    const bool enabled = inputs_.model.approvalAgents.contains(displayedRequest_->agent);
+    panel_->setFixedWidth(points(columnWidth(inputs_.model)));
+    panel_->apply(current, enabled, inputs_.actions, [this] {
+        displayedRequest_.reset();
+        // Not from inside the panel's own click.
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    });
+    panel_->show();
 }
 
 PopoverSquare* PopoverGrid::makeSquare(int64_t key) {

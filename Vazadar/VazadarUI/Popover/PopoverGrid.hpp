@@ -34,6 +34,7 @@ class PopoverInputMonitor;
 class PopoverPermissionRow;
 class PopoverPressRegistry;
 class PopoverSquare;
+class RequestDetailPanel;
 class PopoverTileFeed;
 
 class PopoverGrid : public QWidget {
@@ -70,6 +71,8 @@ public:
     const std::optional<SessionSnapshot>& displayedRequest() const { return displayedRequest_; }
     PopoverSquare* square(int64_t key) const;
     PopoverFocusView* focusView() const { return focus_; }
+    // Present while a request is open in full.
+    RequestDetailPanel* requestPanel() const { return panel_; }
     QScrollArea* keysArea() const { return keysScroll_; }
     QPushButton* topicHeader() const { return topicHeader_; }
     PagerBar* pagerBar() const { return pager_; }
@@ -85,6 +88,7 @@ private:
     void layoutSquares(const PadPlan& plan);
     void applyPager(const PadPlan& plan);
     void applyPageRow(const PadPlan& plan);
+    void applyPanel();
     PopoverSquare* makeSquare(int64_t key);
     OrbPalette palette(const AgentKind& agent);
     void watchClock(bool watch);
@@ -102,6 +106,7 @@ private:
     PopoverInputMonitor* inputMonitor_;
     PopoverPermissionRow* permission_;
     PopoverFocusView* focus_;
+    RequestDetailPanel* panel_ = nullptr;
     QWidget* keys_;
     QPushButton* topicHeader_;
     QScrollArea* keysScroll_;

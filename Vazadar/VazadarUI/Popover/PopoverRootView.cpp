@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverRebuildCoalescer.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 
@@ -23,7 +23,8 @@ PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, Popo
     : QWidget(parent),
       controller_(std::move(controller)),
       hooks_(std::move(hooks)),
-      view_(new PopoverView(&feed_, presses_, this)) {
+      view_(new PopoverView(&feed_, presses_, this)),
+      coalescer_(new PopoverRebuildCoalescer([this] { rebuild(); }, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -58,11 +59,7 @@ void PopoverRootView::reloadMetrics() {
 
 void PopoverRootView::scheduleRebuild() {
     // A hidden popover rebuilds when it shows.
-    if (pending_ || !window()->isVisible()) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (pending_) rebuild();
-    });
+    if (window()->isVisible()) coalescer_->changed();
 }
 
 PopoverNeighbours PopoverRootView::neighbours() {
@@ -78,7 +75,6 @@ PopoverNeighbours PopoverRootView::neighbours() {
 }
 
 void PopoverRootView::rebuild() {
-    pending_ = false;
     ++rebuilds_;
     const auto n = neighbours();
     PopoverView::Inputs inputs;

@@ -19,6 +19,7 @@
 namespace vazadar {
 
 class AppController;
+class PopoverRebuildCoalescer;
 class PopoverView;
 
 class PopoverRootView : public QWidget {
@@ -52,7 +53,7 @@ private:
     PagerBarMetrics metrics_;
     PopoverLayoutDescriptor layout_;
     ObserverID changeObserver_ = 0;
-    bool pending_ = false;
+    PopoverRebuildCoalescer* coalescer_;
     uint64_t rebuilds_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
@@ -10,6 +11,8 @@
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverSquare.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
+#include "Vazadar/VazadarUI/Popover/RequestDetailPanel.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
@@ -48,7 +51,7 @@ int64_t waitingSquare(PopoverGrid& grid) {
 
 }  // namespace
 
-TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyInTheOpenedPopoverAndEscapeClosesIt) {
+TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyIsAllowedFromThePanelAndEscapeKeepsItsOrder) {
     qtTestApplication();
     ControllerRig rig;
     auto& controller = rig.make();
@@ -77,6 +80,29 @@ TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyInTheOpenedPopoverAndEscapeClose
         return key >= 0;
     })) << grid.square(0)->accessibleName().toStdString();
     EXPECT_EQ(root->view()->width(), 602) << "the keypad shape unless the preference names another";
+
+    // The request opened in full: Escape closes the panel first and keeps the popover.
+    std::optional<SessionSnapshot> waiting;
+    for (const auto& s : PopoverRoot::model(controller, PopoverNeighbours{}).sessions) {
+        if (s.activity == SessionActivity::waitingPermission) waiting = s;
+    }
+    ASSERT_TRUE(waiting);
+    grid.review(*waiting);
+    ASSERT_NE(grid.requestPanel(), nullptr);
+    QTest::keyClick(item.popover(), Qt::Key_Escape);
+    EXPECT_EQ(grid.requestPanel(), nullptr);
+    EXPECT_TRUE(item.popoverVisible());
+
+    // The panel's Allow answers the held call with allow.
+    grid.review(*waiting);
+    auto* panel = grid.requestPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->allowButton()->isVisible());
+    QTest::mouseClick(panel->allowButton(), Qt::LeftButton);
+    const auto response = client.readResponse();
+    ASSERT_TRUE(response);
+    EXPECT_NE(bodyOf(*response).find("allow"), std::string::npos) << *response;
+    grid.escape();
 
     // Escape with no request open and no focus view closes the popover.
     QTest::keyClick(item.popover(), Qt::Key_Escape);
