@@ -2,9 +2,6 @@
 // repaint alone, and a model change followed by a repaint.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
+#include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
 namespace {
@@ -78,9 +76,7 @@ BENCHMARK(BM_NineTilePopoverApplyAndGrab)->Unit(benchmark::kMillisecond);
 }  // namespace vazadar
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    vazadar::testing::qtTestApplication();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -68,7 +68,8 @@ PopoverNeighbours PopoverRootView::neighbours() {
         layout_.formFactor = shape;
         ++layout_.generation;
     }
-    layout_.backingScale = std::max(1.0, devicePixelRatioF()) >= 2 ? devicePixelRatioF() : 2.0;
+    // Tiles are drawn for at least a 2× screen.
+    layout_.backingScale = std::max(2.0, devicePixelRatioF());
     PopoverNeighbours n;
     n.layout = layout_;
     return n;
