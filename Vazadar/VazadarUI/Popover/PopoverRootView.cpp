@@ -40,6 +40,8 @@ PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, Popo
 PopoverRootView::~PopoverRootView() {
     *alive_ = false;
     controller_->removeChangeObserver(changeObserver_);
+    // The views watch the feed and join the registry: they go before those members do.
+    delete view_;
 }
 
 PopoverFormFactor PopoverRootView::formFactor(PopoverLayoutPreference preference) {
