@@ -323,8 +323,9 @@ void PopoverGrid::layoutSquares(const PadPlan& plan) {
 
     if (plan.topics) {
         const auto& topics = *plan.topics;
-        topicHeader_->setText(QString::fromStdString(topics.pickerOpen ? TopicCopy::localized("topics.title")
-                                                                       : topics.active.definition.name));
+        // '&' doubled: a topic name makes no mnemonic.
+        topicHeader_->setText(PopoverMenu::literalTitle(topics.pickerOpen ? TopicCopy::localized("topics.title")
+                                                                          : topics.active.definition.name));
         topicHeader_->setToolTip(QString::fromStdString(TopicCopy::localized("topics.holdHint")));
         topicHeader_->show();
     } else {

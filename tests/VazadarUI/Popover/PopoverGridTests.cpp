@@ -242,3 +242,43 @@ TEST(PopoverGridTest, TheOffloadCardFollowsTheModel) {
 
 }  // namespace
 }  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(PopoverGridTest, TheTopicHeaderNamesTheActiveTopicOrThePicker) {
+    testing::qtTestApplication();
+    struct Case {
+        bool pickerOpen;
+        const char* header;
+        const char* previous;
+    };
+    const Case cases[] = {
+        {false, "Work <b>x</b> && co", "Previous page or session, Page Up"},  // shown literally
+        {true, "Topics", "Previous topics"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        int topics = 0;
+        auto m = model(PopoverTileStyle::mirror, PopoverFormFactor::keypad);
+        auto plan = PadLayoutPlanner::plan(m.sessions, 0, PadMode::grid());
+        TopicPresentation presentation;
+        presentation.active.definition.name = "Work <b>x</b> & co";
+        presentation.pickerOpen = c.pickerOpen;
+        plan.topics = presentation;
+        m.keypadSnapshot = plan;
+        auto in = rig.inputs(m);
+        in.actions.topics = [&] { ++topics; };
+        rig.grid.apply(in);
+        rig.grid.show();
+        ASSERT_TRUE(rig.grid.topicHeader()->isVisible());
+        EXPECT_EQ(rig.grid.topicHeader()->text().toStdString(), c.header);
+        EXPECT_EQ(rig.grid.topicHeader()->toolTip(), "Hold to choose a topic");
+        EXPECT_EQ(rig.grid.previousArrow()->toolTip().toStdString(), c.previous);
+        rig.grid.topicHeader()->click();
+        EXPECT_EQ(topics, 1);
+    }
+}
+
+}  // namespace
+}  // namespace vazadar
