@@ -101,6 +101,11 @@ void PopoverFocusRegionView::apply(const Content& content, const PopoverActions&
     update();
 }
 
+void PopoverFocusRegionView::accessibilityPress() {
+    if (content_.region.touch == PadFocus::Touch::none || !actions_.tapKey) return;
+    actions_.tapKey(content_.region.key);
+}
+
 QImage PopoverFocusRegionView::picture() const {
     if (watched_ && watched_->image()) return PopoverImage::wrap(watched_->image());
     return content_.tile;

@@ -43,6 +43,9 @@ public:
 
     void apply(const Content& content, const PopoverActions& actions);
 
+    // The accessibility default action: taps the key unless the region takes no touch.
+    void accessibilityPress();
+
     PopoverPressView* pressView() const { return press_; }
     SplitRequestCardView* splitCard() const { return card_; }
     QLabel* questionLabel() const { return questionLabel_; }

@@ -132,6 +132,18 @@ TEST(PopoverFocusViewTest, RegionsPressTheirKeysOnlyWithATile) {
     EXPECT_EQ(f.begun.size(), 1u);
     const QImage shot = view.region(exit->key)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(12, 10, 9));
+    // Spoken access taps any key that takes a touch, tile or not.
+    std::vector<int64_t> taps;
+    f.actions.tapKey = [&](int64_t key) { taps.push_back(key); };
+    view.apply(*f.focus, f.model, f.actions, nullptr, 40);
+    view.region(exit->key)->accessibilityPress();
+    std::optional<PadFocusRegion> untouched;
+    for (const auto& region : view.geometry().regions) {
+        if (region.touch == PadFocus::Touch::none) untouched = region;
+    }
+    ASSERT_TRUE(untouched.has_value());
+    view.region(untouched->key)->accessibilityPress();
+    EXPECT_EQ(taps, (std::vector<int64_t>{exit->key}));
     const QImage tile = view.region(allow->key)->grab().toImage();
     EXPECT_EQ(tile.pixelColor(tile.width() / 2, tile.height() / 2), QColor(200, 40, 40));
 }
