@@ -88,6 +88,10 @@ void PopoverRootView::rebuild() {
     inputs.typeface = controller_->prefs().defaults->string(AppPrefs::desktopMobileTypefaceKey);
     inputs.metrics = metrics_;
     inputs.closePopover = hooks_.closePopover;
+    // Stand-in for the controller's tile delivery: the feed carries the model's tiles, so squares
+    // that read the feed show them.
+    if (inputs.model.detailTiles) feed_.update(*inputs.model.detailTiles, Date::now().secondsSinceReferenceDate);
+    else feed_.update({}, 0);
     view_->apply(std::move(inputs));
     adjustSize();
 }
