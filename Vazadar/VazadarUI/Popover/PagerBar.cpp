@@ -112,6 +112,8 @@ void PagerBar::apply(Fields fields) {
     update();
 }
 
+void PagerBar::panelClosed() { status_->panelClosed(); }
+
 void PagerBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -47,6 +47,8 @@ public:
     explicit PagerBar(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent = nullptr);
 
     void apply(Fields fields);
+    // The popover or keypad overlay closed: no status segment stays highlighted.
+    void panelClosed();
 
     // Most thumbnails that fit beside the arrow and right areas; at least 1.
     static int64_t capacity(double width, const PagerBarMetrics& metrics);

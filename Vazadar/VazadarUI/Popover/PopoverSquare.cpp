@@ -20,13 +20,17 @@ PopoverSquare::PopoverSquare(PopoverTileFeed* feed, PopoverPressRegistry& presse
     : QWidget(parent), feed_(feed), press_(new PopoverPressView(presses, this)) {}
 
 PopoverSquare::~PopoverSquare() {
-    // A press still held on a square that goes away is released.
-    if (cancelKeyPress_) cancelKeyPress_(key_);
+    // A square that goes away releases its key once: through a held press, else directly.
+    if (press_->pressing()) press_->cancelPress();
+    else if (cancelKeyPress_) cancelKeyPress_(key_);
 }
 
 void PopoverSquare::apply(const KeyContent& content, int64_t key, const PopoverModel& model,
                           const PopoverActions& actions, std::function<void()> tap,
                           std::function<void(const SessionSnapshot&)> review, Date now) {
+    // A new layout generation ends a held press with the old closures, before they change.
+    if (generation_ && *generation_ != model.layout.generation) press_->cancelPress();
+    generation_ = model.layout.generation;
     content_ = content;
     key_ = key;
     style_ = model.tileStyle;

@@ -57,6 +57,7 @@ private:
     std::optional<PopoverSquareRules::PixelRect> source_;  // the key's part of the keypad picture
     PopoverSquareRules::Corners corners_;
     bool enabled_ = false;
+    std::optional<uint64_t> generation_;
     std::function<void(int64_t)> cancelKeyPress_;
     PopoverActions actions_;
     std::function<void()> tap_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTextDocument>
@@ -128,12 +130,38 @@ TEST(PopoverSquareTest, PressesReachTheKeyAndEndWhenTheSquareGoes) {
     square->apply(content, 2, model, log.actions(), [&] { ++taps; }, {});
     QTest::mousePress(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseRelease(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
+    // A keyboard hold survives X11's auto-repeat release and press pairs.
+    auto key = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(square->pressView(), &event);
+    };
+    key(QEvent::KeyPress, false);
+    key(QEvent::KeyRelease, true);
+    key(QEvent::KeyPress, true);
+    EXPECT_TRUE(presses.anyPressing());
+    key(QEvent::KeyRelease, false);
     square->accessibilityPress();
     EXPECT_EQ(taps, 1);
     QTest::mousePress(square->pressView(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(presses.anyPressing());
     square.reset();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "cancel 2", "cancel 2"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "end 2", "begin 2", "end 2", "begin 2", "cancel 2"}));
+    // A new layout generation cancels a held press; the same generation keeps it.
+    log.calls.clear();
+    PopoverSquare held(nullptr, presses);
+    held.apply(content, 2, model, log.actions(), {}, {});
+    QTest::mousePress(held.pressView(), Qt::LeftButton, {}, QPoint(20, 20));
+    held.apply(content, 2, model, log.actions(), {}, {});
+    EXPECT_TRUE(held.pressView()->pressing());
+    auto next = model;
+    next.layout.generation += 1;
+    held.apply(content, 2, next, log.actions(), {}, {});
+    EXPECT_FALSE(held.pressView()->pressing());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin 2", "cancel 2"}));
+    // Without a held press the square still releases its key as it goes.
+    log.calls.clear();
+    PopoverSquare(nullptr, presses).apply(content, 5, model, log.actions(), {}, {});
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"cancel 5"}));
 }
 
 TEST(PopoverSquareTest, AgentTextShowsLiterally) {
