@@ -308,12 +308,6 @@ void PopoverGrid::applyPanel() {
     panel_->show();
 }
 
-PopoverSquare* PopoverGrid::makeSquare(int64_t key) {
-    auto* square = new PopoverSquare(feed_, presses_, canvas_);
-    (void)key;
-    return square;
-}
-
 void PopoverGrid::layoutSquares(const PadPlan& plan) {
     const auto& model = inputs_.model;
     const bool detail = detailStyle(model);
@@ -340,7 +334,7 @@ void PopoverGrid::layoutSquares(const PadPlan& plan) {
             if (square) square->hide();
             continue;
         }
-        if (!square) square = makeSquare(key);
+        if (!square) square = new PopoverSquare(feed_, presses_, canvas_);
         QRect frame;
         if (detail) {
             const TileFrame tile = tileFrame(formFactor, key);

@@ -89,7 +89,6 @@ private:
     void applyPager(const PadPlan& plan);
     void applyPageRow(const PadPlan& plan);
     void applyPanel();
-    PopoverSquare* makeSquare(int64_t key);
     OrbPalette palette(const AgentKind& agent);
     void watchClock(bool watch);
 
