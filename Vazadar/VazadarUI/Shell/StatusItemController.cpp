@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
@@ -164,7 +165,11 @@ void StatusItemController::closePopover() {
 
 void StatusItemController::popoverClosed() {
     if (!surfaces_.popoverVisible()) return;
-    if (root_) root_->view()->grid()->monitor(nullptr);
+    if (root_) {
+        // The pager hears that its panel closed: no status segment stays highlighted.
+        root_->view()->grid()->pagerBar()->panelClosed();
+        root_->view()->grid()->monitor(nullptr);
+    }
     // A key held in the popover ends with it.
     if (controller_->keyInput().popoverKey()) controller_->keyInput().reset();
     if (hooks_.dismissWhatsNew) hooks_.dismissWhatsNew();
