@@ -25,3 +25,5 @@ pkg_check_modules(XI REQUIRED IMPORTED_TARGET x11 xi)
 # Window activation (EWMH) and the accessibility bus (AT-SPI).
 pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb-ewmh)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+# QR code pictures in the user interface.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

@@ -15,9 +15,15 @@ PopoverWindow::PopoverWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindo
     setObjectName("VazadarPopover");
     setAccessibleName("Vazadar");
     auto* layout = new QVBoxLayout(this);
-    // Seam: the session grid and its pager (PopoverRoot) replace this placeholder.
-    layout->addWidget(new QLabel("Vazadar", this));
-    setMinimumSize(340, 120);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setContent(new QLabel("Vazadar", this));
+}
+
+void PopoverWindow::setContent(QWidget* content) {
+    delete content_;
+    content_ = content;
+    if (content_) layout()->addWidget(content_);
 }
 
 void PopoverWindow::setClosesOnClickElsewhere(bool closes) {

@@ -1,6 +1,6 @@
 #pragma once
-// The tray popover: a frameless popup under the tray icon (else near the pointer). Its
-// content is a placeholder until the popover's session grid lands.
+// The tray popover: a frameless popup under the tray icon (else near the pointer), sized to
+// its content.
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +10,9 @@ namespace vazadar {
 class PopoverWindow final : public QWidget {
 public:
     PopoverWindow();
+    // Replaces the content; the window takes ownership.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
     // Called after the popup closed, whatever closed it.
     void setOnClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
     // Whether a click elsewhere closes it ("hideOnClickElsewhere"); Escape closes it otherwise.
@@ -24,6 +27,7 @@ protected:
 private:
     std::function<void()> onClosed_;
     bool closesOnClickElsewhere_ = true;
+    QWidget* content_ = nullptr;
 };
 
 }  // namespace vazadar

@@ -1,5 +1,7 @@
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 
+#include <QCoreApplication>
+
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 
 namespace vazadar {
@@ -9,7 +11,16 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
       windows_(std::make_unique<WindowOpeners>(controller->prefs().defaults, [this] {
           statusItem_->closePopover();
           statusItem_->closeKeypadOverlay();
-      })) {}
+      })) {
+    PopoverShellHooks hooks;
+    hooks.openSettings = [this](std::optional<std::string> tab, std::optional<AgentKind>,
+                                std::optional<DeviceFocus> device) {
+        windows_->openSettingsWindow(std::move(tab), device);
+    };
+    hooks.openFeedback = [this](bool) { windows_->openFeedbackWindow(); };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    statusItem_->setPopoverHooks(std::move(hooks));
+}
 
 void QtShellSurfaces::openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) {
     windows_->openSettingsWindow(std::move(tab), device);

@@ -9,6 +9,10 @@
 #include <QPixmap>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
 #include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
 #include "Vazadar/VazadarUI/Tray/MenuGlyph.hpp"
@@ -133,15 +137,26 @@ void StatusItemController::showPopover() {
         popover_->setOnClosed([weak = std::weak_ptr<bool>(alive_), this] {
             if (weak.lock()) popoverClosed();
         });
+        PopoverShellHooks hooks = hooks_;
+        hooks.closePopover = [weak = std::weak_ptr<bool>(alive_), this] {
+            if (!weak.lock()) return;
+            closePopover();
+            closeKeypadOverlay();
+        };
+        root_ = new PopoverRootView(controller_, std::move(hooks));
+        popover_->setContent(root_);
     }
     if (popover_->isVisible()) {
         popover_->activateWindow();
         return;
     }
-    // Seam: the pager bar metrics reload and the telemetry count come with the popover content.
+    root_->reloadMetrics();
     popover_->setClosesOnClickElsewhere(controller_->prefs().hideOnClickElsewhere());
     surfaces_.popoverShown();
+    root_->rebuild();
     popover_->showUnder(anchor());
+    // Escape and paging keys reach the grid before the popup's own handling.
+    root_->view()->grid()->monitor(popover_.get());
 }
 
 void StatusItemController::closePopover() {
@@ -150,8 +165,14 @@ void StatusItemController::closePopover() {
 
 void StatusItemController::popoverClosed() {
     if (!surfaces_.popoverVisible()) return;
-    // Seam: the panel-closed notification, the popover key reset and dismissWhatsNew come with
-    // the popover content.
+    if (root_) {
+        // The pager hears that its panel closed: no status segment stays highlighted.
+        root_->view()->grid()->pagerBar()->panelClosed();
+        root_->view()->grid()->monitor(nullptr);
+    }
+    // A key held in the popover ends with it.
+    if (controller_->keyInput().popoverKey()) controller_->keyInput().reset();
+    if (hooks_.dismissWhatsNew) hooks_.dismissWhatsNew();
     surfaces_.popoverClosed();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "Vazadar/VazadarApp/Popover/PopoverShellHooks.hpp"
 #include "Vazadar/VazadarApp/Shell/PopoverSurfaces.hpp"
 #include "Vazadar/VazadarApp/Shell/TrayIconState.hpp"
 #include "Vazadar/VazadarUI/Shell/TrayBackend.hpp"
@@ -17,6 +18,7 @@ namespace vazadar {
 class AppController;
 class KeypadOverlayPanel;
 class X11PointerPresses;
+class PopoverRootView;
 class PopoverWindow;
 
 class StatusItemController {
@@ -33,6 +35,8 @@ public:
     // Shows the overlay, or closes both surfaces when either is visible.
     void toggleKeypadOverlay();
     void closeKeypadOverlay();
+    // What the popover's actions need of the shell (windows, quit); closing is the controller's own.
+    void setPopoverHooks(PopoverShellHooks hooks) { hooks_ = std::move(hooks); }
     // Redraws the icon when its mode or count changed; sets the label every time.
     void refresh();
 
@@ -43,10 +47,12 @@ public:
     bool overlayVisible() const;
     const PopoverSurfaces& surfaces() const { return surfaces_; }
     PopoverWindow* popover() const { return popover_.get(); }
+    // The popover's content, made when the popover first shows.
+    PopoverRootView* popoverRoot() const { return root_; }
     KeypadOverlayPanel* overlay() const { return overlay_.get(); }
 
 private:
-    // The stand-in for AppController.setPopoverVisible until the popover's content lands.
+    // Tells the controller a popover surface shows (once per appearance and disappearance).
     void setPopoverVisible(bool visible);
     void popoverClosed();
     QRect anchor() const;
@@ -58,6 +64,8 @@ private:
     std::shared_ptr<AppController> controller_;
     std::unique_ptr<TrayBackend> tray_;
     std::unique_ptr<PopoverWindow> popover_;
+    PopoverRootView* root_ = nullptr;
+    PopoverShellHooks hooks_;
     std::unique_ptr<KeypadOverlayPanel> overlay_;
     std::unique_ptr<QObject> outsideClicks_;
     std::unique_ptr<X11PointerPresses> pointer_;
