@@ -141,7 +141,7 @@ bool PagerMiniMap::apply(const Value& value, std::function<void(int64_t page)> j
         look.metrics = value.metrics;
         look.reduceMotion = value.reduceMotion;
         auto* thumbnail = slot->thumbnail;
-        thumbnail->apply(std::move(look));
+        thumbnail->apply(std::move(look), animate);
         const QString label = QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount);
         thumbnail->setAccessibleName(label);
         thumbnail->setAccessibleDescription(QString::fromStdString(pageValue(model.pages[size_t(page)])));

@@ -19,15 +19,17 @@ double outline(double s) { return std::max(s, 1.0); }
 
 PagerThumbnail::PagerThumbnail(QWidget* parent)
     : QAbstractButton(parent),
-      outline_(std::make_unique<PagerTween>(PagerTween::fadeCurve(), 300, 0, [this] { update(); }, this)) {
+      outline_(std::make_unique<PagerTween>(PagerTween::fadeCurve(), 300, 0, [this] { update(); }, this)),
+      edge_(std::make_unique<PagerTween>(PagerTween::moveCurve(), 420, 1, [this] { update(); }, this)) {
     setFocusPolicy(Qt::NoFocus);
 }
 
 PagerThumbnail::~PagerThumbnail() = default;
 
-void PagerThumbnail::apply(Look look) {
+void PagerThumbnail::apply(Look look, bool moveEdge) {
     look_ = std::move(look);
     outline_->setTarget(look_.current ? 1 : 0, applied_ && !look_.reduceMotion);
+    edge_->setTarget(look_.opacity, applied_ && moveEdge && !look_.reduceMotion);
     applied_ = true;
     setFixedSize(sizeHint());
     update();
@@ -41,6 +43,8 @@ void PagerThumbnail::setGrowth(const PagerThumbnailGrowth& growth) {
 }
 
 double PagerThumbnail::outlineOpacity() const { return outline_->value(); }
+
+double PagerThumbnail::edgeOpacity() const { return edge_->value(); }
 
 QRectF PagerThumbnail::keyRect(int key, double s) {
     return {3 * s + 17 * s * (key % 3), 3 * s + 11 * s * (key / 3), 15 * s, 9 * s};
@@ -61,7 +65,7 @@ void PagerThumbnail::paintEvent(QPaintEvent*) {
     const double s = look_.metrics.scale();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double faded = look_.opacity * (growth_ ? growth_->opacity() : 1);
+    const double faded = edge_->value() * (growth_ ? growth_->opacity() : 1);
     if (faded <= 0) return;
     p.setOpacity(faded);
     p.translate(canvasOrigin());

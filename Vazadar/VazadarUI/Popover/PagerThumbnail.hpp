@@ -31,7 +31,8 @@ public:
     ~PagerThumbnail() override;
 
     // The outline fades in or out over 0.3 s when `current` changes, unless under reduce motion.
-    void apply(Look look);
+    // With `moveEdge` (the map's window moved) a change of `opacity` eases over 0.42 s.
+    void apply(Look look, bool moveEdge = false);
     const Look& look() const { return look_; }
     // The slot's width and fade while it enters or leaves the map; the canvas stays centred.
     void setGrowth(const PagerThumbnailGrowth& growth);
@@ -39,6 +40,9 @@ public:
     // Opacity of the current page's outline, 0 ... 1.
     double outlineOpacity() const;
     PagerTween& outlineTween() const { return *outline_; }
+    // The edge fade as drawn, on its way to `look().opacity`.
+    double edgeOpacity() const;
+    PagerTween& edgeTween() const { return *edge_; }
 
     // The key's rectangle inside the thumbnail's 55s × 37s canvas.
     static QRectF keyRect(int key, double s);
@@ -56,6 +60,7 @@ private:
     bool applied_ = false;
     std::optional<PagerThumbnailGrowth> growth_;
     std::unique_ptr<PagerTween> outline_;
+    std::unique_ptr<PagerTween> edge_;
 };
 
 }  // namespace vazadar

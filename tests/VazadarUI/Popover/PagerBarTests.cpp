@@ -86,7 +86,15 @@ TEST(PagerBarTest, ArrowsAndMapPage) {
     bar.arrowOpacityTween().animation()->setCurrentTime(280);
     bar.arrowShiftTween().animation()->setCurrentTime(420);
     EXPECT_FALSE(bar.arrowFace()->isVisible());
-    EXPECT_NEAR(bar.miniMap()->geometry().center().x(), 300, 1);
+    // The map stays centred while the pages that left shrink away.
+    auto* shrinking = bar.miniMap();
+    EXPECT_EQ(shrinking->slotPages(), (std::vector<int64_t>{0, 1, 2, 3}));
+    for (int64_t page : {1, 2, 3}) shrinking->growthTween(page)->animation()->setCurrentTime(210);
+    EXPECT_LT(shrinking->width(), 4 * 67);
+    EXPECT_NEAR(shrinking->geometry().center().x(), 300, 1);
+    for (int64_t page : {1, 2, 3}) shrinking->growthTween(page)->animation()->setCurrentTime(420);
+    EXPECT_EQ(shrinking->width(), 67);
+    EXPECT_NEAR(shrinking->geometry().center().x(), 300, 1);
 }
 
 TEST(PagerBarTest, ArrowAreaFadesAndSlidesWhenItStopsBeingLive) {

@@ -157,6 +157,29 @@ TEST(PagerMiniMapTest, SlotsGrowInAndShrinkOutWhenTheWindowMoves) {
     EXPECT_EQ(map.slotThumbnail(2)->width(), 67);
 }
 
+TEST(PagerMiniMapTest, EdgeFadesEaseWithTheWindow) {
+    testing::qtTestApplication();
+    for (bool reduceMotion : {false, true}) {
+        PagerMiniMap map;
+        PagerMiniMap::Value value{.model = pages(12, 0), .metrics = {.height = 48}, .capacity = 3, .looks = {}};
+        value.reduceMotion = reduceMotion;
+        map.apply(value, {});
+        auto* third = map.slotThumbnail(2);
+        EXPECT_EQ(third->edgeOpacity(), 0.45);
+        // Window 0 ..< 3 to 1 ..< 4: page 2 is no longer at the edge.
+        value.model = pages(12, 2);
+        map.apply(value, {});
+        EXPECT_EQ(third->look().opacity, 1);
+        if (!reduceMotion) {
+            EXPECT_EQ(third->edgeOpacity(), 0.45);
+            third->edgeTween().animation()->setCurrentTime(210);
+            EXPECT_NEAR(third->edgeOpacity(), 0.45 + 0.55 * PagerTween::moveCurve()(0.5), 1e-6);
+            third->edgeTween().animation()->setCurrentTime(420);
+        }
+        EXPECT_EQ(third->edgeOpacity(), 1) << reduceMotion;
+    }
+}
+
 TEST(PagerMiniMapTest, ReduceMotionMovesTheWindowAtOnce) {
     testing::qtTestApplication();
     PagerMiniMap map;
