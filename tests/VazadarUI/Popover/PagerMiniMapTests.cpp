@@ -133,6 +133,14 @@ TEST(PagerMiniMapTest, SlotsGrowInAndShrinkOutWhenTheWindowMoves) {
         EXPECT_FALSE(map.slotThumbnail(page)->growth()->inserting);
         EXPECT_TRUE(map.slotThumbnail(page)->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
+    // What an entering thumbnail draws fades with it: the centre key cell at part strength.
+    auto* entering = map.slotThumbnail(3);
+    QImage drawn(entering->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    entering->render(&drawn, {}, {}, QWidget::DrawChildren);
+    const double alpha = drawn.pixelColor(entering->width() / 2, 1 + 3 + 11 + 4).alphaF();
+    EXPECT_NEAR(alpha, entering->growth()->opacity(), 0.02);
+    EXPECT_LT(alpha, 0.99);
     // Slots sit side by side at their current widths; the steady one moves left as the old ones shrink.
     EXPECT_NEAR(map.slotThumbnail(2)->x(), 2 * (67 - grown), 2);
     EXPECT_NEAR(map.width(), 67 + 4 * 67 * 0.5, 3);
