@@ -114,7 +114,7 @@ TEST(PagerBarTest, ArrowAreaFadesAndSlidesWhenItStopsBeingLive) {
     bar.arrowShiftTween().animation()->setCurrentTime(210);
     EXPECT_NEAR(bar.arrowFace()->faceOpacity(), 1 - PagerTween::fadeCurve()(0.5), 1e-6);
     EXPECT_NEAR(bar.arrowFace()->x(), 6 - 12 * PagerTween::moveCurve()(0.5), 1);
-    // The plate shows through at part strength.
+    // The plate shows through at partial strength.
     const QPoint plate = bar.arrowFace()->geometry().topLeft() + QPoint(36 + 10, 4);
     const QColor halfway = bar.grab().toImage().pixelColor(plate);
     EXPECT_GT(halfway.red(), 0x0B);

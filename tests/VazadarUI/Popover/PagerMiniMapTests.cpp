@@ -133,7 +133,7 @@ TEST(PagerMiniMapTest, SlotsGrowInAndShrinkOutWhenTheWindowMoves) {
         EXPECT_FALSE(map.slotThumbnail(page)->growth()->inserting);
         EXPECT_TRUE(map.slotThumbnail(page)->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
-    // What an entering thumbnail draws fades with it: the centre key cell at part strength.
+    // What an entering thumbnail draws fades with it: the centre key cell at partial strength.
     auto* entering = map.slotThumbnail(3);
     QImage drawn(entering->size(), QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
