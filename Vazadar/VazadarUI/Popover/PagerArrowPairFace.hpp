@@ -3,6 +3,7 @@
 // plate. Takes no clicks.
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 #include "Vazadar/VazadarApp/Popover/PagerBarMetrics.hpp"
@@ -11,14 +12,22 @@
 namespace vazadar {
 
 class PagerOpticalCenter;
+class PagerTween;
 
 class PagerArrowPairFace : public QWidget {
 public:
     explicit PagerArrowPairFace(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent = nullptr);
+    ~PagerArrowPairFace() override;
 
-    void apply(const PagerBarMetrics& metrics, bool previousActive, bool nextActive, bool outermost);
+    // A chevron's opacity moves between 0.3 (inactive) and 1 over 0.3 s, unless under reduce motion.
+    void apply(const PagerBarMetrics& metrics, bool previousActive, bool nextActive, bool outermost,
+               bool reduceMotion = false);
     bool previousActive() const { return previousActive_; }
     bool nextActive() const { return nextActive_; }
+    // The whole face's opacity (the bar fades it with its arrows' liveness).
+    void setFaceOpacity(double opacity);
+    double faceOpacity() const { return faceOpacity_; }
+    PagerTween& chevronTween(bool next) const { return *chevrons_[next ? 1 : 0]; }
 
     // Left corners concentric with the bar's when outermost, else 8s; right corners 8s.
     static CornerRadii radii(const PagerBarMetrics& metrics, bool outermost);
@@ -32,6 +41,9 @@ private:
     bool previousActive_ = false;
     bool nextActive_ = false;
     bool outermost_ = true;
+    bool applied_ = false;
+    double faceOpacity_ = 1;
+    std::array<std::unique_ptr<PagerTween>, 2> chevrons_;
 };
 
 }  // namespace vazadar

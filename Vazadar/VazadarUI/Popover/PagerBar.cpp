@@ -1,5 +1,6 @@
 #include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "Vazadar/VazadarUI/Kit/UnitCurve.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerArrowPairFace.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerMenuButton.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
 
 namespace vazadar {
 
@@ -19,7 +21,10 @@ PagerBar::PagerBar(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent)
       next_(new ClearButton(this)),
       map_(new PagerMiniMap(this)),
       status_(new PagerDeviceStatusButton(centres, this)),
-      menu_(new PagerMenuButton(centres, this)) {
+      menu_(new PagerMenuButton(centres, this)),
+      arrowOpacity_(std::make_unique<PagerTween>(PagerTween::fadeCurve(), 280, 1, [this] { placeArrows(); }, this)),
+      arrowShift_(std::make_unique<PagerTween>(PagerTween::moveCurve(), 420, 0, [this] { placeArrows(); }, this)) {
+    map_->installEventFilter(this);
     connect(previous_, &QAbstractButton::clicked, this, [this] {
         if (fields_.page) fields_.page(-1);
     });
@@ -27,6 +32,8 @@ PagerBar::PagerBar(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent)
         if (fields_.page) fields_.page(1);
     });
 }
+
+PagerBar::~PagerBar() { map_->removeEventFilter(this); }
 
 int64_t PagerBar::capacity(double width, const PagerBarMetrics& metrics) {
     const double s = metrics.scale();
@@ -59,20 +66,18 @@ void PagerBar::apply(Fields fields) {
 
     // Arrows: reserved width even when no arrow is live, so the map stays centred.
     const bool live = model.showsPrevious || model.showsNext;
-    face_->apply(metrics, model.showsPrevious, model.showsNext, true);
-    const double arrowX = 6 * s + (live ? 0 : -12 * s);
-    const double arrowY = (height - 36 * s) / 2;
-    face_->move(int(std::lround(arrowX)), int(std::lround(arrowY)));
-    face_->setVisible(live);
+    const bool animate = applied_ && !fields_.reduceMotion;
+    face_->apply(metrics, model.showsPrevious, model.showsNext, true, fields_.reduceMotion);
     const int cell = int(std::ceil(36 * s));
     previous_->setFixedSize(cell, cell);
     next_->setFixedSize(cell, cell);
-    previous_->move(int(std::lround(arrowX)), int(std::lround(arrowY)));
-    next_->move(int(std::lround(arrowX + 36 * s + 1)), int(std::lround(arrowY)));
     previous_->setEnabled(live && model.showsPrevious);
     next_->setEnabled(live && model.showsNext);
     previous_->setVisible(live);
     next_->setVisible(live);
+    arrowOpacity_->setTarget(live ? 1 : 0, animate);
+    arrowShift_->setTarget(live ? 0 : 1, animate);
+    placeArrows();
     const QString previousLabel = QString::fromStdString(fields_.previousLabel);
     const QString nextLabel = QString::fromStdString(fields_.nextLabel);
     previous_->setToolTip(previousLabel);
@@ -99,17 +104,43 @@ void PagerBar::apply(Fields fields) {
     map_->apply(value, [page = fields_.page, current](int64_t i) {
         if (page) page(i - current);
     });
-    map_->move(int(std::lround((fields_.width - map_->width()) / 2)), int(std::lround((height - map_->height()) / 2)));
+    centreMap();
 
     // Right area: status button, then the menu button.
-    status_->apply(metrics, fields_.device, fields_.opens);
+    const PagerDeviceStatus shownDevice = status_->status();
+    status_->apply(metrics, fields_.device, fields_.opens, fields_.reduceMotion,
+                   animate && shownDevice != fields_.device);
     menu_->apply(metrics, fields_.menuItems);
     const double right = fields_.width - 6 * s;
     const double menuX = right - 36 * s;
     const double statusX = menuX - 6 * s - (3 * 36 * s + 2);
+    const double arrowY = (height - 36 * s) / 2;
     menu_->move(int(std::lround(menuX)), int(std::lround(arrowY)));
     status_->move(int(std::lround(statusX)), int(std::lround(arrowY)));
+    applied_ = true;
     update();
+}
+
+void PagerBar::placeArrows() {
+    const double s = fields_.metrics.scale();
+    const double x = 6 * s - 12 * s * arrowShift_->value();
+    const double y = (fields_.metrics.height - 36 * s) / 2;
+    face_->move(int(std::lround(x)), int(std::lround(y)));
+    face_->setFaceOpacity(arrowOpacity_->value());
+    face_->setVisible(arrowOpacity_->value() > 0);
+    previous_->move(int(std::lround(x)), int(std::lround(y)));
+    next_->move(int(std::lround(x + 36 * s + 1)), int(std::lround(y)));
+}
+
+void PagerBar::centreMap() {
+    map_->move(int(std::lround((fields_.width - map_->width()) / 2)),
+               int(std::lround((fields_.metrics.height - map_->height()) / 2)));
+}
+
+bool PagerBar::eventFilter(QObject* watched, QEvent* event) {
+    // The map changes width while its slots grow and shrink.
+    if (watched == map_ && event->type() == QEvent::Resize) centreMap();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PagerBar::panelClosed() { status_->panelClosed(); }

@@ -25,6 +25,7 @@ namespace vazadar {
 class PagerArrowPairFace;
 class PagerMenuButton;
 class PagerOpticalCenter;
+class PagerTween;
 
 class PagerBar : public QWidget {
 public:
@@ -45,6 +46,7 @@ public:
 
     // `centres` is shared by every bar the popover builds.
     explicit PagerBar(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent = nullptr);
+    ~PagerBar() override;
 
     void apply(Fields fields);
     // The popover or keypad overlay closed: no status segment stays highlighted.
@@ -63,18 +65,28 @@ public:
     PagerMiniMap* miniMap() const { return map_; }
     PagerDeviceStatusButton* deviceStatus() const { return status_; }
     PagerMenuButton* menuButton() const { return menu_; }
+    // The arrow area fades (0.28 s) and slides 12s left (0.42 s) when no arrow is live.
+    PagerTween& arrowOpacityTween() const { return *arrowOpacity_; }
+    PagerTween& arrowShiftTween() const { return *arrowShift_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeArrows();
+    void centreMap();
+
     Fields fields_;
+    bool applied_ = false;
     PagerArrowPairFace* face_;
     QAbstractButton* previous_;
     QAbstractButton* next_;
     PagerMiniMap* map_;
     PagerDeviceStatusButton* status_;
     PagerMenuButton* menu_;
+    std::unique_ptr<PagerTween> arrowOpacity_;
+    std::unique_ptr<PagerTween> arrowShift_;  // multiples of -12s
 };
 
 }  // namespace vazadar

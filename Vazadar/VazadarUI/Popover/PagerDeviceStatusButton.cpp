@@ -45,15 +45,17 @@ std::pair<Tone, std::string> PagerDeviceStatusButton::describe(Segment segment, 
     return {Tone::disabled, {}};
 }
 
-void PagerDeviceStatusButton::apply(const PagerBarMetrics& metrics, const PagerDeviceStatus& status, Opens opens) {
+void PagerDeviceStatusButton::apply(const PagerBarMetrics& metrics, const PagerDeviceStatus& status, Opens opens,
+                                    bool reduceMotion, bool animate) {
     metrics_ = metrics;
+    status_ = status;
     opens_ = std::move(opens);
     const double s = metrics.scale();
     const double cell = 36 * s;
     for (auto* button : segments_) {
         const auto [tone, text] = describe(button->segment(), status);
         const CheckSetupStatus shown = button->segment() == Segment::checkSetup ? status.checkSetupStatus : CheckSetupStatus::ok;
-        button->apply(metrics, tone, shown);
+        button->apply(metrics, tone, shown, reduceMotion, animate && !reduceMotion);
         const QString help = QString::fromStdString(text);
         button->setToolTip(help);
         button->setAccessibleName(help);

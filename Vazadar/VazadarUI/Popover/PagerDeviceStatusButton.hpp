@@ -37,7 +37,11 @@ public:
 
     explicit PagerDeviceStatusButton(std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent = nullptr);
 
-    void apply(const PagerBarMetrics& metrics, const PagerDeviceStatus& status, Opens opens);
+    // With `animate`, segments whose tone or status changed cross-fade over 0.3 s; under
+    // `reduceMotion` the press scale jumps too.
+    void apply(const PagerBarMetrics& metrics, const PagerDeviceStatus& status, Opens opens, bool reduceMotion = false,
+               bool animate = false);
+    const PagerDeviceStatus& status() const { return status_; }
     // The panel closed: no segment stays highlighted.
     void panelClosed();
 
@@ -53,6 +57,7 @@ protected:
 private:
     std::array<PagerStatusSegment*, 3> segments_{};
     PagerBarMetrics metrics_;
+    PagerDeviceStatus status_;
     Opens opens_;
 };
 

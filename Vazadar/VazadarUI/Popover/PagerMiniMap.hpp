@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace vazadar {
 
 class PagerThumbnail;
+class PagerTween;
 
 class PagerMiniMap : public QWidget {
 public:
@@ -37,6 +39,7 @@ public:
     };
 
     explicit PagerMiniMap(QWidget* parent = nullptr);
+    ~PagerMiniMap() override;
 
     // Returns whether the value differed (and the map was redrawn).
     bool apply(const Value& value, std::function<void(int64_t page)> jump);
@@ -46,14 +49,26 @@ public:
     // "3 sessions, 1 waiting" or "3 sessions".
     static std::string pageValue(const PagerBarModel::Page& page);
 
-    std::vector<PagerThumbnail*> thumbnails() const { return thumbnails_; }
+    // The window's thumbnails in page order; leaving ones are not among them.
+    std::vector<PagerThumbnail*> thumbnails() const;
+    // Every slot still drawn, entering and leaving ones included, in page order.
+    std::vector<int64_t> slotPages() const;
+    PagerThumbnail* slotThumbnail(int64_t page) const;
+    // The growth of a slot that entered or left since the map was first shown; else null.
+    PagerTween* growthTween(int64_t page) const;
     QSize sizeHint() const override;
 
 private:
+    struct Slot;
+
+    void layoutSlots();
+    // Drops the slots that have finished leaving.
+    void dropGone();
+    Slot* find(int64_t page) const;
+
     std::optional<Value> value_;
     std::function<void(int64_t)> jump_;
-    std::vector<PagerThumbnail*> thumbnails_;
-    std::vector<int64_t> pagesShown_;
+    std::vector<std::unique_ptr<Slot>> slots_;  // page order
 };
 
 }  // namespace vazadar

@@ -7,19 +7,41 @@
 
 #include "Vazadar/VazadarUI/Popover/PagerGlyphParts.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerOpticalCenter.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
 
 namespace vazadar {
 
 using Segment = PagerBarMetrics::StatusSegment;
 
 PagerStatusSegment::PagerStatusSegment(Segment segment, std::shared_ptr<PagerOpticalCenter> centres, QWidget* parent)
-    : QAbstractButton(parent), segment_(segment), centres_(std::move(centres)) {
+    : QAbstractButton(parent),
+      segment_(segment),
+      centres_(std::move(centres)),
+      fade_(std::make_unique<PagerTween>(PagerTween::fadeCurve(), 300, 1, [this] { update(); }, this)),
+      press_(std::make_unique<PagerTween>(UnitCurve::easeOut(), 120, 1, [this] { update(); }, this)) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::pressed, this, [this] { followPress(); });
+    connect(this, &QAbstractButton::released, this, [this] { followPress(); });
 }
 
-void PagerStatusSegment::apply(const PagerBarMetrics& metrics, PagerDeviceStatusTone tone, CheckSetupStatus status) {
+PagerStatusSegment::~PagerStatusSegment() = default;
+
+void PagerStatusSegment::apply(const PagerBarMetrics& metrics, PagerDeviceStatusTone tone, CheckSetupStatus status,
+                               bool reduceMotion, bool animate) {
     metrics_ = metrics;
+    reduceMotion_ = reduceMotion;
+    if (applied_ && (tone != tone_ || status != status_)) {
+        if (animate && !reduceMotion) {
+            previous_ = std::pair{tone_, status_};
+            fade_->setTarget(0, false);
+            fade_->setTarget(1, true);
+        } else {
+            previous_.reset();
+            fade_->setTarget(1, false);
+        }
+    }
+    applied_ = true;
     tone_ = tone;
     status_ = status;
     const double side = 36 * metrics.scale();
@@ -31,6 +53,10 @@ PagerStatusSegment::State PagerStatusSegment::state() const {
     if (isDown()) return State::pressed;
     return hovering_ ? State::hover : State::normal;
 }
+
+double PagerStatusSegment::pressScale() const { return press_->value(); }
+
+void PagerStatusSegment::followPress() { press_->setTarget(isDown() ? 0.94 : 1, !reduceMotion_); }
 
 void PagerStatusSegment::resetHover() {
     hovering_ = false;
@@ -69,18 +95,41 @@ QSize PagerStatusSegment::sizeHint() const {
 }
 
 void PagerStatusSegment::paintEvent(QPaintEvent*) {
+    const double cell = 36 * metrics_.scale();
+    const State now = state();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = press_->value();
+    if (scale != 1) {
+        p.translate(cell / 2, cell / 2);
+        p.scale(scale, scale);
+        p.translate(-cell / 2, -cell / 2);
+    }
+    const double fade = fade_->value();
+    if (!previous_ || fade >= 1) {
+        paintFace(p, tone_, status_, now);
+        return;
+    }
+    // Cross-fade: the new face, drawn whole in a layer, over the face shown before.
+    paintFace(p, previous_->first, previous_->second, now);
+    const qreal ratio = devicePixelRatioF();
+    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        paintFace(lp, tone_, status_, now);
+    }
+    p.setOpacity(fade);
+    p.drawImage(QPointF(0, 0), layer);
+}
+
+void PagerStatusSegment::paintFace(QPainter& p, PagerDeviceStatusTone tone, CheckSetupStatus status, State now) const {
     const double s = metrics_.scale();
     const double cell = 36 * s;
     const double line = std::max(s, 1.0);
-    const State now = state();
-    const auto [fill, edge] = colours(tone_, now);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (now == State::pressed) {
-        p.translate(cell / 2, cell / 2);
-        p.scale(0.94, 0.94);
-        p.translate(-cell / 2, -cell / 2);
-    }
+    const auto [fill, edge] = colours(tone, now);
     const CornerRadii r = radii(segment_, s);
     const QPainterPath shape = unevenRoundedRect(QRectF(0, 0, cell, cell), r, CornerStyle::circular);
     p.save();
@@ -107,14 +156,16 @@ void PagerStatusSegment::paintEvent(QPaintEvent*) {
     switch (segment_) {
         case Segment::keypad:
             parts = PagerGlyphParts::keypad(
-                tone_ == PagerDeviceStatusTone::connected || tone_ == PagerDeviceStatusTone::released,
-                tone_ == PagerDeviceStatusTone::released, active, 1.6);
+                tone == PagerDeviceStatusTone::connected || tone == PagerDeviceStatusTone::released,
+                tone == PagerDeviceStatusTone::released, active, 1.6);
             break;
-        case Segment::phone: parts = PagerGlyphParts::phone(tone_, 1.6, 1.5); break;
-        case Segment::checkSetup: parts = PagerGlyphParts::checkSetup(status_, active, 1.6); break;
+        case Segment::phone: parts = PagerGlyphParts::phone(tone, 1.6, 1.5); break;
+        case Segment::checkSetup: parts = PagerGlyphParts::checkSetup(status, active, 1.6); break;
     }
-    const QPointF offset = centres_ ? centres_->glyphOffset(segment_, tone_, status_, height) : QPointF();
+    const QPointF offset = centres_ ? centres_->glyphOffset(segment_, tone, status, height) : QPointF();
+    p.save();
     PagerGlyphParts::draw(p, parts, QRectF(offset, QSizeF(cell, cell)), side);
+    p.restore();
 }
 
 void PagerStatusSegment::enterEvent(QEnterEvent* event) {

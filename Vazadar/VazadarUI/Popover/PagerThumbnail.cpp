@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -15,13 +17,34 @@ double outline(double s) { return std::max(s, 1.0); }
 
 }  // namespace
 
-PagerThumbnail::PagerThumbnail(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::NoFocus); }
+PagerThumbnail::PagerThumbnail(QWidget* parent)
+    : QAbstractButton(parent),
+      outline_(std::make_unique<PagerTween>(PagerTween::fadeCurve(), 300, 0, [this] { update(); }, this)),
+      edge_(std::make_unique<PagerTween>(PagerTween::moveCurve(), 420, 1, [this] { update(); }, this)) {
+    setFocusPolicy(Qt::NoFocus);
+}
 
-void PagerThumbnail::apply(Look look) {
+PagerThumbnail::~PagerThumbnail() = default;
+
+void PagerThumbnail::apply(Look look, bool moveEdge) {
     look_ = std::move(look);
+    outline_->setTarget(look_.current ? 1 : 0, applied_ && !look_.reduceMotion);
+    edge_->setTarget(look_.opacity, applied_ && moveEdge && !look_.reduceMotion);
+    applied_ = true;
     setFixedSize(sizeHint());
     update();
 }
+
+void PagerThumbnail::setGrowth(const PagerThumbnailGrowth& growth) {
+    if (growth_ == growth) return;
+    growth_ = growth;
+    setFixedSize(sizeHint());
+    update();
+}
+
+double PagerThumbnail::outlineOpacity() const { return outline_->value(); }
+
+double PagerThumbnail::edgeOpacity() const { return edge_->value(); }
 
 QRectF PagerThumbnail::keyRect(int key, double s) {
     return {3 * s + 17 * s * (key % 3), 3 * s + 11 * s * (key / 3), 15 * s, 9 * s};
@@ -29,7 +52,8 @@ QRectF PagerThumbnail::keyRect(int key, double s) {
 
 QSize PagerThumbnail::sizeHint() const {
     const double s = look_.metrics.scale();
-    return {int(std::ceil(67 * s)), int(std::ceil(37 * s + 2 * outline(s)))};
+    const double width = growth_ ? growth_->width() : 67 * s;
+    return {int(std::ceil(width)), int(std::ceil(37 * s + 2 * outline(s)))};
 }
 
 QPointF PagerThumbnail::canvasOrigin() const {
@@ -41,7 +65,9 @@ void PagerThumbnail::paintEvent(QPaintEvent*) {
     const double s = look_.metrics.scale();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(look_.opacity);
+    const double faded = edge_->value() * (growth_ ? growth_->opacity() : 1);
+    if (faded <= 0) return;
+    p.setOpacity(faded);
     p.translate(canvasOrigin());
     const QColor keyFill(0x0B, 0x0B, 0x0A);
     for (int key = 0; key < 9; ++key) {
@@ -60,7 +86,7 @@ void PagerThumbnail::paintEvent(QPaintEvent*) {
         else if (orb->breathes) opacity = look_.breath;
         p.save();
         p.setClipRect(rect);
-        p.setOpacity(look_.opacity * opacity);
+        p.setOpacity(faded * opacity);
         QRadialGradient gradient(rect.center(), radius);
         for (const auto& stop : orb->gradientStops()) {
             QColor colour = QColor::fromRgb(QRgb(stop.colour));
@@ -72,7 +98,8 @@ void PagerThumbnail::paintEvent(QPaintEvent*) {
         p.drawEllipse(rect.center(), radius, radius);
         p.restore();
     }
-    if (look_.current) {
+    if (outline_->value() > 0) {
+        p.setOpacity(faded * outline_->value());
         const double w = outline(s);
         const QRectF box = QRectF(0, 0, 55 * s, 37 * s).adjusted(-w / 2, -w / 2, w / 2, w / 2);
         p.setPen(QPen(QColor(0xC9, 0xB4, 0x8A), w));

@@ -9,7 +9,9 @@
 #include "Vazadar/VazadarUI/Popover/PagerArrowPairFace.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerMenuButton.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerOpticalCenter.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerStatusSegment.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerThumbnail.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -77,12 +79,117 @@ TEST(PagerBarTest, ArrowsAndMapPage) {
     const QRect map = bar.miniMap()->geometry();
     EXPECT_NEAR(map.center().x(), 300, 1);
 
-    // No live arrow: the area is hidden, reserved, and announces nothing.
+    // No live arrow: the area is hidden once it has faded, reserved, and announces nothing.
     bar.apply(fields(model(1, 0, false, false), steps));
     EXPECT_FALSE(bar.previousButton()->isVisible());
     EXPECT_FALSE(bar.nextButton()->isVisible());
+    bar.arrowOpacityTween().animation()->setCurrentTime(280);
+    bar.arrowShiftTween().animation()->setCurrentTime(420);
     EXPECT_FALSE(bar.arrowFace()->isVisible());
-    EXPECT_NEAR(bar.miniMap()->geometry().center().x(), 300, 1);
+    // The map stays centred while the pages that left shrink away.
+    auto* shrinking = bar.miniMap();
+    EXPECT_EQ(shrinking->slotPages(), (std::vector<int64_t>{0, 1, 2, 3}));
+    for (int64_t page : {1, 2, 3}) shrinking->growthTween(page)->animation()->setCurrentTime(210);
+    EXPECT_LT(shrinking->width(), 4 * 67);
+    EXPECT_NEAR(shrinking->geometry().center().x(), 300, 1);
+    for (int64_t page : {1, 2, 3}) shrinking->growthTween(page)->animation()->setCurrentTime(420);
+    EXPECT_EQ(shrinking->width(), 67);
+    EXPECT_NEAR(shrinking->geometry().center().x(), 300, 1);
+}
+
+TEST(PagerBarTest, ArrowAreaFadesAndSlidesWhenItStopsBeingLive) {
+    testing::qtTestApplication();
+    std::vector<int64_t> steps;
+    PagerBar bar(std::make_shared<PagerOpticalCenter>());
+    bar.apply(fields(model(4, 0, false, true), steps));
+    bar.show();
+    EXPECT_EQ(bar.arrowFace()->x(), 6);
+    EXPECT_EQ(bar.arrowFace()->faceOpacity(), 1);
+
+    bar.apply(fields(model(1, 0, false, false), steps));
+    // Clicks stop at once; the drawing fades over 0.28 s and slides over 0.42 s.
+    EXPECT_FALSE(bar.nextButton()->isVisible());
+    EXPECT_TRUE(bar.arrowFace()->isVisible());
+    bar.arrowOpacityTween().animation()->setCurrentTime(140);
+    bar.arrowShiftTween().animation()->setCurrentTime(210);
+    EXPECT_NEAR(bar.arrowFace()->faceOpacity(), 1 - PagerTween::fadeCurve()(0.5), 1e-6);
+    EXPECT_NEAR(bar.arrowFace()->x(), 6 - 12 * PagerTween::moveCurve()(0.5), 1);
+    // The plate shows through at partial strength.
+    const QPoint plate = bar.arrowFace()->geometry().topLeft() + QPoint(36 + 10, 4);
+    const QColor halfway = bar.grab().toImage().pixelColor(plate);
+    EXPECT_GT(halfway.red(), 0x0B);
+    EXPECT_LT(halfway.red(), 0x1F);
+    bar.arrowOpacityTween().animation()->setCurrentTime(280);
+    bar.arrowShiftTween().animation()->setCurrentTime(420);
+    EXPECT_FALSE(bar.arrowFace()->isVisible());
+    EXPECT_EQ(bar.arrowFace()->x(), 6 - 12);
+
+    // Live again: back in view, sliding in from where it is.
+    bar.apply(fields(model(4, 1, true, true), steps));
+    EXPECT_TRUE(bar.nextButton()->isVisible());
+    bar.arrowOpacityTween().animation()->setCurrentTime(280);
+    bar.arrowShiftTween().animation()->setCurrentTime(420);
+    EXPECT_EQ(bar.arrowFace()->x(), 6);
+    EXPECT_EQ(bar.arrowFace()->faceOpacity(), 1);
+}
+
+TEST(PagerBarTest, ChevronsFadeWithTheirArrows) {
+    testing::qtTestApplication();
+    std::vector<int64_t> steps;
+    PagerBar bar(std::make_shared<PagerOpticalCenter>());
+    bar.apply(fields(model(4, 0, false, true), steps));
+    auto& previous = bar.arrowFace()->chevronTween(false);
+    EXPECT_EQ(previous.value(), 0.3);
+    EXPECT_EQ(bar.arrowFace()->chevronTween(true).value(), 1);
+    bar.apply(fields(model(4, 1, true, true), steps));
+    previous.animation()->setCurrentTime(150);
+    EXPECT_NEAR(previous.value(), 0.3 + 0.7 * PagerTween::fadeCurve()(0.5), 1e-6);
+    previous.animation()->setCurrentTime(300);
+    EXPECT_EQ(previous.value(), 1);
+}
+
+TEST(PagerBarTest, DeviceChangesCrossFadeUnlessMotionIsReduced) {
+    testing::qtTestApplication();
+    using Tone = PagerDeviceStatusTone;
+    using State = PagerStatusSegment::State;
+    const QRgb connected = PagerStatusSegment::colours(Tone::connected, State::normal).first.rgb();
+    const QRgb disconnected = PagerStatusSegment::colours(Tone::disconnected, State::normal).first.rgb();
+    for (bool reduceMotion : {false, true}) {
+        std::vector<int64_t> steps;
+        PagerBar bar(std::make_shared<PagerOpticalCenter>());
+        auto f = fields(model(2, 0, false, true), steps);
+        f.reduceMotion = reduceMotion;
+        f.device.keypadConnected = true;
+        bar.apply(f);
+        auto* keypad = bar.deviceStatus()->segment(PagerBarMetrics::StatusSegment::keypad);
+        auto* phone = bar.deviceStatus()->segment(PagerBarMetrics::StatusSegment::phone);
+        // The first value is drawn at once.
+        EXPECT_FALSE(keypad->fadeTween().running());
+        const auto fillAt = [&] { return keypad->grab().toImage().pixelColor(34, 18).rgb(); };
+        EXPECT_EQ(fillAt(), connected);
+
+        f.device.keypadConnected = false;
+        bar.apply(f);
+        EXPECT_FALSE(phone->fadeTween().running()) << "an unchanged segment keeps still";
+        if (reduceMotion) {
+            EXPECT_FALSE(keypad->fadeTween().running());
+            EXPECT_EQ(fillAt(), disconnected);
+            continue;
+        }
+        EXPECT_EQ(fillAt(), connected);
+        keypad->fadeTween().animation()->setCurrentTime(150);
+        const double v = PagerTween::fadeCurve()(0.5);
+        const QColor mid = QColor::fromRgb(fillAt());
+        const QColor from = QColor::fromRgb(connected);
+        const QColor to = QColor::fromRgb(disconnected);
+        EXPECT_NEAR(mid.red(), from.red() + v * (to.red() - from.red()), 2);
+        EXPECT_NEAR(mid.green(), from.green() + v * (to.green() - from.green()), 2);
+        keypad->fadeTween().animation()->setCurrentTime(300);
+        EXPECT_EQ(fillAt(), disconnected);
+        // Re-applying the same device state starts nothing new.
+        bar.apply(f);
+        EXPECT_FALSE(keypad->fadeTween().running());
+    }
 }
 
 TEST(PagerBarTest, DrawsItsPartsAndFillsTheMenuOnOpening) {

@@ -8,6 +8,7 @@
 
 #include "Vazadar/VazadarUI/Popover/PagerOpticalCenter.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerStatusSegment.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -78,11 +79,51 @@ TEST(PagerDeviceStatusButtonTest, SegmentsOpenTheirSettingsAndShowTheirColours) 
     // Pressed: pressed colours, shrunk so the corner shows no fill.
     QTest::mousePress(keypad, Qt::LeftButton, {}, QPoint(18, 18));
     EXPECT_EQ(keypad->state(), State::pressed);
+    keypad->pressTween().animation()->setCurrentTime(120);
     const QImage pressed = keypad->grab().toImage();
     EXPECT_EQ(pressed.pixelColor(33, 18).rgb(), PagerStatusSegment::colours(Tone::connected, State::pressed).first.rgb());
     EXPECT_NE(pressed.pixelColor(35, 0).rgb(), PagerStatusSegment::colours(Tone::connected, State::pressed).first.rgb());
     QTest::mouseRelease(keypad, Qt::LeftButton, {}, QPoint(18, 18));
     EXPECT_EQ(opened.back(), "keypad");
+}
+
+TEST(PagerDeviceStatusButtonTest, PressScaleEasesUnlessMotionIsReduced) {
+    testing::qtTestApplication();
+    const PagerBarMetrics metrics{.height = 48};
+    for (bool reduceMotion : {false, true}) {
+        PagerDeviceStatusButton button(std::make_shared<PagerOpticalCenter>());
+        button.apply(metrics, {.keypadConnected = true}, {}, reduceMotion);
+        auto* keypad = button.segment(Segment::keypad);
+        const QRgb pressedFill = PagerStatusSegment::colours(Tone::connected, State::pressed).first.rgb();
+        // Top-left, just inside the rounded corner: covered at full size, bare once shrunk.
+        const auto nearCorner = [&] {
+            QImage image(keypad->size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            keypad->render(&image, {}, {}, QWidget::DrawChildren);
+            return image.pixel(2, 2);
+        };
+        QTest::mousePress(keypad, Qt::LeftButton, {}, QPoint(18, 18));
+        if (reduceMotion) {
+            EXPECT_EQ(keypad->pressScale(), 0.94);
+        } else {
+            // Pressed colours at once; the scale eases out over 0.12 s.
+            EXPECT_EQ(keypad->pressScale(), 1);
+            EXPECT_NE(nearCorner(), 0u);
+            keypad->pressTween().animation()->setCurrentTime(60);
+            EXPECT_NEAR(keypad->pressScale(), 1 - 0.06 * UnitCurve::easeOut()(0.5), 1e-6);
+            EXPECT_LT(keypad->pressScale(), 0.97);
+            keypad->pressTween().animation()->setCurrentTime(120);
+        }
+        EXPECT_EQ(keypad->pressScale(), 0.94);
+        EXPECT_EQ(qAlpha(nearCorner()), 0) << reduceMotion;
+        QTest::mouseRelease(keypad, Qt::LeftButton, {}, QPoint(18, 18));
+        if (!reduceMotion) {
+            EXPECT_EQ(keypad->pressScale(), 0.94);
+            keypad->pressTween().animation()->setCurrentTime(120);
+        }
+        EXPECT_EQ(keypad->pressScale(), 1);
+        EXPECT_NE(nearCorner(), pressedFill);
+    }
 }
 
 }  // namespace

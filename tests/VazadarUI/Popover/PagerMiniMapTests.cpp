@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include "Vazadar/VazadarUI/Popover/PagerThumbnail.hpp"
+#include "Vazadar/VazadarUI/Popover/PagerTween.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -95,6 +97,150 @@ TEST(PagerMiniMapTest, BreathCountsOnlyWhileAnOrbBreathes) {
     const QRectF key = PagerThumbnail::keyRect(0, 1);
     const QPoint centre = (key.center() + QPointF((67 - 55) / 2.0, 1)).toPoint();
     EXPECT_GT(qGray(image.pixel(centre)), 60);  // the key cell alone is #0B0B0A
+}
+
+TEST(PagerMiniMapTest, SlotsGrowInAndShrinkOutWhenTheWindowMoves) {
+    testing::qtTestApplication();
+    PagerMiniMap map;
+    PagerMiniMap::Value value{.model = pages(12, 0), .metrics = {.height = 48}, .capacity = 3, .looks = {}};
+    map.apply(value, {});
+    // The first value appears at once.
+    EXPECT_EQ(map.slotPages(), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_EQ(map.growthTween(0), nullptr);
+    EXPECT_EQ(map.width(), 3 * 67);
+
+    // Window 0 ..< 3 to 2 ..< 5: pages 0 and 1 leave, 3 and 4 enter, 2 stays.
+    value.model = pages(12, 3);
+    map.apply(value, {});
+    EXPECT_EQ(map.slotPages(), (std::vector<int64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(map.thumbnails().size(), 3u);
+    EXPECT_EQ(map.growthTween(2), nullptr);
+    for (int64_t page : {0, 1, 3, 4}) ASSERT_NE(map.growthTween(page), nullptr) << page;
+    EXPECT_EQ(map.width(), 3 * 67);
+    EXPECT_EQ(map.slotThumbnail(3)->width(), 0);
+
+    const auto move = PagerTween::moveCurve();
+    const int halfway = 210;
+    for (int64_t page : {0, 1, 3, 4}) map.growthTween(page)->animation()->setCurrentTime(halfway);
+    const double grown = move(0.5) * 67;
+    for (int64_t page : {3, 4}) {
+        EXPECT_NEAR(map.slotThumbnail(page)->width(), grown, 1) << page;
+        EXPECT_TRUE(map.slotThumbnail(page)->growth()->inserting);
+        EXPECT_GT(map.slotThumbnail(page)->growth()->opacity(), 0.5);
+    }
+    for (int64_t page : {0, 1}) {
+        EXPECT_NEAR(map.slotThumbnail(page)->width(), 67 - grown, 1) << page;
+        EXPECT_FALSE(map.slotThumbnail(page)->growth()->inserting);
+        EXPECT_TRUE(map.slotThumbnail(page)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    // What an entering thumbnail draws fades with it: the centre key cell at partial strength.
+    auto* entering = map.slotThumbnail(3);
+    QImage drawn(entering->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    entering->render(&drawn, {}, {}, QWidget::DrawChildren);
+    const double alpha = drawn.pixelColor(entering->width() / 2, 1 + 3 + 11 + 4).alphaF();
+    EXPECT_NEAR(alpha, entering->growth()->opacity(), 0.02);
+    EXPECT_LT(alpha, 0.99);
+    // Slots sit side by side at their current widths; the steady one moves left as the old ones shrink.
+    EXPECT_NEAR(map.slotThumbnail(2)->x(), 2 * (67 - grown), 2);
+    EXPECT_NEAR(map.width(), 67 + 4 * 67 * 0.5, 3);
+
+    for (int64_t page : {0, 1, 3, 4}) map.growthTween(page)->animation()->setCurrentTime(420);
+    QCoreApplication::sendPostedEvents(&map, QEvent::MetaCall);
+    EXPECT_EQ(map.slotPages(), (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_EQ(map.width(), 3 * 67);
+    EXPECT_EQ(map.slotThumbnail(4)->x(), 2 * 67);
+    EXPECT_EQ(map.slotThumbnail(4)->width(), 67);
+
+    // A page that turns back before it has gone grows again from where it was.
+    value.model = pages(12, 6);
+    map.apply(value, {});
+    map.growthTween(2)->animation()->setCurrentTime(halfway);
+    const double shrunk = map.slotThumbnail(2)->width();
+    value.model = pages(12, 3);
+    map.apply(value, {});
+    EXPECT_FALSE(map.slotThumbnail(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_NEAR(map.slotThumbnail(2)->width(), shrunk, 1);
+    map.growthTween(2)->animation()->setCurrentTime(420);
+    EXPECT_EQ(map.slotThumbnail(2)->width(), 67);
+}
+
+TEST(PagerMiniMapTest, EdgeFadesEaseWithTheWindow) {
+    testing::qtTestApplication();
+    for (bool reduceMotion : {false, true}) {
+        PagerMiniMap map;
+        PagerMiniMap::Value value{.model = pages(12, 0), .metrics = {.height = 48}, .capacity = 3, .looks = {}};
+        value.reduceMotion = reduceMotion;
+        map.apply(value, {});
+        auto* third = map.slotThumbnail(2);
+        EXPECT_EQ(third->edgeOpacity(), 0.45);
+        // Window 0 ..< 3 to 1 ..< 4: page 2 is no longer at the edge.
+        value.model = pages(12, 2);
+        map.apply(value, {});
+        EXPECT_EQ(third->look().opacity, 1);
+        if (!reduceMotion) {
+            EXPECT_EQ(third->edgeOpacity(), 0.45);
+            third->edgeTween().animation()->setCurrentTime(210);
+            EXPECT_NEAR(third->edgeOpacity(), 0.45 + 0.55 * PagerTween::moveCurve()(0.5), 1e-6);
+            third->edgeTween().animation()->setCurrentTime(420);
+        }
+        EXPECT_EQ(third->edgeOpacity(), 1) << reduceMotion;
+    }
+}
+
+TEST(PagerMiniMapTest, ReduceMotionMovesTheWindowAtOnce) {
+    testing::qtTestApplication();
+    PagerMiniMap map;
+    PagerMiniMap::Value value{.model = pages(12, 0), .metrics = {.height = 48}, .capacity = 3, .looks = {}};
+    value.reduceMotion = true;
+    map.apply(value, {});
+    value.model = pages(12, 5);
+    map.apply(value, {});
+    EXPECT_EQ(map.slotPages(), (std::vector<int64_t>{4, 5, 6}));
+    EXPECT_EQ(map.growthTween(4), nullptr);
+    EXPECT_EQ(map.width(), 3 * 67);
+    EXPECT_EQ(map.thumbnails()[1]->outlineOpacity(), 1);
+    EXPECT_FALSE(map.thumbnails()[1]->outlineTween().running());
+}
+
+TEST(PagerMiniMapTest, CurrentOutlineFadesBetweenThumbnails) {
+    testing::qtTestApplication();
+    PagerMiniMap map;
+    PagerMiniMap::Value value{.model = pages(3, 0), .metrics = {.height = 48}, .capacity = 3, .looks = {}};
+    map.apply(value, {});
+    auto* first = map.thumbnails()[0];
+    auto* second = map.thumbnails()[1];
+    EXPECT_EQ(first->outlineOpacity(), 1);
+    EXPECT_EQ(second->outlineOpacity(), 0);
+    // Just outside the canvas's top edge, mid-width: only the outline is drawn there.
+    const QPoint onOutline(67 / 2, 0);
+    const auto outlineAlpha = [&](PagerThumbnail* t) {
+        // Without the window background, so only what the thumbnail draws counts.
+        QImage image(t->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        t->render(&image, {}, {}, QWidget::DrawChildren);
+        return image.pixelColor(onOutline).alphaF();
+    };
+    EXPECT_GT(outlineAlpha(first), 0.9);
+    EXPECT_LT(outlineAlpha(second), 0.05);
+
+    value.model = pages(3, 1);
+    map.apply(value, {});
+    EXPECT_EQ(map.growthTween(1), nullptr);  // same window: nothing enters or leaves
+    EXPECT_EQ(first->outlineOpacity(), 1);
+    EXPECT_EQ(second->outlineOpacity(), 0);
+    first->outlineTween().animation()->setCurrentTime(150);
+    second->outlineTween().animation()->setCurrentTime(150);
+    const double faded = PagerTween::fadeCurve()(0.5);
+    EXPECT_NEAR(second->outlineOpacity(), faded, 1e-6);
+    EXPECT_NEAR(first->outlineOpacity(), 1 - faded, 1e-6);
+    const double halfAlpha = outlineAlpha(second);
+    EXPECT_GT(halfAlpha, 0.3);
+    EXPECT_LT(halfAlpha, 0.9);
+    first->outlineTween().animation()->setCurrentTime(300);
+    second->outlineTween().animation()->setCurrentTime(300);
+    EXPECT_LT(outlineAlpha(first), 0.05);
+    EXPECT_GT(outlineAlpha(second), 0.9);
 }
 
 }  // namespace
