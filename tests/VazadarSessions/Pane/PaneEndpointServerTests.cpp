@@ -49,6 +49,11 @@ PaneHostFlags ready() {
 class PaneEndpointServerTest : public ::testing::Test {
 protected:
     void SetUp() override { startServer({}); }
+    // The server's queue writes the reports: it stops before they go.
+    void TearDown() override {
+        if (server) server->stop();
+        server.reset();
+    }
 
     void startServer(PaneEndpointOptions options) {
         options.clock = [this] { return clock.load(); };
@@ -89,9 +94,9 @@ protected:
     testing::TempFolder temp{"pn"};
     std::atomic<double> clock{1000};
     double inputTimeout = 2.0;
-    std::shared_ptr<PaneEndpointServer> server;
     std::mutex mutex;
     std::vector<PaneDemand> reports;
+    std::shared_ptr<PaneEndpointServer> server;
 };
 
 TEST_F(PaneEndpointServerTest, AuthenticatesEveryRequestBeforeRouting) {
