@@ -31,6 +31,7 @@
 #include "Vazadar/VazadarUI/Popover/RequestDetailPanel.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
 
 namespace vazadar {
 
@@ -414,7 +415,7 @@ void PopoverGrid::applyPager(const PadPlan& plan) {
     fields.menuItems = [this](QMenu& menu) {
         PopoverMenu::fill(menu, PopoverMenuContents{inputs_.model, inputs_.actions, inputs_.update});
     };
-    fields.reduceMotion = false;
+    fields.reduceMotion = reduceMotion_.enabled(monotonicSeconds());
     pager_->apply(std::move(fields));
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "Vazadar/VazadarApp/DetailTiles/ReduceMotionReading.hpp"
 #include "Vazadar/VazadarApp/Popover/PagerBarMetrics.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverActions.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverModel.hpp"
@@ -96,6 +97,8 @@ private:
     PopoverPressRegistry& presses_;
     std::shared_ptr<PagerOpticalCenter> centres_;
     Inputs inputs_;
+    // The desktop's reduce-motion wish for the pager, read at most every two seconds.
+    ReduceMotionReading reduceMotion_;
     std::optional<SessionSnapshot> displayedRequest_;
     std::optional<uint64_t> generation_;
     std::unordered_map<AdapterPaletteSpec, OrbPalette> palettes_;
