@@ -88,8 +88,8 @@ std::vector<InertCase> cases() {
              EXPECT_TRUE(feed.tiles().empty());
              EXPECT_EQ(feed.publishedTime(), 0);
              InertProviderAppIcons icons;
-             EXPECT_TRUE(icons.icons(true, AgentKind::builtIns()).empty());
-             EXPECT_TRUE(icons.retinaIcons(true, AgentKind::builtIns()).empty());
+             EXPECT_TRUE(icons.icons(true, {}).empty());
+             EXPECT_TRUE(icons.retinaIcons(true, {}).empty());
          }},
         {"updater", 0,
          [](Tally& t) {

@@ -1161,7 +1161,12 @@ FrameLoopTuning AppController::makeFrameTuning() const {
     FrameTuning::Inputs inputs;
     inputs.textHidden = keysWhileAway_ == KeysWhileAway::orbsOnly;
     inputs.agentPalettes = agentPaletteSpecs();
-    for (const auto& adapter : externalAdapters_) inputs.externalAgents.push_back(adapter.descriptor.id);
+    for (const auto& adapter : externalAdapters_) {
+        inputs.externalAgents.push_back(adapter.descriptor.id);
+        if (!adapter.isRegistered || adapter.access != ExternalAdapterAccess::allowed || !adapter.icon) continue;
+        inputs.adapterIcons.push_back(
+            {adapter.descriptor.id, adapter.icon->png28, adapter.icon->png56, adapter.icon->appBundleID});
+    }
     return FrameTuning::make(prefs_, inputs, *providerIcons_);
 }
 

@@ -35,8 +35,8 @@ FrameLoopTuning FrameTuning::make(const AppPrefs& prefs, const Inputs& inputs, P
     tuning.keyGlyphs = store.boolean(Key::keyGlyphs).value_or(Key::Default::keyGlyphs);
     tuning.providerAppIcons = store.boolean(Key::providerAppIcons).value_or(Key::Default::providerAppIcons);
     const bool iconsOn = tuning.keyGlyphs && tuning.providerAppIcons;
-    tuning.providerIconPNGs = bytes(icons.icons(iconsOn, inputs.externalAgents));
-    tuning.popoverProviderIconPNGs = bytes(icons.retinaIcons(iconsOn, inputs.externalAgents));
+    tuning.providerIconPNGs = bytes(icons.icons(iconsOn, inputs.adapterIcons));
+    tuning.popoverProviderIconPNGs = bytes(icons.retinaIcons(iconsOn, inputs.adapterIcons));
     if (!iconsOn) {
         tuning.providerIconPNGs.clear();
         tuning.popoverProviderIconPNGs.clear();

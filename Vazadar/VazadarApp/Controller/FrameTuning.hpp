@@ -14,8 +14,10 @@ struct FrameTuning {
     struct Inputs {
         std::optional<std::unordered_map<AgentKind, AdapterPaletteSpec>> agentPalettes;
         bool textHidden = false;
-        // Kinds of the outside adapters; their icons are asked for and their answers shown.
+        // Kinds of the outside adapters: their answers are shown.
         std::vector<AgentKind> externalAgents;
+        // The icons of the allowed, registered outside adapters that sent one.
+        std::vector<AdapterAppIcon> adapterIcons;
         // Set by a demo scene.
         std::optional<KeypadTheme> demoTheme;
         std::optional<std::unordered_set<AgentKind>> demoAnswerAgents;

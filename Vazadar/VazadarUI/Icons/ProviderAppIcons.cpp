@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include "VazadarRender/Drawing/KeyGlyph.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -130,23 +132,55 @@ ProviderIconProviding::IconMap ProviderAppIcons::fill(int pixels) {
     return map;
 }
 
-ProviderIconProviding::IconMap ProviderAppIcons::icons(bool enabled, const std::vector<AgentKind>&) {
+std::pair<ProviderIconProviding::IconMap, ProviderIconProviding::IconMap> ProviderAppIcons::adapterIcons(
+    const std::vector<AdapterAppIcon>& adapters) {
+    const auto ofSize = [](const std::optional<std::string>& png, uint32_t pixels) -> std::optional<std::string> {
+        if (!png) return std::nullopt;
+        const auto declared = KeyGlyph::pngDeclaredSize(*png);
+        if (!declared || declared->first != pixels || declared->second != pixels) return std::nullopt;
+        return png;
+    };
+    std::pair<IconMap, IconMap> out;
+    for (const auto& adapter : adapters) {
+        std::optional<std::string> small = adapter.png28, large = adapter.png56;
+        if (adapter.appID) {
+            auto cached = cachedApplications_.find(*adapter.appID);
+            if (cached == cachedApplications_.end()) {
+                AppPair pair{load_(*adapter.appID, 28), load_(*adapter.appID, 56)};
+                if (pair.keypad28 || pair.detail56) cached = cachedApplications_.emplace(*adapter.appID, pair).first;
+            }
+            if (cached != cachedApplications_.end()) {
+                if (cached->second.keypad28) small = cached->second.keypad28;
+                if (cached->second.detail56) large = cached->second.detail56;
+            }
+        }
+        if (auto png = ofSize(small, 28)) out.first.insert_or_assign(adapter.agent, std::move(*png));
+        if (auto png = ofSize(large, 56)) out.second.insert_or_assign(adapter.agent, std::move(*png));
+    }
+    return out;
+}
+
+ProviderIconProviding::IconMap ProviderAppIcons::icons(bool enabled, const std::vector<AdapterAppIcon>& adapters) {
     if (!enabled) {
         cached_.reset();
         cachedRetina_.reset();
         return {};
     }
     if (!cached_) cached_ = fill(28);
-    return *cached_;
+    IconMap merged = *cached_;
+    merged.merge(adapterIcons(adapters).first);  // a built-in icon wins
+    return merged;
 }
 
-ProviderIconProviding::IconMap ProviderAppIcons::retinaIcons(bool enabled, const std::vector<AgentKind>&) {
+ProviderIconProviding::IconMap ProviderAppIcons::retinaIcons(bool enabled, const std::vector<AdapterAppIcon>& adapters) {
     if (!enabled) {
         cachedRetina_.reset();
         return {};
     }
     if (!cachedRetina_) cachedRetina_ = fill(56);
-    return *cachedRetina_;
+    IconMap merged = *cachedRetina_;
+    merged.merge(adapterIcons(adapters).second);
+    return merged;
 }
 
 }  // namespace vazadar

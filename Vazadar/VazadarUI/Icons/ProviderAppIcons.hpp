@@ -1,12 +1,14 @@
 #pragma once
-// The built-in agents' desktop app icons as 28- and 56-pixel PNGs: each agent's app is found
+// The agents' desktop app icons as 28- and 56-pixel PNGs: each built-in agent's app is found
 // by its desktop-file id (where the app has a Linux package) under the XDG data folders, its
-// Icon= resolved as a path, through the icon theme or in the hicolor and pixmaps folders.
-// Results are cached until the feature is switched off. Main thread only.
+// Icon= resolved as a path, through the icon theme or in the hicolor and pixmaps folders; an
+// outside adapter's by the desktop-file id it names, else its own PNGs. Built-in results are
+// cached until the feature is switched off, adapters' apps for good. Main thread only.
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +24,11 @@ public:
 
     explicit ProviderAppIcons(Loader load = {});
 
-    // Built-in agents only; the outside agents' kinds carry no app to look up.
-    IconMap icons(bool enabled, const std::vector<AgentKind>& agents) override;
-    IconMap retinaIcons(bool enabled, const std::vector<AgentKind>& agents) override;
+    IconMap icons(bool enabled, const std::vector<AdapterAppIcon>& adapters) override;
+    IconMap retinaIcons(bool enabled, const std::vector<AdapterAppIcon>& adapters) override;
+    // The outside adapters' icons only: 28-pixel and 56-pixel maps. A later adapter of the same
+    // kind replaces an earlier one; a PNG whose header is not of its size is left out.
+    std::pair<IconMap, IconMap> adapterIcons(const std::vector<AdapterAppIcon>& adapters);
 
     // The desktop-file id of a built-in agent's app, when it has a Linux package.
     static std::optional<std::string> desktopID(const AgentKind& agent);
@@ -42,6 +46,11 @@ private:
     Loader load_;
     std::optional<IconMap> cached_;
     std::optional<IconMap> cachedRetina_;
+    struct AppPair {
+        std::optional<std::string> keypad28;
+        std::optional<std::string> detail56;
+    };
+    std::map<std::string, AppPair> cachedApplications_;
 };
 
 }  // namespace vazadar

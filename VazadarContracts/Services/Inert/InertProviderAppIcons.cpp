@@ -2,7 +2,7 @@
 
 namespace vazadar {
 
-InertProviderAppIcons::IconMap InertProviderAppIcons::icons(bool, const std::vector<AgentKind>&) { return {}; }
-InertProviderAppIcons::IconMap InertProviderAppIcons::retinaIcons(bool, const std::vector<AgentKind>&) { return {}; }
+InertProviderAppIcons::IconMap InertProviderAppIcons::icons(bool, const std::vector<AdapterAppIcon>&) { return {}; }
+InertProviderAppIcons::IconMap InertProviderAppIcons::retinaIcons(bool, const std::vector<AdapterAppIcon>&) { return {}; }
 
 }  // namespace vazadar

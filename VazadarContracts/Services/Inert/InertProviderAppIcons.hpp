@@ -7,8 +7,8 @@ namespace vazadar {
 
 class InertProviderAppIcons final : public ProviderIconProviding {
 public:
-    IconMap icons(bool enabled, const std::vector<AgentKind>& agents) override;
-    IconMap retinaIcons(bool enabled, const std::vector<AgentKind>& agents) override;
+    IconMap icons(bool enabled, const std::vector<AdapterAppIcon>& adapters) override;
+    IconMap retinaIcons(bool enabled, const std::vector<AdapterAppIcon>& adapters) override;
 };
 
 }  // namespace vazadar

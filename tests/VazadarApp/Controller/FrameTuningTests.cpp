@@ -11,16 +11,16 @@ namespace {
 
 using Key = VazadarSettingsKey;
 
-// Answers an icon for every agent asked about, whether or not icons are enabled.
+// Answers an icon for every adapter asked about, whether or not icons are enabled.
 class EveryIcon final : public ProviderIconProviding {
 public:
-    IconMap icons(bool, const std::vector<AgentKind>& agents) override { return answer(agents, "1x"); }
-    IconMap retinaIcons(bool, const std::vector<AgentKind>& agents) override { return answer(agents, "2x"); }
+    IconMap icons(bool, const std::vector<AdapterAppIcon>& adapters) override { return answer(adapters, "1x"); }
+    IconMap retinaIcons(bool, const std::vector<AdapterAppIcon>& adapters) override { return answer(adapters, "2x"); }
 
 private:
-    static IconMap answer(const std::vector<AgentKind>& agents, const std::string& png) {
+    static IconMap answer(const std::vector<AdapterAppIcon>& adapters, const std::string& png) {
         IconMap map;
-        for (const auto& agent : agents) map.emplace(agent, png);
+        for (const auto& adapter : adapters) map.emplace(adapter.agent, png);
         return map;
     }
 };
@@ -77,6 +77,7 @@ TEST(FrameTuning, ProviderIconsNeedBothGlyphsAndAppIcons) {
         f.store->set(Key::providerAppIcons, c.appIcons);
         FrameTuning::Inputs inputs;
         inputs.externalAgents = {outside};
+        inputs.adapterIcons = {{outside, "png"}};
         const auto tuning = f.make(inputs);
         EXPECT_EQ(tuning.providerIconPNGs.contains(outside), c.wantIcons) << c.glyphs << c.appIcons;
         EXPECT_EQ(tuning.popoverProviderIconPNGs.contains(outside), c.wantIcons) << c.glyphs << c.appIcons;

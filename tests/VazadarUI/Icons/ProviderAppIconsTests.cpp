@@ -75,5 +75,56 @@ TEST(ProviderAppIcons, CachesUntilSwitchedOff) {
     EXPECT_EQ(loads, 4);
 }
 
+TEST(ProviderAppIcons, OutsideAdaptersUseTheirAppsIconElseTheirOwnPictures) {
+    testing::qtTestApplication();
+    const auto picture = [](Qt::GlobalColor colour, int pixels) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colour);
+        return *ProviderAppIcons::pngData(image, pixels);
+    };
+    int toolLoads = 0, goneLoads = 0;
+    ProviderAppIcons icons([&](const std::string& id, int pixels) -> std::optional<std::string> {
+        if (id == "antigravity.desktop") return picture(Qt::black, pixels);
+        if (id == "tool.desktop") return ++toolLoads, picture(Qt::green, pixels);
+        if (id == "gone.desktop") ++goneLoads;
+        return std::nullopt;
+    });
+    const AgentKind tool("tool-agent"), gone("gone-agent"), own("own-agent"), wrong("wrong-agent");
+    const std::vector<AdapterAppIcon> adapters{
+        // The installed app's icon wins over the pictures sent.
+        {tool, picture(Qt::red, 28), picture(Qt::red, 56), "tool.desktop"},
+        // No such app: the pictures sent.
+        {gone, picture(Qt::blue, 28), picture(Qt::blue, 56), "gone.desktop"},
+        {own, picture(Qt::yellow, 28), std::nullopt, std::nullopt},
+        // Pictures whose header is not of their size are left out.
+        {wrong, picture(Qt::red, 56), picture(Qt::red, 28), std::nullopt},
+        // A built-in kind keeps the built-in icon.
+        {AgentKind::antigravity, picture(Qt::red, 28), picture(Qt::red, 56), std::nullopt},
+    };
+    const auto colour = [](const std::string& png) { return QColor(decoded(png).pixel(10, 10)); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto small = icons.icons(true, adapters);
+        const auto large = icons.retinaIcons(true, adapters);
+        EXPECT_EQ(colour(small.at(tool)), QColor(Qt::green));
+        EXPECT_EQ(colour(large.at(tool)), QColor(Qt::green));
+        EXPECT_EQ(colour(small.at(gone)), QColor(Qt::blue));
+        EXPECT_EQ(colour(large.at(gone)), QColor(Qt::blue));
+        EXPECT_EQ(colour(small.at(own)), QColor(Qt::yellow));
+        EXPECT_FALSE(large.contains(own));
+        EXPECT_FALSE(small.contains(wrong));
+        EXPECT_FALSE(large.contains(wrong));
+        EXPECT_EQ(colour(small.at(AgentKind::antigravity)), QColor(Qt::black));
+        EXPECT_EQ(colour(large.at(AgentKind::antigravity)), QColor(Qt::black));
+    }
+    // A found app is kept; a missing one is looked up again each time.
+    EXPECT_EQ(toolLoads, 2);
+    EXPECT_EQ(goneLoads, 8);
+    // A later adapter of the same kind replaces an earlier one.
+    const auto [small, large] = icons.adapterIcons({{own, picture(Qt::yellow, 28)}, {own, picture(Qt::cyan, 28)}});
+    EXPECT_EQ(colour(small.at(own)), QColor(Qt::cyan));
+    EXPECT_TRUE(large.empty());
+}
+
 }  // namespace
 }  // namespace vazadar
