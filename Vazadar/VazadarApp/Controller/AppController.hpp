@@ -509,7 +509,9 @@ private:
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
-    void refreshPopoverLayout(bool) {}
+    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
+    // another shape. A new shape is published with the next generation.
+    void refreshPopoverLayout(bool force);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint();

@@ -244,10 +244,6 @@ void StatusItemController::closeKeypadOverlay() {
     surfaces_.overlayClosed();
 }
 
-void StatusItemController::setPopoverVisible(bool visible) {
-    // Stand-in for AppController.setPopoverVisible: the frame loop renders the popover preview
-    // while a surface shows. Seam: live permissions and the popover image clearing land with it.
-    controller_->setPreviewClient(visible);
-}
+void StatusItemController::setPopoverVisible(bool visible) { controller_->setPopoverVisible(visible); }
 
 }  // namespace vazadar

@@ -95,23 +95,23 @@ TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
 
     shell.tray->click();
     EXPECT_TRUE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 1);
+    EXPECT_TRUE(controller.popoverVisible());
     shell.tray->click();
     EXPECT_FALSE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 
     item.toggleKeypadOverlay();
     EXPECT_TRUE(item.overlayVisible());
-    EXPECT_EQ(controller.previewClients(), 1);
+    EXPECT_TRUE(controller.popoverVisible());
     item.showPopover();
     EXPECT_FALSE(item.overlayVisible());
     EXPECT_TRUE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 1) << "one appearance reported once";
+    EXPECT_TRUE(controller.popoverVisible()) << "one appearance reported once";
 
     item.toggleKeypadOverlay();
     EXPECT_FALSE(item.popoverVisible()) << "toggling with the popover open closes both";
     EXPECT_FALSE(item.overlayVisible());
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 
     item.toggleKeypadOverlay();
     EXPECT_TRUE(item.overlayVisible());
@@ -121,7 +121,7 @@ TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
 
     shell.surfaces->openSettings(std::nullopt, std::nullopt);
     EXPECT_FALSE(item.overlayVisible()) << "a window opener closes the popover surfaces first";
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 }
 
 TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
@@ -135,7 +135,7 @@ TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
     QApplication::sendEvent(popover, &escape);
     EXPECT_TRUE(escape.isAccepted());
     EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(shell.rig.controller->previewClients(), 0);
+    EXPECT_FALSE(shell.rig.controller->popoverVisible());
 }
 
 TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
