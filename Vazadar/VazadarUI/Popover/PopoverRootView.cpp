@@ -6,6 +6,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRebuildCoalescer.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
@@ -19,12 +20,15 @@ bool darkAppearance() { return QApplication::palette().color(QPalette::Window).l
 
 }  // namespace
 
-PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, QWidget* parent)
+PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, AppFonts* fonts,
+                                 QWidget* parent)
     : QWidget(parent),
       controller_(std::move(controller)),
       hooks_(std::move(hooks)),
-      view_(new PopoverView(&controller_->popoverTileFeed(), presses_, this)),
       coalescer_(new PopoverRebuildCoalescer([this] { rebuild(); }, this)) {
+    // Before the views: they pick their fonts as they are built.
+    if (fonts) AppFonts::install(this, fonts);
+    view_ = new PopoverView(&controller_->popoverTileFeed(), presses_, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

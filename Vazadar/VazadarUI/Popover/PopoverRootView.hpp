@@ -19,12 +19,15 @@
 namespace vazadar {
 
 class AppController;
+class AppFonts;
 class PopoverRebuildCoalescer;
 class PopoverView;
 
 class PopoverRootView : public QWidget {
 public:
-    PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, QWidget* parent = nullptr);
+    // `fonts` (none: the widgets' own) outlives the view and reaches every widget below it.
+    PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, AppFonts* fonts = nullptr,
+                    QWidget* parent = nullptr);
     ~PopoverRootView() override;
 
     // Reads the pager bar metrics from the preferences; done each time the popover shows.
@@ -45,7 +48,7 @@ private:
     std::shared_ptr<AppController> controller_;
     PopoverShellHooks hooks_;
     PopoverPressRegistry presses_;
-    PopoverView* view_;
+    PopoverView* view_ = nullptr;
     PagerBarMetrics metrics_;
     ObserverID changeObserver_ = 0;
     PopoverRebuildCoalescer* coalescer_;

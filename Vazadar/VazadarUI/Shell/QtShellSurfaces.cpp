@@ -6,12 +6,16 @@
 
 namespace vazadar {
 
-QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray)
-    : statusItem_(std::make_unique<StatusItemController>(controller, std::move(tray))),
-      windows_(std::make_unique<WindowOpeners>(controller->prefs().defaults, [this] {
-          statusItem_->closePopover();
-          statusItem_->closeKeypadOverlay();
-      })) {
+QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
+                                 AppFonts* fonts)
+    : statusItem_(std::make_unique<StatusItemController>(controller, std::move(tray), fonts)),
+      windows_(std::make_unique<WindowOpeners>(
+          controller->prefs().defaults,
+          [this] {
+              statusItem_->closePopover();
+              statusItem_->closeKeypadOverlay();
+          },
+          fonts)) {
     PopoverShellHooks hooks;
     hooks.openSettings = [this](std::optional<std::string> tab, std::optional<AgentKind>,
                                 std::optional<DeviceFocus> device) {

@@ -16,6 +16,7 @@
 namespace vazadar {
 
 class AppController;
+class AppFonts;
 class KeypadOverlayPanel;
 class X11PointerPresses;
 class PopoverRootView;
@@ -23,7 +24,9 @@ class PopoverWindow;
 
 class StatusItemController {
 public:
-    StatusItemController(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray);
+    // `fonts` (none: the widgets' own) outlives the controller.
+    StatusItemController(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
+                         AppFonts* fonts = nullptr);
     ~StatusItemController();
     StatusItemController(const StatusItemController&) = delete;
     StatusItemController& operator=(const StatusItemController&) = delete;
@@ -63,6 +66,7 @@ private:
 
     std::shared_ptr<AppController> controller_;
     std::unique_ptr<TrayBackend> tray_;
+    AppFonts* fonts_;
     std::unique_ptr<PopoverWindow> popover_;
     PopoverRootView* root_ = nullptr;
     PopoverShellHooks hooks_;

@@ -14,13 +14,17 @@
 
 namespace vazadar {
 
+class AppFonts;
+
 class WindowOpeners {
 public:
     // The preference under which the settings window's geometry is kept.
     static constexpr const char* settingsFrameKey = "VazadarSettings-0300";
 
-    // `closeSurfaces` closes the popover and the overlay before a window opens.
-    WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::function<void()> closeSurfaces);
+    // `closeSurfaces` closes the popover and the overlay before a window opens; `fonts` (none:
+    // the widgets' own) outlives the windows.
+    WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::function<void()> closeSurfaces,
+                  AppFonts* fonts = nullptr);
     ~WindowOpeners();
 
     void showOnboardingWindow();
@@ -38,6 +42,7 @@ private:
 
     std::shared_ptr<PreferencesStore> defaults_;
     std::function<void()> closeSurfaces_;
+    AppFonts* fonts_;
     std::unique_ptr<QWidget> welcome_;
     std::unique_ptr<QWidget> settings_;
     std::unique_ptr<QWidget> feedback_;

@@ -2,13 +2,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
+#include <algorithm>
+
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "Vazadar/VazadarUI/Shell/StatusItemController.hpp"
 #include "Vazadar/VazadarUI/Shell/WindowOpeners.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
@@ -42,12 +48,12 @@ private:
 };
 
 struct ShellRig {
-    explicit ShellRig(bool trayAvailable = true) {
+    explicit ShellRig(bool trayAvailable = true, AppFonts* fonts = nullptr) {
         qtTestApplication();
         rig.make();
         auto recording = std::make_unique<RecordingTray>(trayAvailable);
         tray = recording.get();
-        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording));
+        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording), fonts);
     }
     ~ShellRig() {
         surfaces.reset();
@@ -160,4 +166,37 @@ TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
 
     first->close();
     EXPECT_EQ(windows.settingsWindow(), first) << "closing hides the window; it is kept";
+}
+
+TEST(ShellFonts, TheShellsFontsReachThePopoverAndEveryWindow) {
+    qtTestApplication();
+    const auto shipped = fontCacheDirectory();
+    ASSERT_TRUE(shipped) << "the shipped fonts were not found: run scripts/install-deps";
+    AppFonts fonts;
+    fonts.registerBundledFonts({*shipped}, std::nullopt);
+    ASSERT_TRUE(fonts.uiFamily());
+    ShellRig shell(true, &fonts);
+
+    shell.item().showPopover();
+    auto* root = shell.item().popoverRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(AppFonts::of(shell.item().popover()), &fonts);
+    EXPECT_EQ(AppFonts::of(root), &fonts);
+    // The popover's own texts are set in the registered family as the views are built.
+    const auto widgets = root->findChildren<QWidget*>();
+    EXPECT_TRUE(std::ranges::any_of(widgets, [&](QWidget* w) {
+        return AppFonts::of(w) == &fonts && w->font().family() == *fonts.uiFamily();
+    }));
+    shell.item().closePopover();
+
+    auto& windows = shell.surfaces->windows();
+    windows.openSettingsWindow(std::nullopt, std::nullopt);
+    windows.openFeedbackWindow();
+    windows.openAcknowledgementsWindow();
+    windows.showOnboardingWindow();
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window == shell.item().popover()) continue;
+        EXPECT_EQ(AppFonts::of(window), &fonts) << window->windowTitle().toStdString();
+    }
+    for (auto* window : QApplication::topLevelWidgets()) window->hide();
 }
