@@ -24,6 +24,10 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
     hooks.openFeedback = [this](bool) { windows_->openFeedbackWindow(); };
     hooks.quit = [] { QCoreApplication::quit(); };
     statusItem_->setPopoverHooks(std::move(hooks));
+    WindowOpeners::Welcome welcome;
+    welcome.controller = controller;
+    welcome.showPopover = [this] { statusItem_->showPopover(); };
+    windows_->setWelcome(std::move(welcome));
 }
 
 void QtShellSurfaces::openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) {

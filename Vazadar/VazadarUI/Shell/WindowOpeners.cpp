@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
 
 namespace vazadar {
 
@@ -71,13 +72,26 @@ void WindowOpeners::bringToFront(QWidget& window) {
 
 void WindowOpeners::showOnboardingWindow() {
     closeSurfaces_();
-    if (!welcome_) {
-        // Seam: the onboarding flow replaces this placeholder.
-        welcome_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar", fonts_);
-        welcome_->adjustSize();
-        centre(*welcome_);
+    if (!welcomeWindow_) {
+        if (welcome_.controller) welcomeWindow_ = makeOnboardingWindow();
+        else welcomeWindow_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar", fonts_);
+        welcomeWindow_->adjustSize();
+        centre(*welcomeWindow_);
     }
-    bringToFront(*welcome_);
+    bringToFront(*welcomeWindow_);
+}
+
+std::unique_ptr<QWidget> WindowOpeners::makeOnboardingWindow() {
+    OnboardingWindow::Openers openers;
+    // Phone pairing: the keypad settings with the phone in focus.
+    openers.openKeypadSettings = [this] { openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone); };
+    openers.showPopover = welcome_.showPopover;
+    std::optional<double> maxHeight;
+    if (auto* screen = QGuiApplication::primaryScreen()) maxHeight = screen->availableGeometry().height();
+    auto window = std::make_unique<OnboardingWindow>(welcome_.controller, std::move(openers), welcome_.orbs, maxHeight);
+    window->setWindowFlag(Qt::Window);
+    if (fonts_) AppFonts::install(window.get(), fonts_);
+    return window;
 }
 
 void WindowOpeners::openSettingsWindow(std::optional<std::string> tab,

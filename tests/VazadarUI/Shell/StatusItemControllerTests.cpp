@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
@@ -199,4 +200,29 @@ TEST(ShellFonts, TheShellsFontsReachThePopoverAndEveryWindow) {
         EXPECT_EQ(AppFonts::of(window), &fonts) << window->windowTitle().toStdString();
     }
     for (auto* window : QApplication::topLevelWidgets()) window->hide();
+}
+
+TEST(WindowOpeners, TheWelcomeWindowShowsOnboardingOverTheControllerAndPairingOpensTheKeypadSettings) {
+    ShellRig shell;
+    auto& windows = shell.surfaces->windows();
+    shell.item().showPopover();
+    shell.surfaces->showOnboarding();
+    EXPECT_FALSE(shell.item().popoverVisible()) << "the popover closes before a window opens";
+    auto* welcome = dynamic_cast<OnboardingWindow*>(windows.welcomeWindow());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->isWindow());
+    EXPECT_EQ(welcome->windowTitle(), "Welcome to Vazadar");
+    EXPECT_EQ(welcome->flow()->step(), 1);
+    EXPECT_EQ(shell.rig.controller->previewClients(), 1) << "the shown welcome window previews the keypad";
+    shell.surfaces->showOnboarding();
+    EXPECT_EQ(windows.welcomeWindow(), welcome) << "one welcome window";
+
+    welcome->flow()->actions().pairPhone();
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_TRUE(shell.rig.controller->onboardingDone());
+    ASSERT_NE(windows.settingsWindow(), nullptr);
+    EXPECT_TRUE(windows.settingsWindow()->isVisible());
+    EXPECT_EQ(windows.settingsTab(), "keypad");
+    windows.settingsWindow()->hide();
 }
