@@ -111,6 +111,8 @@ public:
         bool requiresAccount = true;
         std::optional<TestConfiguration> testConfiguration;
         std::shared_ptr<LogiControlBusWaking> logiHandback;
+        // The agents' desktop app icons for the keys; none: no icons.
+        std::shared_ptr<ProviderIconProviding> providerIcons;
     };
 
     // Seconds a wanted takeover waits after an automatic takeover failed.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 
 namespace vazadar {
 
@@ -26,6 +27,7 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
     statusItem_->setPopoverHooks(std::move(hooks));
     WindowOpeners::Welcome welcome;
     welcome.controller = controller;
+    welcome.orbs = statusItem_->orbStills();
     welcome.showPopover = [this] { statusItem_->showPopover(); };
     windows_->setWelcome(std::move(welcome));
 }

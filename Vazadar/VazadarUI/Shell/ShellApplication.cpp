@@ -9,6 +9,7 @@
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Shell/AppDelegate.hpp"
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Icons/ProviderAppIcons.hpp"
 #include "Vazadar/VazadarUI/Prompts/BackgroundSessionsAlert.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "Vazadar/VazadarUI/Shell/QtTrayBackend.hpp"
@@ -27,6 +28,7 @@ std::shared_ptr<AppController> makeController(const std::shared_ptr<MainQueue>& 
                                               const std::shared_ptr<PreferencesStore>& defaults) {
     AppController::Arguments arguments;
     arguments.defaults = defaults;
+    arguments.providerIcons = std::make_shared<ProviderAppIcons>();
     arguments.mainQueue = main;
     if (const char* sim = std::getenv("VAZADAR_KEYPAD_SIM"); sim && *sim) {
         std::weak_ptr<PreferencesStore> store = arguments.defaults;

@@ -10,6 +10,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
@@ -86,6 +87,7 @@ StatusItemController::StatusItemController(std::shared_ptr<AppController> contro
     : controller_(std::move(controller)),
       tray_(std::move(tray)),
       fonts_(fonts),
+      orbStills_(std::make_shared<CachedOrbStills>()),
       surfaces_([this](bool visible) { setPopoverVisible(visible); }) {
     tray_->setOnActivated([this] { togglePopover(); });
     controller_->setOnAttentionChange([weak = std::weak_ptr<bool>(alive_), this] {

@@ -8,6 +8,7 @@
 
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
@@ -217,6 +218,16 @@ TEST(WindowOpeners, TheWelcomeWindowShowsOnboardingOverTheControllerAndPairingOp
     EXPECT_EQ(shell.rig.controller->previewClients(), 1) << "the shown welcome window previews the keypad";
     shell.surfaces->showOnboarding();
     EXPECT_EQ(windows.welcomeWindow(), welcome) << "one welcome window";
+
+    // The agents page draws its orbs from the status item's still orbs.
+    ASSERT_NE(shell.item().orbStills(), nullptr);
+    EXPECT_EQ(shell.item().orbStills()->count(), 0u);
+    welcome->flow()->actions().next();
+    welcome->refresh();
+    ASSERT_EQ(welcome->flow()->step(), 2);
+    QCoreApplication::processEvents();  // the new page shows on the next turn
+    welcome->grab();
+    EXPECT_GT(shell.item().orbStills()->count(), 0u);
 
     welcome->flow()->actions().pairPhone();
     EXPECT_FALSE(welcome->isVisible());
