@@ -123,7 +123,9 @@ AppController::AppController(Arguments arguments)
       prefs_(defaults_),
       device_(std::move(arguments.device)),
       renderer_(std::move(arguments.renderer)),
-      tracker_(std::move(arguments.tracker)) {}
+      tracker_(std::move(arguments.tracker)) {
+    providerIcons_ = std::move(arguments.providerIcons);
+}
 
 AppController::~AppController() {
     if (sessionFocus_) sessionFocus_->shutdown();
@@ -183,7 +185,7 @@ void AppController::build() {
     frameLoop_ = FrameLoop::create(device_, renderer_, sessionFeed_, std::move(scheduling), "com.vazadar",
                                    std::move(workers));
     frameLoop_->setTypefaces(prefs_.desktopMobileTypeface(), prefs_.keypadTypeface());
-    providerIcons_ = std::make_shared<InertProviderAppIcons>();
+    if (!providerIcons_) providerIcons_ = std::make_shared<InertProviderAppIcons>();
     appliedTuning_ = makeFrameTuning();
     frameLoop_->setTuning(*appliedTuning_);
     keypadSnapshot_ = PadLayoutPlanner::plan({}, 0, PadMode::grid());

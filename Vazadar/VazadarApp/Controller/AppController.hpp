@@ -111,6 +111,8 @@ public:
         bool requiresAccount = true;
         std::optional<TestConfiguration> testConfiguration;
         std::shared_ptr<LogiControlBusWaking> logiHandback;
+        // The agents' desktop app icons for the keys; none: no icons.
+        std::shared_ptr<ProviderIconProviding> providerIcons;
     };
 
     // Seconds a wanted takeover waits after an automatic takeover failed.
@@ -509,7 +511,9 @@ private:
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
-    void refreshPopoverLayout(bool) {}
+    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
+    // another shape. A new shape is published with the next generation.
+    void refreshPopoverLayout(bool force);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint();

@@ -13,7 +13,27 @@ std::set<int64_t> keysOf(const PopoverTileImages& images) {
     return keys;
 }
 
+PopoverFormFactor formFactorFor(PopoverLayoutPreference preference) {
+    switch (preference) {
+    case PopoverLayoutPreference::portrait: return PopoverFormFactor::portrait;
+    case PopoverLayoutPreference::landscape: return PopoverFormFactor::landscape;
+    case PopoverLayoutPreference::list: return PopoverFormFactor::list;
+    case PopoverLayoutPreference::automatic:
+    case PopoverLayoutPreference::keypad: break;
+    }
+    return PopoverFormFactor::keypad;
+}
+
 }  // namespace
+
+void AppController::refreshPopoverLayout(bool) {
+    checkOnMain(__func__);
+    const auto formFactor = formFactorFor(prefs_.popoverLayout());
+    if (formFactor == popoverLayout_.formFactor) return;
+    if (keyInput_ && keyInput_->popoverKey()) keyInput_->reset();
+    popoverLayout_ = PopoverLayoutDescriptor{formFactor, 2.0, popoverLayout_.generation + 1};
+    updatePaneDemand();
+}
 
 void AppController::setPopoverVisible(bool visible) {
     checkOnMain(__func__);

@@ -7,14 +7,14 @@
 
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 
 namespace vazadar {
 
 namespace {
 
-QFont titleFont() { return PopoverFont::app(12, QFont::Medium); }
-QFont keysFont() { return PopoverFont::code(10.5); }
+QFont titleFont(const QWidget* widget) { return AppFonts::fontFor(widget, 12, QFont::Medium); }
+QFont keysFont(const QWidget* widget) { return AppFonts::monoFontFor(widget, 10.5, QFont::Normal); }
 
 }  // namespace
 
@@ -30,8 +30,8 @@ FooterButton::FooterButton(const QString& title, const QString& keys, std::funct
 }
 
 QSize FooterButton::sizeHint() const {
-    double width = 16 + QFontMetricsF(titleFont()).horizontalAdvance(text());
-    if (!keys_.isEmpty()) width += 6 + QFontMetricsF(keysFont()).horizontalAdvance(keys_);
+    double width = 16 + QFontMetricsF(titleFont(this)).horizontalAdvance(text());
+    if (!keys_.isEmpty()) width += 6 + QFontMetricsF(keysFont(this)).horizontalAdvance(keys_);
     return {static_cast<int>(std::ceil(width)), 26};
 }
 
@@ -54,14 +54,14 @@ void FooterButton::paintEvent(QPaintEvent*) {
     if (hover_) painter.fillPath(continuousRoundedRect(QRectF(rect()), 6), QColor(255, 255, 255, 15));
     QColor ink = theme.text;
     ink.setAlphaF(0.9);
-    const QFont title = titleFont();
+    const QFont title = titleFont(this);
     const QFontMetricsF titleMetrics(title);
     const double baseline = (height() + titleMetrics.ascent() - titleMetrics.descent()) / 2;
     painter.setFont(title);
     painter.setPen(ink);
     painter.drawText(QPointF(8, baseline), text());
     if (keys_.isEmpty()) return;
-    painter.setFont(keysFont());
+    painter.setFont(keysFont(this));
     painter.setPen(theme.faint);
     painter.drawText(QPointF(8 + titleMetrics.horizontalAdvance(text()) + 6, baseline), keys_);
 }

@@ -7,7 +7,7 @@
 
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverSymbolButton.hpp"
 #include "Vazadar/VazadarUI/Shell/QRCodeImage.hpp"
 
@@ -60,9 +60,9 @@ PadOffloadFooter::PadOffloadFooter(QWidget* parent, std::string_view link)
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
-    title_->setFont(PopoverFont::app(13, QFont::DemiBold));
+    title_->setFont(AppFonts::fontFor(title_, 13, QFont::DemiBold));
     title_->setStyleSheet(colour(theme.text));
-    body_->setFont(PopoverFont::app(11.5, QFont::Normal));
+    body_->setFont(AppFonts::fontFor(body_, 11.5, QFont::Normal));
     body_->setStyleSheet(colour(theme.dim));
     texts->addWidget(title_);
     texts->addWidget(body_);
@@ -75,7 +75,7 @@ PadOffloadFooter::PadOffloadFooter(QWidget* parent, std::string_view link)
         qr_ = new QRCodeView(*image, this);
         scan_ = new QLabel("Scan with your phone", this);
         scan_->setTextFormat(Qt::PlainText);
-        scan_->setFont(PopoverFont::code(10.5));
+        scan_->setFont(AppFonts::monoFontFor(scan_, 10.5, QFont::Normal));
         scan_->setStyleSheet(colour(theme.faint));
         codeColumn->addWidget(qr_, 0, Qt::AlignHCenter);
         codeColumn->addWidget(scan_, 0, Qt::AlignHCenter);

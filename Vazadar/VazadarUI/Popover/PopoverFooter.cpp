@@ -9,7 +9,7 @@
 
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 #include "Vazadar/VazadarUI/Popover/FooterButton.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/WhatsNewMessageText.hpp"
 
 namespace vazadar {
@@ -75,14 +75,14 @@ PopoverFooter::PopoverFooter(const std::optional<BetaUpdateNotice>& updateNotice
     line->setContentsMargins(16, 1, 16, 0);
     auto* available = new QLabel(QString::fromStdString(updateNotice->availabilityText()), this);
     available->setTextFormat(Qt::PlainText);
-    available->setFont(PopoverFont::code(10.5));
+    available->setFont(AppFonts::monoFontFor(available, 10.5, QFont::Normal));
     available->setStyleSheet(QString("color: %1;").arg(theme.faint.name(QColor::HexArgb)));
     line->addWidget(available);
     line->addStretch(1);
     download_ = new QPushButton("Download", this);
     download_->setFlat(true);
     download_->setCursor(Qt::PointingHandCursor);
-    download_->setFont(PopoverFont::app(12, QFont::DemiBold));
+    download_->setFont(AppFonts::fontFor(download_, 12, QFont::DemiBold));
     download_->setStyleSheet(QString("QPushButton { color: %1; border: none; padding: 0; background: transparent; }")
                                  .arg(theme.goldText.name(QColor::HexArgb)));
     const std::string address = updateNotice->downloadURL;
@@ -94,7 +94,7 @@ PopoverFooter::PopoverFooter(const std::optional<BetaUpdateNotice>& updateNotice
     notice->addLayout(line);
     if (updateNotice->message) {
         noticeMessage_ = new WhatsNewMessageText(this);
-        noticeMessage_->setFont(PopoverFont::code(10.5));
+        noticeMessage_->setFont(AppFonts::monoFontFor(noticeMessage_, 10.5, QFont::Normal));
         noticeMessage_->setInk(theme.faint);
         const QString message = QString::fromStdString(*updateNotice->message);
         noticeMessage_->setMessage(message);

@@ -21,7 +21,7 @@
 #include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerOpticalCenter.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverFocusView.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverInputMonitor.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverMenu.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPermissionRow.hpp"
@@ -64,7 +64,7 @@ QPushButton* arrowButton(const QString& symbol, QWidget* parent) {
     auto* button = new QPushButton(symbol, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(PopoverFont::app(13, QFont::Medium));
+    button->setFont(AppFonts::fontFor(button, 13, QFont::Medium));
     button->setFixedSize(points(std::max((mirrorWidth - 92) / 2, 32.0)), 32);
     button->setStyleSheet(
         "QPushButton { color: rgba(255, 255, 255, 204); background: rgb(25, 23, 21); border-radius: 8px;"
@@ -123,7 +123,7 @@ PopoverGrid::PopoverGrid(PopoverTileFeed* feed, PopoverPressRegistry& presses, Q
     pageNumber_->setTextFormat(Qt::PlainText);
     pageNumber_->setAlignment(Qt::AlignCenter);
     pageNumber_->setFixedWidth(42);
-    pageNumber_->setFont(PopoverFont::app(11, QFont::Normal));
+    pageNumber_->setFont(AppFonts::fontFor(pageNumber_, 11, QFont::Normal));
     pageNumber_->setStyleSheet("color: rgba(255, 255, 255, 204);");
     menuButton_->setText(QString::fromUtf8("⋯"));
     menuButton_->setFixedSize(32, 32);

@@ -6,6 +6,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRebuildCoalescer.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
@@ -19,12 +20,15 @@ bool darkAppearance() { return QApplication::palette().color(QPalette::Window).l
 
 }  // namespace
 
-PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, QWidget* parent)
+PopoverRootView::PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, AppFonts* fonts,
+                                 QWidget* parent)
     : QWidget(parent),
       controller_(std::move(controller)),
       hooks_(std::move(hooks)),
-      view_(new PopoverView(&feed_, presses_, this)),
       coalescer_(new PopoverRebuildCoalescer([this] { rebuild(); }, this)) {
+    // Before the views: they pick their fonts as they are built.
+    if (fonts) AppFonts::install(this, fonts);
+    view_ = new PopoverView(&controller_->popoverTileFeed(), presses_, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -44,17 +48,6 @@ PopoverRootView::~PopoverRootView() {
     delete view_;
 }
 
-PopoverFormFactor PopoverRootView::formFactor(PopoverLayoutPreference preference) {
-    switch (preference) {
-        case PopoverLayoutPreference::portrait: return PopoverFormFactor::portrait;
-        case PopoverLayoutPreference::landscape: return PopoverFormFactor::landscape;
-        case PopoverLayoutPreference::list: return PopoverFormFactor::list;
-        case PopoverLayoutPreference::automatic:
-        case PopoverLayoutPreference::keypad: break;
-    }
-    return PopoverFormFactor::keypad;
-}
-
 void PopoverRootView::reloadMetrics() {
     metrics_ = PagerBarMetrics::load(*controller_->prefs().defaults, false);
 }
@@ -64,18 +57,15 @@ void PopoverRootView::scheduleRebuild() {
     if (window()->isVisible()) coalescer_->changed();
 }
 
-PopoverNeighbours PopoverRootView::neighbours() {
-    const auto shape = formFactor(controller_->prefs().popoverLayout());
-    if (shape != layout_.formFactor) {
-        layout_.formFactor = shape;
-        ++layout_.generation;
-    }
-    // Tiles are drawn for at least a 2× screen.
-    layout_.backingScale = std::max(2.0, devicePixelRatioF());
+PopoverNeighbours PopoverRootView::neighbours() const {
     PopoverNeighbours n;
-    n.layout = layout_;
+    n.layout = controller_->popoverLayout();
+    n.detailTiles = controller_->popoverDetailTiles();
+    n.popoverLayoutPreview = controller_->keypadLayoutPreview();
     return n;
 }
+
+const PopoverLayoutDescriptor& PopoverRootView::layoutDescriptor() const { return controller_->popoverLayout(); }
 
 void PopoverRootView::rebuild() {
     ++rebuilds_;
@@ -88,10 +78,6 @@ void PopoverRootView::rebuild() {
     inputs.typeface = controller_->prefs().defaults->string(AppPrefs::desktopMobileTypefaceKey);
     inputs.metrics = metrics_;
     inputs.closePopover = hooks_.closePopover;
-    // Stand-in for the controller's tile delivery: the feed carries the model's tiles, so squares
-    // that read the feed show them.
-    if (inputs.model.detailTiles) feed_.update(*inputs.model.detailTiles, Date::now().secondsSinceReferenceDate);
-    else feed_.update({}, 0);
     view_->apply(std::move(inputs));
     adjustSize();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The top of the popover: follows the application controller, turning each change into a fresh
 // model, update value and actions for the popover view (one rebuild per event-loop turn
-// however many changes arrive), and owns the popover's tile feed and press registry.
+// however many changes arrive). The squares read the controller's tile feed; the root owns the
+// press registry.
 // Main thread only.
 #include <QWidget>
 
@@ -11,20 +12,22 @@
 
 #include "Vazadar/VazadarApp/Popover/PagerBarMetrics.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverShellHooks.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
-#include "VazadarContracts/Settings/PopoverLayoutPreference.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 
 namespace vazadar {
 
 class AppController;
+class AppFonts;
 class PopoverRebuildCoalescer;
 class PopoverView;
 
 class PopoverRootView : public QWidget {
 public:
-    PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, QWidget* parent = nullptr);
+    // `fonts` (none: the widgets' own) outlives the view and reaches every widget below it.
+    PopoverRootView(std::shared_ptr<AppController> controller, PopoverShellHooks hooks, AppFonts* fonts = nullptr,
+                    QWidget* parent = nullptr);
     ~PopoverRootView() override;
 
     // Reads the pager bar metrics from the preferences; done each time the popover shows.
@@ -32,26 +35,21 @@ public:
     // Rebuilds at once; a pending rebuild is dropped.
     void rebuild();
 
-    // The form factor in force: keypad unless the preference names another shape.
-    static PopoverFormFactor formFactor(PopoverLayoutPreference preference);
-
     PopoverView* view() const { return view_; }
-    PopoverTileFeed& feed() { return feed_; }
     PopoverPressRegistry& presses() { return presses_; }
-    const PopoverLayoutDescriptor& layoutDescriptor() const { return layout_; }
+    // The controller's layout in force.
+    const PopoverLayoutDescriptor& layoutDescriptor() const;
     uint64_t rebuilds() const { return rebuilds_; }
 
 private:
     void scheduleRebuild();
-    PopoverNeighbours neighbours();
+    PopoverNeighbours neighbours() const;
 
     std::shared_ptr<AppController> controller_;
     PopoverShellHooks hooks_;
-    PopoverTileFeed feed_;
     PopoverPressRegistry presses_;
-    PopoverView* view_;
+    PopoverView* view_ = nullptr;
     PagerBarMetrics metrics_;
-    PopoverLayoutDescriptor layout_;
     ObserverID changeObserver_ = 0;
     PopoverRebuildCoalescer* coalescer_;
     uint64_t rebuilds_ = 0;

@@ -97,6 +97,8 @@ void PopoverSquare::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+PadImageRef PopoverSquare::shownImage() const { return feedImage_ ? feedImage_->image() : image_; }
+
 void PopoverSquare::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -105,7 +107,7 @@ void PopoverSquare::paintEvent(QPaintEvent*) {
     p.setClipPath(unevenRoundedRect(
         box, {corners_.topLeft, corners_.topRight, corners_.bottomRight, corners_.bottomLeft}, CornerStyle::continuous));
     p.fillRect(box, style_ == PopoverTileStyle::detail ? QColor(12, 10, 9) : QColor(Qt::black));
-    const PadImageRef shown = feedImage_ ? feedImage_->image() : image_;
+    const PadImageRef shown = shownImage();
     if (!shown) return;
     const QImage pixels = padImageView(*shown);
     if (source_ && !feedImage_) {

@@ -40,6 +40,8 @@ public:
     void fillContextMenu(QMenu& menu) const;
     // The accessibility default action: taps when the key can be pressed.
     void accessibilityPress();
+    // The image the square draws: the feed's newest while tiles are published, else the model's.
+    PadImageRef shownImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,7 +9,7 @@
 
 #include "Vazadar/VazadarApp/Popover/WhatsNewMessage.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverSymbolButton.hpp"
 #include "Vazadar/VazadarUI/Popover/WhatsNewMessageText.hpp"
 
@@ -27,7 +27,7 @@ WhatsNewBanner::WhatsNewBanner(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     title_->setTextFormat(Qt::PlainText);
-    title_->setFont(PopoverFont::app(13, QFont::DemiBold));
+    title_->setFont(AppFonts::fontFor(title_, 13, QFont::DemiBold));
     row->addWidget(title_);
     row->addStretch(1);
     row->addWidget(close_);
@@ -35,7 +35,7 @@ WhatsNewBanner::WhatsNewBanner(QWidget* parent)
     column->addWidget(message_);
     more_->setFlat(true);
     more_->setCursor(Qt::PointingHandCursor);
-    more_->setFont(PopoverFont::app(11.5, QFont::Normal));
+    more_->setFont(AppFonts::fontFor(more_, 11.5, QFont::Normal));
     column->addWidget(more_, 0, Qt::AlignLeft);
     more_->hide();
     connect(close_, &QAbstractButton::clicked, this, [this] {

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
-#include "Vazadar/VazadarUI/Popover/PopoverFont.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 
 namespace vazadar {
 
 WhatsNewMessageText::WhatsNewMessageText(QWidget* parent) : QWidget(parent) {
-    setFont(PopoverFont::app(11.5, QFont::Normal));
+    setFont(AppFonts::fontFor(this, 11.5, QFont::Normal));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -9,10 +9,13 @@
 namespace vazadar {
 
 class AppController;
+class AppFonts;
 
 class QtShellSurfaces final : public ShellSurfaces {
 public:
-    QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray);
+    // `fonts` (none: the widgets' own) outlives the surfaces.
+    QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
+                    AppFonts* fonts = nullptr);
 
     void showPopover() override { statusItem_->showPopover(); }
     void toggleKeypadOverlay() override { statusItem_->toggleKeypadOverlay(); }

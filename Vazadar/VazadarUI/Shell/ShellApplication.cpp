@@ -8,11 +8,14 @@
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Shell/AppDelegate.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Icons/ProviderAppIcons.hpp"
 #include "Vazadar/VazadarUI/Prompts/BackgroundSessionsAlert.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "Vazadar/VazadarUI/Shell/QtTrayBackend.hpp"
 #include "Vazadar/VazadarUI/Tasks/QtMainQueue.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarContracts/Settings/AppPrefs.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
@@ -21,9 +24,11 @@ namespace vazadar {
 
 namespace {
 
-std::shared_ptr<AppController> makeController(const std::shared_ptr<MainQueue>& main) {
+std::shared_ptr<AppController> makeController(const std::shared_ptr<MainQueue>& main,
+                                              const std::shared_ptr<PreferencesStore>& defaults) {
     AppController::Arguments arguments;
-    arguments.defaults = PreferencesStore::standard();
+    arguments.defaults = defaults;
+    arguments.providerIcons = std::make_shared<ProviderAppIcons>();
     arguments.mainQueue = main;
     if (const char* sim = std::getenv("VAZADAR_KEYPAD_SIM"); sim && *sim) {
         std::weak_ptr<PreferencesStore> store = arguments.defaults;
@@ -49,14 +54,19 @@ int ShellApplication::run(int argc, char** argv, const std::vector<std::string>&
     application.setApplicationName("Vazadar");
     application.setQuitOnLastWindowClosed(false);
     auto main = std::make_shared<QtMainQueue>();
+    auto defaults = PreferencesStore::standard();
+    // The shipped fonts reach Qt and the render core before the first widget.
+    AppFonts fonts(std::make_shared<AppFontRegistry>(), [](const std::string& line) { AppLog::info(line); });
+    fonts.registerBundledFonts(AppFontRegistry::fontDirectories(ResourceLocations::process()),
+                               defaults->string(AppPrefs::desktopMobileTypefaceKey));
 
     AppDelegate::Environment environment;
     environment.main = main;
     environment.arguments = arguments;
     environment.instanceDirectory = AppPaths::runtimeDirectory();
-    environment.makeController = [main] { return makeController(main); };
-    environment.makeSurfaces = [](const std::shared_ptr<AppController>& controller) -> std::unique_ptr<ShellSurfaces> {
-        return std::make_unique<QtShellSurfaces>(controller, std::make_unique<QtTrayBackend>());
+    environment.makeController = [main, defaults] { return makeController(main, defaults); };
+    environment.makeSurfaces = [&fonts](const std::shared_ptr<AppController>& controller) -> std::unique_ptr<ShellSurfaces> {
+        return std::make_unique<QtShellSurfaces>(controller, std::make_unique<QtTrayBackend>(), &fonts);
     };
     environment.terminate = [] { QCoreApplication::quit(); };
     environment.registerSchemeHandler = std::getenv("VAZADAR_NO_URL_HANDLER") == nullptr;

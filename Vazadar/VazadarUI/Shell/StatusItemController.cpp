@@ -9,6 +9,8 @@
 #include <QPixmap>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 #include "Vazadar/VazadarUI/Popover/PagerBar.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
@@ -81,9 +83,11 @@ private:
 }  // namespace
 
 StatusItemController::StatusItemController(std::shared_ptr<AppController> controller,
-                                           std::unique_ptr<TrayBackend> tray)
+                                           std::unique_ptr<TrayBackend> tray, AppFonts* fonts)
     : controller_(std::move(controller)),
       tray_(std::move(tray)),
+      fonts_(fonts),
+      orbStills_(std::make_shared<CachedOrbStills>()),
       surfaces_([this](bool visible) { setPopoverVisible(visible); }) {
     tray_->setOnActivated([this] { togglePopover(); });
     controller_->setOnAttentionChange([weak = std::weak_ptr<bool>(alive_), this] {
@@ -134,6 +138,7 @@ void StatusItemController::showPopover() {
     closeKeypadOverlay();
     if (!popover_) {
         popover_ = std::make_unique<PopoverWindow>();
+        if (fonts_) AppFonts::install(popover_.get(), fonts_);
         popover_->setOnClosed([weak = std::weak_ptr<bool>(alive_), this] {
             if (weak.lock()) popoverClosed();
         });
@@ -143,7 +148,7 @@ void StatusItemController::showPopover() {
             closePopover();
             closeKeypadOverlay();
         };
-        root_ = new PopoverRootView(controller_, std::move(hooks));
+        root_ = new PopoverRootView(controller_, std::move(hooks), fonts_);
         popover_->setContent(root_);
     }
     if (popover_->isVisible()) {
@@ -244,10 +249,6 @@ void StatusItemController::closeKeypadOverlay() {
     surfaces_.overlayClosed();
 }
 
-void StatusItemController::setPopoverVisible(bool visible) {
-    // Stand-in for AppController.setPopoverVisible: the frame loop renders the popover preview
-    // while a surface shows. Seam: live permissions and the popover image clearing land with it.
-    controller_->setPreviewClient(visible);
-}
+void StatusItemController::setPopoverVisible(bool visible) { controller_->setPopoverVisible(visible); }
 
 }  // namespace vazadar

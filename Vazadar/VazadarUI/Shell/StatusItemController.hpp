@@ -16,6 +16,8 @@
 namespace vazadar {
 
 class AppController;
+class AppFonts;
+class CachedOrbStills;
 class KeypadOverlayPanel;
 class X11PointerPresses;
 class PopoverRootView;
@@ -23,7 +25,9 @@ class PopoverWindow;
 
 class StatusItemController {
 public:
-    StatusItemController(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray);
+    // `fonts` (none: the widgets' own) outlives the controller.
+    StatusItemController(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
+                         AppFonts* fonts = nullptr);
     ~StatusItemController();
     StatusItemController(const StatusItemController&) = delete;
     StatusItemController& operator=(const StatusItemController&) = delete;
@@ -50,6 +54,8 @@ public:
     // The popover's content, made when the popover first shows.
     PopoverRootView* popoverRoot() const { return root_; }
     KeypadOverlayPanel* overlay() const { return overlay_.get(); }
+    // The still orbs the shell's windows draw with.
+    const std::shared_ptr<CachedOrbStills>& orbStills() const { return orbStills_; }
 
 private:
     // Tells the controller a popover surface shows (once per appearance and disappearance).
@@ -63,6 +69,8 @@ private:
 
     std::shared_ptr<AppController> controller_;
     std::unique_ptr<TrayBackend> tray_;
+    AppFonts* fonts_;
+    std::shared_ptr<CachedOrbStills> orbStills_;
     std::unique_ptr<PopoverWindow> popover_;
     PopoverRootView* root_ = nullptr;
     PopoverShellHooks hooks_;

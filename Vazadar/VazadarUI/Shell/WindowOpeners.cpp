@@ -7,12 +7,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
+
 namespace vazadar {
 
 namespace {
 
-std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& placeholder) {
+std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& placeholder, AppFonts* fonts) {
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    if (fonts) AppFonts::install(window.get(), fonts);
     window->setWindowTitle(title);
     auto* layout = new QVBoxLayout(window.get());
     auto* label = new QLabel(placeholder, window.get());
@@ -49,8 +53,9 @@ private:
 
 }  // namespace
 
-WindowOpeners::WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::function<void()> closeSurfaces)
-    : defaults_(std::move(defaults)), closeSurfaces_(std::move(closeSurfaces)) {}
+WindowOpeners::WindowOpeners(std::shared_ptr<PreferencesStore> defaults, std::function<void()> closeSurfaces,
+                             AppFonts* fonts)
+    : defaults_(std::move(defaults)), closeSurfaces_(std::move(closeSurfaces)), fonts_(fonts) {}
 
 WindowOpeners::~WindowOpeners() {
     if (!settings_ || !settingsFrameSaver_) return;
@@ -67,13 +72,26 @@ void WindowOpeners::bringToFront(QWidget& window) {
 
 void WindowOpeners::showOnboardingWindow() {
     closeSurfaces_();
-    if (!welcome_) {
-        // Seam: the onboarding flow replaces this placeholder.
-        welcome_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar");
-        welcome_->adjustSize();
-        centre(*welcome_);
+    if (!welcomeWindow_) {
+        if (welcome_.controller) welcomeWindow_ = makeOnboardingWindow();
+        else welcomeWindow_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar", fonts_);
+        welcomeWindow_->adjustSize();
+        centre(*welcomeWindow_);
     }
-    bringToFront(*welcome_);
+    bringToFront(*welcomeWindow_);
+}
+
+std::unique_ptr<QWidget> WindowOpeners::makeOnboardingWindow() {
+    OnboardingWindow::Openers openers;
+    // Phone pairing: the keypad settings with the phone in focus.
+    openers.openKeypadSettings = [this] { openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone); };
+    openers.showPopover = welcome_.showPopover;
+    std::optional<double> maxHeight;
+    if (auto* screen = QGuiApplication::primaryScreen()) maxHeight = screen->availableGeometry().height();
+    auto window = std::make_unique<OnboardingWindow>(welcome_.controller, std::move(openers), welcome_.orbs, maxHeight);
+    window->setWindowFlag(Qt::Window);
+    if (fonts_) AppFonts::install(window.get(), fonts_);
+    return window;
 }
 
 void WindowOpeners::openSettingsWindow(std::optional<std::string> tab,
@@ -83,7 +101,7 @@ void WindowOpeners::openSettingsWindow(std::optional<std::string> tab,
     if (device) settingsDevice_ = device;
     if (!settings_) {
         // Seam: the settings pages replace this placeholder.
-        settings_ = makeWindow("Vazadar Settings", "Vazadar Settings");
+        settings_ = makeWindow("Vazadar Settings", "Vazadar Settings", fonts_);
         settings_->setMinimumSize(1000, 590);
         settings_->resize(1040, 820);
         centre(*settings_);
@@ -99,7 +117,7 @@ void WindowOpeners::openFeedbackWindow() {
     closeSurfaces_();
     if (!feedback_) {
         // Seam: the feedback form replaces this placeholder.
-        feedback_ = makeWindow("Vazadar Feedback", "Vazadar Feedback");
+        feedback_ = makeWindow("Vazadar Feedback", "Vazadar Feedback", fonts_);
         feedback_->adjustSize();
         centre(*feedback_);
     }
@@ -108,7 +126,7 @@ void WindowOpeners::openFeedbackWindow() {
 
 void WindowOpeners::openAcknowledgementsWindow() {
     if (!acknowledgements_) {
-        acknowledgements_ = makeWindow("Acknowledgements", "Acknowledgements");
+        acknowledgements_ = makeWindow("Acknowledgements", "Acknowledgements", fonts_);
         acknowledgements_->resize(620, 560);
         centre(*acknowledgements_);
     }

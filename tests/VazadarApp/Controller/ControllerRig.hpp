@@ -102,6 +102,8 @@ struct ControllerRigOptions {
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus = nullptr;
     // Adjusts the test configuration last (its accessibility check answers trusted by default).
     std::function<void(AppController::TestConfiguration&)> configure = nullptr;
+    // The agents' app icons the controller hands the keys; none: no icons.
+    std::shared_ptr<ProviderIconProviding> providerIcons = nullptr;
     // Last changes to the test configuration before the controller is made.
     std::function<void(AppController::TestConfiguration&)> adjust = nullptr;
 };
@@ -129,6 +131,7 @@ public:
         arguments.device = device;
         arguments.requiresAccount = false;
         arguments.logiHandback = wake;
+        arguments.providerIcons = options_.providerIcons;
         AppController::TestConfiguration test;
         test.logindBusAddress = options_.logindBus.value_or("unix:path=" + (home.root() / "no-bus").string());
         test.logindCallTimeout = 5;

@@ -128,3 +128,35 @@ TEST(ProviderAppIcons, OutsideAdaptersUseTheirAppsIconElseTheirOwnPictures) {
 
 }  // namespace
 }  // namespace vazadar
+
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "tests/VazadarApp/Controller/ControllerRig.hpp"
+
+namespace vazadar {
+namespace {
+
+TEST(ProviderAppIcons, TheControllerHandsTheAppIconsToTheKeysAndThePopover) {
+    testing::qtTestApplication();
+    TempFolder home, shared;
+    ScopedEnvironment dataHome("XDG_DATA_HOME", home.string());
+    ScopedEnvironment dataDirs("XDG_DATA_DIRS", shared.string());
+    testing::writeFile(shared / "applications/antigravity.desktop", "[Desktop Entry]\nIcon=vz-antigravity-rig\n");
+    writePNG(shared / "icons/hicolor/64x64/apps/vz-antigravity-rig.png", Qt::green, 64);
+
+    testing::ControllerRig rig({.providerIcons = std::make_shared<ProviderAppIcons>()});
+    auto& controller = rig.make();
+    auto tuning = controller.makeFrameTuning();
+    ASSERT_TRUE(tuning.providerIconPNGs.contains(AgentKind::antigravity));
+    ASSERT_TRUE(tuning.popoverProviderIconPNGs.contains(AgentKind::antigravity));
+    const auto& keyPNG = tuning.providerIconPNGs.at(AgentKind::antigravity);
+    const auto& popoverPNG = tuning.popoverProviderIconPNGs.at(AgentKind::antigravity);
+    EXPECT_EQ(decoded(std::string(keyPNG.begin(), keyPNG.end())).width(), 28);
+    EXPECT_EQ(decoded(std::string(popoverPNG.begin(), popoverPNG.end())).width(), 56);
+    EXPECT_FALSE(tuning.providerIconPNGs.contains(AgentKind::codex)) << "no Linux app, no icon";
+
+    rig.defaults->set(VazadarSettingsKey::providerAppIcons, false);
+    EXPECT_TRUE(controller.makeFrameTuning().providerIconPNGs.empty());
+}
+
+}  // namespace
+}  // namespace vazadar

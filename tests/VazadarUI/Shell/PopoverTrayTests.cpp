@@ -49,6 +49,25 @@ int64_t waitingSquare(PopoverGrid& grid) {
     return -1;
 }
 
+int visibleSquares(PopoverGrid& grid) {
+    int count = 0;
+    for (int64_t key = 0; key < 64; ++key)
+        if (auto* square = grid.square(key); square && square->isVisible()) ++count;
+    return count;
+}
+
+// Visible squares drawing the worker's image for their key from the controller's feed.
+int drawnSquares(PopoverGrid& grid, AppController& controller) {
+    int count = 0;
+    for (int64_t key = 0; key < 64; ++key) {
+        auto* square = grid.square(key);
+        if (!square || !square->isVisible()) continue;
+        const auto shown = square->shownImage();
+        if (shown && shown == controller.popoverTileFeed().slot(key).image() && shown->width() > 0) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyIsAllowedFromThePanelAndEscapeKeepsItsOrder) {
@@ -80,6 +99,15 @@ TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyIsAllowedFromThePanelAndEscapeKe
         return key >= 0;
     })) << grid.square(0)->accessibleName().toStdString();
     EXPECT_EQ(root->view()->width(), 602) << "the keypad shape unless the preference names another";
+    EXPECT_TRUE(controller.popoverVisible());
+
+    // The frame loop's worker draws the visible squares' detail tiles into the controller's feed.
+    ASSERT_TRUE(rig.runUntil([&] {
+        QCoreApplication::processEvents();
+        return controller.popoverDetailTiles() && drawnSquares(grid, controller) == visibleSquares(grid);
+    })) << drawnSquares(grid, controller) << " of " << visibleSquares(grid);
+    EXPECT_EQ(controller.popoverDetailTiles()->layout, controller.popoverLayout());
+    EXPECT_EQ(root->layoutDescriptor(), controller.popoverLayout());
 
     // The request opened in full: Escape closes the panel first and keeps the popover.
     std::optional<SessionSnapshot> waiting;
@@ -109,6 +137,10 @@ TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyIsAllowedFromThePanelAndEscapeKe
     QCoreApplication::processEvents();
     EXPECT_FALSE(item.popoverVisible());
     EXPECT_FALSE(item.surfaces().popoverVisible());
+    // Hidden, the controller drops its tiles and the squares draw none.
+    EXPECT_FALSE(controller.popoverVisible());
+    EXPECT_FALSE(controller.popoverDetailTiles());
+    EXPECT_EQ(drawnSquares(grid, controller), 0);
 
     // Opening again shows the preference's shape.
     rig.defaults->set(AppPrefs::popoverLayoutKey, std::string("portrait"));
@@ -116,7 +148,15 @@ TEST(PopoverTray, AHeldRequestShowsAsAWaitingKeyIsAllowedFromThePanelAndEscapeKe
     ASSERT_TRUE(item.popoverVisible());
     EXPECT_EQ(root->view()->width(), 404);
     EXPECT_EQ(root->layoutDescriptor().formFactor, PopoverFormFactor::portrait);
+    // Tiles drawn for the new shape reach the squares too.
+    ASSERT_TRUE(rig.runUntil([&] {
+        QCoreApplication::processEvents();
+        return controller.popoverDetailTiles() &&
+               controller.popoverDetailTiles()->layout.formFactor == PopoverFormFactor::portrait &&
+               drawnSquares(grid, controller) == visibleSquares(grid);
+    })) << drawnSquares(grid, controller) << " of " << visibleSquares(grid);
     item.closePopover();
+    EXPECT_FALSE(controller.popoverVisible());
 
     surfaces.reset();
     QCoreApplication::processEvents();

@@ -2,13 +2,21 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
+#include <algorithm>
+
+#include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
+#include "Vazadar/VazadarUI/Popover/PopoverRootView.hpp"
 #include "Vazadar/VazadarUI/Shell/KeypadOverlayPanel.hpp"
 #include "Vazadar/VazadarUI/Shell/PopoverWindow.hpp"
 #include "Vazadar/VazadarUI/Shell/QtShellSurfaces.hpp"
 #include "Vazadar/VazadarUI/Shell/StatusItemController.hpp"
 #include "Vazadar/VazadarUI/Shell/WindowOpeners.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
@@ -42,12 +50,12 @@ private:
 };
 
 struct ShellRig {
-    explicit ShellRig(bool trayAvailable = true) {
+    explicit ShellRig(bool trayAvailable = true, AppFonts* fonts = nullptr) {
         qtTestApplication();
         rig.make();
         auto recording = std::make_unique<RecordingTray>(trayAvailable);
         tray = recording.get();
-        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording));
+        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording), fonts);
     }
     ~ShellRig() {
         surfaces.reset();
@@ -95,23 +103,23 @@ TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
 
     shell.tray->click();
     EXPECT_TRUE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 1);
+    EXPECT_TRUE(controller.popoverVisible());
     shell.tray->click();
     EXPECT_FALSE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 
     item.toggleKeypadOverlay();
     EXPECT_TRUE(item.overlayVisible());
-    EXPECT_EQ(controller.previewClients(), 1);
+    EXPECT_TRUE(controller.popoverVisible());
     item.showPopover();
     EXPECT_FALSE(item.overlayVisible());
     EXPECT_TRUE(item.popoverVisible());
-    EXPECT_EQ(controller.previewClients(), 1) << "one appearance reported once";
+    EXPECT_TRUE(controller.popoverVisible()) << "one appearance reported once";
 
     item.toggleKeypadOverlay();
     EXPECT_FALSE(item.popoverVisible()) << "toggling with the popover open closes both";
     EXPECT_FALSE(item.overlayVisible());
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 
     item.toggleKeypadOverlay();
     EXPECT_TRUE(item.overlayVisible());
@@ -121,7 +129,7 @@ TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
 
     shell.surfaces->openSettings(std::nullopt, std::nullopt);
     EXPECT_FALSE(item.overlayVisible()) << "a window opener closes the popover surfaces first";
-    EXPECT_EQ(controller.previewClients(), 0);
+    EXPECT_FALSE(controller.popoverVisible());
 }
 
 TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
@@ -135,7 +143,7 @@ TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
     QApplication::sendEvent(popover, &escape);
     EXPECT_TRUE(escape.isAccepted());
     EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(shell.rig.controller->previewClients(), 0);
+    EXPECT_FALSE(shell.rig.controller->popoverVisible());
 }
 
 TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
@@ -160,4 +168,72 @@ TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
 
     first->close();
     EXPECT_EQ(windows.settingsWindow(), first) << "closing hides the window; it is kept";
+}
+
+TEST(ShellFonts, TheShellsFontsReachThePopoverAndEveryWindow) {
+    qtTestApplication();
+    const auto shipped = fontCacheDirectory();
+    ASSERT_TRUE(shipped) << "the shipped fonts were not found: run scripts/install-deps";
+    AppFonts fonts;
+    fonts.registerBundledFonts({*shipped}, std::nullopt);
+    ASSERT_TRUE(fonts.uiFamily());
+    ShellRig shell(true, &fonts);
+
+    shell.item().showPopover();
+    auto* root = shell.item().popoverRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(AppFonts::of(shell.item().popover()), &fonts);
+    EXPECT_EQ(AppFonts::of(root), &fonts);
+    // The popover's own texts are set in the registered family as the views are built.
+    const auto widgets = root->findChildren<QWidget*>();
+    EXPECT_TRUE(std::ranges::any_of(widgets, [&](QWidget* w) {
+        return AppFonts::of(w) == &fonts && w->font().family() == *fonts.uiFamily();
+    }));
+    shell.item().closePopover();
+
+    auto& windows = shell.surfaces->windows();
+    windows.openSettingsWindow(std::nullopt, std::nullopt);
+    windows.openFeedbackWindow();
+    windows.openAcknowledgementsWindow();
+    windows.showOnboardingWindow();
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window == shell.item().popover()) continue;
+        EXPECT_EQ(AppFonts::of(window), &fonts) << window->windowTitle().toStdString();
+    }
+    for (auto* window : QApplication::topLevelWidgets()) window->hide();
+}
+
+TEST(WindowOpeners, TheWelcomeWindowShowsOnboardingOverTheControllerAndPairingOpensTheKeypadSettings) {
+    ShellRig shell;
+    auto& windows = shell.surfaces->windows();
+    shell.item().showPopover();
+    shell.surfaces->showOnboarding();
+    EXPECT_FALSE(shell.item().popoverVisible()) << "the popover closes before a window opens";
+    auto* welcome = dynamic_cast<OnboardingWindow*>(windows.welcomeWindow());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->isWindow());
+    EXPECT_EQ(welcome->windowTitle(), "Welcome to Vazadar");
+    EXPECT_EQ(welcome->flow()->step(), 1);
+    EXPECT_EQ(shell.rig.controller->previewClients(), 1) << "the shown welcome window previews the keypad";
+    shell.surfaces->showOnboarding();
+    EXPECT_EQ(windows.welcomeWindow(), welcome) << "one welcome window";
+
+    // The agents page draws its orbs from the status item's still orbs.
+    ASSERT_NE(shell.item().orbStills(), nullptr);
+    EXPECT_EQ(shell.item().orbStills()->count(), 0u);
+    welcome->flow()->actions().next();
+    welcome->refresh();
+    ASSERT_EQ(welcome->flow()->step(), 2);
+    QCoreApplication::processEvents();  // the new page shows on the next turn
+    welcome->grab();
+    EXPECT_GT(shell.item().orbStills()->count(), 0u);
+
+    welcome->flow()->actions().pairPhone();
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_TRUE(shell.rig.controller->onboardingDone());
+    ASSERT_NE(windows.settingsWindow(), nullptr);
+    EXPECT_TRUE(windows.settingsWindow()->isVisible());
+    EXPECT_EQ(windows.settingsTab(), "keypad");
+    windows.settingsWindow()->hide();
 }
