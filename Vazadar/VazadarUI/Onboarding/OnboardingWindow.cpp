@@ -19,8 +19,9 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<AppController> controller, Op
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<OnboardingWindow> self(this);
     OnboardingFlow::Window window;
-    window.close = [self] {
+    window.close = [self, closed = openers.closed] {
         if (self) self->close();
+        if (closed) closed();
     };
     window.openKeypadSettings = openers.openKeypadSettings;
     window.showPopover = openers.showPopover;

@@ -18,6 +18,8 @@ public:
     struct Openers {
         std::function<void()> openKeypadSettings;
         std::function<void()> showPopover;
+        // After the flow closed the window: its owner lets it go.
+        std::function<void()> closed;
     };
 
     OnboardingWindow(std::shared_ptr<AppController> controller, Openers openers, std::shared_ptr<OrbStillSource> orbs,

@@ -86,6 +86,11 @@ std::unique_ptr<QWidget> WindowOpeners::makeOnboardingWindow() {
     // Phone pairing: the keypad settings with the phone in focus.
     openers.openKeypadSettings = [this] { openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone); };
     openers.showPopover = welcome_.showPopover;
+    // Closed by the flow: forgotten, so the next opening starts a new one. Released on the next
+    // turn, since the window is still in the call.
+    openers.closed = [this] {
+        if (auto* window = welcomeWindow_.release()) window->deleteLater();
+    };
     std::optional<double> maxHeight;
     if (auto* screen = QGuiApplication::primaryScreen()) maxHeight = screen->availableGeometry().height();
     auto window = std::make_unique<OnboardingWindow>(welcome_.controller, std::move(openers), welcome_.orbs, maxHeight);

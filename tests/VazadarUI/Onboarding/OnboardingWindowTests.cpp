@@ -31,7 +31,7 @@ TEST(OnboardingWindow, TheLastPageTakesTheKeypadOver) {
     auto& controller = rig.make();
     controller.start();
     int popovers = 0;
-    auto window = std::make_unique<OnboardingWindow>(rig.controller, OnboardingWindow::Openers{{}, [&] { ++popovers; }},
+    auto window = std::make_unique<OnboardingWindow>(rig.controller, OnboardingWindow::Openers{{}, [&] { ++popovers; }, {}},
                                                      nullptr);
     window->show();
     EXPECT_EQ(controller.previewClients(), 1);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -236,4 +237,14 @@ TEST(WindowOpeners, TheWelcomeWindowShowsOnboardingOverTheControllerAndPairingOp
     EXPECT_TRUE(windows.settingsWindow()->isVisible());
     EXPECT_EQ(windows.settingsTab(), "keypad");
     windows.settingsWindow()->hide();
+
+    // Closed by the flow, the window is forgotten: the next opening makes a new one.
+    QPointer<QWidget> closed(welcome);
+    EXPECT_EQ(windows.welcomeWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    shell.surfaces->showOnboarding();
+    ASSERT_NE(windows.welcomeWindow(), nullptr);
+    EXPECT_TRUE(windows.welcomeWindow()->isVisible());
+    windows.welcomeWindow()->hide();
 }
