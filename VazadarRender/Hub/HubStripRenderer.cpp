@@ -36,9 +36,10 @@ bool isStill(const HubStripRenderer::Resolved& r) {
     return r.urgent != OrbState::permission;
 }
 
-// Cairo context over the pixels, y down as Cairo already has it; grey antialiasing.
-cairo_t* pixelContext(const TileImage& pixels) {
-    cairo_t* cr = cairo_create(pixels.get());
+}  // namespace
+
+cairo_t* HubStripRenderer::textContext(cairo_surface_t* surface) {
+    cairo_t* cr = cairo_create(surface);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -46,8 +47,6 @@ cairo_t* pixelContext(const TileImage& pixels) {
     cairo_font_options_destroy(options);
     return cr;
 }
-
-}  // namespace
 
 HubStripRenderer::Buffers::Buffers(int64_t w, int64_t h)
     : width(w),
@@ -175,7 +174,7 @@ HubStripRenderer::Frame HubStripRenderer::frame(const PadLayout& layout, KeypadT
     }
     cairo_surface_mark_dirty(b.pixels.get());
     if (!appearance.textHidden && !(r.study && r.study->production)) {
-        cairo_t* cr = pixelContext(b.pixels);
+        cairo_t* cr = textContext(b.pixels.get());
         Canvas canvas(cr);
         const HubDesignStudy pulse = r.study.value_or(HubDesignStudy{});
         HubDesignStudy::drawPulseLine(canvas, r.text, pulse, *r.lead, {lightTime(t, demo)}, width, height);
@@ -216,7 +215,7 @@ HubStripRenderer::Frame HubStripRenderer::focusFrame(const std::optional<HubSumm
     for (int64_t y = 0; y < height; ++y) std::fill_n(words + y * stride, width, basePixel);
     cairo_surface_mark_dirty(b.pixels.get());
     if (backdrop) {
-        cairo_t* cr = pixelContext(b.pixels);
+        cairo_t* cr = textContext(b.pixels.get());
         paintStretched(cr, backdrop, 0, 0, static_cast<double>(width), static_cast<double>(height),
                        CAIRO_FILTER_GOOD);
         cairo_destroy(cr);

@@ -118,6 +118,8 @@ private:
                                       const std::string* caption);
     void drawLegacy(Canvas& canvas, const HubText& text, const PaletteSet& lead, double width, double height);
     void hashTypeface(Hasher& h) const;
+    // Cairo context over a surface for text: grey antialiasing, metrics not hinted.
+    static cairo_t* textContext(cairo_surface_t* surface);
 
     std::optional<std::filesystem::path> fontDirectory_;
     FontSetRef fonts_;

@@ -41,17 +41,6 @@ void putLine(Canvas& canvas, const std::string& text, double x, double baseline,
     stampKeyTextLine(canvas, text, std::round(x), std::round(baseline), maxWidth, font, RGBAColor::fromRGB(ink), 1.0);
 }
 
-// Cairo context over a layer: grey antialiasing, metrics not hinted.
-cairo_t* layerContext(cairo_surface_t* surface) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    return cr;
-}
-
 std::string printedDouble(double v) {
     std::string s = fmt::format("{}", v);
     if (s.find_first_of(".en") == std::string::npos) s += ".0";
@@ -101,7 +90,7 @@ const HubStripTextLayer* HubStripRenderer::layerFor(std::map<int64_t, std::uniqu
     }
     auto layer = std::make_unique<HubStripTextLayer>(key, width, height);
     if (!layer->surface()) return nullptr;
-    cairo_t* cr = layerContext(layer->surface());
+    cairo_t* cr = textContext(layer->surface());
     {
         Canvas canvas(cr);
         if (!caption) {

@@ -10,6 +10,7 @@
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalEndpoint.hpp"
+#include "VazadarSessions/Sources/Codex/CodexApprovalJSON.hpp"
 #include "VazadarSessions/Sources/Codex/CodexWebSocketConnection.hpp"
 
 namespace vazadar {
@@ -21,17 +22,8 @@ constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
-const JSONValue::Object* objectMember(const JSONValue::Object& object, std::string_view key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : it->second.objectValue();
-}
-
-std::optional<std::string> textMember(const JSONValue::Object& object, std::string_view key) {
-    auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    auto text = it->second.stringValue();
-    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-}
+using CodexApprovalJSON::objectMember;
+using CodexApprovalJSON::textMember;
 
 constexpr std::string_view namedMethods[] = {
     "thread/status/changed",
