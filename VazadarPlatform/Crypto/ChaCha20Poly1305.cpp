@@ -6,6 +6,8 @@
 #include <climits>
 #include <memory>
 
+#include "VazadarPlatform/Crypto/ByteData.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -15,9 +17,6 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-const unsigned char* bytesOf(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
-unsigned char* bytesOf(std::string& bytes) { return reinterpret_cast<unsigned char*>(bytes.data()); }
-
 CryptoError failure(CryptoError::Kind kind) { return CryptoError{kind}; }
 
 bool fitsInt(std::string_view bytes) { return bytes.size() <= static_cast<size_t>(INT_MAX); }
@@ -26,10 +25,10 @@ bool fitsInt(std::string_view bytes) { return bytes.size() <= static_cast<size_t
 CipherContext begin(bool encrypt, std::string_view key, std::string_view nonce, std::string_view additionalData) {
     CipherContext context(EVP_CIPHER_CTX_new());
     int length = 0;
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, bytesOf(key), bytesOf(nonce), encrypt ? 1 : 0) != 1)
+    if (!context || EVP_CipherInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, byteData(key), byteData(nonce), encrypt ? 1 : 0) != 1)
         return nullptr;
     if (!additionalData.empty() &&
-        EVP_CipherUpdate(context.get(), nullptr, &length, bytesOf(additionalData), static_cast<int>(additionalData.size())) != 1)
+        EVP_CipherUpdate(context.get(), nullptr, &length, byteData(additionalData), static_cast<int>(additionalData.size())) != 1)
         return nullptr;
     return context;
 }
@@ -46,8 +45,8 @@ std::expected<ChaCha20Poly1305::Sealed, CryptoError> ChaCha20Poly1305::seal(std:
     int length = 0;
     int finalLength = 0;
     if ((!plaintext.empty() &&
-         EVP_CipherUpdate(context.get(), bytesOf(sealed.ciphertext), &length, bytesOf(plaintext), static_cast<int>(plaintext.size())) != 1) ||
-        EVP_CipherFinal_ex(context.get(), bytesOf(sealed.ciphertext) + length, &finalLength) != 1 ||
+         EVP_CipherUpdate(context.get(), byteData(sealed.ciphertext), &length, byteData(plaintext), static_cast<int>(plaintext.size())) != 1) ||
+        EVP_CipherFinal_ex(context.get(), byteData(sealed.ciphertext) + length, &finalLength) != 1 ||
         static_cast<size_t>(length + finalLength) != plaintext.size() ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagBytes), sealed.tag.data()) != 1)
         return std::unexpected(failure(CryptoError::Kind::operationFailed));
@@ -64,11 +63,11 @@ std::expected<std::string, CryptoError> ChaCha20Poly1305::open(std::string_view 
     std::string plaintext(ciphertext.size(), '\0');
     int length = 0;
     if ((!ciphertext.empty() &&
-         EVP_CipherUpdate(context.get(), bytesOf(plaintext), &length, bytesOf(ciphertext), static_cast<int>(ciphertext.size())) != 1) ||
+         EVP_CipherUpdate(context.get(), byteData(plaintext), &length, byteData(ciphertext), static_cast<int>(ciphertext.size())) != 1) ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagBytes), const_cast<char*>(tag.data())) != 1)
         return std::unexpected(failure(CryptoError::Kind::operationFailed));
     int finalLength = 0;
-    if (EVP_CipherFinal_ex(context.get(), bytesOf(plaintext) + length, &finalLength) != 1) {
+    if (EVP_CipherFinal_ex(context.get(), byteData(plaintext) + length, &finalLength) != 1) {
         OPENSSL_cleanse(plaintext.data(), plaintext.size());
         return std::unexpected(failure(CryptoError::Kind::authenticationFailed));
     }

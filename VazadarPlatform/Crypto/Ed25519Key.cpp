@@ -5,6 +5,8 @@
 #include <memory>
 #include <ostream>
 
+#include "VazadarPlatform/Crypto/ByteData.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -13,8 +15,6 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
-
-const unsigned char* bytesOf(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::expected<std::string, CryptoError> Ed25519Key::sign(std::string_view messag
         return std::unexpected(CryptoError{CryptoError::Kind::operationFailed});
     std::string signature(signatureBytes, '\0');
     size_t length = signature.size();
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, bytesOf(message), message.size()) != 1 ||
+    if (EVP_DigestSign(context.get(), byteData(signature), &length, byteData(message), message.size()) != 1 ||
         length != signatureBytes)
         return std::unexpected(CryptoError{CryptoError::Kind::operationFailed});
     return signature;
@@ -48,7 +48,7 @@ bool Ed25519Key::verify(std::string_view publicKey, std::string_view message, st
     if (!key) return false;
     DigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key->get()) != 1) return false;
-    return EVP_DigestVerify(context.get(), bytesOf(signature), signature.size(), bytesOf(message), message.size()) == 1;
+    return EVP_DigestVerify(context.get(), byteData(signature), signature.size(), byteData(message), message.size()) == 1;
 }
 
 std::ostream& operator<<(std::ostream& out, const Ed25519Key&) { return out << "Ed25519Key(<redacted>)"; }

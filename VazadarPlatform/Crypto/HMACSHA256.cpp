@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "VazadarPlatform/Base/Hex.hpp"
+#include "VazadarPlatform/Crypto/ByteData.hpp"
 
 namespace vazadar {
 
@@ -13,7 +14,7 @@ std::optional<SHA256Digest> hmacSHA256(std::string_view key, std::string_view me
     if (key.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
     SHA256Digest mac{};
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), byteData(message),
               message.size(), mac.data(), &length) ||
         length != mac.size())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "VazadarPlatform/Crypto/ByteData.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
 
 namespace vazadar {
@@ -12,8 +13,6 @@ int keyType(RawKeyPair::Algorithm algorithm) {
     return algorithm == RawKeyPair::Algorithm::x25519 ? EVP_PKEY_X25519 : EVP_PKEY_ED25519;
 }
 
-const unsigned char* bytesOf(std::string_view raw) { return reinterpret_cast<const unsigned char*>(raw.data()); }
-
 }  // namespace
 
 void RawKeyPair::KeyFree::operator()(evp_pkey_st* key) const { EVP_PKEY_free(key); }
@@ -23,7 +22,7 @@ std::expected<RawKeyPair, CryptoError> RawKeyPair::adopt(evp_pkey_st* key) {
     if (!owned) return std::unexpected(CryptoError{CryptoError::Kind::operationFailed});
     std::string publicKey(keyBytes, '\0');
     size_t length = publicKey.size();
-    if (EVP_PKEY_get_raw_public_key(owned.get(), reinterpret_cast<unsigned char*>(publicKey.data()), &length) != 1 ||
+    if (EVP_PKEY_get_raw_public_key(owned.get(), byteData(publicKey), &length) != 1 ||
         length != keyBytes)
         return std::unexpected(CryptoError{CryptoError::Kind::operationFailed});
     return RawKeyPair(std::move(owned), std::move(publicKey));
@@ -38,12 +37,12 @@ std::expected<RawKeyPair, CryptoError> RawKeyPair::generate(Algorithm algorithm)
 
 std::expected<RawKeyPair, CryptoError> RawKeyPair::fromRawPrivate(Algorithm algorithm, std::string_view raw) {
     if (raw.size() != keyBytes) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
-    return adopt(EVP_PKEY_new_raw_private_key(keyType(algorithm), nullptr, bytesOf(raw), raw.size()));
+    return adopt(EVP_PKEY_new_raw_private_key(keyType(algorithm), nullptr, byteData(raw), raw.size()));
 }
 
 std::expected<RawKeyPair, CryptoError> RawKeyPair::fromRawPublic(Algorithm algorithm, std::string_view raw) {
     if (raw.size() != keyBytes) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
-    auto* key = EVP_PKEY_new_raw_public_key(keyType(algorithm), nullptr, bytesOf(raw), raw.size());
+    auto* key = EVP_PKEY_new_raw_public_key(keyType(algorithm), nullptr, byteData(raw), raw.size());
     if (!key) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
     return adopt(key);
 }

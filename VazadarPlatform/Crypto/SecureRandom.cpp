@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Base/Hex.hpp"
+#include "VazadarPlatform/Crypto/ByteData.hpp"
 
 namespace vazadar {
 
@@ -23,7 +24,7 @@ std::expected<void, CryptoError> fillSecureRandom(std::span<unsigned char> out) 
 std::expected<std::string, CryptoError> secureRandomData(size_t count) {
     if (count > static_cast<size_t>(INT_MAX)) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
     std::string bytes(count, '\0');
-    auto filled = fillSecureRandom({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()});
+    auto filled = fillSecureRandom({byteData(bytes), bytes.size()});
     if (!filled) return std::unexpected(filled.error());
     return bytes;
 }

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "VazadarPhonePad/Relay/RelayCoding.hpp"
 #include "VazadarPhonePad/Relay/RelayConstants.hpp"
@@ -16,44 +18,40 @@ std::string input16KiB() {
     return bytes;
 }
 
-void BM_Base64URLEncode(benchmark::State& state) {
+void BM_Encode(benchmark::State& state, std::string (*encode)(std::string_view)) {
     const std::string bytes = input16KiB();
-    for (auto _ : state) benchmark::DoNotOptimize(RelayCoding::base64URLEncode(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(encode(bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_Base64URLEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, base64url, RelayCoding::base64URLEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, base64, base64Encode)->Unit(benchmark::kMicrosecond);
 
-void BM_Base64URLDecode(benchmark::State& state) {
+// Decodes the 16 KiB input written by `encode` with `decode`.
+void BM_StrictDecode(benchmark::State& state, std::string (*encode)(std::string_view),
+                     std::optional<std::string> (*decode)(std::string_view)) {
     const std::string bytes = input16KiB();
-    const std::string text = RelayCoding::base64URLEncode(bytes);
+    const std::string text = encode(bytes);
     for (auto _ : state) {
-        auto decoded = RelayCoding::base64URLDecode(text);
+        auto decoded = decode(text);
         if (!decoded) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(decoded);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_Base64URLDecode)->Unit(benchmark::kMicrosecond);
-
-void BM_Base64Decode(benchmark::State& state) {
-    const std::string bytes = input16KiB();
-    const std::string text = base64Encode(bytes);
-    for (auto _ : state) {
-        auto decoded = RelayCoding::base64Decode(text);
-        if (!decoded) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(decoded);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-}
-BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StrictDecode, base64url, RelayCoding::base64URLEncode, RelayCoding::base64URLDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StrictDecode, base64, base64Encode, RelayCoding::base64Decode)->Unit(benchmark::kMicrosecond);
 
 // A complete render whose canonical JSON is a few bytes under the budget.
 RelayRender renderNearBudget() {
-    std::vector<RelayRender::Option> options{{0, "Allow once"}, {1, "Allow for this session"}, {2, "Deny / tell Claude why"}};
+    const std::vector<RelayRender::Option> options{{0, "Allow once"}, {1, "Allow for this session"}, {2, "Deny / tell Claude why"}};
+    auto make = [&](const std::string& body) {
+        return *RelayRender::make("Claude Code — vazadar", body, options, {"allow", "deny", "answer"}, true);
+    };
     std::string body = "Bash wants to run: ";
-    auto make = [&] { return *RelayRender::make("Claude Code — vazadar", body, options, {"allow", "deny", "answer"}, true); };
-    while (make().canonicalForm()->text.size() + 10 < RelayConstants::maxRenderBytes) body += "ls -la ~/src/vazadar/build/ é ";
-    return make();
+    for (const std::string part : {"ls -la ~/src/vazadar/build/ é ", "x"}) {
+        while (make(body + part).canonicalForm()->text.size() <= RelayConstants::maxRenderBytes) body += part;
+    }
+    return make(body);
 }
 
 void BM_RenderCanonicalJSONAndDigest(benchmark::State& state) {
