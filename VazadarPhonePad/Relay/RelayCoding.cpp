@@ -101,6 +101,8 @@ std::string sha256(std::string_view bytes) {
     return digest ? bytesOf(*digest) : std::string();
 }
 
+std::string sha256Hex(std::string_view bytes) { return hex(sha256(bytes)); }
+
 std::string truncatedHMAC(std::string_view key, std::string_view text) {
     auto mac = hmacSHA256(key, text);
     return mac ? bytesOf(*mac).substr(0, 16) : std::string();
@@ -127,7 +129,7 @@ Result<RelayCanonicalJSON> canonicalJSON(const JSON& object) {
     auto bytes = jsonData(object);
     if (!bytes) return std::unexpected(bytes.error());
     // The writer replaces invalid UTF-8, so the bytes are the text; the digest covers them.
-    std::string digest = hex(sha256(*bytes));
+    std::string digest = sha256Hex(*bytes);
     return RelayCanonicalJSON{std::move(*bytes), std::move(digest)};
 }
 
@@ -240,7 +242,7 @@ Result<std::string> claimTranscript(std::string_view first, std::string_view sec
 
 std::string requestSigningMessage(std::string_view method, std::string_view path, std::string_view body, std::string_view timestamp,
                                   std::string_view nonce) {
-    const std::string bodyDigest = hex(sha256(body));
+    const std::string bodyDigest = sha256Hex(body);
     std::string message(requestSigningLabel);
     for (std::string_view line : {method, path, std::string_view(bodyDigest), timestamp, nonce}) {
         message += '\n';

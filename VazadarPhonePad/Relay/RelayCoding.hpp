@@ -52,6 +52,8 @@ Result<std::string> hexDecode(std::string_view text);
 Result<std::string> randomBytes(int64_t count);
 // The 32-byte SHA-256 digest (empty only when OpenSSL fails).
 std::string sha256(std::string_view bytes);
+// The digest as 64 lower-case hex characters.
+std::string sha256Hex(std::string_view bytes);
 // The first 16 bytes of HMAC-SHA256 under `key` over `text` (empty only when OpenSSL fails).
 std::string truncatedHMAC(std::string_view key, std::string_view text);
 // base64url of a 16-byte route id followed by an 8-byte `ca`: 32 characters. Other lengths

@@ -92,6 +92,7 @@ TEST(RelayCodingTest, RandomBytesAndTheirFailures) {
 
 TEST(RelayCodingTest, DigestsAndRouteKeys) {
     EXPECT_EQ(RC::hex(RC::sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(RC::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     // RFC 4231 test case 2, cut to 16 bytes.
     EXPECT_EQ(RC::hex(RC::truncatedHMAC("Jefe", "what do ya want for nothing?")), "5bdcc146bf60754e6a042426089575c7");
 
@@ -292,6 +293,6 @@ TEST(RelayCodingTest, JSONDataIsCompactSortedAndRefusesNonFiniteNumbers) {
     EXPECT_EQ(RC::canonicalJSON(parsed("[1]")).error(), RelayCoreError::invalidPlaintextJSON());
     auto canonical = RC::canonicalJSON(value);
     ASSERT_TRUE(canonical);
-    EXPECT_EQ(canonical->digest, RC::hex(RC::sha256(canonical->text)));
+    EXPECT_EQ(canonical->digest, RC::sha256Hex(canonical->text));
     EXPECT_EQ(RC::canonicalJSONHash(value), canonical->digest);
 }
