@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/Card.hpp"
 
 #include <QPainter>
@@ -22,10 +23,7 @@ void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), cornerRadius);
-    painter.fillPath(shape, theme.surface);
-    painter.setClipPath(shape);
-    painter.setPen(QPen(theme.hair, 2));  // half of it lies inside the clip
-    painter.drawPath(shape);
+    KitShape::paint(painter, shape, theme.surface, theme.hair);
 }
 
 }  // namespace vazadar

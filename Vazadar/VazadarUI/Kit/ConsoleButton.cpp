@@ -89,10 +89,7 @@ QSize ConsoleButton::sizeHint() const {
     return QSize(int(std::ceil(width)), compact_ ? 22 : 26);
 }
 
-double ConsoleButton::drawnOpacity() const {
-    if (!isEnabled()) return 0.45;
-    return isDown() ? 0.75 : 1.0;
-}
+double ConsoleButton::drawnOpacity() const { return KitOpacity::ofButton(*this); }
 
 void ConsoleButton::paintEvent(QPaintEvent*) {
     KitOpacity::paint(*this, drawnOpacity(), [this](QPainter& painter) { paintFace(painter); });

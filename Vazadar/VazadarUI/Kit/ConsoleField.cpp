@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/ConsoleField.hpp"
 
 #include <QEvent>
@@ -46,10 +47,7 @@ void ConsoleField::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 6);
-        painter.fillPath(shape, theme.isDark ? theme.well : theme.surface);
-        painter.setClipPath(shape);
-        painter.setPen(QPen(theme.hairStrong, 2));
-        painter.drawPath(shape);
+        KitShape::paint(painter, shape, theme.isDark ? theme.well : theme.surface, theme.hairStrong);
     }
     QLineEdit::paintEvent(event);
 }

@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/DeviceCard.hpp"
 
 #include <QHBoxLayout>
@@ -35,10 +36,7 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 14);
-    painter.fillPath(shape, theme.cardFill());
-    painter.setClipPath(shape);
-    painter.setPen(QPen(theme.hair, 2));
-    painter.drawPath(shape);
+    KitShape::paint(painter, shape, theme.cardFill(), theme.hair);
 }
 
 }  // namespace vazadar

@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/KeyCombo.hpp"
 
 #include <QFontMetricsF>
@@ -51,12 +52,7 @@ void KeyCombo::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < all.size(); ++i) {
         const QRectF cap = all[i].translated(0, top);
         const QPainterPath shape = continuousRoundedRect(cap, 4);
-        painter.fillPath(shape, theme.surface2);
-        painter.save();
-        painter.setClipPath(shape);
-        painter.setPen(QPen(theme.hairStrong, 1));
-        painter.drawPath(shape);
-        painter.restore();
+        KitShape::paint(painter, shape, theme.surface2, theme.hairStrong, 0.5);
         painter.setPen(theme.text);
         painter.drawText(cap, Qt::AlignCenter, keys_[qsizetype(i)]);
     }

@@ -4,6 +4,11 @@
 
 namespace vazadar {
 
+double KitOpacity::ofButton(const QAbstractButton& button) {
+    if (!button.isEnabled()) return 0.45;
+    return button.isDown() ? 0.75 : 1.0;
+}
+
 void KitOpacity::paint(QWidget& widget, double opacity, const std::function<void(QPainter&)>& draw) {
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsButton.hpp"
 
 #include <QFontMetricsF>
@@ -35,10 +36,7 @@ void SettingsButton::setFlags(Flags flags) {
     update();
 }
 
-double SettingsButton::drawnOpacity() const {
-    if (!isEnabled()) return 0.45;
-    return isDown() ? 0.75 : 1.0;
-}
+double SettingsButton::drawnOpacity() const { return KitOpacity::ofButton(*this); }
 
 QFont SettingsButton::labelFont() const {
     return KitFonts::text(this, metrics(kind_, flags_).fontSize,
@@ -65,12 +63,7 @@ void SettingsButton::paintFace(QPainter& painter) {
         painter.fillPath(shape, theme.gold);
         label = QColor(26, 18, 8);
     } else {
-        painter.fillPath(shape, flags_.selected ? theme.selectedFill() : theme.controlFill());
-        painter.save();
-        painter.setClipPath(shape);
-        painter.setPen(QPen(theme.hairStrong, 2));
-        painter.drawPath(shape);
-        painter.restore();
+        KitShape::paint(painter, shape, flags_.selected ? theme.selectedFill() : theme.controlFill(), theme.hairStrong);
         label = flags_.destructive ? theme.oxblood : (flags_.mini ? theme.secondaryText() : theme.text);
     }
     painter.setPen(label);

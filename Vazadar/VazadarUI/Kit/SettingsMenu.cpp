@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsMenu.hpp"
 
 #include <QAction>
@@ -70,12 +71,7 @@ void SettingsMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 9);
-    painter.fillPath(shape, theme.isDark ? theme.well : theme.surface);
-    painter.save();
-    painter.setClipPath(shape);
-    painter.setPen(QPen(theme.hairStrong, 2));
-    painter.drawPath(shape);
-    painter.restore();
+    KitShape::paint(painter, shape, theme.isDark ? theme.well : theme.surface, theme.hairStrong);
     constexpr double inset = 12, chevron = 10, gap = 8;
     const QRectF inner = QRectF(rect()).adjusted(inset, 0, -inset, 0);
     painter.setPen(theme.text);

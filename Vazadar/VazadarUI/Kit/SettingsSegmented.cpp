@@ -1,3 +1,4 @@
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsSegmented.hpp"
 
 #include <QAbstractButton>
@@ -94,10 +95,7 @@ void SettingsSegmented::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath track = continuousRoundedRect(QRectF(rect()), 10);
-    painter.fillPath(track, theme.recessed());
-    painter.setClipPath(track);
-    painter.setPen(QPen(theme.hair, 2));
-    painter.drawPath(track);
+    KitShape::paint(painter, track, theme.recessed(), theme.hair);
 }
 
 }  // namespace vazadar

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Vazadar/VazadarUI/Kit/KitShape.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
@@ -35,12 +36,7 @@ void SettingsAppMark::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(0, 0, size_, size_);
     const QPainterPath body = continuousRoundedRect(frame, size_ * 0.25);
-    painter.fillPath(body, theme.controlFill());
-    painter.save();
-    painter.setClipPath(body);
-    painter.setPen(QPen(theme.hairStrong, 2));
-    painter.drawPath(body);
-    painter.restore();
+    KitShape::paint(painter, body, theme.controlFill(), theme.hairStrong);
     const auto all = keys(size_);
     for (size_t i = 0; i < all.size(); ++i)
         painter.fillPath(continuousRoundedRect(all[i], size_ / 18), i == 4 ? theme.gold : theme.hairStrong);
