@@ -27,6 +27,7 @@
 #include "Vazadar/VazadarApp/Pane/PaneEndpointBridge.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
+#include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
@@ -465,6 +466,19 @@ public:
     const std::optional<std::filesystem::path>& controlTokenFile() const { return controlToken_.file(); }
     const std::string& hookSocketPath() const { return hookSocketPath_; }
     const std::filesystem::path& adapterAPIDiscoveryFile() const { return adapterAPIDiscoveryFile_; }
+    // Settings window. The phone card without the account service opens the Account page;
+    // the test configuration's opener, else the installed one, receives the request.
+    using SettingsOpener = std::function<void(std::optional<SettingsTab>, std::optional<AgentKind>,
+                                              std::optional<SettingsDeviceFocus>)>;
+    void setSettingsOpener(SettingsOpener opener) { settingsOpener_ = std::move(opener); }
+    void openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                      std::optional<SettingsDeviceFocus> device);
+    bool remoteHostsAllowed() const { return remoteHostsAllowed_; }
+    void setRemoteHostsAllowed(bool allowed);
+    bool ownerDeveloperMode() const { return developerMode_; }
+    bool demoAllowed() const { return demoAllowed_; }
+    // Whether this configuration uses the account service.
+    bool accountAvailable() const { return requiresAccount_; }
     // Called on the main thread after a published value changed.
     ObserverID addChangeObserver(std::function<void()> observer) { return changes_.add(std::move(observer)); }
     void removeChangeObserver(ObserverID id) { changes_.remove(id); }
@@ -532,6 +546,7 @@ private:
                                  std::optional<int32_t> peerPID);
     void paneBack();
     void applyDeveloperMode() {}
+    void installPaneSettingsOpener();
 
     // Agent integrations and session focus.
     void buildIntegrations();
@@ -663,6 +678,9 @@ private:
     bool accessibilityResetFailed_ = false;
     std::optional<bool> loggedAccessibilityTrust_;
     bool developerMode_ = false;
+    bool remoteHostsAllowed_ = true;
+    bool demoAllowed_ = false;
+    SettingsOpener settingsOpener_;
     std::shared_ptr<AccountPhoneListing> accountPhones_;
     // Copies for the relay, Away and phone pad queues. This computer's Away identifier is empty
     // until Away is set up.
