@@ -1,0 +1,16 @@
+#pragma once
+// The only form in which session and subagent identities enter telemetry: the first 8 bytes
+// of the SHA-256 digest of the text as 16 lower-case hex digits.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vazadar {
+
+std::string anonymousID(std::string_view text);
+
+// The same 16 characters without a string to allocate, for lookups on every sample.
+using AnonymousIDCharacters = std::array<char, 16>;
+AnonymousIDCharacters anonymousIDCharacters(std::string_view text);
+
+}  // namespace vazadar
