@@ -23,17 +23,19 @@ struct DigestContext {
 
 }  // namespace
 
-std::optional<SHA256Digest> sha256(std::string_view bytes) {
+std::optional<SHA256Digest> sha256(std::initializer_list<std::string_view> parts) {
     thread_local DigestContext digestContext;
     EVP_MD_CTX* context = digestContext.context;
-    if (!context) return std::nullopt;
+    if (!context || EVP_DigestInit_ex2(context, sha256Method(), nullptr) != 1) return std::nullopt;
+    for (auto part : parts)
+        if (EVP_DigestUpdate(context, part.data(), part.size()) != 1) return std::nullopt;
     SHA256Digest digest{};
     unsigned int length = 0;
-    if (EVP_DigestInit_ex2(context, sha256Method(), nullptr) != 1 || EVP_DigestUpdate(context, bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(context, digest.data(), &length) != 1 || length != digest.size())
-        return std::nullopt;
+    if (EVP_DigestFinal_ex(context, digest.data(), &length) != 1 || length != digest.size()) return std::nullopt;
     return digest;
 }
+
+std::optional<SHA256Digest> sha256(std::string_view bytes) { return sha256({bytes}); }
 
 std::string sha256Hex(std::string_view bytes) {
     auto digest = sha256(bytes);

@@ -4,10 +4,12 @@
 
 namespace vazadar {
 
-AnonymousIDCharacters anonymousIDCharacters(std::string_view text) {
+AnonymousIDCharacters anonymousIDCharacters(std::string_view text) { return anonymousIDCharacters({text}); }
+
+AnonymousIDCharacters anonymousIDCharacters(std::initializer_list<std::string_view> parts) {
     static constexpr char digits[] = "0123456789abcdef";
     AnonymousIDCharacters out{};
-    const auto digest = sha256(text);
+    const auto digest = sha256(parts);
     if (!digest) return out;
     for (size_t i = 0; i < out.size() / 2; ++i) {
         out[2 * i] = digits[(*digest)[i] >> 4];

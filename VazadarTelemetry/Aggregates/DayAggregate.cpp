@@ -81,7 +81,9 @@ void DayAggregate::noteSession(const SessionSnapshot& session, const std::option
     }
     AgentDay& agent = agents[session.agent.rawValue];
     insertIdentifier(agent.sessions, id);
-    for (const auto& subagent : session.subagents) insertIdentifier(agent.subagents, anonymousIDCharacters(subagent.uid()));
+    // A subagent's uid is its parent's uid, "/" and its id: hashed in parts, without a string.
+    for (const auto& subagent : session.subagents)
+        insertIdentifier(agent.subagents, anonymousIDCharacters({subagent.parentUID, "/", subagent.id}));
     if (!modelName) return;
     if (const auto key = modelKey(session.agent.rawValue, *modelName)) insertIdentifier(models[*key].sessions, id);
 }

@@ -4,25 +4,12 @@
 #include <string>
 
 #include "VazadarTelemetry/Environment/TelemetryEnvironment.hpp"
+#include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 using namespace vazadar;
 using vazadar::testing::ScopedEnvironment;
-
-namespace {
-
-TelemetryEnvironment valid() {
-    TelemetryEnvironment e;
-    e.appVersion = "1.2.3";
-    e.build = "1234";
-    e.osVersion = "12.5";
-    e.arch = "x86_64";
-    e.lang = "en";
-    e.developerBuild = false;
-    return e;
-}
-
-}  // namespace
+using vazadar::testing::telemetryEnvironment;
 
 TEST(TelemetryEnvironment, IsValidNeedsEveryFieldInItsForm) {
     struct Case {
@@ -62,7 +49,7 @@ TEST(TelemetryEnvironment, IsValidNeedsEveryFieldInItsForm) {
         {"build", "not a number", true},
     };
     for (const auto& c : cases) {
-        TelemetryEnvironment e = valid();
+        TelemetryEnvironment e = telemetryEnvironment();
         if (c.field == "appVersion") e.appVersion = c.value;
         if (c.field == "osVersion") e.osVersion = c.value;
         if (c.field == "arch") e.arch = c.value;
@@ -92,7 +79,7 @@ TEST(TelemetryEnvironment, DeveloperRuleLooksAtTheModeTheFlagAndTheBuildNumber) 
         {"12\n", false, false, true},
     };
     for (const auto& c : cases) {
-        TelemetryEnvironment e = valid();
+        TelemetryEnvironment e = telemetryEnvironment();
         e.build = c.build;
         e.developerBuild = c.developerBuild;
         EXPECT_EQ(e.isDeveloper(c.developerMode), c.developer) << "build \"" << c.build << "\", mode " << c.developerMode;
