@@ -2,7 +2,10 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -13,6 +16,16 @@ namespace vazadar {
 bool secureRandomBytes(std::span<unsigned char> out) {
     if (out.size() > static_cast<size_t>(INT_MAX)) return false;
     return out.empty() || RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
+}
+
+void secureRandomBytesOrAbort(std::span<unsigned char> out) {
+    constexpr size_t chunk = static_cast<size_t>(INT_MAX);
+    for (size_t done = 0; done < out.size(); done += chunk) {
+        if (!secureRandomBytes(out.subspan(done, std::min(chunk, out.size() - done)))) {
+            std::fputs("secure random generator failed\n", stderr);
+            std::abort();
+        }
+    }
 }
 
 std::string randomHexToken(size_t byteCount) {

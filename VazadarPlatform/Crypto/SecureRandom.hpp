@@ -9,6 +9,8 @@ namespace vazadar {
 // Fills `out`; false when the generator failed (the bytes are then unspecified) or `out`
 // is larger than RAND_bytes takes at once.
 bool secureRandomBytes(std::span<unsigned char> out);
+// Fills `out` or, when the generator fails, stops the process: never weaker bytes.
+void secureRandomBytesOrAbort(std::span<unsigned char> out);
 
 // `byteCount` random bytes as lowercase hex: 64 characters for the default 32. When the
 // generator fails the system's random device stands in; never a fixed value.
