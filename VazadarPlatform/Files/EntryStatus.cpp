@@ -18,6 +18,9 @@ EntryStatus statusOf(const struct stat& st) {
     if (S_ISREG(st.st_mode)) status.kind = EntryStatus::Kind::regular;
     else if (S_ISDIR(st.st_mode)) status.kind = EntryStatus::Kind::directory;
     else if (S_ISLNK(st.st_mode)) status.kind = EntryStatus::Kind::link;
+    else if (S_ISSOCK(st.st_mode)) status.kind = EntryStatus::Kind::socket;
+    status.owner = static_cast<uint32_t>(st.st_uid);
+    status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     status.size = static_cast<int64_t>(st.st_size);
     status.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     status.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);

@@ -1,6 +1,6 @@
 #pragma once
-// The full status of a path, an open descriptor or a folder entry: kind, size, modification
-// time and the device and inode that identify it.
+// The full status of a path, an open descriptor or a folder entry: kind, owner, permissions,
+// size, modification time and the device and inode that identify it.
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -8,8 +8,10 @@
 namespace vazadar {
 
 struct EntryStatus {
-    enum class Kind { regular, directory, link, other };
+    enum class Kind { regular, directory, link, socket, other };
     Kind kind = Kind::other;
+    uint32_t owner = 0;
+    uint32_t permissions = 0;  // mode & 07777
     int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;

@@ -12,6 +12,7 @@ RawStat RawStat::of(const EntryStatus& status) {
     case EntryStatus::Kind::regular: raw.kind = FileKind::file; break;
     case EntryStatus::Kind::directory: raw.kind = FileKind::dir; break;
     case EntryStatus::Kind::link: raw.kind = FileKind::symlink; break;
+    case EntryStatus::Kind::socket:
     case EntryStatus::Kind::other: raw.kind = FileKind::other; break;
     }
     raw.size = status.size;

@@ -39,17 +39,24 @@ globalThis.VazadarCore = {
 };
 )JS";
 
-class CoreRuntimeTest : public testing::CoreRuntimeFixture {};
-
-TEST_F(CoreRuntimeTest, CallsResolveDottedNamesAndAnswerJSONText) {
-    auto runtime = start(callScript);
-    ASSERT_TRUE(runtime);
-    struct Case {
+class CoreRuntimeTest : public testing::CoreRuntimeFixture {
+protected:
+    // A call and the result text, or "error: " and the error's description.
+    struct CallCase {
         const char* name;
         const char* arguments;
         const char* expected;
     };
-    const std::vector<Case> cases{
+    static void expectCalls(CoreRuntime& runtime, const std::vector<CallCase>& cases) {
+        for (const auto& c : cases)
+            EXPECT_EQ(outcome(runtime.callSynchronized(c.name, c.arguments)), c.expected) << c.name << " " << c.arguments;
+    }
+};
+
+TEST_F(CoreRuntimeTest, CallsResolveDottedNamesAndAnswerJSONText) {
+    auto runtime = start(callScript);
+    ASSERT_TRUE(runtime);
+    const std::vector<CallCase> cases{
         {"service.indexTick", "[20]", R"({"more":true,"ms":20})"},
         {"service.indexTick", "[5.5]", R"({"more":false,"ms":5.5})"},
         {"service.whoami", "[]", R"("other")"},
@@ -82,8 +89,7 @@ TEST_F(CoreRuntimeTest, CallsResolveDottedNamesAndAnswerJSONText) {
         {"count", "", "error: arguments must be a JSON array"},
         {"count", "[[]]", "1"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(outcome(runtime->callSynchronized(c.name, c.arguments)), c.expected) << c.name << " " << c.arguments;
+    expectCalls(*runtime, cases);
 }
 
 TEST_F(CoreRuntimeTest, TheScriptsStateLastsAndCallsNeverOverlap) {
@@ -246,12 +252,7 @@ TEST_F(CoreRuntimeTest, ParametersBindByTheirScriptType) {
         changes() { sql.exec("CREATE TABLE t(x)"); return sql.run("INSERT INTO t VALUES (?), (?)", ["a", 2]); },
       };)JS");
     ASSERT_TRUE(runtime);
-    struct Case {
-        const char* name;
-        const char* arguments;
-        const char* expected;
-    };
-    const std::vector<Case> cases{
+    const std::vector<CallCase> cases{
         {"bind", "[1]", R"({"t":"real","v":1})"},
         {"bind", "[1.5]", R"({"t":"real","v":1.5})"},
         {"bind", "[true]", R"({"t":"integer","v":1})"},
@@ -269,8 +270,7 @@ TEST_F(CoreRuntimeTest, ParametersBindByTheirScriptType) {
         {"tooFew", "[]", "error: host error: statement expects 2 parameters, got 1"},
         {"changes", "[]", R"({"changes":2})"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(outcome(runtime->callSynchronized(c.name, c.arguments)), c.expected) << c.name << " " << c.arguments;
+    expectCalls(*runtime, cases);
 }
 
 TEST_F(CoreRuntimeTest, CryptoAndClockMembers) {
