@@ -47,34 +47,29 @@ Runtime& shared() {
     return runtime;
 }
 
+// Calls `name` on the core queue itself, so the timings are the call's own (no queue hop).
 void callLoop(benchmark::State& state, const char* name, const std::string& arguments) {
     CoreRuntime* runtime = shared().runtime.get();
-    if (!runtime) {
-        state.SkipWithError("the runtime did not start");
-        return;
-    }
-    for (auto _ : state) {
-        auto result = runtime->callSynchronized(name, arguments);
-        if (!result) {
-            state.SkipWithError(result.error().description().c_str());
-            return;
+    if (!runtime) return state.SkipWithError("the runtime did not start");
+    runtime->queue().sync([&] {
+        for (auto _ : state) {
+            auto result = runtime->call(name, arguments);
+            if (!result) return state.SkipWithError(result.error().description().c_str());
+            benchmark::DoNotOptimize(result);
         }
-        benchmark::DoNotOptimize(result);
-    }
+    });
 }
 
 void BM_TrivialCall(benchmark::State& state) { callLoop(state, "noop", "[]"); }
 BENCHMARK(BM_TrivialCall);
 
-// The same call made on the core queue itself: the call steps alone, without the queue hop.
-void BM_TrivialCallOnQueue(benchmark::State& state) {
+// The same call from another thread, waiting for the core queue.
+void BM_TrivialCallFromAnotherThread(benchmark::State& state) {
     CoreRuntime* runtime = shared().runtime.get();
     if (!runtime) return state.SkipWithError("the runtime did not start");
-    runtime->queue().sync([&] {
-        for (auto _ : state) benchmark::DoNotOptimize(runtime->call("noop", "[]"));
-    });
+    for (auto _ : state) benchmark::DoNotOptimize(runtime->callSynchronized("noop", "[]"));
 }
-BENCHMARK(BM_TrivialCallOnQueue);
+BENCHMARK(BM_TrivialCallFromAnotherThread)->UseRealTime();
 
 void BM_RunOutsideTransaction(benchmark::State& state) { callLoop(state, "runOne", "[]"); }
 BENCHMARK(BM_RunOutsideTransaction)->Unit(benchmark::kMicrosecond);

@@ -116,6 +116,19 @@ TEST_F(CoreRuntimeTest, TheScriptsStateLastsAndCallsNeverOverlap) {
     EXPECT_FALSE(ran);
 }
 
+using CoreRuntimeDeathTest = CoreRuntimeTest;
+
+TEST_F(CoreRuntimeDeathTest, CallsKeepToTheirQueue) {
+#if VAZADAR_DCHECKS
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts its own runtime
+    auto runtime = start(callScript);
+    ASSERT_TRUE(runtime);
+    EXPECT_DEATH((void)runtime->call("count", "[]"), "call must run on the queue \"com.vazadar.servicehost.core\"");
+    EXPECT_DEATH(runtime->queue().sync([&] { (void)runtime->callSynchronized("count", "[]"); }),
+                 "a synchronous core call was made from the core queue");
+#endif
+}
+
 TEST_F(CoreRuntimeTest, StartFailuresNameTheirCause) {
     using Kind = CoreRuntimeError::Kind;
     struct Case {
