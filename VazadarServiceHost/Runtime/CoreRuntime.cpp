@@ -17,6 +17,7 @@
 #include "VazadarServiceHost/Runtime/CoreBundle.hpp"
 #include "VazadarServiceHost/Runtime/HostErrorSink.hpp"
 #include "VazadarServiceHost/Runtime/HostObject.hpp"
+#include "VazadarServiceHost/Runtime/ScriptRoot.hpp"
 #include "VazadarServiceHost/Runtime/ScriptString.hpp"
 #include "VazadarServiceHost/Runtime/ScriptValues.hpp"
 #include "VazadarServiceHost/SQL/SQLiteHost.hpp"
@@ -41,23 +42,6 @@ struct CoreRuntime::State {
 namespace {
 
 constexpr size_t maxScriptBytes = 64 * 1024 * 1024;
-
-// Keeps a value alive while only native memory refers to what it holds.
-class ProtectedValue {
-public:
-    ProtectedValue(JSContextRef ctx, JSValueRef value) : ctx_(ctx), value_(value) {
-        if (value_) JSValueProtect(ctx_, value_);
-    }
-    ~ProtectedValue() {
-        if (value_) JSValueUnprotect(ctx_, value_);
-    }
-    ProtectedValue(const ProtectedValue&) = delete;
-    ProtectedValue& operator=(const ProtectedValue&) = delete;
-
-private:
-    JSContextRef ctx_;
-    JSValueRef value_;
-};
 
 std::expected<std::string, CoreRuntimeError> readScript(const std::filesystem::path& script) {
     auto unreadable = [&](const std::string& why) {
@@ -149,7 +133,7 @@ std::expected<void, CoreRuntimeError> CoreRuntime::install(const std::string& sc
     if (!ctx) return std::unexpected(CoreRuntimeError::of(Kind::scriptFailure, "JavaScriptCore context could not be created"));
     JSObjectRef global = JSContextGetGlobalObject(ctx);
     JSObjectSetPrivate(global, state.host.get());
-    setProperty(ctx, global, "__VazadarHost", state.host->make(ctx));
+    state.host->install(ctx, global);
 
     ScriptString source(scriptText);
     ScriptString sourceURL(CoreBundle::scriptName);
@@ -204,7 +188,7 @@ std::expected<std::string, CoreRuntimeError> CoreRuntime::call(const std::string
     const bool recorded = errors.takeFirst().has_value();
     if (!parsed || recorded || !JSValueIsArray(ctx, parsed))
         return std::unexpected(CoreRuntimeError::of(Kind::invalidArgumentsJSON));
-    ProtectedValue keepArguments(ctx, parsed);
+    ScriptRoot keepArguments(ctx, parsed);
     auto* array = const_cast<JSObjectRef>(parsed);
     JSValueRef lengthValue = property(ctx, array, "length", &exception);
     if (exception || !lengthValue || !JSValueIsNumber(ctx, lengthValue))
@@ -231,6 +215,7 @@ std::expected<std::string, CoreRuntimeError> CoreRuntime::call(const std::string
     if (exception) state.host->recordException(ctx, exception);
     if (auto first = errors.takeFirst()) return std::unexpected(CoreRuntimeError::of(Kind::scriptFailure, *first));
     if (isAbsent(ctx, result)) return std::string("null");
+    ScriptRoot keepResult(ctx, result);
 
     // The result, through the context's own JSON.stringify.
     JSValueRef text = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VazadarServiceHost/Runtime/CoreRuntimeError.hpp"
+#include "VazadarServiceHost/Runtime/ScriptRoot.hpp"
 #include "VazadarServiceHost/Runtime/ScriptString.hpp"
 #include "VazadarServiceHost/Runtime/ScriptValues.hpp"
 
@@ -35,6 +36,7 @@ std::optional<int64_t> wholeIndex(double value) {
 
 JSObjectRef statObject(JSContextRef ctx, const FileStat& stat) {
     JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
+    ScriptRoot root(ctx, object);
     setProperty(ctx, object, "kind", ScriptString::makeValue(ctx, toString(stat.kind)));
     setProperty(ctx, object, "size", number(ctx, stat.size));
     setProperty(ctx, object, "mtimeMs", JSValueMakeNumber(ctx, stat.mtimeMs));
@@ -46,6 +48,7 @@ JSObjectRef statObject(JSContextRef ctx, const FileStat& stat) {
 
 JSObjectRef entriesArray(JSContextRef ctx, const std::vector<DirEntry>& entries) {
     JSObjectRef array = JSObjectMakeArray(ctx, 0, nullptr, nullptr);
+    ScriptRoot root(ctx, array);
     for (size_t i = 0; i < entries.size(); ++i) {
         JSObjectRef entry = JSObjectMake(ctx, nullptr, nullptr);
         JSObjectSetPropertyAtIndex(ctx, array, static_cast<unsigned>(i), entry, nullptr);
@@ -73,8 +76,10 @@ void HostObject::addFunction(JSContextRef ctx, JSObjectRef object, const char* n
     JSObjectSetProperty(ctx, object, key.get(), function, kJSPropertyAttributeNone, nullptr);
 }
 
-JSObjectRef HostObject::make(JSContextRef ctx) {
+void HostObject::install(JSContextRef ctx, JSObjectRef global) {
+    // Attached first, so everything made below is reachable while it is built.
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
+    setProperty(ctx, global, "__VazadarHost", host);
     auto member = [&](const char* name) {
         JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
         setProperty(ctx, host, name, object);
@@ -107,7 +112,6 @@ JSObjectRef HostObject::make(JSContextRef ctx) {
     addFunction<&HostObject::listDirNext>(ctx, fs, "listDirNext");
     addFunction<&HostObject::listDirClose>(ctx, fs, "listDirClose");
     addFunction<&HostObject::freeBytes>(ctx, fs, "freeBytes");
-    return host;
 }
 
 std::string HostObject::exceptionText(JSContextRef ctx, JSValueRef exception) {
@@ -191,6 +195,7 @@ JSValueRef HostObject::all(Call& call, SQLiteHost& db) {
     auto rows = db.all(sql, *bound);
     if (!rows) return fail(call, rows.error().description(), empty());
     JSObjectRef array = empty();
+    ScriptRoot root(call.ctx, array);
     std::vector<std::pair<std::string, ScriptString>> names;  // column names, made once
     for (size_t r = 0; r < rows->size(); ++r) {
         const HostRow& row = (*rows)[r];
@@ -227,6 +232,7 @@ JSValueRef HostObject::tx(Call& call, SQLiteHost& db) {
         const uint64_t before = services_.errors.generation();
         JSValueRef exception = nullptr;
         JSValueRef value = body ? JSObjectCallAsFunction(call.ctx, body, nullptr, 0, nullptr, &exception) : nullptr;
+        ScriptRoot root(call.ctx, value);
         if (exception) recordException(call.ctx, exception);
         if (value && !exception) {
             copied = plainCopy(call.ctx, value, &exception);
@@ -290,6 +296,7 @@ JSValueRef HostObject::readTextRange(Call& call) {
             ? services_.files.readTextRange(path, static_cast<int64_t>(offset), static_cast<int64_t>(maxBytes))
             : ReadTextOutcome::failed(ReadTextError::unreadable);
     JSObjectRef object = JSObjectMake(call.ctx, nullptr, nullptr);
+    ScriptRoot root(call.ctx, object);
     if (outcome.error) {
         setProperty(call.ctx, object, "error", ScriptString::makeValue(call.ctx, toString(*outcome.error)));
     } else {
@@ -318,6 +325,7 @@ JSValueRef HostObject::listDirNext(Call& call) {
     auto batch = services_.files.listDirNext(*cursor, *maxEntries);
     if (!batch) return fail(call, batch.error().description(), call.null());
     JSObjectRef object = JSObjectMake(call.ctx, nullptr, nullptr);
+    ScriptRoot root(call.ctx, object);
     setProperty(call.ctx, object, "entries", entriesArray(call.ctx, batch->entries));
     setProperty(call.ctx, object, "done", JSValueMakeBoolean(call.ctx, batch->done));
     return object;

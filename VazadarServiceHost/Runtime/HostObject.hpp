@@ -28,8 +28,8 @@ class HostObject {
 public:
     explicit HostObject(HostServices services) : services_(services) {}
 
-    // Builds the host object in `ctx`, whose global object's private data is this object.
-    JSObjectRef make(JSContextRef ctx);
+    // Builds the host object as `__VazadarHost` of `global`, whose private data is this object.
+    void install(JSContextRef ctx, JSObjectRef global);
 
     // The string form of a script exception, or "unknown JavaScript exception".
     static std::string exceptionText(JSContextRef ctx, JSValueRef exception);

@@ -1,7 +1,9 @@
 #include "VazadarServiceHost/Runtime/ScriptValues.hpp"
 
 #include <map>
+#include <vector>
 
+#include "VazadarServiceHost/Runtime/ScriptRoot.hpp"
 #include "VazadarServiceHost/Runtime/ScriptString.hpp"
 
 namespace vazadar::ScriptValues {
@@ -67,6 +69,7 @@ public:
         if (!JSValueIsObject(ctx_, value)) return value;
         JSObjectRef source = objectOf(value);
         if (auto seen = copies_.find(source); seen != copies_.end()) return seen->second;
+        roots_.emplace_back(ctx_, source);
         if (depth >= maxDepth_) {
             ScriptString message("value nests too deeply to copy");
             JSValueRef argument = JSValueMakeString(ctx_, message.get());
@@ -77,13 +80,14 @@ public:
             JSValueRef time = JSValueMakeNumber(ctx_, JSValueToNumber(ctx_, value, exception_));
             if (*exception_) return nullptr;
             JSObjectRef date = JSObjectMakeDate(ctx_, 1, &time, exception_);
-            copies_[source] = date;
+            if (!date) return nullptr;
+            keep(source, date);
             return date;
         }
         if (JSValueIsArray(ctx_, value)) {
             JSObjectRef array = JSObjectMakeArray(ctx_, 0, nullptr, exception_);
             if (!array) return nullptr;
-            copies_[source] = array;
+            keep(source, array);
             const double length = JSValueToNumber(ctx_, property(ctx_, source, "length", exception_), exception_);
             if (*exception_) return nullptr;
             for (unsigned i = 0; i < static_cast<unsigned>(length); ++i) {
@@ -96,7 +100,7 @@ public:
             return array;
         }
         JSObjectRef object = JSObjectMake(ctx_, nullptr, nullptr);
-        copies_[source] = object;
+        keep(source, object);
         JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx_, source);
         const size_t count = JSPropertyNameArrayGetCount(names);
         for (size_t i = 0; i < count && !*exception_; ++i) {
@@ -111,10 +115,17 @@ public:
     }
 
 private:
+    // Copies live in native memory until they hang from the whole copy.
+    void keep(JSObjectRef source, JSObjectRef copy) {
+        copies_[source] = copy;
+        roots_.emplace_back(ctx_, copy);
+    }
+
     JSContextRef ctx_;
     JSValueRef* exception_;
     int maxDepth_;
     std::map<JSObjectRef, JSObjectRef> copies_;
+    std::vector<ScriptRoot> roots_;
 };
 
 }  // namespace
