@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "VazadarPlatform/Base/TextSplit.hpp"
 #include "VazadarPlatform/Files/EntryStatus.hpp"
 #include "VazadarPlatform/Files/FolderAccess.hpp"
 #include "VazadarPlatform/Files/FolderWalk.hpp"
@@ -10,18 +11,6 @@
 namespace vazadar {
 
 namespace {
-
-std::vector<std::string> splitComponents(std::string_view path) {
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        components.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return components;
-}
 
 // A path below one of the system's top folders is walked below where that folder resolves
 // to, at most one prefix replaced.
@@ -40,12 +29,12 @@ std::string canonicalPrefix(const std::string& path) {
 
 std::expected<OpenedPath, int> OpenedPath::open(const std::string& rawPath, bool directory, const FileAccessHooks& hooks) {
     if (rawPath.empty() || rawPath.front() != '/' || rawPath.find('\0') != std::string::npos) return std::unexpected(EINVAL);
-    for (const auto& component : splitComponents(rawPath))
+    for (const auto& component : splitKeepingEmpty(rawPath, '/'))
         if (component == "..") return std::unexpected(EINVAL);
     const std::string path = canonicalPrefix(rawPath);
 
     OpenedPath opened;
-    for (auto& component : splitComponents(path))
+    for (auto& component : splitKeepingEmpty(path, '/'))
         if (!component.empty() && component != "." && component != "..") opened.components_.push_back(std::move(component));
     if (!directory && opened.components_.empty()) return std::unexpected(EINVAL);
 

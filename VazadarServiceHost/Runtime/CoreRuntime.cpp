@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarPlatform/Base/TextSplit.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 #include "VazadarPlatform/Files/RegularFile.hpp"
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
@@ -65,17 +66,6 @@ JSObjectRef jsonFunction(JSContextRef ctx, const char* name, JSValueRef* excepti
     JSValueRef function = property(ctx, const_cast<JSObjectRef>(json), name, exception);
     if (*exception) return nullptr;
     return asFunction(ctx, function);
-}
-
-std::vector<std::string> dottedPieces(const std::string& name) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t dot = name.find('.', start);
-        pieces.push_back(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) return pieces;
-        start = dot + 1;
-    }
 }
 
 }  // namespace
@@ -203,7 +193,7 @@ std::expected<std::string, CoreRuntimeError> CoreRuntime::call(const std::string
     JSValueRef current = property(ctx, global, "VazadarCore", &exception);
     if (exception || isAbsent(ctx, current)) return std::unexpected(CoreRuntimeError::of(Kind::bundleMissingExport));
     auto unknown = [&] { return std::unexpected(CoreRuntimeError::of(Kind::unknownFunction, name)); };
-    for (const auto& piece : dottedPieces(name)) {
+    for (const auto& piece : splitKeepingEmpty(name, '.')) {
         if (piece.empty() || !current || !JSValueIsObject(ctx, current)) return unknown();
         current = property(ctx, const_cast<JSObjectRef>(current), piece.c_str(), &exception);
         if (exception) return unknown();
