@@ -98,4 +98,18 @@ std::expected<void, std::string> ensurePrivateDirectory(const fs::path& dir) {
     return {};
 }
 
+std::expected<void, std::string> preparePrivateFolder(const fs::path& dir) {
+    if (auto ok = ensurePrivateDirectory(dir); !ok) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(dir, ec))) return std::unexpected("cannot create " + dir.string() + ": " + ok.error());
+        return std::unexpected(dir.string() + " is not a directory owned by this user");
+    }
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return std::unexpected(dir.string() + " is not a directory owned by this user");
+    if ((info.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return std::unexpected("chmod " + dir.string() + ": " + std::strerror(errno));
+    return {};
+}
+
 }  // namespace vazadar

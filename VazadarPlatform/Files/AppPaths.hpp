@@ -38,4 +38,9 @@ struct AppPaths {
 // The error is a whole sentence.
 std::expected<void, std::string> ensurePrivateDirectory(const std::filesystem::path& dir);
 
+// The same, then its mode is tightened to exactly 0700. The error is a short clause for a
+// caller's own prefix: "cannot create <dir>: ...", "<dir> is not a directory owned by this
+// user" or "chmod <dir>: ...".
+std::expected<void, std::string> preparePrivateFolder(const std::filesystem::path& dir);
+
 }  // namespace vazadar

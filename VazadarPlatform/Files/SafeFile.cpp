@@ -43,6 +43,17 @@ FileError tooLarge(const fs::path& path) {
     return FileError{FileError::Kind::tooLarge, 0, "The file " + path.string() + " is too large; it was not read."};
 }
 
+// renameat, or without replacing an existing target: renameat2's no-replace mode, else (a
+// file system without it) a hard link that fails on an existing name. errno on failure.
+bool moveIntoPlace(int folder, const char* temporary, const std::string& name, bool replace) {
+    if (replace) return ::renameat(folder, temporary, folder, name.c_str()) == 0;
+    if (::renameat2(folder, temporary, folder, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(folder, temporary, folder, name.c_str(), 0) != 0) return false;
+    ::unlinkat(folder, temporary, 0);
+    return true;
+}
+
 }  // namespace
 
 std::expected<std::string, FileError> readRegularFile(const fs::path& path, ReadOptions options) {
@@ -92,7 +103,10 @@ std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const st
     }
     if (options.fsync && ::fsync(file.get()) != 0) return fail(errno);
     if (file.close() != 0) return fail(errno);
-    if (::renameat(folder, tmp, folder, name.c_str()) != 0) return fail(errno);
+    if (!moveIntoPlace(folder, tmp, name, options.replaceExisting)) {
+        error.renaming = true;
+        return fail(errno);
+    }
     if (options.fsync) {
         // The folder may have been opened for lookups only; sync it through a fresh descriptor.
         UniqueFD self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

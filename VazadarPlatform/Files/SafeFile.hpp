@@ -27,6 +27,9 @@ std::expected<std::string, FileError> readRegularFile(const std::filesystem::pat
 struct WriteOptions {
     mode_t mode = 0600;
     bool fsync = true;
+    // False: the write fails with EEXIST when the target already exists (rename without
+    // replacing), so a new file appears whole or not at all.
+    bool replaceExisting = true;
 };
 
 // Temp file in the same folder, write, fchmod, fsync, rename. Refuses to replace a link or a
@@ -36,6 +39,7 @@ std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& 
 // Why an atomic write in a folder failed, for callers that word their own errors.
 struct AtomicWriteError {
     bool creatingTemporary = false;  // the temp file could not be created
+    bool renaming = false;           // the temp file was written but could not take the name
     int errnoValue = 0;              // 0 when a write made no progress
     std::string temporaryName;
 };
