@@ -43,8 +43,6 @@ public:
     // Clamped to 0 ... maxDeadlineMs.
     static int64_t clampDeadline(int64_t milliseconds);
 
-    SerialQueue& queue() { return *queue_; }
-
 private:
     struct ParkedCall {
         std::shared_ptr<QueueTimer> timer;

@@ -61,7 +61,6 @@ public:
 
     const std::string& socketPath() const { return socketPath_; }
     SerialQueue& queue() { return *queue_; }
-    const std::shared_ptr<CallParker>& parker() const { return parker_; }
 
 private:
     friend class ServiceConnection;

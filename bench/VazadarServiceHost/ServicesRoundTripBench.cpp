@@ -18,7 +18,7 @@
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
 #include "VazadarServiceHost/Server/ServicesServer.hpp"
-#include "tests/support/LineSocketClient.hpp"
+#include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace {
@@ -71,8 +71,8 @@ struct Helper {
         server = std::move(*listening);
     }
 
-    std::unique_ptr<testing::LineSocketClient> client() {
-        auto connection = std::make_unique<testing::LineSocketClient>(server->socketPath());
+    std::unique_ptr<testing::HookSocketClient> client() {
+        auto connection = std::make_unique<testing::HookSocketClient>(testing::HookSocketClient::unixSocket(server->socketPath()));
         JSONValue::Object hello{{"type", JSONValue("hello")},
                                 {"registration", JSONValue(registration.id)},
                                 {"secret", JSONValue(registration.secret)},
@@ -91,7 +91,7 @@ class Pollers {
 public:
     explicit Pollers(Helper& helper) {
         for (int i = 0; i < 10; ++i) {
-            std::shared_ptr<testing::LineSocketClient> client = helper.client();
+            std::shared_ptr<testing::HookSocketClient> client = helper.client();
             threads_.emplace_back([this, i, client] {
                 auto next = Clock::now() + std::chrono::milliseconds(100 * i);
                 int id = 0;

@@ -10,7 +10,6 @@
 namespace vazadar {
 namespace {
 
-using testing::LineSocketClient;
 
 class ParkedCallsTest : public testing::ServicesFixture {
 protected:

@@ -16,7 +16,7 @@ namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LineSocketClient;
+using testing::HookSocketClient;
 
 // Opens once; waiting on it before then blocks.
 class Gate {
@@ -77,7 +77,7 @@ TEST_F(ServicesDrainTest, RequestsDuringTheDrainAreToldSoAndEveryConnectionClose
     waiter.writeLine(request(JSONValue(1), "park", {{"key", JSONValue("k#1")}, {"deadlineMs", JSONValue(1000)}}));
     ASSERT_TRUE(testing::waitFor([&] { return parker->parkedCount() == 1; }));
     auto open = welcomed(r);
-    LineSocketClient late(socketPath());
+    auto late = HookSocketClient::unixSocket(socketPath());
     ASSERT_TRUE(late.connected());
     // Accepted before the drain starts, not left in the listener's backlog.
     ASSERT_TRUE(testing::waitFor([&] { return ServicesServerTestAccess::connectionCount(*server) == 3; }));
@@ -87,7 +87,7 @@ TEST_F(ServicesDrainTest, RequestsDuringTheDrainAreToldSoAndEveryConnectionClose
     // Accepting stopped before anything slow: the socket file is gone and a replacement
     // helper can bind the path.
     EXPECT_FALSE(fs::exists(fs::symlink_status(socketPath())));
-    EXPECT_FALSE(LineSocketClient(socketPath()).connected());
+    EXPECT_FALSE(HookSocketClient::unixSocket(socketPath()).connected());
     auto replacementSettings = settingsFor(socketPath());
     replacementSettings.parker = CallParker::create(timers.starter());
     auto replacement = ServicesServer::create(std::move(replacementSettings));
@@ -114,7 +114,7 @@ TEST_F(ServicesDrainTest, RequestsDuringTheDrainAreToldSoAndEveryConnectionClose
     timers.fireUpTo(CallParker::maxDeadlineMs);
     EXPECT_TRUE(historyOf("wake").empty());
     // The replacement's socket stays in place.
-    EXPECT_TRUE(LineSocketClient(socketPath()).connected());
+    EXPECT_TRUE(HookSocketClient::unixSocket(socketPath()).connected());
     // A second drain finds nothing left to do.
     server->drainForUpdate();
 }

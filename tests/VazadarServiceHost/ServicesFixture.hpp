@@ -19,7 +19,7 @@
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
 #include "VazadarServiceHost/Server/ServicesServer.hpp"
 #include "tests/VazadarServiceHost/ManualParkerTimers.hpp"
-#include "tests/support/LineSocketClient.hpp"
+#include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
@@ -147,8 +147,8 @@ protected:
     static std::string welcomeLine() { return R"({"productVersion":"1.4.0","protocol":1,"type":"welcome"})"; }
 
     // A client past the hand-shake.
-    LineSocketClient welcomed(const Registration& r, std::optional<std::string> module = std::nullopt) {
-        LineSocketClient client(socketPath());
+    HookSocketClient welcomed(const Registration& r, std::optional<std::string> module = std::nullopt) {
+        auto client = HookSocketClient::unixSocket(socketPath());
         EXPECT_TRUE(client.connected());
         client.writeLine(hello(r, std::move(module)));
         EXPECT_EQ(client.readLine(), welcomeLine());

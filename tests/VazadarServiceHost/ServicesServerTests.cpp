@@ -24,14 +24,14 @@ namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LineSocketClient;
+using testing::HookSocketClient;
 
 class ServicesServerTest : public testing::ServicesFixture {
 protected:
     // What the server sent before closing, or "(open)" when it kept the connection open (a
     // marker request on it is answered).
     std::string outcomeOfHello(const std::string& helloLine) {
-        LineSocketClient client(socketPath());
+        auto client = HookSocketClient::unixSocket(socketPath());
         EXPECT_TRUE(client.connected());
         client.write(helloLine);
         auto line = client.readLine();
@@ -248,7 +248,7 @@ TEST_F(ServicesServerTest, ClosedConnectionsReachTheDispatcherOnlyWhenAuthentica
     startServer();
     const Registration r = registration({"crosstalk"});
     {
-        LineSocketClient silent(socketPath());
+        auto silent = HookSocketClient::unixSocket(socketPath());
         ASSERT_TRUE(silent.connected());
     }
     {
@@ -283,7 +283,7 @@ TEST_F(ServicesServerTest, SocketPathsAndWhatOccupiesThem) {
     auto second = make(longest);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().description(), "services socket: another process is listening on " + longest);
-    EXPECT_TRUE(LineSocketClient(longest).connected());
+    EXPECT_TRUE(HookSocketClient::unixSocket(longest).connected());
     testing::writeFile(folder() / "file.sock", "x");
     auto onFile = make((folder() / "file.sock").string());
     ASSERT_FALSE(onFile);
@@ -302,7 +302,7 @@ TEST_F(ServicesServerTest, SocketPathsAndWhatOccupiesThem) {
     }
     auto replaced = make(stale);
     ASSERT_TRUE(replaced) << replaced.error().description();
-    EXPECT_TRUE(LineSocketClient(stale).connected());
+    EXPECT_TRUE(HookSocketClient::unixSocket(stale).connected());
 }
 
 TEST_F(ServicesServerTest, PeersOfAnotherUserAreClosedBeforeAByteIsRead) {
