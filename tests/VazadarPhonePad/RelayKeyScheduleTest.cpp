@@ -6,6 +6,7 @@
 #include "VazadarPhonePad/Relay/RelayEphemeralKey.hpp"
 #include "VazadarPhonePad/Relay/RelayKeySchedule.hpp"
 #include "VazadarPhonePad/Relay/RelayStaticKeyPair.hpp"
+#include "VazadarPhonePad/Relay/RelayStreamDirection.hpp"
 #include "tests/VazadarPhonePad/RelayEnvelopeVectors.hpp"
 
 using namespace vazadar;
@@ -142,4 +143,8 @@ TEST(RelayKeyScheduleTest, DirectionsAndTheirRawValues) {
     EXPECT_FALSE(relayDirection(0));
     EXPECT_FALSE(relayDirection(4));
     EXPECT_EQ(toString(RelayDirection::phoneToMacAnswer), "phoneToMacAnswer");
+    // Stream directions travel as their raw text.
+    EXPECT_EQ(toJSON(RelayStreamDirection::phoneToMac), JSON("phoneToMac"));
+    EXPECT_EQ(fromString<RelayStreamDirection>("macToPhone"), RelayStreamDirection::macToPhone);
+    EXPECT_FALSE(fromString<RelayStreamDirection>("MacToPhone"));
 }
