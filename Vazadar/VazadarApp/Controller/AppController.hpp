@@ -18,7 +18,7 @@
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/ExternalAdapterPolicy.hpp"
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"

@@ -3,7 +3,7 @@
 // yields a mode wins and `off` is never chosen.
 #include <cstdint>
 
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopMode.hpp"
 #include "VazadarContracts/Services/PaneDemandMode.hpp"
 #include "VazadarContracts/Services/PhonePadStatus.hpp"
