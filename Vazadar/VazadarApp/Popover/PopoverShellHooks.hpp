@@ -9,9 +9,9 @@
 
 #include "Vazadar/VazadarApp/Popover/CheckSetupStatus.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 #include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
 #include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
