@@ -8,7 +8,7 @@
 #include "Vazadar/VazadarApp/Focus/FocusTranscripts.hpp"
 #include "Vazadar/VazadarApp/Focus/PadFocusBuilder.hpp"
 #include "Vazadar/VazadarApp/Popover/PagerBarModel.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 #include "VazadarContracts/Pad/PadFocusGeometry.hpp"
 #include "VazadarContracts/Pad/TileFrames.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
