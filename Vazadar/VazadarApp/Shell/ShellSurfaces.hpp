@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "Vazadar/VazadarApp/Popover/SettingsDeviceFocus.hpp"
+
 namespace vazadar {
 
 class ShellSurfaces {
 public:
-    // Focus of the keypad settings page.
-    enum class DeviceFocus { keypad, phone };
+    using DeviceFocus = SettingsDeviceFocus;
 
     virtual ~ShellSurfaces() = default;
 
