@@ -101,6 +101,7 @@ class SystemEventSource;
 // of a service holds it weakly and reaches it through the main queue.
 class AppController final : public std::enable_shared_from_this<AppController>,
                             public KeyInputTarget,
+                            public PhonePadDecisions,
                             public PopoverHost {
 public:
     using TestConfiguration = AppControllerTestConfiguration;
@@ -324,10 +325,10 @@ public:
     bool demoApprovalGateOpen() const;
     bool canDecide(bool allow) const;
     bool phoneInputAllowed() const;
-    bool canDecideFromPhone(bool allow) const;
+    bool canDecideFromPhone(bool allow) const override;
     bool phonePadEnabled() const;
     // Arms the allow hold on the focused request when `canDecide(allow)` lets it.
-    void beginAllowHold(const std::function<bool(bool)>& canDecide);
+    void beginAllowHold(const std::function<bool(bool)>& canDecide) override;
     void dispatchApprovalDecision(const PendingApprovalInfo& request, const std::string& uid, bool allow);
     // Brings the question picker of the focused session up to date and hands it to the frame loop.
     std::optional<QuestionPicker> focusedQuestionView(bool resetting);
@@ -364,12 +365,12 @@ public:
     void cancelPhoneInput(const std::string& connectionID);
     bool phonePresentationIsCurrent() const;
     std::string currentPresentationIdentity() const;
-    std::optional<Date> phoneQuestionReadyAt() const;
-    bool phoneCanSendQuestion() const;
-    void phoneBeginSendHold();
-    void phoneCompleteSendHold();
-    void phoneCompleteAllowHold();
-    void phoneDenyPresentedRequest();
+    std::optional<Date> phoneQuestionReadyAt() const override;
+    bool phoneCanSendQuestion() const override;
+    void phoneBeginSendHold() override;
+    void phoneCompleteSendHold() override;
+    void phoneCompleteAllowHold() override;
+    void phoneDenyPresentedRequest() override;
     KeyInputHandler& phoneKeyInput();
     void receivePhonePadStatus(PhonePadStatus status);
     void applyPhonePadStatus(const PhonePadStatus& status);
