@@ -78,6 +78,8 @@ public:
     static Watch localWatch(const std::vector<CodexThreadState>& threads, Date now, double recencyWindow);
 
 private:
+    friend struct CodexApprovalSourcesTestAccess;
+
     struct Slot {
         std::shared_ptr<CodexApprovalSource> source;
         std::string token;
