@@ -55,8 +55,8 @@ bool SchemeHandlerRegistration::needed() const {
 
 std::expected<void, std::string> SchemeHandlerRegistration::ensure() const {
     if (!executable_.empty() && !needed()) return {};
-    auto written = DesktopEntry::writeApplicationEntry(file_, executable_, " %u",
-                                                       {{"MimeType", std::string(mimeType) + ";"}, {"NoDisplay", "true"}});
+    auto written = DesktopEntry::writeApplicationEntry(
+        file_, executable_, " %u", {{"MimeType", std::string(mimeType) + ";"}, {"NoDisplay", "true"}});
     if (!written) return written;
     auto tool = xdgMime_.empty() ? findOnPath("xdg-mime") : xdgMime_;
     if (tool.empty()) return std::unexpected(std::string("xdg-mime is not installed; the URL handler entry was written but not made the default."));
