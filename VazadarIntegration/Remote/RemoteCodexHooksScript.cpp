@@ -95,17 +95,11 @@ def main():
         target = stripped.encode("utf-8") if present else current
         target_mode = mode
         if baseline is not None and present:
-            try:
-                if merge(text_of(baseline[0])) == text:
-                    target, target_mode = baseline
-            except (ValueError, UnicodeError):
-                pass
+            if installs_into(baseline[0], text):
+                target, target_mode = baseline
         elif baseline is None and saved is not None and present:
-            try:
-                if merge(text_of(saved)) == text:
-                    target = saved
-            except (ValueError, UnicodeError):
-                pass
+            if installs_into(saved, text):
+                target = saved
         finish_removal(current, target, target_mode)
 )py";
 

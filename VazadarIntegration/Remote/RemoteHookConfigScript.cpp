@@ -213,6 +213,13 @@ def restoration_record(current, mode):
     return json.dumps(record, separators=(",", ":")).encode("utf-8")
 
 
+def installs_into(data, text):
+    try:
+        return merge(text_of(data)) == text
+    except (ValueError, UnicodeError):
+        return False
+
+
 def load():
     for path in (hooks, backup, restore, helper, marker, state / "events.ndjson"):
         check_links(path)

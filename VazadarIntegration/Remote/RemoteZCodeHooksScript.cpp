@@ -204,21 +204,13 @@ def main():
         target = stripped.encode("utf-8") if present else current
         target_mode = mode
         if baseline is not None and present:
-            recorded = text_of(baseline[0])
-            try:
-                restorable = merge(recorded) == text
-            except ValueError:
-                restorable = False
-            if restorable:
+            if installs_into(baseline[0], text):
                 target, target_mode = baseline
             else:
-                target = cleanup(stripped, recorded).encode("utf-8")
+                target = cleanup(stripped, text_of(baseline[0])).encode("utf-8")
         elif saved is not None and present:
-            try:
-                if merge(text_of(saved)) == text:
-                    target = saved
-            except (ValueError, UnicodeError):
-                pass
+            if installs_into(saved, text):
+                target = saved
         finish_removal(current, target, target_mode)
 )py";
 
