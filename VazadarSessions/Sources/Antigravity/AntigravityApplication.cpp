@@ -38,14 +38,13 @@ bool AntigravityApplication::isMainProcess(int32_t pid) const {
         std::lock_guard guard(lock_);
         if (auto found = verdicts_.find(key); found != verdicts_.end()) return found->second;
     }
-    bool main = false;
-    if (auto area = processArgumentsData(pid)) {
-        if (auto parsed = processArguments(*area)) {
-            main = true;
-            for (const auto& argument : parsed->arguments)
-                if (argument.starts_with("--type=")) main = false;
-        }
-    }
+    auto area = processArgumentsData(pid);
+    auto parsed = area ? processArguments(*area) : std::nullopt;
+    // A program that has only just started shows no arguments yet: no verdict to keep.
+    if (!parsed || parsed->arguments.empty()) return false;
+    bool main = true;
+    for (const auto& argument : parsed->arguments)
+        if (argument.starts_with("--type=")) main = false;
     std::lock_guard guard(lock_);
     if (verdicts_.size() >= maxVerdicts) verdicts_.clear();
     verdicts_[key] = main;

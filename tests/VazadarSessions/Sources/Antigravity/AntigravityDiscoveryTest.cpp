@@ -108,6 +108,8 @@ TEST_F(AntigravityDiscovery, IsRunningRescansOnlyAfterTheInterval) {
                                              std::vector<std::string>{"antigravity", "-c", "sleep 600 & wait"},
                                              std::vector<std::string>{});
         ASSERT_GT(app->pid(), 0);
+        // Its arguments are readable, so a scan now finds it.
+        ASSERT_TRUE(testing::waitFor([&] { return lookup.isMainProcess(app->pid()); }, 10));
     };
 
     EXPECT_FALSE(lookup.isRunning());
@@ -125,6 +127,22 @@ TEST_F(AntigravityDiscovery, IsRunningRescansOnlyAfterTheInterval) {
     EXPECT_FALSE(lookup.isRunning()) << "the scan that found nothing counts for the interval";
     clock = 6.5;
     EXPECT_TRUE(lookup.isRunning());
+}
+
+// Just after its start a program's arguments read back empty; a lookup at that moment must not
+// keep "not the main process" for the app's whole life.
+TEST_F(AntigravityDiscovery, AnAppCaughtBeforeItsArgumentsAreReadableIsSeenOnceTheyAre) {
+    auto lookup = application();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        app = std::make_unique<ChildProcess>((install / "antigravity").string(),
+                                             std::vector<std::string>{"antigravity", "-c", "sleep 600 & wait"},
+                                             std::vector<std::string>{});
+        ASSERT_GT(app->pid(), 0);
+        (void)lookup.isMainProcess(app->pid());
+        EXPECT_TRUE(testing::waitFor([&] { return lookup.isMainProcess(app->pid()); }, 10)) << attempt;
+        for (int32_t child : childProcessIDs(app->pid())) ::kill(child, SIGKILL);
+        app->kill();
+    }
 }
 
 TEST_F(AntigravityDiscovery, TokenFromTheEnvironment) {
