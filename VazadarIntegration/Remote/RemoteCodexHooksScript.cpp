@@ -84,9 +84,7 @@ def main():
     present = stripped != text
     mode = mode_of(hooks) if current is not None else 0o600
     if install:
-        merged = merge(text).encode("utf-8")
-        if len(merged) > LIMIT:
-            raise ValueError("merged hooks.json is too large; left unchanged")
+        merged = merged_bytes(text)
         if not present:
             write(restore, restoration_record(current, mode), 0o600)
         finish_install(current, merged, saved, present, mode)

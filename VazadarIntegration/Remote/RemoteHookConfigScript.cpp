@@ -213,6 +213,13 @@ def restoration_record(current, mode):
     return json.dumps(record, separators=(",", ":")).encode("utf-8")
 
 
+def merged_bytes(text):
+    merged = merge(text).encode("utf-8")
+    if len(merged) > LIMIT:
+        raise ValueError("merged " + hooks.name + " is too large; left unchanged")
+    return merged
+
+
 def installs_into(data, text):
     try:
         return merge(text_of(data)) == text

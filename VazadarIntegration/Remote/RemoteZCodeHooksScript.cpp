@@ -188,9 +188,7 @@ def main():
     stripped = strip(text)
     present = stripped != text
     if install:
-        merged = merge(text).encode("utf-8")
-        if len(merged) > LIMIT:
-            raise ValueError("merged config.json is too large; left unchanged")
+        merged = merged_bytes(text)
         record = None
         if not present:
             record = restoration_record(current, mode)
