@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarApp/Focus/TileFrames.hpp"
+#include "VazadarContracts/Pad/TileFrames.hpp"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Vazadar/VazadarApp/Popover/SessionActivityWords.hpp"
+#include "Vazadar/VazadarApp/Text/SessionActivityWords.hpp"
 #include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {

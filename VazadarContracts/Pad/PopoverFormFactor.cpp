@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar {
 

@@ -1,8 +1,8 @@
-#include "Vazadar/VazadarApp/Focus/TileFrames.hpp"
+#include "VazadarContracts/Pad/TileFrames.hpp"
 
 #include <gtest/gtest.h>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar {
 namespace {

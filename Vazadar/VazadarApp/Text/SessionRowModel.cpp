@@ -1,8 +1,8 @@
-#include "Vazadar/VazadarApp/Popover/SessionRowModel.hpp"
+#include "Vazadar/VazadarApp/Text/SessionRowModel.hpp"
 
 #include <fmt/format.h>
 
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
 
 namespace vazadar {
 

@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarApp/Popover/SessionRowModel.hpp"
+#include "Vazadar/VazadarApp/Text/SessionRowModel.hpp"
 
 #include <gtest/gtest.h>
 

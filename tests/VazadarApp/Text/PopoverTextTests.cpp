@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "Vazadar/VazadarApp/Popover/TileFrame.hpp"
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Pad/TileFrame.hpp"
 
 namespace vazadar {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Vazadar/VazadarApp/Popover/TileFrame.hpp"
+#include "VazadarContracts/Pad/TileFrame.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
 
 namespace vazadar {

@@ -1,12 +1,12 @@
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
-#include "Vazadar/VazadarApp/Popover/SessionActivityWords.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/SessionActivityWords.hpp"
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 #include "VazadarContracts/Session/ApprovalRequestText.hpp"
 #include "VazadarContracts/Session/SubagentSessionSnapshot.hpp"

@@ -1,6 +1,5 @@
 #pragma once
-// How the popover lays out its tiles, and its size; the detail tile worker keeps both.
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
+// The popover's size in points; the detail tile worker keeps it beside the layout.
 
 namespace vazadar {
 

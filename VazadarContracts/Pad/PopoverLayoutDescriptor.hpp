@@ -3,7 +3,7 @@
 // that grows (wrapping) with every change of shape.
 #include <cstdint>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar {
 

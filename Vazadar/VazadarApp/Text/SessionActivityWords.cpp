@@ -1,4 +1,4 @@
-#include "Vazadar/VazadarApp/Popover/SessionActivityWords.hpp"
+#include "Vazadar/VazadarApp/Text/SessionActivityWords.hpp"
 
 namespace vazadar::SessionActivityWords {
 
