@@ -47,8 +47,8 @@ std::expected<void, RegistrationStore::StoreError> writeFile(const fs::path& dir
     auto written = writeFileAtomicallyAt(folder->get(), fileName(id), bytes, {.mode = 0600, .replaceExisting = replace});
     if (written) return {};
     const AtomicWriteError& error = written.error();
-    if (error.creatingTemporary) return writeFailed("cannot create " + (directory / error.temporaryName).string());
-    if (error.renaming) return writeFailed("rename " + id + ": " + std::strerror(error.errnoValue));
+    if (error.creatingTemporary()) return writeFailed("cannot create " + (directory / error.temporaryName).string());
+    if (error.step == AtomicWriteError::Step::rename) return writeFailed("rename " + id + ": " + std::strerror(error.errnoValue));
     return writeFailed("cannot write " + (directory / error.temporaryName).string() + ": " +
                        (error.errnoValue ? std::strerror(error.errnoValue) : "no progress"));
 }
