@@ -8,6 +8,7 @@
 #include "VazadarPhonePad/Trust/PrivateFile.hpp"
 #include "VazadarPlatform/Base/CivilTime.hpp"
 #include "VazadarPlatform/Files/FileMove.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
 
 namespace vazadar {
 
@@ -15,10 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isPresent(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
+// Something, a link too, is at `path`.
+bool isPresent(const fs::path& path) { return PathStatus::of(path, false).has_value(); }
 
 void removeQuietly(const fs::path& path) {
     std::error_code error;

@@ -1,13 +1,12 @@
 #include "VazadarPhonePad/Trust/PadIdentity.hpp"
 
-#include <system_error>
-
 #include "VazadarPhonePad/Trust/PrivateFile.hpp"
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/OwnerOnlyFile.hpp"
+#include "VazadarPlatform/Files/PathStatus.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
@@ -23,10 +22,8 @@ std::unexpected<PadIdentity::LoadError> failure(std::string message) {
     return std::unexpected(PadIdentity::LoadError{PadFailure::persistence, std::move(message)});
 }
 
-bool isPresent(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
+// Something, a link too, is at `path`.
+bool isPresent(const fs::path& path) { return PathStatus::of(path, false).has_value(); }
 
 std::expected<std::string, PadIdentity::LoadError> readIdentityFile(const fs::path& path) {
     auto bytes = readRegularFile(path, ReadOptions{maximumIdentityFileBytes, true});
