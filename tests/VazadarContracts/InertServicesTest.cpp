@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
-#include "VazadarContracts/Services/Inert/InertAccountPhones.hpp"
 #include "VazadarContracts/Services/Inert/InertAutoUpdater.hpp"
 #include "VazadarContracts/Services/Inert/InertAwayEngine.hpp"
 #include "VazadarContracts/Services/Inert/InertDemoScenePlayer.hpp"
@@ -97,7 +96,7 @@ std::vector<InertCase> cases() {
              EXPECT_EQ(phonePad.status(), PhonePadStatus{});
              EXPECT_FALSE(phonePad.status().running);
          }},
-        {"account", 7,
+        {"account", 6,
          [](Tally& t) {
              InertAccountController account;
              account.setOnChange(t.report());
@@ -115,15 +114,6 @@ std::vector<InertCase> cases() {
              EXPECT_FALSE(account.isSignedIn());
              EXPECT_FALSE(account.phoneOwnerKey().has_value());
              EXPECT_EQ(account.storedMacID(), "");
-             InertAccountPhones phones;
-             phones.setOnChange(t.report());
-             phones.setOwner(std::string("owner/install"));
-             phones.setOnSignedOut(t.report());
-             phones.clear(true);
-             phones.refresh(t.done());
-             EXPECT_FALSE(phones.confirm("phone", "key"));
-             EXPECT_TRUE(phones.phones().empty());
-             EXPECT_TRUE(phones.confirmedIDs().empty());
          }},
         {"relay", 0,
          [](Tally& t) {
