@@ -2,7 +2,7 @@
 // 20 ms), then the cost of reading them all once built.
 #include <benchmark/benchmark.h>
 
-#include "tests/VazadarScenes/SceneLists.hpp"
+#include "tests/VazadarScenes/SceneFixtures.hpp"
 
 namespace vazadar {
 namespace {

@@ -9,23 +9,10 @@
 #include "VazadarScenes/Scripts/CharacterLoopFit.hpp"
 #include "VazadarScenes/Scripts/KeyStyleScenes.hpp"
 #include "VazadarScenes/Scripts/StateScenes.hpp"
+#include "tests/VazadarScenes/SceneFixtures.hpp"
 
 namespace vazadar {
 namespace {
-
-Scene sceneLasting(double duration) {
-    return Scene::make({
-        .name = "probe",
-        .framing = Framing::orbCrop,
-        .duration = duration,
-        .loop = LoopKind::exact,
-        .poster = 0,
-        .warmup = 1.0,
-        .textHidden = true,
-        .sessions = Scene::SessionsAt([](double) { return std::vector<SessionSnapshot>{}; }),
-        .mode = gridAtAllTimes(),
-    });
-}
 
 TEST(KeyStyleScenesTest, SegmentRule) {
     const Scene scene = keyStylesScene(KeypadTheme::frosted, SiteMatte::dark);
@@ -188,7 +175,7 @@ TEST(KeyStyleScenesTest, LoopFitBoundsAndTolerances) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.duration) + " / " + (c.period ? std::to_string(*c.period) : "none"));
-        const auto fit = characterLoopFit(sceneLasting(c.duration), c.period);
+        const auto fit = characterLoopFit(testing::probeScene(c.duration), c.period);
         EXPECT_EQ(fit.loop, c.loop);
         if (std::isinf(c.fitted)) {
             EXPECT_EQ(fit.duration, c.fitted);
@@ -198,7 +185,7 @@ TEST(KeyStyleScenesTest, LoopFitBoundsAndTolerances) {
     }
     // A period that never makes whole frames stops at 64 periods.
     const double odd = 0.1234567;
-    EXPECT_NEAR(characterLoopFit(sceneLasting(0.1), odd).duration, 64 * odd, 1e-12);
+    EXPECT_NEAR(characterLoopFit(testing::probeScene(0.1), odd).duration, 64 * odd, 1e-12);
 }
 
 TEST(KeyStyleScenesTest, PeriodTable) {

@@ -11,23 +11,10 @@
 #include "VazadarScenes/Model/Scene.hpp"
 #include "VazadarScenes/Model/SceneClock.hpp"
 #include "VazadarScenes/Model/SiteMatte.hpp"
+#include "tests/VazadarScenes/SceneFixtures.hpp"
 
 namespace vazadar {
 namespace {
-
-Scene sceneOf(double duration, Framing framing = Framing::pad) {
-    return Scene::make({
-        .name = "probe",
-        .framing = framing,
-        .duration = duration,
-        .loop = LoopKind::none,
-        .poster = 0,
-        .warmup = 1.0,
-        .textHidden = false,
-        .sessions = Scene::SessionsAt([](double) { return std::vector<SessionSnapshot>{}; }),
-        .mode = gridAtAllTimes(),
-    });
-}
 
 TEST(SceneModelTest, RawValuesMatchExactly) {
     EXPECT_EQ(fromString<LoopKind>("exact"), LoopKind::exact);
@@ -57,12 +44,12 @@ TEST(SceneModelTest, FrameCountsRoundHalvesAwayFromZero) {
     for (const auto& c : {Case{12.0, 360}, Case{1.6, 48}, Case{9.6, 288}, Case{60.0, 1800}, Case{0, 0},
                           Case{1.0 / 60, 1}, Case{-1.0 / 60, -1}, Case{0.05, 2}, Case{nan, 0}, Case{inf, top},
                           Case{-inf, bottom}, Case{1e300, top}})
-        EXPECT_EQ(sceneOf(c.duration).frameCount(), c.frames) << c.duration;
+        EXPECT_EQ(testing::probeScene(c.duration).frameCount(), c.frames) << c.duration;
 }
 
 TEST(SceneModelTest, CanvasFollowsFraming) {
-    EXPECT_EQ(sceneOf(1, Framing::pad).canvasPixels(), 868);
-    EXPECT_EQ(sceneOf(1, Framing::orbCrop).canvasPixels(), 288);
+    EXPECT_EQ(testing::probeScene(1, Framing::pad).canvasPixels(), 868);
+    EXPECT_EQ(testing::probeScene(1, Framing::orbCrop).canvasPixels(), 288);
     EXPECT_EQ(Media::padCanvas, 3 * Media::keyEdge + 2 * Media::keyGap);
 }
 
@@ -95,7 +82,7 @@ TEST(SceneModelTest, GatesCompareAndHashByValue) {
 }
 
 TEST(SceneModelTest, DefaultsOfAMadeScene) {
-    const Scene scene = sceneOf(3.0);
+    const Scene scene = testing::probeScene(3.0);
     for (double t : {-1.0, 0.0, 1.5, 3.0, 1e9}) {
         EXPECT_EQ(scene.question(t), std::nullopt) << t;
         EXPECT_EQ(scene.approval(t), std::nullopt) << t;

@@ -8,7 +8,7 @@
 
 #include "VazadarScenes/Model/SceneClock.hpp"
 #include "VazadarSessions/HookPayload/ToolLabel.hpp"
-#include "tests/VazadarScenes/SceneLists.hpp"
+#include "tests/VazadarScenes/SceneFixtures.hpp"
 
 namespace vazadar {
 namespace {

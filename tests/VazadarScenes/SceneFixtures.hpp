@@ -1,5 +1,6 @@
 #pragma once
-// Every scene the scene scripts build, for tests that go over all of them.
+// Every scene the scene scripts build, for tests that go over all of them, and a bare scene
+// for tests of the model.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,21 @@
 #include "VazadarScenes/Scripts/StateScenes.hpp"
 
 namespace vazadar::testing {
+
+// A scene without sessions, at every field's default but its length and framing.
+inline Scene probeScene(double duration, Framing framing = Framing::pad) {
+    return Scene::make({
+        .name = "probe",
+        .framing = framing,
+        .duration = duration,
+        .loop = LoopKind::none,
+        .poster = 0,
+        .warmup = 1.0,
+        .textHidden = false,
+        .sessions = Scene::SessionsAt([](double) { return std::vector<SessionSnapshot>{}; }),
+        .mode = gridAtAllTimes(),
+    });
+}
 
 inline std::vector<Scene> allScriptedScenes() {
     std::vector<Scene> out = {reorderGlideScene(), focusModeScene(),   agentsTrioScene(),
