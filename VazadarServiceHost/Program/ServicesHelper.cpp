@@ -55,8 +55,25 @@ struct Helper {
     std::unique_ptr<SerialQueue> sweepQueue;
     std::shared_ptr<QueueTimer> indexTimer;
     std::shared_ptr<QueueTimer> sweepTimer;
-    std::unique_ptr<TerminationSignalWatcher> signals;
     std::unique_ptr<SerialQueue> drainQueue;
+    std::unique_ptr<TerminationSignalWatcher> signals;
+    // The server as the drain sees it: set once it listens.
+    std::mutex drainMutex;
+    std::shared_ptr<ServicesServer> serverToDrain;
+
+    // Stops accepting first (the socket goes, so a replacement helper can bind), then ends the
+    // live runs and lets the core drain, bounded, then exits. A signal during start-up, before
+    // the server listens, has nothing to drain.
+    [[noreturn]] void drainAndExit() {
+        logLine("signal received: draining before exit");
+        std::shared_ptr<ServicesServer> listening;
+        {
+            std::lock_guard lock(drainMutex);
+            listening = serverToDrain;
+        }
+        if (listening) listening->drainForUpdate();
+        CurrentProcess::exitNow(0);
+    }
 };
 
 }  // namespace
@@ -87,7 +104,12 @@ int run(const std::vector<std::string>& arguments) {
         return 73;
     }
 
+    // SIGTERM and SIGINT drain from here on; SIGHUP keeps its default action.
     Helper helper;
+    helper.drainQueue = std::make_unique<SerialQueue>(label(".services.signal"));
+    helper.signals = std::make_unique<TerminationSignalWatcher>(
+        [&helper](int) { helper.drainQueue->async([&helper] { helper.drainAndExit(); }); }, false);
+
     helper.indexTimerQueue = std::make_unique<SerialQueue>(label(".services.index-timer"));
     auto script = CoreBundle::locate();
     if (!script) {
@@ -143,6 +165,10 @@ int run(const std::vector<std::string>& arguments) {
         return 74;
     }
     helper.server = std::move(*server);
+    {
+        std::lock_guard lock(helper.drainMutex);
+        helper.serverToDrain = helper.server;
+    }
     if (auto prefix = ServicesInstallLayout::prefix(executable))
         helper.server->setNativePeerCheck(ServicesInstallLayout::nativePeerCheck(*prefix));
 
@@ -157,27 +183,11 @@ int run(const std::vector<std::string>& arguments) {
     logLine("listening on " + helper.server->socketPath() + " (version " + productVersion + ", protocol " +
             std::to_string(protocolVersion) + ")");
 
-    // The drain: stop accepting first (the socket goes, so a replacement helper can bind),
-    // then end the live runs and let the core drain, bounded, then exit.
-    helper.drainQueue = std::make_unique<SerialQueue>(label(".services.signal"));
-    std::mutex mutex;
-    std::condition_variable drained;
-    bool done = false;
-    helper.signals = std::make_unique<TerminationSignalWatcher>(
-        [&](int) {
-            helper.drainQueue->async([&] {
-                logLine("signal received: draining before exit");
-                helper.server->drainForUpdate();
-                std::lock_guard lock(mutex);
-                done = true;
-                drained.notify_all();
-            });
-        },
-        false);
-
-    std::unique_lock lock(mutex);
-    drained.wait(lock, [&] { return done; });
-    CurrentProcess::exitNow(0);
+    // Everything runs on the queues from here on; a signal ends the process.
+    std::mutex idle;
+    std::condition_variable never;
+    std::unique_lock lock(idle);
+    while (true) never.wait(lock);
 }
 
 }  // namespace vazadar::ServicesHelper
