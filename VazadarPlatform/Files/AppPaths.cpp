@@ -35,6 +35,14 @@ fs::path AppPaths::home() {
 }
 
 fs::path AppPaths::applicationSupport() { return xdg("XDG_DATA_HOME", ".local/share") / "Vazadar"; }
+std::optional<fs::path> AppPaths::servicesDirectory() {
+    fs::path base = env("HOME");
+    if (base.empty()) {
+        if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) base = pw->pw_dir;
+        else return std::nullopt;
+    }
+    return base / ".local" / "share" / "Vazadar" / "services";
+}
 fs::path AppPaths::logs() { return xdg("XDG_STATE_HOME", ".local/state") / "Vazadar" / "logs"; }
 fs::path AppPaths::caches() { return xdg("XDG_CACHE_HOME", ".cache") / "Vazadar"; }
 fs::path AppPaths::configuration() { return xdg("XDG_CONFIG_HOME", ".config") / "Vazadar"; }

@@ -12,6 +12,10 @@ struct AppPaths {
     static std::filesystem::path home();
     // ${XDG_DATA_HOME:-~/.local/share}/Vazadar
     static std::filesystem::path applicationSupport();
+    // $HOME/.local/share/Vazadar/services, where the services helper keeps its databases,
+    // registrations and socket; HOME alone, so every program of the product (vazadar-mcp too)
+    // finds the same folder. Nothing when HOME is unset and the account has no home.
+    static std::optional<std::filesystem::path> servicesDirectory();
     // ${XDG_STATE_HOME:-~/.local/state}/Vazadar/logs
     static std::filesystem::path logs();
     // ${XDG_CACHE_HOME:-~/.cache}/Vazadar

@@ -6,6 +6,7 @@
 
 #include "VazadarServiceHost/Dispatch/DispatcherJSON.hpp"
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
+#include "VazadarServiceHost/Spawn/SpawnDispatchLauncher.hpp"
 
 namespace vazadar {
 
@@ -26,6 +27,13 @@ int64_t deadlineMilliseconds(double value) {
     if (value >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (value <= -9.2e18) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(std::trunc(value));
+}
+
+// True when `value` is an object of Booleans only.
+bool isObjectOfBooleans(const JSONValue* value) {
+    const JSONValue::Object* members = value ? value->objectValue() : nullptr;
+    if (!members) return false;
+    return std::all_of(members->begin(), members->end(), [](const auto& member) { return member.second.boolValue().has_value(); });
 }
 
 // The texts of a JSON array of texts; any other form is an empty list.
@@ -64,11 +72,53 @@ void CoreDispatcher::forgetParkedObjectKey(const std::string& key) {
     if (found->second.empty()) parkedByObject_.erase(found);
 }
 
+std::optional<std::string> CoreDispatcher::applyConfig() {
+    auto arguments = jsonArrayText({JSONValue(config_)});
+    if (!arguments) {
+        if (log_) log_("configureService failed: " + arguments.error().description);
+        return std::nullopt;
+    }
+    auto called = runtime_->callSynchronized("service.configureService", *arguments);
+    if (!called) {
+        if (log_) log_("configureService failed: " + called.error().description());
+        return std::nullopt;
+    }
+    return std::move(*called);
+}
+
+void CoreDispatcher::signalSpawnReadiness() {
+    auto called = runtime_->call("service.spawnSupervisor", R"(["dispatch_ready",{}])", [this](const std::string& text) {
+        auto reply = jsonObject(text);
+        const JSONValue* ok = reply ? reply->member("ok") : nullptr;
+        if (ok && ok->boolValue() == true && spawnDriver_) spawnDriver_->requestLaunch();
+    });
+    if (!called && log_) log_("Spawn dispatch readiness refused: " + called.error().description());
+}
+
+std::string CoreDispatcher::answerConfigure(const JSONValue* id) {
+    auto applied = applyConfig();
+    if (!applied) return jsonRPCErrorLine(id, "configureService failed");
+    auto value = JSONValue::decode(*applied);
+    if (!value) return jsonRPCErrorLine(id, "configureService failed");
+    JSONValue::Object answer{{"jsonrpc", JSONValue("2.0")}, {"id", id ? *id : JSONValue()}, {"result", *value}};
+    auto text = jsonObjectText(answer);
+    if (!text) return jsonRPCErrorLine(id, "unencodable configure reply");
+    const JSONValue* facts = value->objectValue() ? value->member("facts") : nullptr;
+    const JSONValue* toggles = facts && facts->objectValue() ? facts->member("toggles") : nullptr;
+    if (isObjectOfBooleans(toggles) && toggles->member("spawn") && toggles->member("spawn")->boolValue() == true)
+        signalSpawnReadiness();
+    return std::move(*text);
+}
+
 DispatchOutcome CoreDispatcher::dispatch(const std::string& line, const AuthenticatedPeer& peer) {
     auto parsed = jsonObject(line);
     if (!parsed) return DispatchOutcome::reply(jsonRPCErrorLine(nullptr, "request is not a JSON object"));
     JSONValue request = std::move(*parsed);
     const JSONValue* id = request.member("id");
+    if (peer.isNative()) {
+        const JSONValue* method = request.member("method");
+        if (method && method->stringValue() == "service.configure") return DispatchOutcome::reply(answerConfigure(id));
+    }
 
     // Older MCP clients keep working: the core sees its own version, the client its.
     std::optional<std::string> mappedVersion;

@@ -20,6 +20,7 @@ namespace vazadar {
 
 class CoreRuntime;
 class RegistrationStore;
+class SpawnDispatchLauncher;
 
 class CoreDispatcher final : public ServicesDispatcher {
 public:
@@ -49,18 +50,32 @@ public:
     void addFollowUp(FollowUp followUp) { followUps_.push_back(std::move(followUp)); }
     void setOnIndexWork(std::function<void()> onIndexWork) { onIndexWork_ = std::move(onIndexWork); }
     void setRunRoot(std::filesystem::path runRoot) { runRoot_ = std::move(runRoot); }
+    void setSpawnDriver(std::shared_ptr<SpawnDispatchLauncher> driver) { spawnDriver_ = std::move(driver); }
 
     const std::function<void()>& onIndexWork() const { return onIndexWork_; }
     const std::optional<std::filesystem::path>& runRoot() const { return runRoot_; }
+    const std::shared_ptr<SpawnDispatchLauncher>& spawnDriver() const { return spawnDriver_; }
+    CoreRuntime& runtime() { return *runtime_; }
+    const Log& log() const { return log_; }
     // The configuration handed to the core: ownerDeveloperMode, allowUncertifiedSpawn,
     // productVersion and homeDir.
     const JSONValue::Object& config() const { return config_; }
+
+    // Hands `config` to the core's "service.configureService" and gives its result text;
+    // nothing when that failed (logged).
+    std::optional<std::string> applyConfig();
+    // Tells the core's spawn supervisor that queued work may start and, when it agrees and a
+    // spawn driver is set, asks the driver for a launch pass.
+    void signalSpawnReadiness();
 
     // The object a park key belongs to: the part before its last "#", or the whole key.
     static std::string objectName(const std::string& key);
 
 private:
     friend class CoreDispatcherTestAccess;
+
+    // The host's own answer to the application's "service.configure".
+    std::string answerConfigure(const JSONValue* id);
 
     // Takes `key` out of the sets of its object; an emptied set goes.
     void forgetParkedObjectKey(const std::string& key);
@@ -70,6 +85,7 @@ private:
     std::shared_ptr<const RegistrationStore> registrations_;
     std::function<void()> onIndexWork_;
     std::optional<std::filesystem::path> runRoot_;
+    std::shared_ptr<SpawnDispatchLauncher> spawnDriver_;
     // The park keys of each connection's parked calls.
     std::map<std::string, std::set<std::string>> keysByConnection_;
     // Keys whose connection closed before their call was answered.
