@@ -75,4 +75,11 @@ std::optional<std::string> base64Decode(std::string_view text) {
     return out;
 }
 
+std::string base64URLEncode(std::string_view bytes) {
+    std::string text = base64Encode(bytes);
+    std::erase(text, '=');
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
+}
+
 }  // namespace vazadar
