@@ -17,7 +17,8 @@ inline constexpr size_t maxLabelBytes = 128;
 inline constexpr size_t maxPushTokenBytes = 512;
 inline constexpr double offerLifetime = 120;
 
-// The relay API base URL of this build (with its version path), as the only endpoint.
+// The relay API base URL of this build (with its version path) as the only endpoint; empty
+// when the build names no relay.
 const std::vector<std::string>& defaultEndpoints();
 
 }  // namespace vazadar::RelayEnrolmentLimits

@@ -233,8 +233,8 @@ TEST(RelayEnrolmentMessages, Capabilities) {
     EXPECT_EQ(parse(R"({"relay":2,"lanAnswer":1})")->supportsRelay(), false);
 
     const auto& endpoints = RelayEnrolmentLimits::defaultEndpoints();
-    ASSERT_EQ(endpoints.size(), 1u);
-    EXPECT_TRUE(endpoints[0].starts_with("https://"));
+    EXPECT_LE(endpoints.size(), 1u);
+    for (const auto& endpoint : endpoints) EXPECT_TRUE(endpoint.starts_with("https://")) << endpoint;
 }
 
 }  // namespace
