@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "VazadarPlatform/Base/Base64.hpp"
@@ -11,16 +10,11 @@
 #include "VazadarPlatform/Crypto/HKDFSHA256.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
+#include "tests/support/CryptoOrAbort.hpp"
 
 namespace vazadar::testing {
 
 namespace {
-
-template <class T>
-T orAbort(std::expected<T, CryptoError> value) {
-    if (!value) std::abort();
-    return std::move(*value);
-}
 
 std::string lp(std::string_view bytes) {
     const auto n = static_cast<uint32_t>(bytes.size());
