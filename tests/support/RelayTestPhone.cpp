@@ -1,6 +1,5 @@
 #include "tests/support/RelayTestPhone.hpp"
 
-
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Crypto/ChaCha20Poly1305.hpp"
 #include "VazadarPlatform/Crypto/HKDFSHA256.hpp"
