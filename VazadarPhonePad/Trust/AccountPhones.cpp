@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "VazadarPhonePad/Trust/PrivateDocument.hpp"
-#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPhonePad/Wire/PhonePadDirectory.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
 namespace vazadar {
@@ -86,7 +86,7 @@ struct AccountPhones::SchedulerTask {
     std::function<void()> cancelWait;
 };
 
-fs::path AccountPhones::defaultFileURL() { return AppPaths::applicationSupport() / "PhonePad" / fileName; }
+fs::path AccountPhones::defaultFileURL() { return phonePadDirectory() / fileName; }
 
 std::shared_ptr<AccountPhones> AccountPhones::create(std::optional<fs::path> file, Environment environment,
                                                      bool readOnly) {

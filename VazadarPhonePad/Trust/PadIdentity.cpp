@@ -1,10 +1,10 @@
 #include "VazadarPhonePad/Trust/PadIdentity.hpp"
 
 #include "VazadarPhonePad/Trust/PrivateFile.hpp"
+#include "VazadarPhonePad/Wire/PhonePadDirectory.hpp"
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
-#include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/OwnerOnlyFile.hpp"
 #include "VazadarPlatform/Files/PathStatus.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
@@ -64,7 +64,7 @@ std::expected<void, PadIdentity::LoadError> create(const fs::path& folder) {
 
 }  // namespace
 
-fs::path PadIdentity::defaultFolder() { return AppPaths::applicationSupport() / "PhonePad"; }
+fs::path PadIdentity::defaultFolder() { return phonePadDirectory(); }
 
 std::expected<std::shared_ptr<const PadIdentity>, PadIdentity::LoadError> PadIdentity::loadOrCreate(
     const fs::path& folder) {
