@@ -5,24 +5,13 @@
 #include <cmath>
 
 #include "VazadarPlatform/Base/NumberFormat.hpp"
+#include "VazadarPlatform/Base/TextLines.hpp"
 #include "VazadarScenes/Model/SceneClock.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 
 namespace vazadar {
 
 namespace {
-
-// Bytes of the line break starting at i, or 0.
-size_t lineBreakAt(std::string_view s, size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x0A && c <= 0x0D) return 1;
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return 2;
-    if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
-        const auto last = static_cast<unsigned char>(s[i + 2]);
-        if (last == 0xA8 || last == 0xA9) return 3;
-    }
-    return 0;
-}
 
 // Hold progress as a whole percentage, halves away from zero.
 std::string percent(double progress) { return std::to_string(saturatingIntegerCast<int64_t>(std::round(progress * 100))) + "%"; }
@@ -73,19 +62,11 @@ bool waitsForAnswer(SessionActivity a) {
 }  // namespace
 
 std::string stateRowFirstLine(std::string_view text) {
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const size_t brk = i < text.size() ? lineBreakAt(text, i) : 1;
-        if (brk == 0) continue;
-        if (i > start) {
-            std::string line(text.substr(start, i - start));
-            std::replace(line.begin(), line.end(), '\t', ' ');
-            return line;
-        }
-        i += brk - 1;
-        start = i + 1;
-    }
-    return {};
+    const auto lines = unicode::nonEmptyLines(text);
+    if (lines.empty()) return {};
+    std::string line(lines.front());
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
 }
 
 std::string KeypadSimStateRow::description() const {
