@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 #include "VazadarPlatform/Base/TextLines.hpp"
@@ -70,9 +71,9 @@ std::string stateRowFirstLine(std::string_view text) {
 }
 
 std::string KeypadSimStateRow::description() const {
-    char number[64];
+    char number[400];  // the largest double, fixed with two decimals, needs 312
     const auto written = std::to_chars(number, number + sizeof number, since, std::chars_format::fixed, 2);
-    const std::string_view sinceText(number, written.ec == std::errc() ? written.ptr - number : 0);
+    const std::string_view sinceText(number, static_cast<size_t>(written.ptr - number));
     std::string out = std::to_string(frame);
     out += '\t';
     out += std::to_string(slot);
@@ -117,7 +118,8 @@ KeypadSimStateRow KeypadSimStateRow::of(const KeyContent& key, int64_t frame, in
 
 std::vector<KeypadSimStateRow> KeypadSimStateRow::rows(const Scene& scene, int64_t sceneFrameStart, int64_t frames) {
     std::vector<KeypadSimStateRow> out;
-    if (frames <= 0) return out;
+    // No rows for a clip without frames or one whose last scene frame does not fit 64 bits.
+    if (frames <= 0 || sceneFrameStart > std::numeric_limits<int64_t>::max() - frames) return out;
     out.reserve(static_cast<size_t>(frames) * PadLayout::keyCount);
     const std::string modeLabel = "HID";
     const PadLayoutPlanner::CanDecide canDecide = [](const PendingApprovalInfo&) { return false; };

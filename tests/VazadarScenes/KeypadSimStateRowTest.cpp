@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,10 +169,18 @@ TEST(KeypadSimStateRowTest, EmptyClipsAndEqualRows) {
     EXPECT_TRUE(clip.stateRows(frosted, dark).empty());
     clip.frames = -5;
     EXPECT_TRUE(clip.stateRows(frosted, dark).empty());
+    clip.frames = 2;
+    clip.sceneFrameStart = std::numeric_limits<int64_t>::max() - 1;
+    EXPECT_TRUE(clip.stateRows(frosted, dark).empty());
+    clip.sceneFrameStart = -3;
+    EXPECT_EQ(clip.stateRows(frosted, dark).size(), 18u);
     const KeypadSimStateRow zero{0, 0, "-", "empty", 0.0, ""};
     const KeypadSimStateRow negativeZero{0, 0, "-", "empty", -0.0, ""};
     EXPECT_EQ(zero, negativeZero);
     EXPECT_EQ(std::hash<KeypadSimStateRow>{}(zero), std::hash<KeypadSimStateRow>{}(negativeZero));
+    const std::string huge = KeypadSimStateRow{0, 0, "-", "empty", -std::numeric_limits<double>::max(), ""}.description();
+    EXPECT_EQ(huge.size(), std::string("0\t0\t-\tempty\t\t").size() + 1 + 309 + 3);
+    EXPECT_TRUE(huge.ends_with(".00\t"));
 }
 
 }  // namespace
