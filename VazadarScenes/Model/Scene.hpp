@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +73,9 @@ struct Scene {
     };
     // A scene with the given fixed fields and every other field at its default.
     static Scene make(Fixed fixed);
+    // A copy of the catalogue's scene of exactly this name (letter case counts, nothing
+    // trimmed); the first use builds every scene, and other threads wait for that build.
+    static std::optional<Scene> named(std::string_view name);
 
     // duration x 30, rounded half away from zero; saturated to 64 bits, 0 for NaN.
     int64_t frameCount() const;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "VazadarScenes/Scripts/HeroScenes.hpp"
+#include "VazadarScenes/Scripts/KeyStyleScenes.hpp"
+#include "VazadarScenes/Scripts/StateScenes.hpp"
 
 namespace vazadar {
 
@@ -124,6 +126,41 @@ Scene launchKeypadByAgentScene() {
         return s;
     }();
     return scene;
+}
+
+std::vector<Scene> keyStyleScenes() {
+    static const std::vector<Scene> scenes = [] {
+        std::vector<Scene> out;
+        for (KeypadTheme theme : allCases<KeypadTheme>)
+            for (SiteMatte matte : siteMatteAllCases) out.push_back(keyStylesScene(theme, matte));
+        return out;
+    }();
+    return scenes;
+}
+
+Scene keyStyleScene(KeypadTheme theme, SiteMatte matte) { return keyStylesScene(theme, matte); }
+
+std::vector<Scene> themedStateScenes() {
+    static const std::vector<Scene> scenes = [] {
+        const std::vector<Scene> bases = stateScenes();
+        std::vector<Scene> out;
+        out.reserve(characterThemes().size() * bases.size());
+        for (KeypadTheme theme : characterThemes())
+            for (const auto& base : bases) {
+                const std::string word = base.name.substr(std::string_view("state-").size());
+                out.push_back(*themedStateScene(base.name, "state-" + word + "-" + std::string(toString(theme)) + "-110",
+                                                theme));
+            }
+        return out;
+    }();
+    return scenes;
+}
+
+std::vector<Scene> siteScenes() {
+    std::vector<Scene> out = heroMixedPadScenes();
+    for (auto& scene : keyNineHubScenes()) out.push_back(std::move(scene));
+    for (auto& scene : themedStateScenes()) out.push_back(std::move(scene));
+    return out;
 }
 
 }  // namespace Media

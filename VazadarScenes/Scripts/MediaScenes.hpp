@@ -7,6 +7,7 @@
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarScenes/Model/Media.hpp"
 #include "VazadarScenes/Model/Scene.hpp"
+#include "VazadarScenes/Model/SiteMatte.hpp"
 #include "VazadarScenes/Scripts/KeyStyleSegment.hpp"
 
 namespace vazadar {
@@ -27,6 +28,13 @@ std::vector<Scene> heroMixedPadScenes();
 std::vector<Scene> keyNineHubScenes();
 // "launch-keypad-by-agent-110-dark": each built-in agent in its own character theme.
 Scene launchKeypadByAgentScene();
+// "key-styles-<theme>-101-<matte>": every theme in order, dark then light.
+std::vector<Scene> keyStyleScenes();
+Scene keyStyleScene(KeypadTheme theme, SiteMatte matte);
+// "state-<state>-<theme>-110": for each character theme, every state scene in its order.
+std::vector<Scene> themedStateScenes();
+// The hero and hub copies, then the themed state scenes.
+std::vector<Scene> siteScenes();
 
 }  // namespace Media
 

@@ -37,13 +37,8 @@ inline std::vector<Scene> allScriptedScenes() {
     for (auto& s : stateScenes()) out.push_back(std::move(s));
     for (auto& s : Media::heroMixedPadScenes()) out.push_back(std::move(s));
     for (auto& s : Media::keyNineHubScenes()) out.push_back(std::move(s));
-    for (KeypadTheme theme : allCases<KeypadTheme>)
-        for (SiteMatte matte : siteMatteAllCases) out.push_back(keyStylesScene(theme, matte));
-    for (KeypadTheme theme : characterThemes())
-        for (const auto& base : stateScenes()) {
-            const std::string word = base.name.substr(std::string("state-").size());
-            out.push_back(*themedStateScene(base.name, "state-" + word + "-" + std::string(toString(theme)) + "-110", theme));
-        }
+    for (auto& s : Media::keyStyleScenes()) out.push_back(std::move(s));
+    for (auto& s : Media::themedStateScenes()) out.push_back(std::move(s));
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPlatform/Base/TextLines.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 
 namespace vazadar::PopoverText {
@@ -37,7 +38,6 @@ bool isHorizontalSpace(char32_t c) {
     return unicode::generalCategory(c) == spaceSeparatorCategory;
 }
 
-bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 int64_t wholeSeconds(double seconds) {
     if (!(seconds > 0)) return 0;
@@ -78,40 +78,9 @@ std::string abbreviatingWithTilde(std::string_view path) {
     return std::string(path);
 }
 
-// Calls `each` with every non-empty line.
-template <class F>
-void forEachLine(std::string_view text, F&& each) {
-    size_t start = 0, i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        // ASCII other than the breaks is the common case.
-        if (b >= 0x20 && b < 0x80) {
-            ++i;
-            continue;
-        }
-        auto [cp, n] = codePointAt(text, i);
-        if (isLineBreak(cp)) {
-            if (i > start) each(text.substr(start, i - start));
-            i += n;
-            start = i;
-        } else {
-            i += n;
-        }
-    }
-    if (start < text.size()) each(text.substr(start));
-}
+std::vector<std::string_view> lines(std::string_view text) { return unicode::nonEmptyLines(text); }
 
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    forEachLine(text, [&](std::string_view line) { out.push_back(line); });
-    return out;
-}
-
-size_t lineCount(std::string_view text) {
-    size_t count = 0;
-    forEachLine(text, [&](std::string_view) { ++count; });
-    return count;
-}
+size_t lineCount(std::string_view text) { return unicode::nonEmptyLines(text).size(); }
 
 std::string_view trimHorizontal(std::string_view text) {
     size_t begin = 0;
