@@ -1,0 +1,56 @@
+#pragma once
+// One HTTPS exchange per call: TLS verified against the system trust store (plus an optional
+// extra anchor, for tests), SNI and the host name checked, no proxy, no cookies, no cache, a
+// 3xx handed back like any status (never followed), the body limit enforced while reading and
+// one deadline for the whole call. Verification cannot be turned off.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vazadar {
+
+class HTTPSClient {
+public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    struct Options {
+        // PEM certificates trusted in addition to the system's.
+        std::optional<std::string> extraTrustAnchorPEM;
+        // Connect to 127.0.0.1 on this port instead of resolving the host (the host name is
+        // still sent and checked).
+        std::optional<uint16_t> connectToLoopbackPort;
+    };
+
+    struct Request {
+        std::string method = "GET";
+        // "https://host[:port]/path?query"; anything else fails with `invalidURL`.
+        std::string url;
+        Headers headers;
+        std::optional<std::string> body;
+        size_t bodyLimit = 1024 * 1024;
+        double timeout = 10;
+    };
+
+    struct Response {
+        unsigned status = 0;
+        // In the order received.
+        Headers headers;
+        std::string body;
+    };
+
+    enum class Failure { invalidURL, connection, tls, timedOut, tooLarge, malformed };
+
+    explicit HTTPSClient(Options options = {}) : options_(std::move(options)) {}
+
+    // Runs the exchange on a private io_context and waits for it.
+    std::expected<Response, Failure> fetch(const Request& request) const;
+
+private:
+    Options options_;
+};
+
+}  // namespace vazadar
