@@ -39,7 +39,7 @@ protected:
         auto opened = RegistrationStore::open(temp / "registrations");
         ASSERT_TRUE(opened);
         store = std::make_shared<RegistrationStore>(std::move(*opened));
-        dispatcher = std::make_shared<CoreDispatcher>(runtime, store, "/home/test", "1.4.0", nullptr);
+        dispatcher = std::make_shared<CoreDispatcher>(runtime, store, home().string(), "1.4.0", nullptr);
         HostFollowUps::install(*dispatcher, store);
         ASSERT_TRUE(dispatcher->applyConfig());
     }
@@ -73,6 +73,7 @@ protected:
         return text;
     }
     static JSONValue json(const std::string& text) { return *JSONValue::decode(text); }
+    fs::path home() const { return temp / "home"; }
     static std::vector<std::string> names(const JSONValue& list, const char* member) {
         std::vector<std::string> out;
         for (const auto& entry : *list.arrayValue()) out.emplace_back(*entry.member(member)->stringValue());
@@ -261,6 +262,38 @@ TEST_F(DomainCoreTest, AttentionRanksDecidesOnceAndExpires) {
     EXPECT_EQ(failure("attention.decide", R"({"requestId":")" + expiring + R"(","version":1,"choice":"dismiss"})"), "-32000 ALREADY_RESOLVED");
     panel = result("ui.attention");
     EXPECT_EQ(panel.member("entries")->arrayValue()->size(), 2u);
+}
+
+TEST_F(DomainCoreTest, ConnectionsStatusReadsBothAgentsFiles) {
+    auto status = [&] { return result("connections.status"); };
+    JSONValue empty = status();
+    EXPECT_EQ(*empty.member("launcher"), json(R"({"path":")" + (home() / ".local/share/Vazadar/bin/vazadar-mcp").string() + R"(","state":"missing"})"));
+    const JSONValue::Array& clients = *empty.member("clients")->arrayValue();
+    ASSERT_EQ(clients.size(), 2u);
+    EXPECT_EQ(*clients[0].member("client")->stringValue(), "claude-json");
+    EXPECT_EQ(*clients[0].member("config_path")->stringValue(), (home() / ".claude.json").string());
+    EXPECT_EQ(*clients[1].member("config_path")->stringValue(), (home() / ".codex/config.toml").string());
+    EXPECT_TRUE(clients[0].member("installed")->arrayValue()->empty());
+    EXPECT_NE(clients[1].member("manual_snippet")->stringValue()->find("[mcp_servers.vazadar-spawn]"), std::string::npos);
+
+    fs::create_directories(home() / ".codex");
+    testing::writeFile(home() / ".claude.json",
+                       R"({"mcpServers":{"other":{},"vazadar-shared-memory":{"command":"x"},"vazadar-mcp":{}},"projects":{}})");
+    testing::writeFile(home() / ".codex" / "config.toml", "model = \"o3\"\n[mcp_servers.vazadar-spawn]\ncommand = \"x\"\n[mcp_servers.crosstalk]\n");
+    fs::create_directories(home() / ".local/share/Vazadar/bin");
+    testing::writeFile(home() / ".local/share/Vazadar/bin/vazadar-mcp", "#!/bin/sh\nexec '" + (temp / "gone").string() + "' \"$@\"\n");
+    JSONValue found = status();
+    EXPECT_EQ(*found.member("launcher")->member("state")->stringValue(), "stale");
+    const JSONValue::Array& rows = *found.member("clients")->arrayValue();
+    EXPECT_EQ(*rows[0].member("installed"), json(R"(["memory"])"));
+    EXPECT_EQ(*rows[0].member("legacy"), json(R"(["vazadar-mcp"])"));
+    EXPECT_EQ(*rows[1].member("installed"), json(R"(["spawn"])"));
+    EXPECT_EQ(rows[1].member("install_available")->boolValue(), false);
+    testing::writeFile(temp / "gone", "");
+    EXPECT_EQ(*status().member("launcher")->member("state")->stringValue(), "ok");
+    // A file that is not JSON lists nothing.
+    testing::writeFile(home() / ".claude.json", "{not json");
+    EXPECT_TRUE(status().member("clients")->arrayValue()->at(0).member("installed")->arrayValue()->empty());
 }
 
 }  // namespace
