@@ -288,12 +288,96 @@ TEST_F(DomainCoreTest, ConnectionsStatusReadsBothAgentsFiles) {
     EXPECT_EQ(*rows[0].member("installed"), json(R"(["memory"])"));
     EXPECT_EQ(*rows[0].member("legacy"), json(R"(["vazadar-mcp"])"));
     EXPECT_EQ(*rows[1].member("installed"), json(R"(["spawn"])"));
-    EXPECT_EQ(rows[1].member("install_available")->boolValue(), false);
+    EXPECT_EQ(rows[1].member("install_available")->boolValue(), true);
     testing::writeFile(temp / "gone", "");
     EXPECT_EQ(*status().member("launcher")->member("state")->stringValue(), "ok");
     // A file that is not JSON lists nothing.
     testing::writeFile(home() / ".claude.json", "{not json");
     EXPECT_TRUE(status().member("clients")->arrayValue()->at(0).member("installed")->arrayValue()->empty());
+}
+
+TEST_F(DomainCoreTest, ConnectionsPlanApplyAndStatusRoundTrip) {
+    const std::string original =
+        "{\n  \"numStartups\": 3,\n  \"mcpServers\": {\n    \"other\": {\"command\": \"o\"},\n    \"vazadar-mcp\": {}\n  },\n  \"projects\": {}\n}\n";
+    testing::writeFile(home() / ".claude.json", original);
+    const std::string request = R"({"client":"claude-json","modules":["spawn","memory"],"migrate_legacy":false})";
+    JSONValue plan = result("connections.plan_install", request);
+    EXPECT_EQ(*plan.member("file")->member("action")->stringValue(), "write");
+    EXPECT_EQ(plan.member("file")->member("byte_preserving")->boolValue(), true);
+    EXPECT_EQ(names(*plan.member("preview")->member("installs"), "server"), (std::vector<std::string>{"vazadar-shared-memory", "vazadar-spawn"}));
+    EXPECT_EQ(*plan.member("preview")->member("legacy_preserved"), json(R"(["vazadar-mcp"])"));
+    EXPECT_TRUE(plan.member("refusals")->arrayValue()->empty());
+    const std::string expected(*plan.member("file")->member("expected_sha256")->stringValue());
+
+    // A stale digest is refused; the current one issues a registration and the content to write.
+    auto apply = [&](const std::string& action, const std::string& digest, const std::string& params) {
+        std::string body = params.substr(0, params.size() - 1) + R"(,"action":")" + action + R"(","expected_sha256":)" + digest +
+                           R"(,"result_sha256":null})";
+        return result("connections.apply", body);
+    };
+    EXPECT_EQ(apply("install", R"("0000")", request), json(R"({"ok":false,"code":"CONCURRENT_EDIT"})"));
+    JSONValue applied = apply("install", "\"" + expected + "\"", request);
+    ASSERT_EQ(applied.member("ok")->boolValue(), true) << *applied.sortedJSONData();
+    const JSONValue& registration = *applied.member("registration");
+    const std::string id(*registration.member("registration_id")->stringValue());
+    EXPECT_FALSE(registration.member("secret"));
+    EXPECT_EQ(*registration.member("secretFile")->stringValue(), "registrations/" + id + ".json");
+    ASSERT_TRUE(store->lookup(id));
+    EXPECT_EQ(store->lookup(id)->modules, (std::vector<std::string>{"memory", "spawn"}));
+    const std::string content(*applied.member("write")->member("content")->stringValue());
+    EXPECT_EQ(*applied.member("write")->member("backup_content")->stringValue(), original);
+    // Every byte outside our entries stays; the new entries run the launcher for this registration.
+    EXPECT_TRUE(content.starts_with("{\n  \"numStartups\": 3,\n  \"mcpServers\": {\n    \"other\": {\"command\": \"o\"},\n    \"vazadar-mcp\": {},")) << content;
+    EXPECT_TRUE(content.ends_with("\n  },\n  \"projects\": {}\n}\n")) << content;
+    JSONValue written = json(content);
+    EXPECT_EQ(*written.member("mcpServers")->member("vazadar-spawn")->member("args"),
+              json(R"(["--module","spawn","--registration",")" + id + R"("])"));
+
+    // The agent's file as the application writes it: installed, then an update, then removal.
+    testing::writeFile(home() / ".claude.json", content);
+    EXPECT_EQ(*result("connections.status").member("clients")->arrayValue()->at(0).member("installed"), json(R"(["memory","spawn"])"));
+    JSONValue again = result("connections.plan_install", request);
+    EXPECT_EQ(names(*again.member("preview")->member("installs"), "status"), (std::vector<std::string>{"update", "update"}));
+    const std::string removeRequest = R"({"client":"claude-json","modules":["memory","spawn"],"migrate_legacy":true})";
+    JSONValue removal = result("connections.plan_remove", removeRequest);
+    EXPECT_EQ(names(*removal.member("preview")->member("removals"), "kind"), (std::vector<std::string>{"current", "current", "legacy"}));
+    JSONValue removed = apply("remove", "\"" + std::string(*removal.member("file")->member("expected_sha256")->stringValue()) + "\"", removeRequest);
+    ASSERT_EQ(removed.member("ok")->boolValue(), true);
+    EXPECT_FALSE(removed.member("registration"));
+    EXPECT_EQ(*removed.member("write")->member("content")->stringValue(),
+              "{\n  \"numStartups\": 3,\n  \"mcpServers\": {\n    \"other\": {\"command\": \"o\"}\n  },\n  \"projects\": {}\n}\n");
+
+    // An entry of another tool under our name, and a file that is not JSON.
+    testing::writeFile(home() / ".claude.json", R"({"mcpServers":{"vazadar-spawn":{"command":"/usr/bin/other"}}})");
+    JSONValue foreign = result("connections.plan_install", request);
+    EXPECT_EQ(*foreign.member("preview")->member("skipped"), json(R"([{"server":"vazadar-spawn","reason":"foreign_entry_under_canonical_name"}])"));
+    testing::writeFile(home() / ".claude.json", "{broken");
+    JSONValue broken = result("connections.plan_install", request);
+    EXPECT_EQ(*broken.member("refusals")->arrayValue()->front().member("code")->stringValue(), "unparseable_config");
+    EXPECT_EQ(*broken.member("file")->member("action")->stringValue(), "none");
+}
+
+TEST_F(DomainCoreTest, CodexTablesBetweenMarkers) {
+    const std::string request = R"({"client":"codex-toml","modules":["crosstalk"],"migrate_legacy":false})";
+    JSONValue plan = result("connections.plan_install", request);
+    EXPECT_EQ(*plan.member("file")->member("action")->stringValue(), "create");
+    EXPECT_FALSE(plan.member("file")->member("expected_sha256"));
+    JSONValue applied = result("connections.apply", R"({"client":"codex-toml","modules":["crosstalk"],"migrate_legacy":false,"action":"install","expected_sha256":null,"result_sha256":null})");
+    ASSERT_EQ(applied.member("ok")->boolValue(), true) << *applied.sortedJSONData();
+    EXPECT_FALSE(applied.member("write")->member("backup_path"));
+    const std::string content(*applied.member("write")->member("content")->stringValue());
+    EXPECT_NE(content.find("[mcp_servers.vazadar-crosstalk]\n"), std::string::npos) << content;
+    fs::create_directories(home() / ".codex");
+    testing::writeFile(home() / ".codex" / "config.toml", "model = \"o3\"\n\n" + content);
+    EXPECT_EQ(*result("connections.status").member("clients")->arrayValue()->at(1).member("installed"), json(R"(["crosstalk"])"));
+    EXPECT_EQ(*result("connections.plan_install", request).member("preview")->member("installs")->arrayValue()->front().member("status")->stringValue(),
+              "update");
+    // A hand-edited block is left alone.
+    std::string edited = content;
+    edited.replace(edited.find("args"), 4, "args2");
+    testing::writeFile(home() / ".codex" / "config.toml", edited);
+    EXPECT_EQ(*result("connections.plan_remove", request).member("preview")->member("skipped"),
+              json(R"([{"server":"vazadar-crosstalk","reason":"modified_vazadar_entry"}])"));
 }
 
 }  // namespace
