@@ -1,6 +1,8 @@
 #include "VazadarServiceHost/Dispatch/HostFollowUps.hpp"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,7 +131,11 @@ void discardRunFolders(CoreDispatcher& dispatcher, const JSONValue& result) {
     const fs::path root = realRoot ? fs::path(*realRoot) : dispatcher.runRoot()->lexically_normal();
     const std::string prefix = root.string() + "/";
     for (const std::string& entry : *entries) {
-        auto resolved = resolvedRealPath(fs::absolute(fs::path(entry)).c_str());
+        // Relative entries are taken against the current folder; a NUL would cut the path short.
+        std::error_code ec;
+        const fs::path absolute = entry.find('\0') == std::string::npos ? fs::absolute(fs::path(entry), ec) : fs::path();
+        auto resolved = absolute.empty() || ec ? std::expected<std::string, int>(std::unexpected(EINVAL))
+                                               : resolvedRealPath(absolute.c_str());
         auto status = resolved ? EntryStatus::of(resolved->c_str(), false) : std::unexpected(0);
         if (!resolved || !resolved->starts_with(prefix) || resolved->size() <= prefix.size() || !status ||
             status->kind != EntryStatus::Kind::directory) {

@@ -36,12 +36,14 @@ bool SourceWatcher::start() {
         for (const std::string& root : roots_)
             if (auto real = resolvedRealPath(root.c_str())) resolved.push_back(*real);
         if (resolved.empty()) return false;
-        auto watcher = std::make_unique<FileWatcher>(*queue_, [weak = weak_from_this()](std::vector<FileEvent> events) {
-            auto self = weak.lock();
-            if (!self) return;
+        // Holds only the coalescer, so the watcher is never released inside the file
+        // watcher's own delivery.
+        auto watcher = std::make_unique<FileWatcher>(*queue_, [weak = std::weak_ptr<WatchCoalescer>(coalescer_)](std::vector<FileEvent> events) {
+            auto coalescer = weak.lock();
+            if (!coalescer || events.empty()) return;
             std::vector<std::string> paths;
             for (const FileEvent& event : events) paths.push_back(event.path.string());
-            self->received(paths);
+            coalescer->add(paths);
         });
         bool watching = false;
         for (const std::string& root : resolved)
@@ -54,10 +56,6 @@ bool SourceWatcher::start() {
 
 void SourceWatcher::stop() {
     queue_->sync([this] { watcher_.reset(); });
-}
-
-void SourceWatcher::received(const std::vector<std::string>& paths) {
-    if (!paths.empty()) coalescer_->add(paths);
 }
 
 }  // namespace vazadar

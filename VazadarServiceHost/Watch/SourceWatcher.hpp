@@ -34,7 +34,6 @@ public:
 
 private:
     SourceWatcher(std::vector<std::string> roots, WatchCoalescer::Deliver deliver);
-    void received(const std::vector<std::string>& paths);
 
     std::unique_ptr<SerialQueue> queue_;
     std::vector<std::string> roots_;

@@ -275,6 +275,12 @@ TEST_F(HostFollowUpsTest, DiscardRemovesOnlyRealFoldersBelowTheRunRoot) {
     EXPECT_TRUE(fs::exists(runs / "plain.txt"));
     EXPECT_TRUE(fs::exists(outside / "keep" / "kept.txt"));
 
+    // A NUL inside an entry does not shorten it to a folder that exists.
+    fs::create_directories(runs / "run_z");
+    send("spawn.discard", R"({"result":{"remove_roots":[")" + (runs / "run_z").string() + R"(\u0000\/x"]}})");
+    EXPECT_TRUE(fs::exists(runs / "run_z"));
+    EXPECT_TRUE(logged().back().starts_with("discard: refused to remove ")) << logged().back();
+
     // A piece swapped for a link after the check: the walk never follows it.
     fs::create_directories(outside / "run_b" / "inner");
     fs::create_symlink(outside, runs / "swapped");

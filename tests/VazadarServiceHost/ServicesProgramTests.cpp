@@ -242,5 +242,33 @@ TEST_F(ServicesProgramTest, RelativeServicesFolderKeepsARelativeSocketAndHomeDir
     EXPECT_FALSE(fs::exists(home() / ".local"));
 }
 
+TEST_F(ServicesProgramTest, TheShippedCoreAnswersTheApplication) {
+    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT));
+    start();
+    // The application's hello and first request, from the install's bin.
+    ProcessRunRequest client;
+    client.executable = prefix() / "bin" / "vazadar";
+    client.arguments = {socketPath(), hello(native())};
+    client.timeout = 20;
+    auto welcomed = ProcessRunner::runBlocking(client);
+    ASSERT_TRUE(welcomed);
+    EXPECT_EQ(welcomed->stdout, R"({"productVersion":"0.2.12","protocol":1,"type":"welcome"})");
+    // The core's answers through an MCP registration it issued to the application.
+    auto store = RegistrationStore::open(services() / "registrations");
+    auto spawn = store->create({"spawn"});
+    ASSERT_TRUE(spawn);
+    auto mcp = testing::HookSocketClient::unixSocket(socketPath());
+    mcp.writeLine(hello(*spawn).insert(1, R"("module":"spawn",)"));
+    EXPECT_TRUE(mcp.readLine());
+    mcp.writeLine(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    EXPECT_EQ(mcp.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    // Its registration is not in the core's table: the file alone grants nothing else.
+    mcp.writeLine(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+    EXPECT_EQ(mcp.readLine(), R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not found"}})");
+    auto output = stop();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->status, 0);
+}
+
 }  // namespace
 }  // namespace vazadar
