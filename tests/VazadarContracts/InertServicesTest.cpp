@@ -21,7 +21,6 @@
 #include "VazadarContracts/Services/Inert/InertRemoteEventStreamMaker.hpp"
 #include "VazadarContracts/Services/Inert/InertServicesCoordinator.hpp"
 #include "VazadarContracts/Services/Inert/InertSettingsSyncController.hpp"
-#include "VazadarContracts/Services/Inert/InertTelemetry.hpp"
 #include "VazadarContracts/Services/Inert/InertTestInputDriver.hpp"
 
 namespace vazadar {
@@ -146,8 +145,8 @@ std::vector<InertCase> cases() {
              away.releaseAll(AwayReleaseReason::awayDisabled, t.done());
              away.sessionRemoved("claude-code/local/s");
          }},
-        {"services, sync, telemetry and feedback", 0,
-         [](Tally& t) {
+        {"services, sync and feedback", 0,
+         [](Tally&) {
              InertServicesCoordinator services;
              services.setDeveloperMode(true);
              services.startOrAdoptHelper();
@@ -156,14 +155,6 @@ std::vector<InertCase> cases() {
              sync.loadPendingState();
              sync.applyAccountDefault(false);
              sync.stop();
-             InertTelemetry telemetry;
-             telemetry.setSampleProvider([&t] {
-                 ++t.reports;
-                 return TelemetrySample{};
-             });
-             telemetry.recordError(ErrorCounter::hookServer);
-             telemetry.recordApproval(true);
-             telemetry.stop();
              InertFeedbackModel feedback;
              feedback.start();
              feedback.stop();
