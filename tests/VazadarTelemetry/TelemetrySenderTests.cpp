@@ -9,7 +9,7 @@
 #include "VazadarTelemetry/Upload/TelemetrySender.hpp"
 #include "VazadarTelemetry/Upload/UpdateCheckHeaders.hpp"
 #include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
-#include "tests/VazadarTelemetry/TelemetryStandIn.hpp"
+#include "tests/support/TelemetryStandIn.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;

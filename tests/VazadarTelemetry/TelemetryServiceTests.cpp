@@ -17,7 +17,7 @@
 #include "VazadarTelemetry/Store/TelemetryStore.hpp"
 #include "tests/VazadarTelemetry/ExitChild.hpp"
 #include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
-#include "tests/VazadarTelemetry/TelemetryStandIn.hpp"
+#include "tests/support/TelemetryStandIn.hpp"
 #include "tests/VazadarTelemetry/TelemetryTestAccess.hpp"
 #include "tests/support/TempFolder.hpp"
 

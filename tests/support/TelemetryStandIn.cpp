@@ -1,4 +1,4 @@
-#include "tests/VazadarTelemetry/TelemetryStandIn.hpp"
+#include "tests/support/TelemetryStandIn.hpp"
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
