@@ -1,9 +1,12 @@
 #pragma once
-// Usage telemetry: daily aggregates of errors and approvals.
+// Usage telemetry: anonymous daily aggregates of what the application and its user do.
 #include <functional>
+#include <span>
 
 #include "VazadarContracts/Services/ErrorCounter.hpp"
 #include "VazadarContracts/Services/TelemetrySample.hpp"
+#include "VazadarContracts/Services/UICounter.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 
 namespace vazadar {
 
@@ -11,14 +14,18 @@ class TelemetryRecording {
 public:
     virtual ~TelemetryRecording();
 
-    // Called on the main thread to read the application's current state.
-    virtual void setSampleProvider(std::function<TelemetrySample()> provider) = 0;
+    // Main queue, once, right after creation: launches with one sample and starts the timers.
+    virtual void start(std::function<TelemetrySample()> sampleProvider) = 0;
     // Re-reads the opt-out setting; cheap when it did not change.
-    virtual void applyTelemetryPreference() = 0;
+    virtual void preferencesChanged() = 0;
+    // Ends the timers and closes the run; may wait a few seconds for a last upload.
+    virtual void shutdown() = 0;
+    virtual void recordUIEvent(UICounter counter) = 0;
     virtual void recordError(ErrorCounter kind) = 0;
     virtual void recordApproval(bool allowed) = 0;
-    // Ends the timers and closes the run in the state file.
-    virtual void stop() = 0;
+    // Every published list of sessions.
+    virtual void observe(std::span<const SessionSnapshot> sessions) = 0;
+    virtual bool isActive() const = 0;
 };
 
 }  // namespace vazadar

@@ -72,7 +72,10 @@ struct LoopbackHTTPClient::Call : std::enable_shared_from_this<LoopbackHTTPClien
                 http::async_read(self->stream, self->buffer, *self->parser, [self](beast::error_code error, size_t) {
                     if (error) return self->finish(std::unexpected(self->failureOf(error)));
                     auto response = self->parser->release();
-                    self->finish(Response{response.result_int(), std::move(response.body())});
+                    Response out{response.result_int(), std::move(response.body()), {}};
+                    for (const auto& field : response)
+                        out.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+                    self->finish(std::move(out));
                 });
             });
         });

@@ -32,6 +32,8 @@ public:
     struct Response {
         unsigned status = 0;
         std::string body;
+        // In the order received.
+        std::vector<std::pair<std::string, std::string>> headers;
     };
     enum class Failure { connection, timedOut, tooLarge, malformed, cancelled };
     using Result = std::expected<Response, Failure>;

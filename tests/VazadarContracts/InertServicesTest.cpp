@@ -20,7 +20,6 @@
 #include "VazadarContracts/Services/Inert/InertRemoteEventStreamMaker.hpp"
 #include "VazadarContracts/Services/Inert/InertServicesCoordinator.hpp"
 #include "VazadarContracts/Services/Inert/InertSettingsSyncController.hpp"
-#include "VazadarContracts/Services/Inert/InertTelemetry.hpp"
 #include "VazadarContracts/Services/Inert/InertTestInputDriver.hpp"
 
 namespace vazadar {
@@ -136,8 +135,8 @@ std::vector<InertCase> cases() {
              away.releaseAll(AwayReleaseReason::awayDisabled, t.done());
              away.sessionRemoved("claude-code/local/s");
          }},
-        {"services, sync, telemetry and feedback", 0,
-         [](Tally& t) {
+        {"services, sync and feedback", 0,
+         [](Tally&) {
              InertServicesCoordinator services;
              services.setDeveloperMode(true);
              services.startOrAdoptHelper();
@@ -146,14 +145,6 @@ std::vector<InertCase> cases() {
              sync.loadPendingState();
              sync.applyAccountDefault(false);
              sync.stop();
-             InertTelemetry telemetry;
-             telemetry.setSampleProvider([&t] {
-                 ++t.reports;
-                 return TelemetrySample{};
-             });
-             telemetry.recordError(ErrorCounter::hookServer);
-             telemetry.recordApproval(true);
-             telemetry.stop();
              InertFeedbackModel feedback;
              feedback.start();
              feedback.stop();

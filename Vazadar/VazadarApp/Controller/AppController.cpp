@@ -328,6 +328,7 @@ void AppController::start() {
     startCoreServices();
     startPaneEndpoint();
     applyDeveloperMode();
+    startTelemetry();
 }
 
 void AppController::scheduleStatusTick() {
@@ -357,7 +358,10 @@ void AppController::statusTick() {
     copy(previewFPS_, static_cast<double>(recent));
     copy(deviceDiagnostics_, device_->diagnostics());
     copy(trackerDiagnostics_, tracker_->diagnostics());
-    if (copy(hookState_, tracker_->hookServerState())) publishPaneHostState();
+    if (copy(hookState_, tracker_->hookServerState())) {
+        publishPaneHostState();
+        recordHookServerFailure();
+    }
     copy(hookEndpoint_, tracker_->hookEndpoint());
     adapters_->updateHookHealth();
     applyDemoAutomation();
@@ -375,6 +379,8 @@ void AppController::shutdown() {
     frameLoop_->stop();
     const bool wake = shouldWakeLogi();
     handover_->releaseNow(wake);
+    // After the keypad is handed back: the last upload may wait a few seconds.
+    if (telemetry_) telemetry_->shutdown();
 
     phonePad_->setListening(false);
     phonePad_->setApprovalsOpen(false);
@@ -669,6 +675,7 @@ void AppController::handleSessions(const std::vector<SessionSnapshot>& sessions)
         return;
     }
     sessions_ = sessions;
+    if (telemetry_) telemetry_->observe(sessions_);
     syncAwayTurns(sessions_);
     refreshTopicCatalog(false);
 
@@ -923,6 +930,7 @@ void AppController::handleDeviceState(const TakeoverState& state) {
         if (keysWhileAway_ == KeysWhileAway::suspended) frameLoop_->suspend();
     } else if (auto message = state.errorMessage()) {
         lastAutoTakeoverFailure_ = uptime();
+        if (telemetry_) telemetry_->recordError(ErrorCounter::keypadOpen);
         AppLog::info("keypad problem: " + *message);
     } else {
         handbackDispatched_ = false;
@@ -1220,6 +1228,7 @@ void AppController::applyPreferences() {
     if (!adapters_->applyEnabledAgents(adapters_->enabledAgents()).empty()) publishPaneHostState();
     applyDemoAutomation();
     if (onAttentionChange_) onAttentionChange_();
+    if (telemetry_) telemetry_->preferencesChanged();
 }
 
 }  // namespace vazadar

@@ -55,6 +55,7 @@
 #include "VazadarContracts/Services/ProviderIconProviding.hpp"
 #include "VazadarContracts/Services/RemoteStreamState.hpp"
 #include "VazadarContracts/Services/TelemetrySample.hpp"
+#include "VazadarContracts/Services/UICounter.hpp"
 #include "VazadarContracts/Services/TelemetryRecording.hpp"
 #include "VazadarContracts/Services/TestInputDriving.hpp"
 #include "VazadarContracts/Services/UpdateIdleFacts.hpp"
@@ -409,6 +410,10 @@ public:
     // Closures for telemetry; both answer fallbacks once the controller is gone.
     std::function<bool()> developerModeProvider() const;
     std::function<TelemetrySample()> telemetrySampleProvider() const;
+    // Creates (outside tests and the CPU harness) and starts the telemetry service, once.
+    void startTelemetry();
+    // Counts a hook server that just failed.
+    void recordHookServerFailure();
     TelemetrySample makeTelemetrySample() const;
     // The account's phone list, created on first use.
     const std::shared_ptr<AccountPhoneListing>& accountPhones();
@@ -477,6 +482,8 @@ public:
     using SettingsOpener = std::function<void(std::optional<SettingsTab>, std::optional<AgentKind>,
                                               std::optional<SettingsDeviceFocus>)>;
     void setSettingsOpener(SettingsOpener opener) { settingsOpener_ = std::move(opener); }
+    // Counts a use of the shell or of a keypad view in today's usage telemetry.
+    void recordUIEvent(UICounter counter);
     void openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
                       std::optional<SettingsDeviceFocus> device);
     bool remoteHostsAllowed() const { return remoteHostsAllowed_; }
@@ -668,6 +675,7 @@ private:
     std::vector<double> previewFrameTimes_;
     bool started_ = false;
     bool coreServicesStarted_ = false;
+    bool telemetryStarted_ = false;
     bool integrationStartupRan_ = false;
     std::shared_ptr<std::atomic<bool>> preferencesApplyPending_ = std::make_shared<std::atomic<bool>>(false);
     uint64_t preferencesObserver_ = 0;

@@ -79,6 +79,7 @@ void AppController::openEmptyKeyURL(int64_t key) {
 void AppController::handleHold(const std::optional<SessionSnapshot>& session, int64_t key) {
     if (!session) return;
     AppLog::log("hold key " + std::to_string(key) + ": focus " + session->uid());
+    recordUIEvent(UICounter::focus);
     if (!demoSceneID_) trackerExtras()->markRead(session->uid());
     setPadMode(PadMode::focus(session->uid()));
     focusedQuestionView(true);
@@ -209,6 +210,7 @@ void AppController::openSubagentsView() {
     if (allowHoldRequest_ || sendHoldState_) resetKeyInteraction();
     AppLog::log("subagents view: " + focused->uid() + ", " + std::to_string(focused->subagents.size()) + " subagents");
     setPadMode(PadMode::subagents(focused->uid(), 0));
+    recordUIEvent(UICounter::subagents);
 }
 
 void AppController::releaseKeypad() { requestTakeover(false); }

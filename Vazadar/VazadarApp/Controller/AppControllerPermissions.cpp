@@ -1,5 +1,7 @@
 // Live permissions, the accessibility recovery, derived values and small controller actions.
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
@@ -9,6 +11,10 @@
 #include "VazadarContracts/Settings/VazadarVariant.hpp"
 #include "VazadarPhonePad/Trust/AccountPhones.hpp"
 #include "VazadarPlatform/Accessibility/AccessibilityTrustProbe.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarTelemetry/Environment/TelemetryEnvironment.hpp"
+#include "VazadarTelemetry/Identity/MachineID.hpp"
+#include "VazadarTelemetry/Service/Telemetry.hpp"
 
 namespace vazadar {
 
@@ -122,8 +128,39 @@ bool AppController::popoverUsesDetailTiles() const {
 }
 
 void AppController::setHookState(HookServerState state) {
+    const bool changed = hookState_ != state;
     hookState_ = std::move(state);
     publishPaneHostState();
+    if (changed) recordHookServerFailure();
+}
+
+void AppController::recordHookServerFailure() {
+    if (telemetry_ && hookState_.kind == HookServerState::Case::failed) telemetry_->recordError(ErrorCounter::hookServer);
+}
+
+void AppController::startTelemetry() {
+    if (telemetryStarted_) return;
+    telemetryStarted_ = true;
+    const char* harness = std::getenv("VAZADAR_CPU_HARNESS");
+    if (!telemetry_ && !testConfiguration_ && !(harness && std::string_view(harness) == "1")) {
+        Telemetry::Config config;
+        config.directory = AppPaths::applicationSupport();
+        config.defaults = defaults_;
+#ifdef VAZADAR_DEVELOPER_BUILD
+        constexpr bool developerBuild = true;
+#else
+        constexpr bool developerBuild = false;
+#endif
+        config.environment = TelemetryEnvironment::current(AgentDescriptor::applicationVersion(),
+                                                           TelemetryEnvironment::applicationBuild(), developerBuild);
+        config.platformUUID = [] { return MachineID::platformUUID(); };
+        config.now = [] { return Date::now(); };
+        config.developerMode = developerModeProvider();
+        config.earlyExitSendDelay = 5;
+        config.main = main_;
+        telemetry_ = Telemetry::make(std::move(config));
+    }
+    if (telemetry_) telemetry_->start(telemetrySampleProvider());
 }
 
 void AppController::publishPaneHostState() {

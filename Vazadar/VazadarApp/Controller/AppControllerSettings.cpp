@@ -2,6 +2,10 @@
 
 namespace vazadar {
 
+void AppController::recordUIEvent(UICounter counter) {
+    if (telemetry_) telemetry_->recordUIEvent(counter);
+}
+
 void AppController::openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
                                  std::optional<SettingsDeviceFocus> device) {
     checkOnMain(__func__);

@@ -201,10 +201,14 @@ void AppDelegate::registerHotKeys() {
         auto keys = environment_.connectHotKeys ? environment_.connectHotKeys() : X11HotKeys::connect();
         hotKeys_ = std::make_unique<HotKeyRegistry>(*environment_.main, std::move(keys));
         hotKeys_->setHandler(HotKeyRegistry::toggleID, [weak = std::weak_ptr<bool>(alive_), this] {
-            if (weak.lock() && controller_) controller_->toggleTakeover();
+            if (!weak.lock() || !controller_) return;
+            controller_->recordUIEvent(UICounter::hotkeyToggle);
+            controller_->toggleTakeover();
         });
         hotKeys_->setHandler(HotKeyRegistry::menuID, [weak = std::weak_ptr<bool>(alive_), this] {
-            if (weak.lock() && surfaces_) surfaces_->showPopover();
+            if (!weak.lock()) return;
+            if (controller_) controller_->recordUIEvent(UICounter::hotkeyMenu);
+            if (surfaces_) surfaces_->showPopover();
         });
     }
     hotKeys_->apply(store.boolean(AppPrefs::toggleHotKeyKey).value_or(true),

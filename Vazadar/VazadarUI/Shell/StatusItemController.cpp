@@ -136,6 +136,7 @@ void StatusItemController::togglePopover() {
 
 void StatusItemController::showPopover() {
     closeKeypadOverlay();
+    if (controller_) controller_->recordUIEvent(UICounter::popover);
     if (!popover_) {
         popover_ = std::make_unique<PopoverWindow>();
         if (fonts_) AppFonts::install(popover_.get(), fonts_);

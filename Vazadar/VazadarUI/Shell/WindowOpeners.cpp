@@ -78,6 +78,7 @@ void WindowOpeners::bringToFront(QWidget& window) {
 
 void WindowOpeners::showOnboardingWindow() {
     closeSurfaces_();
+    if (welcome_.controller) welcome_.controller->recordUIEvent(UICounter::onboarding);
     if (!welcomeWindow_) {
         if (welcome_.controller) welcomeWindow_ = makeOnboardingWindow();
         else welcomeWindow_ = makeWindow("Welcome to Vazadar", "Welcome to Vazadar", fonts_);
@@ -134,6 +135,7 @@ std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
 void WindowOpeners::openSettingsWindow(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
                                        std::optional<SettingsDeviceFocus> device) {
     closeSurfaces_();
+    if (controller_) controller_->recordUIEvent(UICounter::settings);
     const bool accountAvailable = controller_ && controller_->accountAvailable();
     settingsSelection()->select(tab, std::move(agent), device, accountAvailable);
     if (!settings_) {

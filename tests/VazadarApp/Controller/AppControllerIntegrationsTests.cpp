@@ -115,14 +115,17 @@ TEST(AppControllerIntegrations, FocusingASessionOpensItsLinkUnlessADemoScenePlay
 
 namespace {
 
-// Counts the errors the controller reports; there is no telemetry service to record them yet.
+// Counts the errors the controller reports.
 class ErrorTally final : public TelemetryRecording {
 public:
-    void setSampleProvider(std::function<TelemetrySample()>) override {}
-    void applyTelemetryPreference() override {}
+    void start(std::function<TelemetrySample()>) override {}
+    void preferencesChanged() override {}
+    void shutdown() override {}
+    void recordUIEvent(UICounter) override {}
     void recordError(ErrorCounter kind) override { errors.push_back(kind); }
     void recordApproval(bool) override {}
-    void stop() override {}
+    void observe(std::span<const SessionSnapshot>) override {}
+    bool isActive() const override { return true; }
     std::vector<ErrorCounter> errors;
 };
 

@@ -24,6 +24,7 @@ namespace vazadar {
 class AppControllerTestAccess {
 public:
     static uint64_t preferencesApplications(const AppController& c) { return c.preferencesApplications_; }
+    static const std::shared_ptr<TelemetryRecording>& telemetry(const AppController& c) { return c.telemetry_; }
     static std::optional<double> appliedBrightness(const AppController& c) { return c.appliedBrightness_; }
     static bool handbackDispatched(const AppController& c) { return c.handbackDispatched_; }
     static void drainHandover(AppController& c) { c.handover_->drain(); }
