@@ -27,3 +27,5 @@ pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb-ewmh)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 # QR code pictures in the user interface.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# The services helper's script engine (the JavaScriptCore C API).
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "VazadarPlatform/Crypto/CryptoError.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -101,5 +103,16 @@ std::string RelayCoreError::description() const {
 }
 
 std::ostream& operator<<(std::ostream& out, const RelayCoreError& error) { return out << error.description(); }
+
+RelayCoreError RelayCoreError::fromCrypto(const CryptoError& error, RelayCoreError otherwise) {
+    switch (error.kind) {
+        case CryptoError::Kind::invalidLength: return invalidKeyLength();
+        case CryptoError::Kind::randomGenerationFailed: return randomGenerationFailed(error.status);
+        case CryptoError::Kind::lowOrderPoint: return lowOrderPoint();
+        case CryptoError::Kind::authenticationFailed: return aeadOpenFailed();
+        case CryptoError::Kind::operationFailed: break;
+    }
+    return otherwise;
+}
 
 }  // namespace vazadar

@@ -9,6 +9,8 @@
 
 namespace vazadar {
 
+struct CryptoError;
+
 class RelayCoreError {
 public:
     enum class Case : uint8_t {
@@ -89,6 +91,11 @@ public:
     static RelayCoreError actionsNotAllowedOnIncompleteRender() { return RelayCoreError(Case::actionsNotAllowedOnIncompleteRender); }
     static RelayCoreError stateHashMismatch() { return RelayCoreError(Case::stateHashMismatch); }
     static RelayCoreError unknownRoute() { return RelayCoreError(Case::unknownRoute); }
+
+    // A primitive's error as the relay reports it: a key, nonce or tag of the wrong size is
+    // invalidKeyLength, a failing generator randomGenerationFailed, an all-zero agreement
+    // lowOrderPoint, a failed authentication aeadOpenFailed; any other failure is `otherwise`.
+    static RelayCoreError fromCrypto(const CryptoError& error, RelayCoreError otherwise);
 
     Case kind() const { return case_; }
     // The text payload (field name or message); empty for other cases.

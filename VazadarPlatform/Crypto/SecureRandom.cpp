@@ -2,7 +2,10 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -27,6 +30,16 @@ std::expected<std::string, CryptoError> secureRandomData(size_t count) {
     auto filled = fillSecureRandom({byteData(bytes), bytes.size()});
     if (!filled) return std::unexpected(filled.error());
     return bytes;
+}
+
+void secureRandomBytesOrAbort(std::span<unsigned char> out) {
+    constexpr size_t chunk = static_cast<size_t>(INT_MAX);
+    for (size_t done = 0; done < out.size(); done += chunk) {
+        if (!secureRandomBytes(out.subspan(done, std::min(chunk, out.size() - done)))) {
+            std::fputs("secure random generator failed\n", stderr);
+            std::abort();
+        }
+    }
 }
 
 std::string randomHexToken(size_t byteCount) {

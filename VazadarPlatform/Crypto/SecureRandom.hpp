@@ -12,6 +12,8 @@ namespace vazadar {
 // Fills `out`; false when the generator failed (the bytes are then unspecified) or `out`
 // is larger than RAND_bytes takes at once.
 bool secureRandomBytes(std::span<unsigned char> out);
+// Fills `out` or, when the generator fails, stops the process: never weaker bytes.
+void secureRandomBytesOrAbort(std::span<unsigned char> out);
 
 // Fills `out`, or says why not: a generator failure is randomGenerationFailed with what
 // RAND_bytes returned as `status`; there is no fallback source.

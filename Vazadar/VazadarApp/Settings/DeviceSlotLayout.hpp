@@ -4,18 +4,13 @@
 // picture its share of that width, top-centred. Sizes are in layout points.
 #include <optional>
 
+#include "Vazadar/VazadarApp/Settings/SettingsRowLayout.hpp"
+
 namespace vazadar {
 
 struct DeviceSlotLayout {
-    struct Size {
-        double width = 0;
-        double height = 0;
-        bool operator==(const Size&) const = default;
-    };
-    struct Frame {
-        double x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Frame&) const = default;
-    };
+    using Size = SettingsRowLayout::Size;
+    using Frame = SettingsRowLayout::Frame;
 
     static constexpr double widthLimit = 299.49210555371536;
     static constexpr double heightRatio = 1.175;

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Vazadar/VazadarApp/Popover/SessionActivityWords.hpp"
+#include "Vazadar/VazadarApp/Text/SessionActivityWords.hpp"
 #include "Vazadar/VazadarUI/Kit/KitText.hpp"
 #include "Vazadar/VazadarUI/Orbs/OrbImageView.hpp"
 
