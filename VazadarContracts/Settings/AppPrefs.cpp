@@ -279,6 +279,15 @@ EmptyKeyURLResult AppPrefs::setEmptyKeyURL(std::string_view text) const {
     return result;
 }
 
+std::vector<int64_t> AppPrefs::recencyChoices(int64_t including) {
+    std::vector<int64_t> choices{30, 60, 120, 240, 480, 1440};
+    if (std::find(choices.begin(), choices.end(), including) == choices.end()) {
+        choices.push_back(including);
+        std::sort(choices.begin(), choices.end());
+    }
+    return choices;
+}
+
 std::string AppPrefs::newHookToken() { return randomHexToken(16); }
 
 void AppPrefs::registerDefaultsAndMigrate() const {

@@ -98,6 +98,9 @@ struct AppPrefs {
     // stores nothing. Returns the validation result.
     EmptyKeyURLResult setEmptyKeyURL(std::string_view text) const;
     std::set<std::string> nonEmptyStringSet(std::string_view key) const;
+    // The recent-sessions choices in minutes (30, 60, 120, 240, 480, 1440), with `including`
+    // added in ascending order when it is none of them.
+    static std::vector<int64_t> recencyChoices(int64_t including);
 
     // String entries only, "mochi" as "neko". Entries naming a theme this version does not
     // know are kept for the version that wrote them; other entries are dropped.

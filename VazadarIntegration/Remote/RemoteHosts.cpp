@@ -30,7 +30,8 @@ std::expected<void, RemoteHostError> RemoteHosts::checkInstallAlias(const std::s
 }
 
 std::vector<std::string> RemoteHosts::sshArguments(const std::string& host, const std::string& command) {
-    return {"-o", "BatchMode=yes", "-o", "ConnectTimeout=10", "-T", host, command};
+    // "--" ends the options: the destination is never read as one.
+    return {"-o", "BatchMode=yes", "-o", "ConnectTimeout=10", "-T", "--", host, command};
 }
 
 std::vector<std::string> RemoteHosts::streamArguments(const std::string& host) {
@@ -43,6 +44,7 @@ std::vector<std::string> RemoteHosts::streamArguments(const std::string& host) {
             "-o",
             "ConnectTimeout=10",
             "-T",
+            "--",
             host,
             "if command -v python3 >/dev/null 2>&1; then exec python3 -B -u -; else exec tail -n0 -F "
             "~/.local/state/vazadar/events.ndjson; fi"};
@@ -50,6 +52,8 @@ std::vector<std::string> RemoteHosts::streamArguments(const std::string& host) {
 
 std::expected<ProcessOutput, RemoteHostError> RemoteHosts::runScript(const std::string& host, const std::string& script,
                                                                      const std::filesystem::path& ssh, double timeout) {
+    // Checked again here: a stored alias may never have passed the add rule.
+    if (!isValidAlias(host)) return std::unexpected(RemoteHostError::invalidAlias(host));
     ProcessRunRequest request;
     request.executable = ssh;
     request.arguments = sshArguments(host, "sh -s");

@@ -17,6 +17,8 @@ struct Case {
 TEST(EmptyKeyURLValidatorTest, RulesInOrder) {
     const std::string long513 = "https://example.com/" + std::string(493, 'a');
     const std::string exactly512 = "https://example.com/" + std::string(492, 'a');
+    std::string euros = "https://example.com/";
+    while (euros.size() < 200 * 3) euros += "\xE2\x82\xAC";  // 200-odd characters, over 512 bytes
     const Case cases[] = {
         {"", {}, {}},
         {" \t\r\n ", {}, {}},
@@ -29,6 +31,10 @@ TEST(EmptyKeyURLValidatorTest, RulesInOrder) {
         {long513, EmptyKeyURLError::tooLong, {}},
         {long513.substr(0, 30) + " " + long513.substr(31), EmptyKeyURLError::tooLong, {}},
         {exactly512, {}, exactly512},
+        {euros, EmptyKeyURLError::tooLong, {}},
+        {"https://example.com/a\xC2\x85" "b", EmptyKeyURLError::malformed, {}},    // next line
+        {"https://example.com/a\xE3\x80\x80" "b", EmptyKeyURLError::malformed, {}},  // ideographic space
+        {"https://example.com/a\x0B" "b", EmptyKeyURLError::malformed, {}},
         {"HTTPS://Example.com/Path?Q=1#F", {}, "https://Example.com/Path?Q=1#F"},
         {"https://user:pw@example.com/", EmptyKeyURLError::malformed, {}},
         {"https://user@example.com/", EmptyKeyURLError::malformed, {}},
@@ -38,7 +44,15 @@ TEST(EmptyKeyURLValidatorTest, RulesInOrder) {
         {"vazadar://approve", EmptyKeyURLError::forbiddenScheme, {}},
         {"x-apple.systempreferences:com.apple", EmptyKeyURLError::forbiddenScheme, {}},
         {"smb://server/share", EmptyKeyURLError::forbiddenScheme, {}},
+        {"JAVASCRIPT:alert(1)", EmptyKeyURLError::forbiddenScheme, {}},
+        {"VaZaDaR://on", EmptyKeyURLError::forbiddenScheme, {}},
+        {"Ms-Settings:display", EmptyKeyURLError::forbiddenScheme, {}},
+        {"telnet://host", EmptyKeyURLError::forbiddenScheme, {}},
+        {"mailto:someone@example.com", {}, "mailto:someone@example.com"},
         {"http://localhost:3000/x", {}, "http://localhost:3000/x"},
+        {"http://localhost", {}, "http://localhost"},
+        {"https://e", {}, "https://e"},
+        {"https://", EmptyKeyURLError::malformed, {}},
         {"http://LOCALHOST/", {}, "http://LOCALHOST/"},
         {"http://127.0.0.1/", {}, "http://127.0.0.1/"},
         {"http://[::1]:8080/", {}, "http://[::1]:8080/"},

@@ -769,17 +769,8 @@ std::optional<FrameLoop::Frame> FrameLoop::planFrame(Date now) {
 
     // The renderer's appearance follows the tuning; brightness dims the orbs, never the backlight.
     const Appearance current = renderer_->appearance();
-    Appearance wanted = current;
     const auto& tuning = snap.tuning;
-    wanted.keypadAnswerAgents = tuning.keypadAnswerAgents;
-    wanted.textSpeed = tuning.textSpeed;
-    wanted.textHidden = tuning.textHidden;
-    wanted.keyGlyphs = tuning.keyGlyphs;
-    wanted.providerAppIcons = tuning.providerAppIcons;
-    wanted.providerIconPNGs = tuning.providerIconPNGs;
-    wanted.keypadTheme = tuning.keypadTheme;
-    wanted.agentKeypadThemes = tuning.agentKeypadThemes;
-    if (tuning.agentPalettes) wanted.agentPalettes = *tuning.agentPalettes;
+    Appearance wanted = tuning.appearance(current);
     wanted.brightness = tuning.orbBrightness * (idle ? 0.55 : 1.0) * (dimmedForSleep_ ? 0.25 : 1.0);
     if (!(wanted == current)) renderer_->setAppearance(wanted);
     frame.appearance = wanted;

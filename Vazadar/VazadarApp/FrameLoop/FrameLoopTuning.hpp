@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VazadarContracts/Palette/AdapterPaletteSpec.hpp"
+#include "VazadarContracts/Palette/Appearance.hpp"
 #include "VazadarContracts/Palette/KeypadTheme.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 
@@ -28,6 +29,21 @@ struct FrameLoopTuning {
     KeypadTheme keypadTheme = KeypadTheme::frosted;
     std::unordered_map<AgentKind, KeypadTheme> agentKeypadThemes;
     std::unordered_set<AgentKind> keypadAnswerAgents;
+
+    // `base` with the tuning's key settings and the orb brightness.
+    Appearance appearance(Appearance base) const {
+        base.keypadAnswerAgents = keypadAnswerAgents;
+        base.textSpeed = textSpeed;
+        base.textHidden = textHidden;
+        base.keyGlyphs = keyGlyphs;
+        base.providerAppIcons = providerAppIcons;
+        base.providerIconPNGs = providerIconPNGs;
+        base.keypadTheme = keypadTheme;
+        base.agentKeypadThemes = agentKeypadThemes;
+        if (agentPalettes) base.agentPalettes = *agentPalettes;
+        base.brightness = orbBrightness;
+        return base;
+    }
 
     bool operator==(const FrameLoopTuning&) const = default;
 };

@@ -22,15 +22,24 @@ ConsoleField::ConsoleField(const QString& placeholder, bool mono, std::function<
 
 QSize ConsoleField::sizeHint() const { return QSize(QLineEdit::sizeHint().width(), 26); }
 
+void ConsoleField::setTextSize(double points) {
+    points_ = points;
+    restyle();
+}
+
 bool ConsoleField::event(QEvent* event) {
     const auto type = event->type();
-    if (type == QEvent::Polish || type == QEvent::ParentChange || type == Theme::changeEventType()) restyle();
+    // Shown too: a widget polished before it reached its themed window styles itself again.
+    if (type == QEvent::Polish || type == QEvent::ParentChange || type == QEvent::Show ||
+        type == Theme::changeEventType())
+        restyle();
     return QLineEdit::event(event);
 }
 
 void ConsoleField::restyle() {
     const Theme theme = Theme::of(this);
-    const QFont font = mono_ ? KitFonts::mono(this, 11) : KitFonts::text(this, 13);
+    const double points = points_.value_or(mono_ ? 11 : 13);
+    const QFont font = mono_ ? KitFonts::mono(this, points) : KitFonts::text(this, points);
     if (font != this->font()) setFont(font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, theme.text);

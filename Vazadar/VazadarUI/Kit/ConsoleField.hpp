@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 namespace vazadar {
 
@@ -12,6 +13,8 @@ public:
     ConsoleField(const QString& placeholder, bool mono, std::function<void()> onSubmit = {}, QWidget* parent = nullptr);
 
     bool mono() const { return mono_; }
+    // The text size in points; 11 for the monospaced face and 13 for the other by default.
+    void setTextSize(double points);
     QSize sizeHint() const override;
 
 protected:
@@ -22,6 +25,7 @@ private:
     void restyle();
 
     bool mono_;
+    std::optional<double> points_;
 };
 
 }  // namespace vazadar

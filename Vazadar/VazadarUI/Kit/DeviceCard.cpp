@@ -37,6 +37,17 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 14);
     KitShape::paint(painter, shape, theme.cardFill(), theme.hair);
+    if (focusBorder_) {
+        QColor gold = theme.gold;
+        gold.setAlphaF(0.6f);
+        KitShape::paint(painter, shape, Qt::NoBrush, gold, 1.5);
+    }
+}
+
+void DeviceCard::setFocusBorder(bool shown) {
+    if (focusBorder_ == shown) return;
+    focusBorder_ = shown;
+    update();
 }
 
 }  // namespace vazadar

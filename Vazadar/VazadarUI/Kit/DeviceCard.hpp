@@ -1,6 +1,6 @@
 #pragma once
 // A device's card on a settings page: its title, an optional status chip at the trailing
-// edge, and its content below, on the card fill with continuous corners of 14.
+// edge, and its content below, 14 apart, on the card fill with continuous corners of 14.
 #include <QColor>
 #include <QWidget>
 
@@ -20,6 +20,9 @@ public:
 
     KitText* title() const { return title_; }
     StatusChip* chip() const { return chip_; }
+    // A gold border inside the card's edge: the device the window was opened to show.
+    void setFocusBorder(bool shown);
+    bool focusBorder() const { return focusBorder_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +30,7 @@ protected:
 private:
     KitText* title_;
     StatusChip* chip_ = nullptr;
+    bool focusBorder_ = false;
 };
 
 }  // namespace vazadar

@@ -44,6 +44,8 @@ constexpr std::pair<std::string_view, std::string_view> symbolFiles[] = {
     {"arrow.up.right.square", "external-link"},
     {"questionmark.circle", "circle-question-mark"},
     {"lightbulb", "lightbulb"},
+    {"hand.raised", "hand"},
+    {"arrow.uturn.backward.circle", "undo-2"},
 };
 
 struct SymbolStore {

@@ -31,7 +31,10 @@ QColor KitText::currentColour() const { return colour_ ? colour_(Theme::of(this)
 
 bool KitText::event(QEvent* event) {
     const auto type = event->type();
-    if (type == QEvent::Polish || type == QEvent::ParentChange || type == Theme::changeEventType()) restyle();
+    // Shown too: a widget polished before it reached its themed window styles itself again.
+    if (type == QEvent::Polish || type == QEvent::ParentChange || type == QEvent::Show ||
+        type == Theme::changeEventType())
+        restyle();
     return QLabel::event(event);
 }
 

@@ -27,7 +27,7 @@ SettingsRoot::SettingsRoot(Environment environment, QWidget* parent)
     layout->addWidget(shell_);
     retheme();
     shell_->setTabs(state_->sidebarTabs(), shownTab_);
-    shell_->setPage(shownTab_, SettingsTabContent::make(shownPage_, env_.controller, env_.still, env_.selection));
+    shell_->setPage(shownTab_, SettingsTabContent::make(shownPage_, content()));
     stateObserver_ = state_->addObserver([this] { follow(); });
     // The typeface and the desktop's scheme are read again after the application changed.
     hostObserver_ = env_.host->addChangeObserver([this] { retheme(); });
@@ -46,6 +46,10 @@ SettingsRoot::~SettingsRoot() {
     state_->removeObserver(stateObserver_);
     env_.host->removeChangeObserver(hostObserver_);
     if (env_.defaults) env_.defaults->removeObserver(defaultsObserver_);
+}
+
+SettingsTabContent::Context SettingsRoot::content() const {
+    return {env_.controller, env_.host, env_.defaults, env_.still, env_.selection};
 }
 
 void SettingsRoot::retheme() {
@@ -73,7 +77,7 @@ void SettingsRoot::follow() {
     if (tabChanged || page != shownPage_) {
         shownTab_ = tab;
         shownPage_ = page;
-        shell_->setPage(tab, SettingsTabContent::make(page, env_.controller, env_.still, env_.selection));
+        shell_->setPage(tab, SettingsTabContent::make(page, content()));
     }
     const bool requested = selection.deviceFocusRequestID() != shownRequest_;
     shownRequest_ = selection.deviceFocusRequestID();

@@ -11,6 +11,7 @@
 #include "Vazadar/VazadarApp/Settings/SettingsRootState.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
+#include "Vazadar/VazadarUI/Settings/SettingsTabContent.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
 namespace vazadar {
@@ -48,6 +49,7 @@ protected:
 
 private:
     void follow();
+    SettingsTabContent::Context content() const;
 
     Environment env_;
     std::unique_ptr<SettingsRootState> state_;

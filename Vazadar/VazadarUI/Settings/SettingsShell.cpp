@@ -38,7 +38,6 @@ SettingsShell::SettingsShell(bool scrolls, const QString& version, std::function
     row->addWidget(sidebar_, 0, Qt::AlignTop);
     columnLayout_->setContentsMargins(sideMargin, topMargin, sideMargin, bottomMargin);
     columnLayout_->setSpacing(pageSpacing);
-    columnLayout_->setAlignment(Qt::AlignTop);
     if (scrolls_) {
         scrollArea_ = new QScrollArea(this);
         scrollArea_->setFrameShape(QFrame::NoFrame);
@@ -92,6 +91,9 @@ void SettingsShell::setPage(SettingsTab tab, QWidget* content) {
         columnLayout_->addWidget(content_);
         content_->show();
     }
+    // The page keeps to the top; an aligned layout would size it by its hint, not by its
+    // height at the column's width.
+    columnLayout_->addStretch(1);
     if (scrollArea_) scrollArea_->verticalScrollBar()->setValue(0);
     updateGutter();
 }

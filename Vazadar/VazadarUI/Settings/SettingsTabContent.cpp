@@ -3,6 +3,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
+#include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -24,8 +28,22 @@ const char* pageName(SettingsPage page) {
 
 }  // namespace
 
-QWidget* SettingsTabContent::make(SettingsPage page, const std::shared_ptr<AppController>&, bool,
-                                  const std::shared_ptr<SettingsSelection>&) {
+QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
+    if (page == SettingsPage::keypad) {
+        std::shared_ptr<KeypadPageHost> host;
+        if (context.controller) {
+            host = std::make_shared<ControllerKeypadPageHost>(context.controller);
+        } else {
+            FixedKeypadPageHost::Values values;
+            values.accountAvailable = context.host && context.host->accountAvailable();
+            host = std::make_shared<FixedKeypadPageHost>(
+                context.defaults ? context.defaults : std::make_shared<PreferencesStore>(), std::move(values));
+        }
+        KeypadTab::Options options;
+        options.still = context.still;
+        options.selection = context.selection;
+        return new KeypadTab(host, std::move(options));
+    }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;
     column->setObjectName(pageName(page));

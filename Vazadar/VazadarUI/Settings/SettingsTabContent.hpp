@@ -3,8 +3,10 @@
 // tab's header.
 #include <memory>
 
+#include "Vazadar/VazadarApp/Settings/SettingsHost.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsPage.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
 
 class QWidget;
 
@@ -15,10 +17,17 @@ class AppController;
 struct SettingsTabContent {
     SettingsTabContent() = delete;
 
-    // A new page widget for `page`; `still` when it is drawn as a picture. The controller may be
-    // none (pictures without an application).
-    static QWidget* make(SettingsPage page, const std::shared_ptr<AppController>& controller, bool still,
-                         const std::shared_ptr<SettingsSelection>& selection);
+    struct Context {
+        // None: pictures and tests without an application, over `host` and `defaults`.
+        std::shared_ptr<AppController> controller;
+        std::shared_ptr<SettingsHost> host;
+        std::shared_ptr<PreferencesStore> defaults;
+        bool still = false;
+        std::shared_ptr<SettingsSelection> selection;
+    };
+
+    // A new page widget for `page`; `still` when it is drawn as a picture.
+    static QWidget* make(SettingsPage page, const Context& context);
 };
 
 }  // namespace vazadar

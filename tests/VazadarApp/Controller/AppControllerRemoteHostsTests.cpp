@@ -23,6 +23,8 @@ void writeFakeSSH(const fs::path& folder) {
               "#!/bin/sh\n"
               "while [ \"$1\" = -o ]; do shift 2; done\n"
               "[ \"$1\" = -T ] && shift\n"
+              "[ \"$1\" = -- ] || { echo \"ssh: no -- before $1\" >> '" + log + "'; exit 255; }\n"
+              "shift\n"
               "host=\"$1\"; command=\"$2\"\n"
               "if [ \"$command\" = 'sh -s' ]; then\n"
               "  echo \"script $host\" >> '" + log + "'\n"

@@ -24,6 +24,7 @@ public:
                   "    -o) case \"$2\" in BatchMode=yes|ConnectTimeout=10|ServerAliveInterval=15|ServerAliveCountMax=3) ;;\n"
                   "        *) echo \"ssh: unexpected option $2\" >&2; exit 255 ;; esac; shift 2 ;;\n"
                   "    -T) shift ;;\n"
+                  "    --) shift; break ;;\n"
                   "    -*) echo \"ssh: unknown option $1\" >&2; exit 255 ;;\n"
                   "    *) break ;;\n"
                   "  esac\n"

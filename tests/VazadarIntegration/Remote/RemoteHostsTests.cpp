@@ -53,10 +53,10 @@ TEST(RemoteHostsTest, ErrorDescriptions) {
 
 TEST(RemoteHostsTest, CommandLines) {
     EXPECT_EQ(RemoteHosts::sshArguments("devbox", "sh -s"),
-              (std::vector<std::string>{"-o", "BatchMode=yes", "-o", "ConnectTimeout=10", "-T", "devbox", "sh -s"}));
+              (std::vector<std::string>{"-o", "BatchMode=yes", "-o", "ConnectTimeout=10", "-T", "--", "devbox", "sh -s"}));
     EXPECT_EQ(RemoteHosts::streamArguments("devbox"),
               (std::vector<std::string>{"-o", "BatchMode=yes", "-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=3",
-                                        "-o", "ConnectTimeout=10", "-T", "devbox",
+                                        "-o", "ConnectTimeout=10", "-T", "--", "devbox",
                                         "if command -v python3 >/dev/null 2>&1; then exec python3 -B -u -; else exec tail "
                                         "-n0 -F ~/.local/state/vazadar/events.ndjson; fi"}));
     auto stream = RemoteHosts::makeEventStream("devbox", std::vector<std::string>{"~/.codex-work"});
@@ -77,7 +77,7 @@ TEST(RemoteHostsTest, ScriptsRunUnderTheRemoteShell) {
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, 10);
     EXPECT_EQ(run->combinedText(), "home=" + ssh.home().string() + "\noops");
-    EXPECT_EQ(ssh.arguments(), "-o\nBatchMode=yes\n-o\nConnectTimeout=10\n-T\ndevbox\nsh -s\n---\n");
+    EXPECT_EQ(ssh.arguments(), "-o\nBatchMode=yes\n-o\nConnectTimeout=10\n-T\n--\ndevbox\nsh -s\n---\n");
 
     auto unreachable = RemoteHosts::runScript("elsewhere", "exit 0\n", ssh.executable(), 30);
     ASSERT_TRUE(unreachable);
@@ -88,6 +88,12 @@ TEST(RemoteHostsTest, ScriptsRunUnderTheRemoteShell) {
     auto missing = RemoteHosts::runScript("devbox", "exit 0\n", ssh.path("no-ssh"), 30);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, RemoteHostError::Kind::sshFailed);
+
+    // An alias that never passed the add rule (a hand-edited list) starts nothing.
+    const std::string before = ssh.arguments();
+    EXPECT_EQ(RemoteHosts::runScript("-oProxyCommand=touch x", "exit 0\n", ssh.executable(), 30).error(),
+              RemoteHostError::invalidAlias("-oProxyCommand=touch x"));
+    EXPECT_EQ(ssh.arguments(), before);
 }
 
 TEST(RemoteHostsTest, ExitStatusTables) {

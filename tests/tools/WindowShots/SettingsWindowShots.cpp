@@ -1,4 +1,5 @@
-// The settings window on every tab, dark and light, over preferences read from the fixtures.
+// The settings window on every tab but Keypad, dark and light, over preferences read from the
+// fixtures.
 #include <QString>
 
 #include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
@@ -56,6 +57,7 @@ std::vector<WindowShot> settingsWindowShots() {
     std::vector<WindowShot> shots;
     for (auto tab : allCases<SettingsTab>) {
         if (tab == SettingsTab::sync) continue;  // never selected: it shows the Account page
+        if (tab == SettingsTab::keypad) continue;  // drawn live over a simulated keypad
         for (bool dark : {true, false}) {
             shots.push_back({"settings-" + slug(tab) + (dark ? "-dark" : "-light"), QSize(1040, 820),
                              [tab, dark](const WindowShotContext& context) { return settingsWindow(context, tab, dark); }});

@@ -1,8 +1,11 @@
 // vazadar-window-shots --out <folder> [window…]: draws each window at its default size on
-// the offscreen platform, in a temporary HOME, and writes <window>.png into the folder.
+// the offscreen platform (taller where its content needs more height at that width), in a
+// temporary HOME, and writes <window>.png into the folder.
 // Without names it draws every window it knows.
 #include <QApplication>
+#include <QLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -30,6 +33,7 @@ int usage() {
 
 std::vector<WindowShot> allShots() {
     std::vector<WindowShot> shots = settingsWindowShots();
+    for (auto& shot : keypadPageShots()) shots.push_back(std::move(shot));
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
     return shots;
 }
@@ -83,7 +87,12 @@ int main(int argc, char** argv) {
         }
         auto window = shot.build(context);
         const auto file = *out / (shot.name + ".png");
-        if (auto saved = WindowCapture::savePNG(*window, shot.size, file); !saved) {
+        // A window taller at its width than the default size is drawn whole.
+        QSize size = shot.size;
+        window->ensurePolished();
+        if (auto* layout = window->layout(); layout && layout->hasHeightForWidth())
+            size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+        if (auto saved = WindowCapture::savePNG(*window, size, file); !saved) {
             std::cerr << "vazadar-window-shots: " << shot.name << ": " << saved.error() << "\n";
             ++failures;
             continue;
