@@ -1,7 +1,5 @@
 #include "VazadarPlatform/Net/SecureWebSocket.hpp"
 
-#include <openssl/ssl.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -11,7 +9,6 @@
 #include <chrono>
 
 #include "VazadarPlatform/Base/Unicode.hpp"
-#include "VazadarPlatform/Net/URLParts.hpp"
 
 namespace vazadar {
 
@@ -37,23 +34,6 @@ struct SecureWebSocket::State {
 
 namespace {
 
-struct Target {
-    std::string host;
-    std::string port;
-    std::string path;
-};
-
-std::optional<Target> targetOf(const std::string& url) {
-    const std::string_view scheme = url.starts_with("wss://") ? "wss://" : url.starts_with("https://") ? "https://" : "";
-    if (scheme.empty() || url.find('#') != std::string::npos) return std::nullopt;
-    auto parts = URLParts::parse(url);
-    if (!parts || !parts->host || parts->host->empty() || parts->user) return std::nullopt;
-    const size_t pathStart = url.find_first_of("/?", scheme.size());
-    Target target{*parts->host, parts->port.value_or("443"), pathStart == std::string::npos ? "/" : url.substr(pathStart)};
-    if (target.path.front() == '?') target.path.insert(0, "/");
-    return target;
-}
-
 SecureWebSocket::Failure failureOf(const beast::error_code& error, bool tlsStage) {
     using F = SecureWebSocket::Failure;
     if (error == beast::error::timeout) return F::timedOut;
@@ -70,20 +50,13 @@ SecureWebSocket::SecureWebSocket(std::unique_ptr<State> state) : state_(std::mov
 SecureWebSocket::~SecureWebSocket() = default;
 
 void SecureWebSocket::connect(asio::io_context& io, const Options& options, Request request, ConnectCompletion completion) {
-    auto target = targetOf(request.url);
+    auto target = TLSTarget::parse(request.url, true);
     if (!target) return asio::post(io, [completion] { completion(std::unexpected(Failure::invalidURL)); });
-    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-    context->set_default_verify_paths();
-    context->set_verify_mode(ssl::verify_peer);
-    if (options.extraTrustAnchorPEM) {
-        beast::error_code error;
-        context->add_certificate_authority(asio::buffer(*options.extraTrustAnchorPEM), error);
-        if (error) return asio::post(io, [completion] { completion(std::unexpected(Failure::tls)); });
-    }
+    auto context = verifyingTLSContext(options);
+    if (!context) return asio::post(io, [completion] { completion(std::unexpected(Failure::tls)); });
     auto socket = std::make_shared<SecureWebSocket>(std::make_unique<State>(io, context));
     auto& stream = socket->state_->stream;
-    SSL* handle = stream.next_layer().native_handle();
-    if (SSL_set_tlsext_host_name(handle, target->host.c_str()) != 1 || SSL_set1_host(handle, target->host.c_str()) != 1)
+    if (!requireTLSHost(stream.next_layer().native_handle(), target->host))
         return asio::post(io, [completion] { completion(std::unexpected(Failure::tls)); });
     const auto deadline = std::chrono::milliseconds(static_cast<int64_t>(std::max(0.0, request.timeout) * 1000));
     beast::get_lowest_layer(stream).expires_after(deadline);
@@ -102,8 +75,7 @@ void SecureWebSocket::connect(asio::io_context& io, const Options& options, Requ
             stream.set_option(websocket::stream_base::decorator([headers = request.headers](websocket::request_type& upgrade) {
                 for (const auto& [name, value] : headers) upgrade.set(name, value);
             }));
-            const std::string host = target.port == "443" ? target.host : target.host + ":" + target.port;
-            stream.async_handshake(host, target.path, [socket, completion](beast::error_code error) {
+            stream.async_handshake(target.hostHeader(), target.path, [socket, completion](beast::error_code error) {
                 if (error) return completion(std::unexpected(failureOf(error, false)));
                 socket->state_->stream.set_option(
                     websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});

@@ -16,16 +16,15 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "VazadarPlatform/Net/TLSClientSetup.hpp"
+
 namespace vazadar {
 
 class SecureWebSocket : public std::enable_shared_from_this<SecureWebSocket> {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
-    struct Options {
-        std::optional<std::string> extraTrustAnchorPEM;
-        std::optional<uint16_t> connectToLoopbackPort;
-    };
+    using Options = TLSClientOptions;
 
     struct Request {
         // "wss://host[:port]/path" (or "https://").
