@@ -1,8 +1,5 @@
 #include "VazadarPlatform/Net/HTTPSClient.hpp"
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -11,7 +8,6 @@
 #include <boost/beast/ssl.hpp>
 #include <chrono>
 
-#include "VazadarPlatform/Net/URLParts.hpp"
 
 namespace vazadar {
 
@@ -21,53 +17,22 @@ namespace http = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
-namespace {
-
-struct Target {
-    std::string host;
-    std::string port;
-    std::string path;
-};
-
-// Host, port and the raw path with its query; no user part, no fragment.
-std::optional<Target> targetOf(const std::string& url) {
-    constexpr std::string_view scheme = "https://";
-    if (!url.starts_with(scheme) || url.find('#') != std::string::npos) return std::nullopt;
-    auto parts = URLParts::parse(url);
-    if (!parts || !parts->host || parts->host->empty() || parts->user) return std::nullopt;
-    const size_t pathStart = url.find_first_of("/?", scheme.size());
-    Target target{*parts->host, parts->port.value_or("443"), pathStart == std::string::npos ? "/" : url.substr(pathStart)};
-    if (target.path.front() == '?') target.path.insert(0, "/");
-    return target;
-}
-
-}  // namespace
 
 std::expected<HTTPSClient::Response, HTTPSClient::Failure> HTTPSClient::fetch(const Request& request) const {
-    const auto target = targetOf(request.url);
+    const auto target = TLSTarget::parse(request.url, false);
     if (!target) return std::unexpected(Failure::invalidURL);
-
-    ssl::context context(ssl::context::tls_client);
-    context.set_default_verify_paths();
-    context.set_verify_mode(ssl::verify_peer);
-    if (options_.extraTrustAnchorPEM) {
-        beast::error_code error;
-        context.add_certificate_authority(asio::buffer(*options_.extraTrustAnchorPEM), error);
-        if (error) return std::unexpected(Failure::tls);
-    }
+    const auto context = verifyingTLSContext(options_);
+    if (!context) return std::unexpected(Failure::tls);
 
     asio::io_context io;
-    beast::ssl_stream<beast::tcp_stream> stream(io, context);
-    SSL* handle = stream.native_handle();
-    // SNI and the host name the certificate must carry.
-    if (SSL_set_tlsext_host_name(handle, target->host.c_str()) != 1 || SSL_set1_host(handle, target->host.c_str()) != 1)
-        return std::unexpected(Failure::tls);
+    beast::ssl_stream<beast::tcp_stream> stream(io, *context);
+    if (!requireTLSHost(stream.native_handle(), target->host)) return std::unexpected(Failure::tls);
 
     http::request<http::string_body> message;
     message.method_string(request.method);
     message.target(target->path);
     message.version(11);
-    message.set(http::field::host, target->port == "443" ? target->host : target->host + ":" + target->port);
+    message.set(http::field::host, target->hostHeader());
     for (const auto& [name, value] : request.headers) message.set(name, value);
     if (request.body) {
         message.body() = *request.body;

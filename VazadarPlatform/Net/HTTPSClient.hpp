@@ -11,19 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "VazadarPlatform/Net/TLSClientSetup.hpp"
+
 namespace vazadar {
 
 class HTTPSClient {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
-    struct Options {
-        // PEM certificates trusted in addition to the system's.
-        std::optional<std::string> extraTrustAnchorPEM;
-        // Connect to 127.0.0.1 on this port instead of resolving the host (the host name is
-        // still sent and checked).
-        std::optional<uint16_t> connectToLoopbackPort;
-    };
+    using Options = TLSClientOptions;
 
     struct Request {
         std::string method = "GET";
