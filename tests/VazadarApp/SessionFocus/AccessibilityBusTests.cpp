@@ -72,7 +72,7 @@ protected:
         world->peer = std::make_unique<testing::ChildProcess>(
             VAZADAR_ACCESSIBILITY_PEER, std::vector<std::string>{"vazadar-accessibility-peer", world->report.string()},
             childEnvironment(world->display->name()));
-        if (!testing::waitFor([] { return std::filesystem::exists(world->report); }, 20)) {
+        if (!testing::waitFor([] { return std::filesystem::exists(world->report); })) {
             world->skip = "the stand-in app did not start";
             return;
         }

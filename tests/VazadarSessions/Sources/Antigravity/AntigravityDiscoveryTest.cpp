@@ -50,7 +50,7 @@ protected:
                                              std::vector<std::string>{"antigravity", "-c", script,
                                                                       (install / "resources/bin/language_server").string()},
                                              environment);
-        if (!testing::waitFor([&] { return fs::exists(folder / "port"); }, 10)) return std::nullopt;
+        if (!testing::waitFor([&] { return fs::exists(folder / "port"); })) return std::nullopt;
         std::ifstream in(folder / "port");
         unsigned port = 0;
         in >> port;
@@ -73,7 +73,7 @@ TEST_F(AntigravityDiscovery, FindsAndVerifiesTheServer) {
     auto lookup = application();
     ASSERT_EQ(lookup.mainProcessIDs(), std::vector<int32_t>{app->pid()});
     std::optional<AntigravityVerifiedServer> server;
-    ASSERT_TRUE(testing::waitFor([&] { return (server = AntigravityServerDiscovery::findVerifiedServer(lookup)).has_value(); }, 10));
+    ASSERT_TRUE(testing::waitFor([&] { return (server = AntigravityServerDiscovery::findVerifiedServer(lookup)).has_value(); }));
     EXPECT_EQ(server->appPID, app->pid());
     EXPECT_EQ(server->version, "1.2.3");
     EXPECT_TRUE(AntigravityServerDiscovery::serverIsCurrent(*server, lookup));
@@ -91,7 +91,7 @@ TEST_F(AntigravityDiscovery, FindsAndVerifiesTheServer) {
     EXPECT_TRUE(ports->serverPorts.contains(*port));
 
     for (int32_t child : childProcessIDs(app->pid())) ::kill(child, SIGKILL);
-    EXPECT_TRUE(testing::waitFor([&] { return !endpoint->isCurrent(*found); }, 10)) << "the server went away";
+    EXPECT_TRUE(testing::waitFor([&] { return !endpoint->isCurrent(*found); })) << "the server went away";
 }
 
 TEST_F(AntigravityDiscovery, TokenFromTheEnvironment) {
@@ -100,7 +100,7 @@ TEST_F(AntigravityDiscovery, TokenFromTheEnvironment) {
     auto lookup = application();
     auto endpoint = AntigravityQuestionEndpoint::create(lookup);
     std::optional<AntigravityQuestionEndpoint::Endpoint> found;
-    ASSERT_TRUE(testing::waitFor([&] { return (found = endpoint->resolve()).has_value(); }, 10));
+    ASSERT_TRUE(testing::waitFor([&] { return (found = endpoint->resolve()).has_value(); }));
     EXPECT_EQ(found->tokenSource, AntigravityTokenSource::environment);
     EXPECT_EQ(found->token, token);
 }
@@ -119,7 +119,7 @@ TEST_F(AntigravityDiscovery, RefusesAmbiguousOrForeignServers) {
         fs::remove(folder / "port");
         ASSERT_TRUE(launch(c.script)) << c.name;
         // Both servers of the first case are up once the process tree shows them.
-        testing::waitFor([&] { return childProcessIDs(app->pid()).size() >= (c.name == std::string("two servers") ? 2u : 1u); }, 10);
+        testing::waitFor([&] { return childProcessIDs(app->pid()).size() >= (c.name == std::string("two servers") ? 2u : 1u); });
         auto lookup = application();
         EXPECT_FALSE(AntigravityServerDiscovery::findVerifiedServer(lookup)) << c.name;
         EXPECT_FALSE(AntigravityQuestionEndpoint::create(lookup)->resolve()) << c.name;
