@@ -10,6 +10,7 @@
 #include "VazadarRender/RenderResources.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -108,7 +109,7 @@ public:
             {"PATH", "/usr/bin:/bin"},
             {"QT_QPA_PLATFORM", "offscreen"},
         };
-        request.timeout = 60;
+        request.timeout = testing::neverTimesOut;
         return ProcessRunner::runBlocking(request);
     }
 

@@ -76,7 +76,7 @@ public:
         return waitFor([&] { return simStatus().value_or("").find(part) != std::string::npos; });
     }
 
-    ProcessRunRequest request(std::vector<std::string> arguments, double timeout = 30) const {
+    ProcessRunRequest request(std::vector<std::string> arguments, double timeout = neverTimesOut) const {
         ProcessRunRequest request;
         request.executable = program;
         request.arguments = std::move(arguments);

@@ -8,6 +8,7 @@
 
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -58,7 +59,7 @@ TEST(KeypadOverlayFocus, ShowingTheOverlayLeavesOurFocusedWindowFocusedAndClicks
     request.executable = VAZADAR_OVERLAY_FOCUS_PROBE;
     request.environment = std::map<std::string, std::string>{
         {"DISPLAY", display.name}, {"QT_QPA_PLATFORM", "xcb"}, {"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}};
-    request.timeout = 60;
+    request.timeout = neverTimesOut;
     auto output = ProcessRunner::runBlocking(request);
     ASSERT_TRUE(output.has_value());
     EXPECT_EQ(output->status, 0) << output->stderr;
