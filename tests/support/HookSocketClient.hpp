@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/WaitFor.hpp"
+
 namespace vazadar::testing {
 
 class HookSocketClient {
@@ -23,12 +25,14 @@ public:
     bool connected() const { return fd_ >= 0; }
     void write(std::string_view bytes);
     void shutdownWrite();
+    // Ends both directions; a read under way on another thread returns at once.
+    void shutdown();
     void closeNow();
 
     // Everything until the server closes; nullopt when the time-out passes first.
-    std::optional<std::string> readToEnd(double seconds = 20);
+    std::optional<std::string> readToEnd(double seconds = defaultWaitLimit);
     // One response (head and Content-Length body), keeping what follows for the next call.
-    std::optional<std::string> readResponse(double seconds = 20);
+    std::optional<std::string> readResponse(double seconds = defaultWaitLimit);
 
 private:
     // Reads what is there within the time left; false on end of stream, error or time-out.
