@@ -17,7 +17,7 @@ if(VAZADAR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 # The user interface (VazadarUI only) and the X11 layer of global hot keys.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Svg Test)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
 pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 # Clicks anywhere on the display (XInput 2 raw events), for the keypad overlay.
@@ -27,3 +27,5 @@ pkg_check_modules(XCB_EWMH REQUIRED IMPORTED_TARGET xcb-ewmh)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 # QR code pictures in the user interface.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# The services helper's script engine (the JavaScriptCore C API).
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)

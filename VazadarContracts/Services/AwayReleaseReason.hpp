@@ -1,5 +1,6 @@
 #pragma once
-// Why the Away engine lets go of a held request.
+// Why the Away engine lets go of a held request; the raw values are the wire names the
+// phone receives.
 #include <string_view>
 
 #include "VazadarPlatform/Base/RawValueNames.hpp"
@@ -22,15 +23,15 @@ template <>
 struct RawValueNames<AwayReleaseReason> {
     static constexpr std::string_view typeName = "AwayReleaseReason";
     static constexpr RawValueTable<AwayReleaseReason, 9> table{{
-        {AwayReleaseReason::answeredOnMac, "answeredOnMac"},
-        {AwayReleaseReason::answeredRemotely, "answeredRemotely"},
+        {AwayReleaseReason::answeredOnMac, "answered_on_mac"},
+        {AwayReleaseReason::answeredRemotely, "answered_remotely"},
         {AwayReleaseReason::replaced, "replaced"},
         {AwayReleaseReason::expired, "expired"},
-        {AwayReleaseReason::userReturned, "userReturned"},
-        {AwayReleaseReason::sessionEnded, "sessionEnded"},
-        {AwayReleaseReason::awayDisabled, "awayDisabled"},
-        {AwayReleaseReason::relayFailed, "relayFailed"},
-        {AwayReleaseReason::lanReturned, "lanReturned"},
+        {AwayReleaseReason::userReturned, "user_returned"},
+        {AwayReleaseReason::sessionEnded, "session_ended"},
+        {AwayReleaseReason::awayDisabled, "away_disabled"},
+        {AwayReleaseReason::relayFailed, "relay_failed"},
+        {AwayReleaseReason::lanReturned, "lan_returned"},
     }};
 };
 

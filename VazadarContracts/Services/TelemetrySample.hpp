@@ -1,18 +1,25 @@
 #pragma once
-// The application's state as telemetry samples it.
+// One observation of the running application, taken once a minute for usage telemetry.
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
+#include "VazadarContracts/Session/AgentKind.hpp"
+#include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarContracts/Settings/TelemetrySettings.hpp"
 
 namespace vazadar {
 
 struct TelemetrySample {
-    int64_t sessions = 0;
+    std::vector<SessionSnapshot> sessions;
     bool keypadConnected = false;
     bool keypadDriven = false;
-    int64_t enabledAgents = 0;
+    std::unordered_set<AgentKind> enabledAgents;
     int64_t allowedExternal = 0;
     TelemetrySettings settings;
+
+    // No sessions, no keypad, every built-in agent enabled, no outside adapters allowed.
+    static TelemetrySample empty(TelemetrySettings settings);
 };
 
 }  // namespace vazadar

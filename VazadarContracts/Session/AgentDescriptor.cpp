@@ -1,5 +1,6 @@
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 
+#include "VazadarPlatform/Base/ProductVersion.hpp"
 #include "VazadarPlatform/Base/Unicode.hpp"
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
@@ -20,11 +21,7 @@ AgentCapabilities AgentCapabilities::forExternalAdapter(bool declaresURLSchemes,
 }
 
 const std::string& AgentDescriptor::applicationVersion() {
-#ifdef VAZADAR_VERSION
-    static const std::string version = VAZADAR_VERSION;
-#else
-    static const std::string version = "dev";
-#endif
+    static const std::string version(kProductVersion);
     return version;
 }
 

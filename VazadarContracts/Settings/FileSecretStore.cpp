@@ -185,7 +185,7 @@ std::expected<void, FileSecretStoreError> FileSecretStore::write(std::string_vie
     auto written = writeFileAtomicallyAt(dir->get(), fileName, *document, WriteOptions{0600, true});
     if (!written) {
         const auto& e = written.error();
-        if (e.creatingTemporary)
+        if (e.creatingTemporary())
             return std::unexpected(FileSecretStoreError::io("create " + (directory_ / e.temporaryName).string() + ": " + errorText(e.errnoValue)));
         return std::unexpected(FileSecretStoreError::io("write " + path + ": " + (e.errnoValue != 0 ? errorText(e.errnoValue) : "short write")));
     }

@@ -6,6 +6,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -103,6 +104,49 @@ bool isValidUTF8(std::string_view text) {
         i = static_cast<size_t>(idx);
     }
     return true;
+}
+
+std::u16string utf16FromUTF8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char16_t>(byte));
+            ++i;
+            continue;
+        }
+        const char32_t c = nextCodePoint(text, i);
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+        }
+    }
+    return out;
+}
+
+std::string utf8FromUTF16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));
+            continue;
+        }
+        char32_t c = unit;
+        if (U16_IS_LEAD(unit) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+            c = static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, text[i + 1]));
+            ++i;
+        } else if (U16_IS_SURROGATE(unit)) {
+            c = U'\uFFFD';
+        }
+        appendUTF8(out, c);
+    }
+    return out;
 }
 
 std::string sanitizeUTF8(std::string_view text) {

@@ -13,6 +13,10 @@ std::u32string decodeUTF8(std::string_view text);
 std::string encodeUTF8(std::u32string_view codePoints);
 void appendUTF8(std::string& out, char32_t codePoint);
 bool isValidUTF8(std::string_view text);
+// UTF-8 <-> UTF-16 (the text form of script engines). Invalid UTF-8 and lone surrogates
+// become U+FFFD; a U+0000 character is kept.
+std::u16string utf16FromUTF8(std::string_view text);
+std::string utf8FromUTF16(std::u16string_view text);
 // Replaces invalid sequences with U+FFFD.
 std::string sanitizeUTF8(std::string_view text);
 

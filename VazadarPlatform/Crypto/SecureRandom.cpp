@@ -2,17 +2,44 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "VazadarPlatform/Base/Hex.hpp"
+#include "VazadarPlatform/Crypto/ByteData.hpp"
 
 namespace vazadar {
 
-bool secureRandomBytes(std::span<unsigned char> out) {
-    if (out.size() > static_cast<size_t>(INT_MAX)) return false;
-    return out.empty() || RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
+bool secureRandomBytes(std::span<unsigned char> out) { return fillSecureRandom(out).has_value(); }
+
+std::expected<void, CryptoError> fillSecureRandom(std::span<unsigned char> out) {
+    if (out.size() > static_cast<size_t>(INT_MAX)) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
+    if (out.empty()) return {};
+    const int status = RAND_bytes(out.data(), static_cast<int>(out.size()));
+    if (status != 1) return std::unexpected(CryptoError{CryptoError::Kind::randomGenerationFailed, status});
+    return {};
+}
+
+std::expected<std::string, CryptoError> secureRandomData(size_t count) {
+    if (count > static_cast<size_t>(INT_MAX)) return std::unexpected(CryptoError{CryptoError::Kind::invalidLength});
+    std::string bytes(count, '\0');
+    auto filled = fillSecureRandom({byteData(bytes), bytes.size()});
+    if (!filled) return std::unexpected(filled.error());
+    return bytes;
+}
+
+void secureRandomBytesOrAbort(std::span<unsigned char> out) {
+    constexpr size_t chunk = static_cast<size_t>(INT_MAX);
+    for (size_t done = 0; done < out.size(); done += chunk) {
+        if (!secureRandomBytes(out.subspan(done, std::min(chunk, out.size() - done)))) {
+            std::fputs("secure random generator failed\n", stderr);
+            std::abort();
+        }
+    }
 }
 
 std::string randomHexToken(size_t byteCount) {

@@ -51,9 +51,9 @@ fs::path AppPaths::resources() {
     auto r = env("VAZADAR_RESOURCES_DIR");
     if (!r.empty()) return r;
     std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto installed = exe.parent_path().parent_path() / "share" / "vazadar";
+    if (auto exe = executable(); !exe.empty()) {
+        const auto prefix = helperInstallPrefix(exe).value_or(exe.parent_path().parent_path());
+        auto installed = prefix / "share" / "vazadar";
         if (fs::is_directory(installed, ec)) return installed;
     }
 #ifdef VAZADAR_SOURCE_RESOURCES
@@ -61,6 +61,18 @@ fs::path AppPaths::resources() {
 #else
     return fs::path();
 #endif
+}
+
+fs::path AppPaths::executable() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+std::optional<fs::path> AppPaths::helperInstallPrefix(const fs::path& executable) {
+    const auto folder = executable.parent_path();
+    if (folder.filename() != "vazadar" || folder.parent_path().filename() != "libexec") return std::nullopt;
+    return folder.parent_path().parent_path();
 }
 
 std::expected<void, std::string> ensurePrivateDirectory(const fs::path& dir) {

@@ -3,6 +3,7 @@
 // call time, so tests point them at a temp folder.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vazadar {
@@ -22,9 +23,14 @@ struct AppPaths {
     // Per-user runtime folder for sockets: $XDG_RUNTIME_DIR/vazadar, else /tmp/vazadar-<uid>.
     // Not created; see ensurePrivateDirectory.
     static std::filesystem::path runtimeDirectory();
-    // Where shipped resources live: $VAZADAR_RESOURCES_DIR, else <exe>/../share/vazadar,
+    // Where shipped resources live: $VAZADAR_RESOURCES_DIR, else <prefix>/share/vazadar of
+    // the running program's prefix (<prefix>/bin/<exe> or <prefix>/libexec/vazadar/<exe>),
     // else the source tree's resources/ folder.
     static std::filesystem::path resources();
+    // This program's executable with links resolved (/proc/self/exe); empty when unknown.
+    static std::filesystem::path executable();
+    // <prefix> when `executable` lies in <prefix>/libexec/vazadar/, where helpers live.
+    static std::optional<std::filesystem::path> helperInstallPrefix(const std::filesystem::path& executable);
 };
 
 // Creates `dir` (and parents) with mode 0700 if missing, then refuses it unless it is a

@@ -19,13 +19,20 @@ bool OwnerOnlyFile::makeFolder(const std::filesystem::path& dir) {
     for (const auto& part : dir) {
         current /= part;
         if (current.empty() || current == current.root_path()) continue;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(current.c_str(), 0700) == 0) {
+            // The process umask may have narrowed the mode of a folder made here.
+            UniqueFD made(::open(current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!made || ::fchmod(made.get(), 0700) != 0) return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
+    UniqueFD folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return false;
     struct stat st{};
-    if (::lstat(dir.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid()) return false;
     if (st.st_mode & 0077) {
-        if (::chmod(dir.c_str(), 0700) != 0) return false;
+        if (::fchmod(folder.get(), 0700) != 0) return false;
     }
     return true;
 }

@@ -14,8 +14,8 @@ public:
     // Opens `path` for writing (creating it 0600) and empties it; nothing when it is a link
     // or cannot be opened.
     static std::optional<OwnerOnlyFile> create(const std::filesystem::path& path);
-    // mkdir -p where every created component is 0700; false when the final folder is a link
-    // or not ours. Takes group and other access away from ours.
+    // mkdir -p where every created component ends 0700 whatever the umask; false when the
+    // final folder is a link or not ours. Takes group and other access away from ours.
     static bool makeFolder(const std::filesystem::path& dir);
 
     // Writes all of `bytes`, retrying on EINTR.

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "VazadarPlatform/Files/EntryStatus.hpp"
+
 namespace vazadar {
 
 struct PathStatus {
-    enum class Kind { regular, directory, link, socket, other };
+    using Kind = EntryStatus::Kind;
     Kind kind = Kind::other;
     uint32_t owner = 0;
     uint32_t permissions = 0;  // mode & 07777

@@ -65,34 +65,38 @@ std::expected<std::string, FileError> readRegularFile(const fs::path& path, Read
 }
 
 std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes, WriteOptions options) {
-    std::random_device random;
     AtomicWriteError error;
-    error.temporaryName = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(static_cast<uint32_t>(random())) + ".tmp";
+    error.temporaryName = std::move(options.temporaryName);
+    if (error.temporaryName.empty()) {
+        std::random_device random;
+        error.temporaryName = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(static_cast<uint32_t>(random())) + ".tmp";
+    }
     const char* tmp = error.temporaryName.c_str();
     UniqueFD file(::openat(folder, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode));
     if (!file) {
-        error.creatingTemporary = true;
         error.errnoValue = errno;
         return std::unexpected(std::move(error));
     }
-    auto fail = [&](int e) {
+    auto fail = [&](AtomicWriteError::Step step, int e) {
         file.reset();
         ::unlinkat(folder, tmp, 0);
+        error.step = step;
         error.errnoValue = e;
         return std::unexpected(std::move(error));
     };
-    if (::fchmod(file.get(), options.mode) != 0) return fail(errno);
+    using Step = AtomicWriteError::Step;
+    if (::fchmod(file.get(), options.mode) != 0) return fail(Step::changeMode, errno);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
-        if (n == 0) return fail(0);
+        if (n < 0) return fail(Step::write, errno);
+        if (n == 0) return fail(Step::write, 0);
         done += static_cast<size_t>(n);
     }
-    if (options.fsync && ::fsync(file.get()) != 0) return fail(errno);
-    if (file.close() != 0) return fail(errno);
-    if (::renameat(folder, tmp, folder, name.c_str()) != 0) return fail(errno);
+    if (options.fsync && ::fsync(file.get()) != 0) return fail(Step::sync, errno);
+    if (file.close() != 0) return fail(Step::close, errno);
+    if (::renameat(folder, tmp, folder, name.c_str()) != 0) return fail(Step::rename, errno);
     if (options.fsync) {
         // The folder may have been opened for lookups only; sync it through a fresh descriptor.
         UniqueFD self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

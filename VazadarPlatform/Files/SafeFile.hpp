@@ -27,6 +27,8 @@ std::expected<std::string, FileError> readRegularFile(const std::filesystem::pat
 struct WriteOptions {
     mode_t mode = 0600;
     bool fsync = true;
+    // The temp file's name in the folder; empty for "." + name + "." + pid + "." + number + ".tmp".
+    std::string temporaryName = {};
 };
 
 // Temp file in the same folder, write, fchmod, fsync, rename. Refuses to replace a link or a
@@ -35,13 +37,18 @@ std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& 
 
 // Why an atomic write in a folder failed, for callers that word their own errors.
 struct AtomicWriteError {
-    bool creatingTemporary = false;  // the temp file could not be created
-    int errnoValue = 0;              // 0 when a write made no progress
+    // The call that failed: open of the temp file, fchmod, write, fsync, close, rename.
+    enum class Step { create, changeMode, write, sync, close, rename };
+    Step step = Step::create;
+    int errnoValue = 0;  // 0 when a write made no progress
     std::string temporaryName;
+
+    bool creatingTemporary() const { return step == Step::create; }
 };
 
 // The same inside the open folder `folder`: the temp file is created beside `name` with
-// openat and moved over it with renameat, then the folder is synced. The caller checks what
+// openat (exclusively, never through a link) and moved over it with renameat, then the
+// folder is synced. The caller checks what
 // `name` is now; nothing of the temp file is left on failure.
 std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes,
                                                             WriteOptions options = {});

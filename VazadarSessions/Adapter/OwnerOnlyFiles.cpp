@@ -80,7 +80,7 @@ std::expected<void, AdapterAPIError> write(std::string_view bytes, const fs::pat
     if (written) return {};
     const auto& why = written.error();
     const std::string text = why.errnoValue != 0 ? systemText(why.errnoValue) : "short write";
-    if (why.creatingTemporary) return std::unexpected(failure("create " + (dir / why.temporaryName).string() + ": " + text));
+    if (why.creatingTemporary()) return std::unexpected(failure("create " + (dir / why.temporaryName).string() + ": " + text));
     return std::unexpected(failure("write " + path.string() + ": " + text));
 }
 

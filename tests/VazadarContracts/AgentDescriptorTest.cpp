@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
+#include "VazadarPlatform/Base/ProductVersion.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
@@ -47,7 +48,9 @@ TEST(AgentDescriptorTest, BuiltInTable) {
             EXPECT_TRUE(URL::fromString(d.homepage->absoluteString)) << r.id;
         }
     }
-    EXPECT_FALSE(AgentDescriptor::applicationVersion().empty());
+    // The one version every program of the build reports.
+    EXPECT_EQ(AgentDescriptor::applicationVersion(), kProductVersion);
+    EXPECT_FALSE(kProductVersion.empty());
     EXPECT_EQ(all[0], AgentDescriptor::claudeCode());
     EXPECT_EQ(all[4], AgentDescriptor::kimiCode());
     EXPECT_EQ(&AgentDescriptor::zcode(), &AgentDescriptor::zcode());

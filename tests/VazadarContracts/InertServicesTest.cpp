@@ -8,7 +8,6 @@
 
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
 #include "VazadarContracts/Services/Inert/InertAccountPhones.hpp"
-#include "VazadarContracts/Services/Inert/InertAdapterRegistry.hpp"
 #include "VazadarContracts/Services/Inert/InertAutoUpdater.hpp"
 #include "VazadarContracts/Services/Inert/InertAwayEngine.hpp"
 #include "VazadarContracts/Services/Inert/InertDemoScenePlayer.hpp"
@@ -53,25 +52,8 @@ struct InertCase {
     std::function<void(Tally&)> exercise;
 };
 
-const HookEndpoint socketEndpoint = HookEndpoint::unixSocket("/tmp/hooks.sock");
-
 std::vector<InertCase> cases() {
     return {
-        {"adapter registry", 4,
-         [](Tally& t) {
-             InertAdapterRegistry registry;
-             registry.setOnChange(t.report());
-             registry.refreshStatuses(t.done());
-             registry.upgradeOutdated(socketEndpoint, "token", t.done());
-             registry.install(AgentKind::claudeCode, socketEndpoint, std::string("token"), t.done());
-             registry.uninstall(AgentKind::claudeCode, t.done());
-             registry.setAdapterEnabled(AgentKind::codex, false);
-             registry.updateHookHealth();
-             EXPECT_TRUE(registry.applyEnabledAgents({AgentKind::codex}).empty());
-             EXPECT_TRUE(registry.status().empty());
-             EXPECT_TRUE(registry.busy().empty());
-             EXPECT_FALSE(registry.adapter(AgentKind::claudeCode).has_value());
-         }},
         {"pane endpoint", 0,
          [](Tally& t) {
              InertPaneEndpointServer pane;

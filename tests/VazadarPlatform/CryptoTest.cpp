@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 
 #include "VazadarPlatform/Base/Hex.hpp"
 #include "VazadarPlatform/Crypto/ConstantTimeCompare.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
+#include "VazadarPlatform/Crypto/SecretBytes.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
+#include "tests/support/FailingSecureRandom.hpp"
 
 using namespace vazadar;
 
@@ -57,4 +60,38 @@ TEST(CryptoTest, ConstantTimeEqual) {
     EXPECT_FALSE(constantTimeEqual("", "x"));
     EXPECT_TRUE(constantTimeEqual(std::string("a\0b", 3), std::string("a\0b", 3)));
     EXPECT_FALSE(constantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
+TEST(CryptoTest, FailingGeneratorIsAnErrorWithItsStatus) {
+    {
+        vazadar::testing::FailingSecureRandom failing(-1);
+        auto bytes = secureRandomData(8);
+        ASSERT_FALSE(bytes);
+        EXPECT_EQ(bytes.error(), (CryptoError{CryptoError::Kind::randomGenerationFailed, -1}));
+        std::array<unsigned char, 4> out{};
+        EXPECT_FALSE(secureRandomBytes(out));
+        EXPECT_EQ(failing.calls(), 2);
+    }
+    auto bytes = secureRandomData(8);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 8u);
+}
+
+TEST(CryptoTest, SecretBytesMoveAndEraseLeaveNothingAndNeverPrint) {
+    SecretBytes secret(std::string_view("key material"));
+    EXPECT_EQ(secret.view(), "key material");
+    SecretBytes moved(std::move(secret));
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(secret.data(), nullptr);
+    EXPECT_EQ(moved, SecretBytes(std::string_view("key material")));
+    EXPECT_FALSE(moved == SecretBytes(std::string_view("key materiaL")));
+
+    std::ostringstream printed;
+    printed << moved;
+    EXPECT_EQ(printed.str(), "(<redacted>)");
+
+    moved.erase();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved.data(), nullptr);
+    EXPECT_EQ(SecretBytes(3).view(), std::string_view("\0\0\0", 3));
 }

@@ -108,7 +108,8 @@ TEST_F(SafeFileTest, WritesAtomicallyThroughAFolderDescriptor) {
     fs::create_directory(dir / "taken");
     auto overFolder = writeFileAtomicallyAt(folder->get(), "taken", "x");
     ASSERT_FALSE(overFolder);
-    EXPECT_FALSE(overFolder.error().creatingTemporary);
+    EXPECT_FALSE(overFolder.error().creatingTemporary());
+    EXPECT_EQ(overFolder.error().step, AtomicWriteError::Step::rename);
     EXPECT_EQ(overFolder.error().errnoValue, EISDIR);
     EXPECT_TRUE(fs::is_directory(dir / "taken"));
     EXPECT_TRUE(temporaries().empty());
@@ -120,10 +121,22 @@ TEST_F(SafeFileTest, WritesAtomicallyThroughAFolderDescriptor) {
     fs::remove(dir / "gone");
     auto orphan = writeFileAtomicallyAt(gone->get(), "s.json", "x");
     ASSERT_FALSE(orphan);
-    EXPECT_TRUE(orphan.error().creatingTemporary);
+    EXPECT_TRUE(orphan.error().creatingTemporary());
     EXPECT_EQ(orphan.error().errnoValue, ENOENT);
     EXPECT_TRUE(orphan.error().temporaryName.starts_with(".s.json."));
     EXPECT_TRUE(orphan.error().temporaryName.ends_with(".tmp"));
+
+    // A caller's temp name is used as given; one that exists already is never written through.
+    writeFile(dir / ".s.json.tmp.fixed", "kept");
+    auto taken = writeFileAtomicallyAt(folder->get(), "s.json", "three", {.temporaryName = ".s.json.tmp.fixed"});
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().step, AtomicWriteError::Step::create);
+    EXPECT_EQ(taken.error().errnoValue, EEXIST);
+    EXPECT_EQ(vazadar::testing::readFile(dir / ".s.json.tmp.fixed"), "kept");
+    fs::remove(dir / ".s.json.tmp.fixed");
+    ASSERT_TRUE(writeFileAtomicallyAt(folder->get(), "s.json", "three", {.temporaryName = ".s.json.tmp.fixed"}));
+    EXPECT_EQ(*readRegularFile(dir / "s.json"), "three");
+    EXPECT_FALSE(fs::exists(dir / ".s.json.tmp.fixed"));
 }
 
 TEST(AppPaths, FollowsXdgVariables) {

@@ -83,3 +83,15 @@ TEST(Unicode, ComposedOrder) {
         EXPECT_EQ(composedCompare(c.b, c.a), -c.order) << c.b << " vs " << c.a;
     }
 }
+
+TEST(Unicode, UTF16RoundTripsAndRepairsWhatItCannotCarry) {
+    const std::string text = std::string("a\0\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 11);
+    const std::u16string units = utf16FromUTF8(text);
+    EXPECT_EQ(units, (std::u16string{u'a', u'\0', u'\u00E9', u'\u20AC', 0xD83D, 0xDE00}));
+    EXPECT_EQ(utf8FromUTF16(units), text);
+    // Invalid UTF-8 and lone surrogates become U+FFFD.
+    EXPECT_EQ(utf16FromUTF8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(utf8FromUTF16(std::u16string{u'x', 0xD83D}), "x\xEF\xBF\xBD");
+    EXPECT_EQ(utf8FromUTF16(std::u16string{0xDE00, u'y'}), "\xEF\xBF\xBDy");
+    EXPECT_EQ(utf8FromUTF16(std::u16string{0xD83D, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
+}

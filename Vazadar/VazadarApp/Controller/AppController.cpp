@@ -222,6 +222,7 @@ void AppController::build() {
                                : std::make_shared<InertAwayIdleTurnTracker>();
     installCallbacks();
     installPaneHandlers();
+    installPaneSettingsOpener();
     refreshTopicCatalog(true);
     refreshLivePermissions();
 }

@@ -18,15 +18,17 @@
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/ExternalAdapterPolicy.hpp"
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
 #include "Vazadar/VazadarApp/KeyActions/ApprovalAvailability.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PaneFocusRole.hpp"
 #include "Vazadar/VazadarApp/Pane/PaneEndpointBridge.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverHost.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
+#include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
@@ -98,7 +100,10 @@ class SystemEventSource;
 // The one object that owns the application's long-lived services, wires them together, starts
 // them once and reacts to the system. Built and used on the main thread only; every callback
 // of a service holds it weakly and reaches it through the main queue.
-class AppController final : public std::enable_shared_from_this<AppController>, public KeyInputTarget {
+class AppController final : public std::enable_shared_from_this<AppController>,
+                            public KeyInputTarget,
+                            public PhonePadDecisions,
+                            public PopoverHost {
 public:
     using TestConfiguration = AppControllerTestConfiguration;
 
@@ -203,7 +208,7 @@ public:
     static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
 
     // Keypad ownership.
-    void requestTakeover(bool takeOver);
+    void requestTakeover(bool takeOver) override;
     // The control route: switches takeover and answers the status object.
     void handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply);
     std::string controlStatusJSON() const;
@@ -221,6 +226,8 @@ public:
     PopoverTileFeed& popoverTileFeed() { return popoverTileFeed_; }
     // Republished only when the plan, the layout or the set of keys changes.
     const std::optional<PopoverDetailTiles>& popoverDetailTiles() const { return popoverDetailTiles_; }
+    PopoverModelSource popoverSource() const override;
+    void dismissPadOffload() override;
     void identifyKeys();
     void resumeWantedTakeover();
     void systemWillSleep();
@@ -237,10 +244,10 @@ public:
     static void logDeviceLine(const std::string& line);
     KeypadSnapshotInput makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const;
     // The written snapshot folder; nothing on failure (then `lastError` says why).
-    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder);
+    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder) override;
     bool keypadDriving();
     // Brings the session's agent to the front (its link, its window or its app row).
-    void focusSession(const SessionSnapshot& session);
+    void focusSession(const SessionSnapshot& session) override;
 
     // System events.
     void installSystemObservers();
@@ -309,20 +316,20 @@ public:
 
     // Key actions: routing, approval availability, decisions and answers.
     void toggleOverlay();
-    void toggleTopicPicker();
+    void toggleTopicPicker() override;
     // New topic preferences from the settings window; nothing when they cannot be stored.
     void applyTopicPreferences(const TopicPreferences& preferences);
     // The popover's pin: inside a topic only for the slot its row was made for.
-    void setPinned(const SessionSnapshot& session, bool pinned);
+    void setPinned(const SessionSnapshot& session, bool pinned) override;
     void openEmptyKeyURL(int64_t key);
     bool canAnswerFocusedApproval(bool ignoringDisplayAway) const;
     bool demoApprovalGateOpen() const;
     bool canDecide(bool allow) const;
     bool phoneInputAllowed() const;
-    bool canDecideFromPhone(bool allow) const;
+    bool canDecideFromPhone(bool allow) const override;
     bool phonePadEnabled() const;
     // Arms the allow hold on the focused request when `canDecide(allow)` lets it.
-    void beginAllowHold(const std::function<bool(bool)>& canDecide);
+    void beginAllowHold(const std::function<bool(bool)>& canDecide) override;
     void dispatchApprovalDecision(const PendingApprovalInfo& request, const std::string& uid, bool allow);
     // Brings the question picker of the focused session up to date and hands it to the frame loop.
     std::optional<QuestionPicker> focusedQuestionView(bool resetting);
@@ -337,12 +344,12 @@ public:
     const std::optional<TopicPresentation>& topicPresentation() const { return topicPresentation_; }
 
     // On-screen and pane decisions and answers.
-    bool decideOnScreen(const SessionSnapshot& shown, bool allow);
+    bool decideOnScreen(const SessionSnapshot& shown, bool allow) override;
     bool decideOnScreen(const SessionSnapshot& shown, bool allow,
-                        std::function<void(ApprovalDecisionOutcome)> completion);
+                        std::function<void(ApprovalDecisionOutcome)> completion) override;
     bool decideForPane(const SessionSnapshot& shown, bool allow,
                        std::function<void(ApprovalDecisionOutcome)> completion);
-    bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers);
+    bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers) override;
     // `peerPID` is the pane client's process: a client of the focused session's own agent is refused.
     bool handlePaneDecision(PaneFocusRole role, const std::optional<PanePresentedApproval>& allowShown,
                             const std::optional<PanePresentedApproval>& denyShown,
@@ -359,12 +366,12 @@ public:
     void cancelPhoneInput(const std::string& connectionID);
     bool phonePresentationIsCurrent() const;
     std::string currentPresentationIdentity() const;
-    std::optional<Date> phoneQuestionReadyAt() const;
-    bool phoneCanSendQuestion() const;
-    void phoneBeginSendHold();
-    void phoneCompleteSendHold();
-    void phoneCompleteAllowHold();
-    void phoneDenyPresentedRequest();
+    std::optional<Date> phoneQuestionReadyAt() const override;
+    bool phoneCanSendQuestion() const override;
+    void phoneBeginSendHold() override;
+    void phoneCompleteSendHold() override;
+    void phoneCompleteAllowHold() override;
+    void phoneDenyPresentedRequest() override;
     KeyInputHandler& phoneKeyInput();
     void receivePhonePadStatus(PhonePadStatus status);
     void applyPhonePadStatus(const PhonePadStatus& status);
@@ -392,7 +399,7 @@ public:
     void recoverAccessibilityIfNeeded(bool trusted, bool needed);
     void finishAccessibilityRecovery(const AccessibilityRecovery::ResetResult& result);
     // Clears the popover's error lines.
-    void clearErrors();
+    void clearErrors() override;
     // False only when the stored style is exactly "mirror".
     bool popoverUsesDetailTiles() const;
     // Stores a hook server state and republishes the pane host state, every time.
@@ -465,6 +472,19 @@ public:
     const std::optional<std::filesystem::path>& controlTokenFile() const { return controlToken_.file(); }
     const std::string& hookSocketPath() const { return hookSocketPath_; }
     const std::filesystem::path& adapterAPIDiscoveryFile() const { return adapterAPIDiscoveryFile_; }
+    // Settings window. The phone card without the account service opens the Account page;
+    // the test configuration's opener, else the installed one, receives the request.
+    using SettingsOpener = std::function<void(std::optional<SettingsTab>, std::optional<AgentKind>,
+                                              std::optional<SettingsDeviceFocus>)>;
+    void setSettingsOpener(SettingsOpener opener) { settingsOpener_ = std::move(opener); }
+    void openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                      std::optional<SettingsDeviceFocus> device);
+    bool remoteHostsAllowed() const { return remoteHostsAllowed_; }
+    void setRemoteHostsAllowed(bool allowed);
+    bool ownerDeveloperMode() const { return developerMode_; }
+    bool demoAllowed() const { return demoAllowed_; }
+    // Whether this configuration uses the account service.
+    bool accountAvailable() const { return requiresAccount_; }
     // Called on the main thread after a published value changed.
     ObserverID addChangeObserver(std::function<void()> observer) { return changes_.add(std::move(observer)); }
     void removeChangeObserver(ObserverID id) { changes_.remove(id); }
@@ -479,7 +499,7 @@ public:
     IntegrationActions& integrationActions() { return *integrationActions_; }
     SessionFocus& sessionFocus() { return *sessionFocus_; }
     // The keypad's key input handler; the popover presses its keys through it.
-    KeyInputHandler& keyInput() { return *keyInput_; }
+    KeyInputHandler& keyInput() override { return *keyInput_; }
     // The Claude Code command line found at start, and its version once read.
     const std::optional<std::string>& cliURL() const { return cliURL_; }
     const std::optional<std::string>& cliVersion() const { return cliVersion_; }
@@ -532,6 +552,7 @@ private:
                                  std::optional<int32_t> peerPID);
     void paneBack();
     void applyDeveloperMode() {}
+    void installPaneSettingsOpener();
 
     // Agent integrations and session focus.
     void buildIntegrations();
@@ -663,6 +684,9 @@ private:
     bool accessibilityResetFailed_ = false;
     std::optional<bool> loggedAccessibilityTrust_;
     bool developerMode_ = false;
+    bool remoteHostsAllowed_ = true;
+    bool demoAllowed_ = false;
+    SettingsOpener settingsOpener_;
     std::shared_ptr<AccountPhoneListing> accountPhones_;
     // Copies for the relay, Away and phone pad queues. This computer's Away identifier is empty
     // until Away is set up.

@@ -147,18 +147,16 @@ std::function<bool()> AppController::developerModeProvider() const {
 std::function<TelemetrySample()> AppController::telemetrySampleProvider() const {
     return [weak = weak_from_this()] {
         if (auto self = weak.lock()) return self->makeTelemetrySample();
-        TelemetrySample fallback;
-        fallback.enabledAgents = static_cast<int64_t>(AgentKind::builtIns().size());
-        return fallback;
+        return TelemetrySample::empty(TelemetrySettings::defaults());
     };
 }
 
 TelemetrySample AppController::makeTelemetrySample() const {
     TelemetrySample sample;
-    sample.sessions = static_cast<int64_t>(sessions_.size());
+    sample.sessions = sessions_;
     sample.keypadConnected = !std::holds_alternative<TakeoverState::Disconnected>(takeover_.value);
     sample.keypadDriven = takeover_.isSeized() && wantsTakeover_;
-    sample.enabledAgents = static_cast<int64_t>(prefs_.enabledAgents().size());
+    for (const auto& kind : prefs_.enabledAgents()) sample.enabledAgents.insert(kind);
     sample.allowedExternal = static_cast<int64_t>(prefs_.allowedExternalAgents().size());
     sample.settings = prefs_.telemetrySettings();
     return sample;

@@ -8,6 +8,7 @@
 #include "Vazadar/VazadarApp/Controller/AccessibilityRecovery.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopScheduling.hpp"
 #include "Vazadar/VazadarApp/Pane/PaneEndpointPaths.hpp"
+#include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarApp/SessionFocus/SessionFocus.hpp"
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
 #include "VazadarContracts/Services/LockState.hpp"
@@ -60,6 +61,9 @@ struct AppControllerTestConfiguration {
     std::function<void()> promptAccessibility;
     // Used instead of the built-in idle-turn tracker of the Away feed.
     std::shared_ptr<AwayIdleTurnTracking> awayIdleTurnTracker;
+    // Receives the settings requests instead of the window.
+    std::function<void(std::optional<SettingsTab>, std::optional<AgentKind>, std::optional<SettingsDeviceFocus>)>
+        openSettings;
     // Replaces the keypad overlay toggle of a hub hold with topics off.
     std::function<void()> onToggleOverlay;
     // Opens a link instead of the desktop's opener; whether it was opened.

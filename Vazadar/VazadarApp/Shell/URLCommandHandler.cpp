@@ -35,19 +35,16 @@ bool URLCommandHandler::handle(const std::string& url, const std::optional<std::
     } else if (command == "toggle") {
         controller_->toggleTakeover();
     } else if (command == "settings") {
-        std::optional<std::string> tab;
-        std::optional<ShellSurfaces::DeviceFocus> device;
-        if (argument == "check-setup") {
-            tab = "checkSetup";
-        } else if (argument == "keypad" || argument == "phone") {
-            // Seam: AppController.openSettings (the account tab stands in for the phone while
-            // the account service is unavailable) comes with the settings window.
-            tab = "keypad";
-            device = argument == "keypad" ? ShellSurfaces::DeviceFocus::keypad : ShellSurfaces::DeviceFocus::phone;
-        } else if (!argument.empty()) {
+        if (argument == "keypad" || argument == "phone") {
+            controller_->openSettings(SettingsTab::keypad, std::nullopt,
+                                      argument == "keypad" ? SettingsDeviceFocus::keypad : SettingsDeviceFocus::phone);
+        } else if (argument == "check-setup" || argument.empty()) {
+            std::optional<SettingsTab> tab;
+            if (!argument.empty()) tab = SettingsTab::checkSetup;
+            if (surfaces) surfaces->openSettings(tab, std::nullopt, std::nullopt);
+        } else {
             return false;
         }
-        if (surfaces) surfaces->openSettings(tab, device);
     } else if (command == "menu") {
         if (surfaces) surfaces->showPopover();
     } else if (command == "overlay") {

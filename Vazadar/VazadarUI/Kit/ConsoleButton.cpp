@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
+#include "Vazadar/VazadarUI/Kit/KitFonts.hpp"
+#include "Vazadar/VazadarUI/Kit/KitOpacity.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
 namespace vazadar {
@@ -78,10 +80,7 @@ void ConsoleButton::setFill(std::optional<QColor> fill) {
 }
 
 QFont ConsoleButton::labelFont() const {
-    QFont f = font();
-    f.setPointSizeF(compact_ ? 11.5 : 12.5);
-    f.setWeight(look(kind_, Theme::of(this), fill_, QRectF()).weight);
-    return f;
+    return KitFonts::text(this, compact_ ? 11.5 : 12.5, look(kind_, Theme::of(this), fill_, QRectF()).weight);
 }
 
 QSize ConsoleButton::sizeHint() const {
@@ -90,18 +89,16 @@ QSize ConsoleButton::sizeHint() const {
     return QSize(int(std::ceil(width)), compact_ ? 22 : 26);
 }
 
-double ConsoleButton::drawnOpacity() const {
-    if (!isEnabled()) return 0.45;
-    return isDown() ? 0.75 : 1.0;
-}
+double ConsoleButton::drawnOpacity() const { return KitOpacity::ofButton(*this); }
 
 void ConsoleButton::paintEvent(QPaintEvent*) {
+    KitOpacity::paint(*this, drawnOpacity(), [this](QPainter& painter) { paintFace(painter); });
+}
+
+void ConsoleButton::paintFace(QPainter& p) {
     const Theme theme = Theme::of(this);
     const QRectF area = QRectF(rect());
     const Look l = look(kind_, theme, fill_, area);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(drawnOpacity());
     const QPainterPath shape = continuousRoundedRect(area, cornerRadius);
     if (l.glow && theme.isDark) {
         // A soft halo in place of a blurred shadow: rings fading outwards from the shape.

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QPainter;
+
 #include <optional>
 
 namespace vazadar {
@@ -32,6 +34,7 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
+    void paintFace(QPainter& painter);
     QFont labelFont() const;
 
     ButtonKind kind_;

@@ -1,22 +1,23 @@
 #include "Vazadar/VazadarUI/Kit/KitPalettes.hpp"
 
-#include <unordered_map>
-
+#include "Vazadar/VazadarApp/Settings/ChipColours.hpp"
+#include "Vazadar/VazadarApp/Settings/OrbPaletteCache.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
 namespace vazadar {
 
 const OrbPalette& KitPalettes::palette(const AdapterPaletteSpec& spec) {
-    static auto* memo = new std::unordered_map<AdapterPaletteSpec, OrbPalette>;
-    auto found = memo->find(spec);
-    if (found == memo->end()) found = memo->emplace(spec, OrbPalette::forSpec(spec)).first;
-    return found->second;
+    // The cache keeps every palette for its whole life.
+    return *OrbPaletteCache::shared().palette(spec);
 }
 
-QColor KitPalettes::thinkingTagColour(const OrbPalette& palette, const Theme& theme) {
-    const auto& tags = theme.isDark ? palette.chipTagDark : palette.chipTagLight;
-    const auto found = tags.find(SessionActivity::thinking);
-    return found != tags.end() ? colour(found->second) : theme.goldText;
+QColor KitPalettes::chipTagColour(const OrbPalette& palette, SessionActivity activity, const Theme& theme) {
+    if (auto tag = ChipColours::tag(palette, activity, theme.isDark)) return colour(*tag);
+    return theme.faint;
+}
+
+QColor KitPalettes::chipGlow(const OrbPalette& palette, SessionActivity activity) {
+    return colour(ChipColours::glow(palette, activity));
 }
 
 QColor KitPalettes::rampTop(const OrbPalette& palette, SessionActivity activity) {

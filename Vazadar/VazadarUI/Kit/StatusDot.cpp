@@ -11,6 +11,8 @@ StatusDot::StatusDot(QColor colour, double size, bool glowing, QWidget* parent)
     : QWidget(parent), colour_(colour), size_(size), glowing_(glowing) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(QString());
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void StatusDot::setColour(QColor colour) {
@@ -18,9 +20,14 @@ void StatusDot::setColour(QColor colour) {
     update();
 }
 
+void StatusDot::setGlowing(bool glowing) {
+    glowing_ = glowing;
+    update();
+}
+
 QSize StatusDot::sizeHint() const {
-    // The glow reaches one dot beyond the dot on each side.
-    const int side = int(std::ceil(glowing_ ? size_ * 3 : size_));
+    // Room for the halo around the dot, whether or not it glows, so a dot keeps its place.
+    const int side = int(std::ceil(size_ + 2 * glowRadius));
     return QSize(side, side);
 }
 
@@ -28,21 +35,23 @@ void StatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
+    const double radius = size_ / 2;
     if (glowing_) {
-        QRadialGradient glow(centre, size_ * 1.5);
+        // A shadow of the dot's colour without offset, blurred by the glow radius.
+        QRadialGradient glow(centre, radius + glowRadius);
         QColor inner = colour_;
-        inner.setAlphaF(0.45);
+        inner.setAlphaF(float(glowOpacity * colour_.alphaF()));
         QColor outer = colour_;
         outer.setAlphaF(0);
-        glow.setColorAt(0, inner);
+        glow.setColorAt(radius / (radius + glowRadius), inner);
         glow.setColorAt(1, outer);
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
-        painter.drawEllipse(centre, size_ * 1.5, size_ * 1.5);
+        painter.drawEllipse(centre, radius + glowRadius, radius + glowRadius);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour_);
-    painter.drawEllipse(centre, size_ / 2, size_ / 2);
+    painter.drawEllipse(centre, radius, radius);
 }
 
 }  // namespace vazadar

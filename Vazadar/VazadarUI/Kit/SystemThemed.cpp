@@ -6,8 +6,13 @@ namespace vazadar {
 
 Theme SystemThemed::apply(QWidget* root, bool darkAppearance, const std::optional<std::string>& storedTypeface,
                           AppFonts& fonts) {
+    return apply(root, darkAppearance, storedTypeface, &fonts);
+}
+
+Theme SystemThemed::apply(QWidget* root, bool darkAppearance, const std::optional<std::string>& storedTypeface,
+                          AppFonts* fonts) {
     const Theme theme = Theme::system(darkAppearance, storedTypeface);
-    fonts.setPreset(theme.typeface);
+    if (fonts) fonts->setPreset(theme.typeface);
     Theme::set(root, theme);
     return theme;
 }

@@ -16,6 +16,8 @@ namespace SystemThemed {
 
 // Returns the theme given to `root` and everything below it.
 Theme apply(QWidget* root, bool darkAppearance, const std::optional<std::string>& storedTypeface, AppFonts& fonts);
+// Without the application's fonts (none: the widgets' own faces).
+Theme apply(QWidget* root, bool darkAppearance, const std::optional<std::string>& storedTypeface, AppFonts* fonts);
 
 }  // namespace SystemThemed
 

@@ -1,5 +1,7 @@
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -59,6 +61,16 @@ Theme makeLight() {
 
 }  // namespace
 
+QColor Theme::secondaryText() const { return isDark ? rgb(185, 170, 148) : rgb(79, 68, 57); }
+QColor Theme::tertiaryText() const { return isDark ? rgb(141, 128, 110) : rgb(106, 95, 83); }
+QColor Theme::positive() const { return isDark ? rgb(127, 191, 106) : rgb(76, 138, 58); }
+QColor Theme::labelText() const { return isDark ? rgb(216, 203, 184) : rgb(58, 48, 41); }
+QColor Theme::selectedFill() const { return isDark ? rgb(34, 28, 22) : rgb(234, 223, 205); }
+QColor Theme::recessed() const { return isDark ? rgb(11, 9, 8) : rgb(239, 233, 224); }
+QColor Theme::selectedSegment() const { return isDark ? rgb(42, 36, 32) : rgb(224, 215, 203); }
+QColor Theme::controlFill() const { return isDark ? rgb(29, 24, 19) : rgb(255, 253, 249); }
+QColor Theme::cardFill() const { return isDark ? rgb(17, 13, 11) : rgb(255, 253, 249); }
+
 const Theme& Theme::dark() {
     static const Theme theme = makeDark();
     return theme;
@@ -85,7 +97,15 @@ Theme Theme::of(const QWidget* widget) {
 
 void Theme::set(QWidget* widget, const Theme& theme) {
     widget->setProperty(themeProperty, QVariant::fromValue(theme));
+    QEvent changed{QEvent::Type(changeEventType())};
+    QCoreApplication::sendEvent(widget, &changed);
+    for (auto* child : widget->findChildren<QWidget*>()) QCoreApplication::sendEvent(child, &changed);
     widget->update();
+}
+
+int Theme::changeEventType() {
+    static const int type = QEvent::registerEventType();
+    return type;
 }
 
 }  // namespace vazadar

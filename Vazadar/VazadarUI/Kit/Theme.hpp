@@ -19,6 +19,17 @@ struct Theme {
         terraText, oxblood, onGold, shadow;
     TypefacePreset typeface = TypefacePreset::googleSansFlex;
 
+    // The settings colours; each depends only on isDark.
+    QColor secondaryText() const;
+    QColor tertiaryText() const;
+    QColor positive() const;
+    QColor labelText() const;
+    QColor selectedFill() const;
+    QColor recessed() const;
+    QColor selectedSegment() const;
+    QColor controlFill() const;
+    QColor cardFill() const;
+
     static const Theme& dark();
     static const Theme& light();
     // The variant for the appearance, with the stored typeface ("google-sans-flex" when the
@@ -27,8 +38,10 @@ struct Theme {
 
     // The theme of `widget` or its nearest ancestor that has one; dark without.
     static Theme of(const QWidget* widget);
-    // Gives `widget` and everything below it this theme.
+    // Gives `widget` and everything below it this theme; each of them then receives an event
+    // of `changeEventType()`.
     static void set(QWidget* widget, const Theme& theme);
+    static int changeEventType();
 
     bool operator==(const Theme&) const = default;
 };

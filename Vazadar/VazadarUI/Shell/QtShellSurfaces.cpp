@@ -9,7 +9,8 @@ namespace vazadar {
 
 QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
                                  AppFonts* fonts)
-    : statusItem_(std::make_unique<StatusItemController>(controller, std::move(tray), fonts)),
+    : controller_(controller),
+      statusItem_(std::make_unique<StatusItemController>(controller, std::move(tray), fonts)),
       windows_(std::make_unique<WindowOpeners>(
           controller->prefs().defaults,
           [this] {
@@ -17,10 +18,18 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
               statusItem_->closeKeypadOverlay();
           },
           fonts)) {
+    windows_->setController(controller);
+    controller->setSettingsOpener([this](std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                                         std::optional<DeviceFocus> device) {
+        windows_->openSettingsWindow(tab, std::move(agent), device);
+    });
     PopoverShellHooks hooks;
-    hooks.openSettings = [this](std::optional<std::string> tab, std::optional<AgentKind>,
-                                std::optional<DeviceFocus> device) {
-        windows_->openSettingsWindow(std::move(tab), device);
+    hooks.openSettings = [weak = std::weak_ptr<AppController>(controller)](
+                             std::optional<std::string> tab, std::optional<AgentKind> agent,
+                             std::optional<DeviceFocus> device) {
+        std::optional<SettingsTab> chosen;
+        if (tab) chosen = SettingsTabs::named(*tab);
+        if (auto controller = weak.lock()) controller->openSettings(chosen, std::move(agent), device);
     };
     hooks.openFeedback = [this](bool) { windows_->openFeedbackWindow(); };
     hooks.quit = [] { QCoreApplication::quit(); };
@@ -32,8 +41,14 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
     windows_->setWelcome(std::move(welcome));
 }
 
-void QtShellSurfaces::openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) {
-    windows_->openSettingsWindow(std::move(tab), device);
+QtShellSurfaces::~QtShellSurfaces() {
+    // The controller may outlive the windows.
+    if (auto controller = controller_.lock()) controller->setSettingsOpener({});
+}
+
+void QtShellSurfaces::openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                                   std::optional<DeviceFocus> device) {
+    windows_->openSettingsWindow(tab, std::move(agent), device);
 }
 
 }  // namespace vazadar

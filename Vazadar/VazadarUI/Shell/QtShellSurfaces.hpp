@@ -16,10 +16,12 @@ public:
     // `fonts` (none: the widgets' own) outlives the surfaces.
     QtShellSurfaces(std::shared_ptr<AppController> controller, std::unique_ptr<TrayBackend> tray,
                     AppFonts* fonts = nullptr);
+    ~QtShellSurfaces() override;
 
     void showPopover() override { statusItem_->showPopover(); }
     void toggleKeypadOverlay() override { statusItem_->toggleKeypadOverlay(); }
-    void openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) override;
+    void openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                      std::optional<DeviceFocus> device) override;
     void showOnboarding() override { windows_->showOnboardingWindow(); }
     void activate() override {}
     void refresh() override { statusItem_->refresh(); }
@@ -28,6 +30,7 @@ public:
     WindowOpeners& windows() { return *windows_; }
 
 private:
+    std::weak_ptr<AppController> controller_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::unique_ptr<WindowOpeners> windows_;
 };

@@ -7,8 +7,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Controller/ControllerSettingsHost.hpp"
+#include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
+#include "Vazadar/VazadarApp/Settings/FixedSettingsHost.hpp"
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
 #include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
+#include "Vazadar/VazadarUI/Settings/SettingsRoot.hpp"
+#include "VazadarPlatform/System/ColorSchemeSetting.hpp"
 
 namespace vazadar {
 
@@ -83,8 +89,8 @@ void WindowOpeners::showOnboardingWindow() {
 
 std::unique_ptr<QWidget> WindowOpeners::makeOnboardingWindow() {
     OnboardingWindow::Openers openers;
-    // Phone pairing: the keypad settings with the phone in focus.
-    openers.openKeypadSettings = [this] { openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone); };
+    // Phone pairing: the Keypad page, which holds the phone card.
+    openers.openKeypadSettings = [this] { openSettingsWindow(SettingsTab::keypad, std::nullopt, std::nullopt); };
     openers.showPopover = welcome_.showPopover;
     // Closed by the flow: forgotten, so the next opening starts a new one. Released on the next
     // turn, since the window is still in the call.
@@ -99,16 +105,39 @@ std::unique_ptr<QWidget> WindowOpeners::makeOnboardingWindow() {
     return window;
 }
 
-void WindowOpeners::openSettingsWindow(std::optional<std::string> tab,
-                                       std::optional<ShellSurfaces::DeviceFocus> device) {
+const std::shared_ptr<SettingsSelection>& WindowOpeners::settingsSelection() {
+    if (!selection_) selection_ = std::make_shared<SettingsSelection>(true);
+    return selection_;
+}
+
+SettingsRoot* WindowOpeners::settingsRoot() const { return static_cast<SettingsRoot*>(settings_.get()); }
+
+std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
+    SettingsRoot::Environment env;
+    env.controller = controller_;
+    if (controller_) env.host = std::make_shared<ControllerSettingsHost>(controller_);
+    else env.host = std::make_shared<FixedSettingsHost>();
+    env.selection = settingsSelection();
+    env.defaults = defaults_;
+    env.fonts = fonts_;
+    env.prefersDark = prefersDark_ ? prefersDark_ : [] { return ColorSchemeSetting::prefersDark(); };
+    env.version = QString::fromStdString(appShortVersion());
+    auto window = std::make_unique<SettingsRoot>(std::move(env));
+    window->setWindowFlag(Qt::Window);
+    if (fonts_) AppFonts::install(window.get(), fonts_);
+    window->setWindowTitle("Vazadar Settings");
+    window->setMinimumSize(1000, 590);
+    window->resize(1040, 820);
+    return window;
+}
+
+void WindowOpeners::openSettingsWindow(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                                       std::optional<SettingsDeviceFocus> device) {
     closeSurfaces_();
-    if (tab) settingsTab_ = std::move(tab);
-    if (device) settingsDevice_ = device;
+    const bool accountAvailable = controller_ && controller_->accountAvailable();
+    settingsSelection()->select(tab, std::move(agent), device, accountAvailable);
     if (!settings_) {
-        // Seam: the settings pages replace this placeholder.
-        settings_ = makeWindow("Vazadar Settings", "Vazadar Settings", fonts_);
-        settings_->setMinimumSize(1000, 590);
-        settings_->resize(1040, 820);
+        settings_ = makeSettingsWindow();
         centre(*settings_);
         if (auto saved = defaults_->string(settingsFrameKey))
             settings_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*saved)));

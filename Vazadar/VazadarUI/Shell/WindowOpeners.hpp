@@ -2,7 +2,8 @@
 // The ordinary windows: welcome (onboarding), settings, feedback and acknowledgements. Each
 // is created on first opening, hidden (not destroyed) when closed, and brought back to the
 // front by the next opening. The welcome window shows the onboarding pages once it knows the
-// controller; the others are placeholders until their pages land.
+// controller; the settings window hosts the settings root over the one shared selection; the
+// feedback and acknowledgements windows are placeholders until their pages land.
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
@@ -18,6 +20,7 @@ namespace vazadar {
 class AppController;
 class AppFonts;
 class OrbStillSource;
+class SettingsRoot;
 
 class WindowOpeners {
 public:
@@ -39,19 +42,29 @@ public:
     };
     void setWelcome(Welcome welcome) { welcome_ = std::move(welcome); }
 
+    // The controller the settings window shows; without one it lists the pages allowed by
+    // default.
+    void setController(std::shared_ptr<AppController> controller) { controller_ = std::move(controller); }
+    // Whether the desktop wants dark windows; none: the desktop's GSettings.
+    void setPrefersDark(std::function<bool()> prefersDark) { prefersDark_ = std::move(prefersDark); }
+
     void showOnboardingWindow();
-    void openSettingsWindow(std::optional<std::string> tab, std::optional<ShellSurfaces::DeviceFocus> device);
+    // Applies the request to the shared selection, then brings the window to the front.
+    void openSettingsWindow(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                            std::optional<SettingsDeviceFocus> device);
     void openFeedbackWindow();
     void openAcknowledgementsWindow();
 
     QWidget* settingsWindow() const { return settings_.get(); }
+    SettingsRoot* settingsRoot() const;
     QWidget* welcomeWindow() const { return welcomeWindow_.get(); }
-    // The selection the settings window shows (tab, device focus).
-    const std::optional<std::string>& settingsTab() const { return settingsTab_; }
+    // The selection every settings window shows; made on first use.
+    const std::shared_ptr<SettingsSelection>& settingsSelection();
 
 private:
     void bringToFront(QWidget& window);
     std::unique_ptr<QWidget> makeOnboardingWindow();
+    std::unique_ptr<QWidget> makeSettingsWindow();
 
     std::shared_ptr<PreferencesStore> defaults_;
     std::function<void()> closeSurfaces_;
@@ -62,8 +75,9 @@ private:
     std::unique_ptr<QWidget> feedback_;
     std::unique_ptr<QWidget> acknowledgements_;
     std::unique_ptr<QObject> settingsFrameSaver_;
-    std::optional<std::string> settingsTab_;
-    std::optional<ShellSurfaces::DeviceFocus> settingsDevice_;
+    std::shared_ptr<AppController> controller_;
+    std::function<bool()> prefersDark_;
+    std::shared_ptr<SettingsSelection> selection_;
 };
 
 }  // namespace vazadar

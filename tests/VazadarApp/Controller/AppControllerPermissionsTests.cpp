@@ -279,18 +279,18 @@ TEST(AppControllerDerivedValues, ProvidersAnswerFallbacksOnceTheControllerIsGone
     const auto developer = controller.developerModeProvider();
     const auto sample = controller.telemetrySampleProvider();
     EXPECT_FALSE(developer());
-    EXPECT_EQ(sample().sessions, 2);
-    EXPECT_EQ(sample().enabledAgents, 2);
+    EXPECT_EQ(sample().sessions.size(), 2u);
+    EXPECT_EQ(sample().enabledAgents, (std::unordered_set<AgentKind>{"claude-code", "codex"}));
 
     rig.controller.reset();
     EXPECT_FALSE(developer());
     const auto fallback = sample();
-    EXPECT_EQ(fallback.sessions, 0);
+    EXPECT_TRUE(fallback.sessions.empty());
     EXPECT_FALSE(fallback.keypadConnected);
     EXPECT_FALSE(fallback.keypadDriven);
-    EXPECT_EQ(fallback.enabledAgents, static_cast<int64_t>(AgentKind::builtIns().size()));
+    EXPECT_EQ(fallback.enabledAgents.size(), AgentKind::builtIns().size());
     EXPECT_EQ(fallback.allowedExternal, 0);
-    EXPECT_EQ(fallback.settings, TelemetrySettings{});
+    EXPECT_EQ(fallback.settings, TelemetrySettings::defaults());
 }
 
 TEST(AppControllerDerivedValues, TheBackgroundSessionsAnswerIsSafeAfterTheControllerGoesAndDeclineChangesNothing) {

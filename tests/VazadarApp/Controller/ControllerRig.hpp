@@ -99,6 +99,8 @@ struct ControllerRigOptions {
     std::shared_ptr<RemoteEventStreamMaking> remoteStreams = nullptr;
     bool onboarded = true;
     bool autoTakeOver = true;
+    // Whether the configuration uses the account service.
+    bool requiresAccount = false;
     // The bus of a stand-in logind; none: an address where nothing listens.
     std::optional<std::string> logindBus = std::nullopt;
     std::optional<LockState> lockState = LockState{};
@@ -137,7 +139,7 @@ public:
         arguments.defaults = defaults;
         arguments.mainQueue = main;
         arguments.device = device;
-        arguments.requiresAccount = false;
+        arguments.requiresAccount = options_.requiresAccount;
         arguments.logiHandback = wake;
         arguments.providerIcons = options_.providerIcons;
         // Held requests stay held however slowly a loaded machine runs the test.

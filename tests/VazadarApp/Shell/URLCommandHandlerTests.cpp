@@ -14,9 +14,11 @@ class RecordingSurfaces final : public ShellSurfaces {
 public:
     void showPopover() override { calls.push_back("popover"); }
     void toggleKeypadOverlay() override { calls.push_back("overlay"); }
-    void openSettings(std::optional<std::string> tab, std::optional<DeviceFocus> device) override {
-        std::string call = "settings:" + tab.value_or("-");
-        if (device) call += device == DeviceFocus::phone ? ":phone" : ":keypad";
+    void openSettings(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
+                      std::optional<DeviceFocus> device) override {
+        std::string call = "settings:" + (tab ? std::string(toString(*tab)) : "-");
+        if (agent) call += ":" + agent->rawValue;
+        if (device) call += ":" + std::string(toString(*device));
         calls.push_back(call);
     }
     void showOnboarding() override { calls.push_back("onboarding"); }
@@ -30,6 +32,10 @@ struct HandlerRig {
     explicit HandlerRig(ControllerRigOptions options = {}) : rig(std::move(options)) {
         rig.make();
         handler = std::make_unique<URLCommandHandler>(rig.controller, [this] { return &surfaces; });
+        // The controller's settings requests reach the same surfaces, as in the application.
+        rig.controller->setSettingsOpener([this](auto tab, auto agent, auto device) {
+            surfaces.openSettings(tab, std::move(agent), device);
+        });
     }
     ControllerRig rig;
     RecordingSurfaces surfaces;
@@ -47,9 +53,9 @@ TEST(URLCommandHandler, CommandsThatOnlyOpenSurfaces) {
     };
     const std::vector<SurfaceCase> cases = {
         {"vazadar://settings", true, {"settings:-"}},
-        {"vazadar://settings/check-setup", true, {"settings:checkSetup"}},
-        {"VAZADAR://Settings/Keypad", true, {"settings:keypad:keypad"}},
-        {"vazadar:settings/phone", true, {"settings:keypad:phone"}},
+        {"vazadar://settings/check-setup", true, {"settings:Check setup"}},
+        {"VAZADAR://Settings/Keypad", true, {"settings:Keypad:keypad"}},
+        {"vazadar:settings/phone", true, {"settings:Account"}},
         {"vazadar://settings/sync", false, {}},
         {"vazadar://menu", true, {"popover"}},
         {"vazadar://overlay", true, {"overlay"}},
@@ -64,6 +70,12 @@ TEST(URLCommandHandler, CommandsThatOnlyOpenSurfaces) {
         EXPECT_EQ(h.surfaces.calls, c.calls) << c.url;
     }
     EXPECT_FALSE(h.rig.controller->wantsTakeover()) << "none of them touched the keypad";
+}
+
+TEST(URLCommandHandler, ThePhoneCardOpensOnTheKeypadPageWhereTheAccountServiceIsOffered) {
+    HandlerRig h(ControllerRigOptions{.autoTakeOver = false, .requiresAccount = true});
+    EXPECT_TRUE(h.handler->handle("vazadar://settings/phone"));
+    EXPECT_EQ(h.surfaces.calls, (std::vector<std::string>{"settings:Keypad:phone"}));
 }
 
 TEST(URLCommandHandler, OnTakesOverAndShowsThePopoverOnlyWhenTheKeypadShowsNothingNew) {

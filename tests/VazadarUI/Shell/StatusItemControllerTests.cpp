@@ -19,57 +19,11 @@
 #include "VazadarContracts/Settings/AppPrefs.hpp"
 #include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/VazadarUI/Shell/ShellRig.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
-
-namespace {
-
-// The tray host as the status item sees it: what it was given.
-class RecordingTray final : public TrayBackend {
-public:
-    explicit RecordingTray(bool available) : available_(available) {}
-    bool available() const override { return available_; }
-    void show() override { ++shows; }
-    void setIcon(const QIcon& icon) override {
-        ++icons;
-        lastIcon = icon;
-    }
-    void setToolTip(const QString& text) override { toolTip = text.toStdString(); }
-    QRect geometry() const override { return QRect(900, 0, 22, 22); }
-    void setOnActivated(std::function<void()> handler) override { click = std::move(handler); }
-
-    int shows = 0;
-    int icons = 0;
-    QIcon lastIcon;
-    std::string toolTip;
-    std::function<void()> click;
-
-private:
-    bool available_;
-};
-
-struct ShellRig {
-    explicit ShellRig(bool trayAvailable = true, AppFonts* fonts = nullptr) {
-        qtTestApplication();
-        rig.make();
-        auto recording = std::make_unique<RecordingTray>(trayAvailable);
-        tray = recording.get();
-        surfaces = std::make_unique<QtShellSurfaces>(rig.controller, std::move(recording), fonts);
-    }
-    ~ShellRig() {
-        surfaces.reset();
-        QCoreApplication::processEvents();
-    }
-    StatusItemController& item() { return surfaces->statusItem(); }
-
-    ControllerRig rig;
-    RecordingTray* tray = nullptr;
-    std::unique_ptr<QtShellSurfaces> surfaces;
-};
-
-}  // namespace
 
 TEST(StatusItemController, DrawsTheIconOnlyWhenItsModeOrCountChanges) {
     ShellRig shell;
@@ -128,7 +82,7 @@ TEST(StatusItemController, PopoverAndOverlayAreNeverVisibleTogether) {
     EXPECT_TRUE(item.overlay()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_GE(item.overlay()->width(), KeypadOverlayPanel::minimumWidth);
 
-    shell.surfaces->openSettings(std::nullopt, std::nullopt);
+    shell.surfaces->openSettings(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_FALSE(item.overlayVisible()) << "a window opener closes the popover surfaces first";
     EXPECT_FALSE(controller.popoverVisible());
 }
@@ -150,21 +104,21 @@ TEST(StatusItemController, EscapeClosesAPopoverThatStaysOpenOnClicksElsewhere) {
 TEST(WindowOpeners, OneSettingsWindowWhoseFrameIsKeptInThePreferences) {
     ShellRig shell;
     auto& windows = shell.surfaces->windows();
-    windows.openSettingsWindow(std::string("keypad"), ShellSurfaces::DeviceFocus::phone);
+    windows.openSettingsWindow(SettingsTab::keypad, std::nullopt, SettingsDeviceFocus::keypad);
     auto* first = windows.settingsWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Vazadar Settings");
     EXPECT_EQ(first->minimumSize(), QSize(1000, 590));
-    windows.openSettingsWindow(std::nullopt, std::nullopt);
+    windows.openSettingsWindow(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(windows.settingsWindow(), first);
-    EXPECT_EQ(windows.settingsTab(), "keypad") << "no tab keeps the selection";
+    EXPECT_EQ(windows.settingsSelection()->tab(), SettingsTab::keypad) << "no tab keeps the selection";
 
     first->resize(1200, 700);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shell.rig.defaults->string(WindowOpeners::settingsFrameKey).has_value());
 
     WindowOpeners again(shell.rig.defaults, [] {});
-    again.openSettingsWindow(std::nullopt, std::nullopt);
+    again.openSettingsWindow(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(again.settingsWindow()->size(), QSize(1200, 700));
 
     first->close();
@@ -193,7 +147,7 @@ TEST(ShellFonts, TheShellsFontsReachThePopoverAndEveryWindow) {
     shell.item().closePopover();
 
     auto& windows = shell.surfaces->windows();
-    windows.openSettingsWindow(std::nullopt, std::nullopt);
+    windows.openSettingsWindow(std::nullopt, std::nullopt, std::nullopt);
     windows.openFeedbackWindow();
     windows.openAcknowledgementsWindow();
     windows.showOnboardingWindow();
@@ -235,7 +189,7 @@ TEST(WindowOpeners, TheWelcomeWindowShowsOnboardingOverTheControllerAndPairingOp
     EXPECT_TRUE(shell.rig.controller->onboardingDone());
     ASSERT_NE(windows.settingsWindow(), nullptr);
     EXPECT_TRUE(windows.settingsWindow()->isVisible());
-    EXPECT_EQ(windows.settingsTab(), "keypad");
+    EXPECT_EQ(windows.settingsSelection()->tab(), SettingsTab::keypad);
     windows.settingsWindow()->hide();
 
     // Closed by the flow, the window is forgotten: the next opening makes a new one.

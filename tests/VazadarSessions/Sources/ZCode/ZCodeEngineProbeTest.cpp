@@ -168,13 +168,15 @@ TEST(ZCodeEngineProbeRealTest, DatesTheEngineByItsEarliestChildOrGrandchild) {
     TempFolder folder("zce");
     std::filesystem::copy_file("/bin/sleep", folder / "zcode-cli");
     std::string fullPathEngine = (folder / "zcode-cli").string();
-    // The grandchild engine starts first (the others wait for the marker its parent leaves once
-    // it started); then come a child engine, an engine started by its full path and an engine
-    // three levels down.
-    const std::string marker = (folder / "first").string();
-    FakeApp app(folder, "bash -c 'exec -a zcode-cli sleep 60 & : > " + marker + "; wait' & until [ -e " + marker +
-                            " ]; do sleep 0.01; done; bash -c 'exec -a zcode-cli-child sleep 60' & " + fullPathEngine +
-                            " 60 & bash -c \"bash -c 'exec -a zcode-cli sleep 60 & wait' & wait\" & wait");
+    // The grandchild engine starts first; later come a child engine, an engine started by its
+    // full path and an engine three levels down.
+    // The others start only once the grandchild is forked (its start time is then fixed), and
+    // a few clock ticks later, however slowly the machine schedules the shells.
+    std::string ready = (folder / "ready").string();
+    FakeApp app(folder, "bash -c 'exec -a zcode-cli sleep 60 & touch " + ready + "; wait' & "
+                        "until [ -e " + ready + " ]; do sleep 0.01; done; sleep 0.05; "
+                        "bash -c 'exec -a zcode-cli-child sleep 60' & " +
+                            fullPathEngine + " 60 & bash -c \"bash -c 'exec -a zcode-cli sleep 60 & wait' & wait\" & wait");
     ASSERT_GT(app.pid(), 0);
     ASSERT_TRUE(testing::waitFor([&] { return enginesUnder(app.pid()).size() == 3; }));
 
