@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -56,7 +57,7 @@ TEST(KeypadOverlayFocus, ShowingTheOverlayLeavesOurFocusedWindowFocusedAndClicks
     PrivateX display(*server);
     ASSERT_FALSE(display.name.empty());
     ProcessRunRequest request;
-    request.executable = VAZADAR_OVERLAY_FOCUS_PROBE;
+    request.executable = vazadar::testing::overlayFocusProbeProgram();
     request.environment = std::map<std::string, std::string>{
         {"DISPLAY", display.name}, {"QT_QPA_PLATFORM", "xcb"}, {"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}};
     request.timeout = neverTimesOut;

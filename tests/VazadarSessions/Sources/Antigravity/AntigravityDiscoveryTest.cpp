@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityApplication.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityQuestionEndpoint.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -34,7 +35,7 @@ protected:
         fs::create_directories(install / "resources" / "bin");
         fs::create_directories(install / "resources" / "app");
         fs::copy_file("/bin/bash", install / "antigravity");
-        fs::copy_file(VAZADAR_ANTIGRAVITY_LANGUAGE_SERVER, install / "resources" / "bin" / "language_server");
+        fs::copy_file(vazadar::testing::antigravityLanguageServerProgram(), install / "resources" / "bin" / "language_server");
         std::ofstream(install / "resources" / "app" / "package.json") << R"({"name":"antigravity","version":"1.2.3"})";
     }
     void TearDown() override {
