@@ -50,6 +50,19 @@ function(vazadar_module name)
   vazadar_compile_options(${name})
 endfunction()
 
+# The checkout's and the helper programs' paths go into one small object per test program
+# (tests/support/BuildLocations.cpp, in <target>Locations; add a program's path there), so
+# every other file compiles to the same command in any clone and ccache serves it across clones.
+function(vazadar_test_locations target)
+  add_library(${target}Locations OBJECT ${PROJECT_SOURCE_DIR}/tests/support/BuildLocations.cpp)
+  target_include_directories(${target}Locations PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target}Locations PRIVATE
+    VAZADAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VAZADAR_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  vazadar_compile_options(${target}Locations)
+  target_link_libraries(${target} PRIVATE ${target}Locations)
+endfunction()
+
 # One GoogleTest binary per module: every .cpp under tests/<Module>/, except the helper
 # programs under tests/<Module>/programs/, which are built on their own.
 function(vazadar_module_tests module)
@@ -63,10 +76,8 @@ function(vazadar_module_tests module)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPS} VazadarTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    VAZADAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VAZADAR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   vazadar_compile_options(${target})
+  vazadar_test_locations(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -78,7 +89,6 @@ function(vazadar_module_bench module)
     set(target bench_${stem})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${module} VazadarTestSupport benchmark::benchmark benchmark::benchmark_main)
-    target_compile_definitions(${target} PRIVATE VAZADAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vazadar_compile_options(${target})
   endforeach()
 endfunction()

@@ -23,6 +23,7 @@
 
 namespace vazadar {
 
+struct HookServerOptions;
 struct ReconcilerError;
 
 struct SessionTrackerEnvironment {
@@ -74,6 +75,8 @@ struct SessionTrackerEnvironment {
     double publishInterval = 1.0 / 30.0;
     // How long a phone decision for a native Codex request waits for its holder.
     double awayDecisionWait = 5;
+    // Changes the hook server's options last (its holds and time-outs).
+    std::function<void(HookServerOptions&)> adjustHookServer;
     std::function<void()> beforeParse;
     // Reverse-DNS prefix of the queue labels.
     std::string labelPrefix = "com.vazadar";

@@ -123,6 +123,7 @@ void SessionTracker::makeHookIntake(const std::shared_ptr<SessionTracker>& self)
     TrackerHookServerLink::Options link;
     link.labelPrefix = env_.labelPrefix;
     link.now = env_.serverNow;
+    link.adjust = env_.adjustHookServer;
     link.owner = self;
     link.adapterAPI = adapterAPI_;
     link.intake = intake_.get();

@@ -76,6 +76,7 @@ std::shared_ptr<HookServer> TrackerHookServerLink::makeServer(const SessionTrack
         return link->grantMatches(uid, agent, tool, digest);
     };
     options.maxTotalBodyBytes = 8388608;
+    if (options_.adjust) options_.adjust(options);
     return HookServer::create(std::move(options));
 }
 

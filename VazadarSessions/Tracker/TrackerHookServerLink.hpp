@@ -30,6 +30,8 @@ public:
         std::string labelPrefix;
         // The server's clock.
         std::function<Date()> now;
+        // Changes the server's options last.
+        std::function<void(HookServerOptions&)> adjust;
         std::weak_ptr<const void> owner;
         // Owned by the owner.
         TrackerHookIntake* intake = nullptr;

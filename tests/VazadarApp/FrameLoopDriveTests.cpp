@@ -3,6 +3,7 @@
 #include <set>
 
 #include "tests/VazadarApp/FrameLoopRig.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
 namespace {
@@ -156,7 +157,7 @@ TEST(FrameLoopPresentationTest, AQuestionCountsAsShownOnlyOnceTheKeypadReportsIt
         rig.step();
         EXPECT_TRUE(FrameLoopTestAccess::hasQuestionFrame(*rig.loop));
         EXPECT_FALSE(rig.loop->questionPickAllowedAt(scene.view));
-        ASSERT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->imagesReceived() >= 1; }, 20));
+        ASSERT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->imagesReceived() >= 1; }, defaultWaitLimit));
 
         if (c.dropAcks) {
             for (int i = 0; i < 5; ++i) {
@@ -168,7 +169,7 @@ TEST(FrameLoopPresentationTest, AQuestionCountsAsShownOnlyOnceTheKeypadReportsIt
             EXPECT_EQ(rig.loop->workCounts().rendererPasses, 1u);
             continue;
         }
-        ASSERT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->commits() >= 1; }, 20));
+        ASSERT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->commits() >= 1; }, defaultWaitLimit));
         ASSERT_TRUE(waitFor([&] {
             auto hashes = rig.sim->device->presentedHashes();
             return hashes && hashes->size() == 9 && (*hashes)[8];

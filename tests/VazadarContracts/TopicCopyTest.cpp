@@ -2,6 +2,7 @@
 
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempHome.hpp"
 
 using namespace vazadar;
@@ -56,7 +57,7 @@ TEST_F(TopicCopyTest, NamedValuesFillOnlyTheirPlaceholders) {
 }
 
 TEST_F(TopicCopyTest, ShippedEnglishTableMatchesTheBuiltInTexts) {
-    const std::string text = vazadar::testing::readFile(std::string(VAZADAR_SOURCE_DIR) + "/resources/strings/en/Topics.json");
+    const std::string text = vazadar::testing::readFile(vazadar::testing::sourceDir() / "resources/strings/en/Topics.json");
     auto shipped = decodeJSON<std::map<std::string, std::string>>(text);
     ASSERT_TRUE(shipped.has_value());
     std::map<std::string, std::string> builtIn(TopicCopy::fallbacks().begin(), TopicCopy::fallbacks().end());

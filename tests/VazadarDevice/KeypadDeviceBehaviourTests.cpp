@@ -105,7 +105,9 @@ TEST(KeypadDeviceBehaviour, PressesBeforeTheTakeoverAreNotTracked) {
     auto timing = fastTiming();
     timing.connectionSettleInterval = 1.0;
     timing.initialProbeInterval = 1.0;
-    SimDevice d({}, true, timing);
+    // The settle wait ends only when the test moves the clock.
+    auto clock = std::make_shared<ManualDeviceClock>();
+    SimDevice d({}, true, timing, simConfig(), true, clock);
     d.startThenSeize();
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("waiting for Options+ initialization before taking over"); }));
     d.sim->pressKeys({2});
@@ -113,6 +115,7 @@ TEST(KeypadDeviceBehaviour, PressesBeforeTheTakeoverAreNotTracked) {
     d.sim->sendDisplayStatus(0x55);
     ASSERT_TRUE(waitFor([&] { return d.logs.contains("display status 55 (unknown)"); }));
     EXPECT_EQ(d.eventCount(), 0u);
+    clock->advance(std::chrono::milliseconds(1100));
     ASSERT_TRUE(d.seized());
     d.sim->pressKeys({2});
     ASSERT_TRUE(waitFor([&] { return d.eventCount() == 1; }));
@@ -177,7 +180,9 @@ TEST(KeypadDeviceBehaviour, FrameRateSettingIsClamped) {
 }
 
 TEST(KeypadDeviceBehaviour, KeypadThatDoesNotComeBackGoesToSilentRetries) {
-    SimDevice d({}, true, fastTiming(), simConfig(), false);
+    auto timing = fastTiming();
+    timing.usbArrivalTimeout = 2.0;
+    SimDevice d({}, true, timing, simConfig(), false);
     ASSERT_TRUE(d.startAndSeize());
     d.sim->answerBusy(1000);
     d.device->submit({0, solidJPEG(5, 5, 5), 1});

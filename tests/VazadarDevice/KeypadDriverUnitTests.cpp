@@ -365,7 +365,7 @@ TEST(SystemRecoveryScheduler, RunsLaterOnAnotherThread) {
     std::promise<std::thread::id> ran;
     auto future = ran.get_future();
     scheduler.schedule(0, [&ran] { ran.set_value(std::this_thread::get_id()); });
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(testing::defaultWaitDuration), std::future_status::ready);
     EXPECT_NE(future.get(), std::this_thread::get_id());
 }
 

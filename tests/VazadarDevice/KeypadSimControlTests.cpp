@@ -35,7 +35,7 @@ TEST(KeypadSimControl, PressesAndHoldsReachTheDriverAsKeyAndPageEvents) {
     ASSERT_EQ(::stat(rig.socket.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     ASSERT_TRUE(rig.device.startAndSeize());
-    ASSERT_TRUE(rig.device.sim->waitUntil([&] { return rig.device.sim->diverted(0x01A1); }, 20));
+    ASSERT_TRUE(rig.device.sim->waitUntil([&] { return rig.device.sim->diverted(0x01A1); }, defaultWaitLimit));
 
     EXPECT_EQ(rig.request("press 4 0.2"), "ok");
     EXPECT_EQ(rig.request("page right"), "ok");

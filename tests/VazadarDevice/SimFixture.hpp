@@ -108,8 +108,7 @@ struct LogSink {
     }
 };
 
-// Long enough that no wait the driver makes for the simulator runs out on a loaded machine.
-inline constexpr double neverTimesOut = 60;
+using vazadar::testing::neverTimesOut;
 
 // Short delays, so that tests run quickly, and long time-outs, so that machine load cannot
 // make one fire. A test of a time-out sets that one short itself.
@@ -128,7 +127,8 @@ inline KeypadDevice::Timing fastTiming() {
     t.emergencyBudget = neverTimesOut;
     // Nothing acknowledges images in flight once the keypad is gone.
     t.removalDrainBudget = 0.05;
-    t.usbArrivalTimeout = 2.0;
+    // A keypad that comes back after a USB reset always arrives before this wait runs out.
+    t.usbArrivalTimeout = neverTimesOut;
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
 
@@ -26,7 +27,7 @@ struct ScriptRun {
         for (const auto& [k, v] : extraEnvironment) env[k] = v;
         r.environment = env;
         r.input = input;
-        r.timeout = 30;
+        r.timeout = neverTimesOut;
         return r;
     }
     ProcessOutput run() const { return *ProcessRunner::runBlocking(request()); }

@@ -5,6 +5,7 @@
 #include "VazadarPhonePad/Relay/RelayCoding.hpp"
 #include "VazadarPhonePad/Relay/RelayRender.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
@@ -12,7 +13,7 @@ using namespace vazadar;
 namespace {
 
 std::string fixture(const char* name) {
-    return vazadar::testing::readFile(std::filesystem::path(VAZADAR_FIXTURES_DIR) / "crypto" / "canonical-json" / name);
+    return vazadar::testing::readFile(vazadar::testing::fixturesDir() / "crypto" / "canonical-json" / name);
 }
 
 std::string firstLine(std::string text) { return text.substr(0, text.find('\n')); }

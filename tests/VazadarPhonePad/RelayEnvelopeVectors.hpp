@@ -11,6 +11,7 @@
 #include "VazadarPhonePad/Relay/RelayCoding.hpp"
 #include "VazadarPhonePad/Relay/RelayDirection.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
@@ -29,7 +30,7 @@ struct RelayEnvelopeVector {
 };
 
 inline std::vector<RelayEnvelopeVector> relayEnvelopeVectors() {
-    const std::string text = readFile(std::string(VAZADAR_FIXTURES_DIR) + "/relay/envelope-vectors.json");
+    const std::string text = readFile(vazadar::testing::fixturesDir() / "relay" / "envelope-vectors.json");
     auto tree = parseJSON(text);
     EXPECT_TRUE(tree && tree->is_array());
     std::vector<RelayEnvelopeVector> vectors;

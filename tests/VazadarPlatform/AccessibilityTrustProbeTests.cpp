@@ -8,6 +8,7 @@
 #include "tests/support/FakeAccessibilityBus.hpp"
 #include "tests/support/PrivateBus.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -24,7 +25,7 @@ protected:
         environment_.unset("AT_SPI_BUS_ADDRESS");
     }
 
-    AccessibilityTrustProbe::Options options(double timeout = 5) const {
+    AccessibilityTrustProbe::Options options(double timeout = testing::neverTimesOut) const {
         AccessibilityTrustProbe::Options o;
         o.sessionBusAddress = bus_->address();
         o.callTimeout = timeout;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "VazadarPlatform/Base/Hex.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
@@ -38,7 +39,7 @@ std::string CryptoVector::bytes(std::string_view name) const {
 }
 
 std::vector<CryptoVector> loadCryptoVectors(std::string_view fileName) {
-    std::istringstream lines(readFile(std::filesystem::path(VAZADAR_FIXTURES_DIR) / "crypto" / std::string(fileName)));
+    std::istringstream lines(readFile(vazadar::testing::fixturesDir() / "crypto" / std::string(fileName)));
     std::vector<CryptoVector> vectors;
     std::map<std::string, std::string> fields;
     auto flush = [&] {

@@ -14,6 +14,7 @@
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 #include "VazadarPlatform/Net/FDTransport.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 
@@ -54,7 +55,7 @@ std::future<Received> receiveOnce(SerialQueue& queue, const std::shared_ptr<FDTr
 
 template <class T>
 T await(std::future<T>& future) {
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(future.wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
     return future.get();
 }
 

@@ -21,11 +21,11 @@ using testing::appendFile;
 class Collector {
 public:
     void add(std::vector<FileEvent> events) { batches_.record(std::move(events)); }
-    bool waitFor(const std::function<bool(const std::vector<FileEvent>&)>& predicate, double seconds = 10) {
+    bool waitFor(const std::function<bool(const std::vector<FileEvent>&)>& predicate, double seconds = testing::defaultWaitLimit) {
         return batches_.waitFor([&](const std::vector<std::vector<FileEvent>>& batches) { return predicate(flatten(batches)); },
                                 seconds);
     }
-    bool waitForEvent(const fs::path& path, uint32_t flags, double seconds = 10) {
+    bool waitForEvent(const fs::path& path, uint32_t flags, double seconds = testing::defaultWaitLimit) {
         return waitFor([&](const std::vector<FileEvent>& events) {
             for (const auto& e : events)
                 if (e.path == path && (e.flags & flags) == flags) return true;

@@ -66,7 +66,8 @@ protected:
         handlers.didWake = [this] { events_.add("wake"); };
         handlers.lockChanged = [this](bool locked) { events_.add(locked ? "locked" : "unlocked"); };
         handlers.activeChanged = [this](bool active) { events_.add(active ? "active" : "inactive"); };
-        return LogindMonitor::start(std::move(handlers), {address_, "Vazadar tests", "checks the hand-back"});
+        return LogindMonitor::start(std::move(handlers),
+                                    {address_, "Vazadar tests", "checks the hand-back", testing::neverTimesOut});
     }
 
     std::optional<testing::PrivateBus> bus_;
@@ -164,7 +165,7 @@ TEST_F(LogindMonitorTest, SessionLockAndActivityAreReportedOnChangeOnly) {
 TEST_F(LogindMonitorTest, StartsFromTheSessionStateAndReadsItOnce) {
     FakeLogind logind(address_, true, false);
     ASSERT_TRUE(logind.ready());
-    EXPECT_EQ(LogindMonitor::readSession(address_), (LoginSessionState{true, false}));
+    EXPECT_EQ(LogindMonitor::readSession(address_, testing::neverTimesOut), (LoginSessionState{true, false}));
     auto monitor = startMonitor();
     ASSERT_TRUE(monitor);
     EXPECT_EQ(monitor->sessionState(), (LoginSessionState{true, false}));

@@ -14,14 +14,11 @@ using namespace vazadar;
 namespace fs = std::filesystem;
 
 namespace {
-ProcessRunRequest sh(std::string script, double timeout = 30) {
+ProcessRunRequest sh(std::string script, double timeout = vazadar::testing::neverTimesOut) {
     ProcessRunRequest r;
     r.executable = "/bin/sh";
     r.arguments = {"-c", std::move(script)};
     r.timeout = timeout;
-    // Short graces keep the stubborn and lingering cases quick; the defaults are seconds.
-    r.terminateGrace = 0.1;
-    r.readerGrace = 0.1;
     return r;
 }
 }  // namespace
@@ -78,16 +75,17 @@ TEST(ProcessRunner, LargeOutputOnBothStreamsDoesNotDeadlockAndCapHolds) {
 }
 
 TEST(ProcessRunner, TimeoutTerminatesTheGroupAndKillsStubbornChildren) {
-    auto r = ProcessRunner::runBlocking(sh("echo started; sleep 30", 0.3));
+    auto r = ProcessRunner::runBlocking(sh("sleep 30", 0.3));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->timedOut);
-    EXPECT_EQ(r->stdout, "started\n");
     EXPECT_EQ(r->status, SIGTERM);
 
     // Stopped only once it ignores SIGTERM, so nothing but the SIGKILL after the grace ends it.
     vazadar::testing::TempFolder temp("vz-runner");
     const auto ignoring = temp / "ignoring";
     auto stubbornRequest = sh("trap '' TERM; echo > " + ignoring.string() + "; while :; do sleep 0.05; done");
+    // A short grace keeps the case quick; the child ignores SIGTERM however long it is.
+    stubbornRequest.terminateGrace = 0.1;
     stubbornRequest.shouldCancel = [&] { return fs::exists(ignoring); };
     auto stubborn = ProcessRunner::runBlocking(stubbornRequest);
     ASSERT_TRUE(stubborn);
@@ -99,7 +97,10 @@ TEST(ProcessRunner, GrandchildHoldingThePipeDoesNotHoldTheRun) {
     vazadar::testing::TempFolder temp("vz-runner");
     const auto pidFile = temp / "pid";
     // The grandchild leaves the group so the child's own exit ends the run; it keeps stdout.
-    auto r = ProcessRunner::runBlocking(sh("setsid sh -c 'echo $$ > " + pidFile.string() + "; sleep 30' & echo parent; exit 0", 20));
+    auto request = sh("setsid sh -c 'echo $$ > " + pidFile.string() + "; sleep 30' & echo parent; exit 0");
+    // A short drain keeps the case quick; the grandchild holds the pipe however long it is.
+    request.readerGrace = 0.1;
+    auto r = ProcessRunner::runBlocking(request);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
     EXPECT_EQ(r->status, 0);
@@ -116,14 +117,16 @@ TEST(ProcessRunner, CancellationAndLaunchFailure) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, (ProcessOutput{15, "", "", true}));
 
-    // Cancelled once the child is running: it is stopped like a timed-out one.
+    // Cancelled once the child is running: it is stopped like a timed-out one, and what it
+    // wrote before is kept.
     vazadar::testing::TempFolder temp("vz-runner");
     const auto started = temp / "started";
-    auto during = sh("echo > " + started.string() + "; exec sleep 30");
+    auto during = sh("echo started; echo > " + started.string() + "; exec sleep 30");
     during.shouldCancel = [&] { return fs::exists(started); };
     auto r2 = ProcessRunner::run(during).get();
     ASSERT_TRUE(r2);
     EXPECT_TRUE(r2->timedOut);
+    EXPECT_EQ(r2->stdout, "started\n");
     EXPECT_EQ(r2->status, SIGTERM);
 
     ProcessRunRequest missing;

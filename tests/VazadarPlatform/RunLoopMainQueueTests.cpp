@@ -6,6 +6,7 @@
 
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "VazadarPlatform/Tasks/WakeEvent.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -24,7 +25,7 @@ TEST(RunLoopMainQueueTest, WorkFromOtherThreadsRunsOnTheLoopThreadInOrder) {
         }
     });
     poster.join();
-    ASSERT_TRUE(queue.runUntil([&] { return ran.size() == 100; }, 10));
+    ASSERT_TRUE(queue.runUntil([&] { return ran.size() == 100; }, testing::defaultWaitLimit));
     EXPECT_TRUE(allOnLoop);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
 }
@@ -59,12 +60,12 @@ TEST(RunLoopMainQueueTest, WatchCallsWhileReadableAndStopsWhenGone) {
         event.drain();
     });
     event.signal();
-    ASSERT_TRUE(queue.runUntil([&] { return calls == 1; }, 10));
+    ASSERT_TRUE(queue.runUntil([&] { return calls == 1; }, testing::defaultWaitLimit));
     watch.reset();
     event.signal();
     bool marker = false;
     queue.post([&] { marker = true; });
-    ASSERT_TRUE(queue.runUntil([&] { return marker; }, 10));
+    ASSERT_TRUE(queue.runUntil([&] { return marker; }, testing::defaultWaitLimit));
     queue.runPending();
     EXPECT_EQ(calls, 1);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
-using namespace std::chrono_literals;
 
 TEST(SerialQueue, RunsInOrderOnItsOwnThreadAndSyncReturnsValues) {
     SerialQueue q("test.queue");
@@ -52,7 +52,7 @@ TEST(SerialQueue, TimersFireAndCancel) {
     SerialQueue q("test.timers");
     std::promise<void> fired;
     q.asyncAfter(0.01, [&] { fired.set_value(); });
-    EXPECT_EQ(fired.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(fired.get_future().wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
 
     std::atomic<int> cancelledRuns{0};
     auto t = q.asyncAfter(0.05, [&] { ++cancelledRuns; });
@@ -64,14 +64,14 @@ TEST(SerialQueue, TimersFireAndCancel) {
     rep = q.repeating(0.005, [&] {
         if (++ticks == 3) three.set_value();
     });
-    EXPECT_EQ(three.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(three.get_future().wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
     rep->cancel();
     const int after = q.sync([&] { return ticks.load(); });
     // Timers fire in deadline order: had either cancelled timer stayed live, it would have run
     // before this later one.
     std::promise<void> marker;
     q.asyncAfter(0.06, [&] { marker.set_value(); });
-    EXPECT_EQ(marker.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(marker.get_future().wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
     EXPECT_EQ(q.sync([&] { return ticks.load(); }), after);
     EXPECT_EQ(cancelledRuns.load(), 0);
 }
@@ -89,7 +89,7 @@ TEST(SerialQueue, SyncWaitingWhenTheQueueStopsRunsInline) {
     auto waiter = std::async(std::launch::async, [&] { return q->sync([] { return 42; }); });
     std::thread stopper([&] { q->stop(); });
     // The queue's thread is still in the first job, so only running inline can answer.
-    EXPECT_EQ(waiter.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiter.wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
     EXPECT_TRUE(q->isStopped());
     release.set_value();
     stopper.join();
@@ -105,7 +105,7 @@ TEST(SerialQueue, QueueMayBeDestroyedFromItsOwnWork) {
         delete q;
         done.set_value();
     });
-    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(done.get_future().wait_for(vazadar::testing::defaultWaitDuration), std::future_status::ready);
 }
 
 // Posters racing a queue that stops from its own work: every work is either run once or
@@ -150,6 +150,10 @@ TEST(SerialQueue, PostingToAStoppingQueueRunsOrDropsEachWork) {
         q.async([&] { q.stop(); });
         for (auto& t : threads) t.join();
     }
+    // Stopped from its own thread, the queue's thread goes on alone and drops the work left
+    // when it ends, which may be after the queue value is gone.
+    EXPECT_TRUE(vazadar::testing::waitFor(
+        [&] { return tally->ran.load() + tally->destroyedUnrun.load() == posters * perPoster; }));
     EXPECT_EQ(tally->ran.load() + tally->destroyedUnrun.load(), posters * perPoster);
     EXPECT_LE(tally->refused.load(), tally->destroyedUnrun.load());
 }

@@ -50,7 +50,7 @@ struct Accepted {
 
     bool waitFor(size_t accepted, int rejections) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20),
+        return changed.wait_for(lock, vazadar::testing::defaultWaitDuration,
                                 [&] { return fds.size() >= accepted && rejected >= rejections; });
     }
 };

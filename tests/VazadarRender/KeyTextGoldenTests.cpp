@@ -11,13 +11,14 @@
 #include "VazadarRender/Text/KeyFaceText.hpp"
 #include "tests/VazadarRender/RenderTestSupport.hpp"
 #include "VazadarRender/Text/SessionKeyText.hpp"
+#include "tests/support/BuildLocations.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path goldenPath(const std::string& name) { return fs::path(VAZADAR_FIXTURES_DIR) / "render" / (name + ".png"); }
+fs::path goldenPath(const std::string& name) { return vazadar::testing::fixturesDir() / "render" / (name + ".png"); }
 
 // Mean and largest per-channel difference between the surface and the golden image.
 void compareWithGolden(const std::string& name, const std::function<void(Canvas&)>& draw) {

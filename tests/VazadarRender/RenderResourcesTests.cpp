@@ -5,6 +5,7 @@
 
 #include "VazadarRender/Drawing/KeyGlyph.hpp"
 #include "VazadarRender/RenderResources.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
@@ -83,7 +84,7 @@ TEST(RenderResourcesTest, IconsPreferTheApplicationsOwn) {
 }
 
 TEST(RenderResourcesTest, ShippedProviderIconsAreValidMarks) {
-    ResourceLocations where{fs::path(VAZADAR_SOURCE_DIR) / "resources", fs::path("/nonexistent"), std::nullopt,
+    ResourceLocations where{vazadar::testing::sourceDir() / "resources", fs::path("/nonexistent"), std::nullopt,
                             fs::path("/nonexistent")};
     auto pngs = RenderResources::providerIconPNGs(where);
     ASSERT_EQ(pngs.size(), 5u);

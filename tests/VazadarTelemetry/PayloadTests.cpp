@@ -6,6 +6,7 @@
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 #include "VazadarTelemetry/Upload/Payload.hpp"
 #include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
@@ -14,7 +15,7 @@ using namespace vazadar::testing;
 namespace {
 
 std::string fixture(const std::string& name) {
-    std::string text = readFile(std::filesystem::path(VAZADAR_FIXTURES_DIR) / "VazadarTelemetry" / name);
+    std::string text = readFile(vazadar::testing::fixturesDir() / "VazadarTelemetry" / name);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A child process started with exactly the given arguments and environment; killed and
-// reaped when the value goes.
+// A child process started with exactly the given arguments and environment, in a process
+// group of its own; the group is killed and the child reaped when the value goes.
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@ public:
 
     // -1 when the spawn failed.
     int pid() const { return pid_; }
-    // Kills the child and waits for it, so its process record is gone afterwards.
+    // Kills the child's group and waits for the child, so its process record is gone afterwards.
     void kill();
 
 private:

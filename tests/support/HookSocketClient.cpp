@@ -77,6 +77,10 @@ void HookSocketClient::shutdownWrite() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 
+void HookSocketClient::shutdown() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
 void HookSocketClient::closeNow() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

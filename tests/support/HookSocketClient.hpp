@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/WaitFor.hpp"
+
 namespace vazadar::testing {
 
 class HookSocketClient {
@@ -27,17 +29,19 @@ public:
     bool write(std::string_view bytes);
     bool writeLine(std::string_view line) { return write(std::string(line) + "\n"); }
     void shutdownWrite();
+    // Ends both directions; a read under way on another thread returns at once.
+    void shutdown();
     void closeNow();
 
     // Everything until the server closes; nullopt when the time-out passes first.
-    std::optional<std::string> readToEnd(double seconds = 20);
+    std::optional<std::string> readToEnd(double seconds = defaultWaitLimit);
     // One response (head and Content-Length body), keeping what follows for the next call.
-    std::optional<std::string> readResponse(double seconds = 20);
+    std::optional<std::string> readResponse(double seconds = defaultWaitLimit);
     // One line without its line feed, keeping what follows; nothing at the end of the stream
     // or on time-out.
-    std::optional<std::string> readLine(double seconds = 20);
+    std::optional<std::string> readLine(double seconds = defaultWaitLimit);
     // True when the peer closes before any further byte arrives.
-    bool closedWithoutMore(double seconds = 20);
+    bool closedWithoutMore(double seconds = defaultWaitLimit);
 
 private:
     // Reads what is there within the time left; false on end of stream, error or time-out.

@@ -20,7 +20,7 @@ public:
     }
     // Waits until a list was published and the last one satisfies `predicate`.
     template <class Predicate>
-    bool waitFor(Predicate predicate, double limitSeconds = 20) {
+    bool waitFor(Predicate predicate, double limitSeconds = defaultWaitLimit) {
         return lists_.waitForLast(predicate, limitSeconds);
     }
     size_t count() const { return lists_.count(); }

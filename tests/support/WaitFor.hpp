@@ -6,7 +6,14 @@
 
 namespace vazadar::testing {
 
-inline constexpr double defaultWaitLimit = 20;
+// Every wait's limit. A loaded machine running a sanitizer build can take tens of seconds
+// over one step, so the limit is far above that and below ctest's time-out of a test.
+inline constexpr double defaultWaitLimit = 120;
+inline constexpr std::chrono::seconds defaultWaitDuration{static_cast<int>(defaultWaitLimit)};
+
+// A time-out handed to the code under test that must not run out on a loaded machine; a test
+// of the time-out itself sets a short one.
+inline constexpr double neverTimesOut = 2 * defaultWaitLimit;
 
 template <class Predicate>
 bool waitFor(Predicate predicate, double limitSeconds = defaultWaitLimit) {

@@ -601,12 +601,14 @@ bool ExternalAdapterSource::parkPoll(const HTTPRequest& request, const HTTPRespo
                        : 0;
     auto pollID = randomUUIDText();
     polls_[id.rawValue] = AdapterPoll{pollID, from, reply};
-    queue_->asyncAfter(*seconds, [weak = weak_from_this(), id, pollID] {
+    auto end = [weak = weak_from_this(), id, pollID] {
         auto self = weak.lock();
         if (!self) return;
         auto poll = self->polls_.find(id.rawValue);
         if (poll != self->polls_.end() && poll->second.id == pollID) self->completePoll(id);
-    });
+    };
+    if (options_.schedulePollEnd) options_.schedulePollEnd(*seconds, std::move(end));
+    else queue_->asyncAfter(*seconds, std::move(end));
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
         std::function<bool(int32_t)> isOwnLiveProcess;   // default: a live process of our uid
         std::function<void()> beforeHandle;              // called as each request starts on the queue
         double sweepInterval = 1.0;
+        // Hands over the end of a waiting event poll, due after its seconds, to be run on the
+        // source's queue; none: a timer on that queue.
+        std::function<void(double seconds, std::function<void()> end)> schedulePollEnd;
     };
 
     static constexpr int maxRegistered = 8;

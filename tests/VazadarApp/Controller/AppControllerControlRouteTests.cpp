@@ -16,7 +16,8 @@ std::string control(ControllerRig& rig, const std::string& socket, const std::st
     std::string out;
     std::atomic<bool> done{false};
     std::thread client([&] {
-        const auto line = "curl -s -m 20 --unix-socket '" + socket + "' http://localhost/c/" + token + "/" + command;
+        const auto line = "curl -s -m " + std::to_string(static_cast<int>(defaultWaitLimit)) + " --unix-socket '" + socket +
+                          "' http://localhost/c/" + token + "/" + command;
         if (FILE* pipe = ::popen(line.c_str(), "r")) {
             char buffer[512];
             size_t n;
@@ -24,6 +25,8 @@ std::string control(ControllerRig& rig, const std::string& socket, const std::st
             ::pclose(pipe);
         }
         done = true;
+        // The main queue sleeps until an event: this is the one that ends its wait.
+        rig.main->post([] {});
     });
     rig.runUntil([&] { return done.load(); });
     client.join();

@@ -54,7 +54,7 @@ TEST(AppControllerIntegrations, ANewUsersFirstRunInstallsClaudeCodeAndFollowsThe
     EXPECT_EQ(*controller.cliVersion(), "2.1.7");
 
     // The start-up pass finds the plugin missing and installs it against the listening socket.
-    ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller) == IntegrationStatus::Kind::installed; }, 60));
+    ASSERT_TRUE(rig.runUntil([&] { return claudeStatus(controller) == IntegrationStatus::Kind::installed; }));
     EXPECT_TRUE(fs::exists(keypadApprover()));
     const auto rc = readFile(permissionRequestConfig());
     EXPECT_NE(rc.find(controller.hookSocketPath()), std::string::npos);
@@ -65,11 +65,11 @@ TEST(AppControllerIntegrations, ANewUsersFirstRunInstallsClaudeCodeAndFollowsThe
     // Taking Claude Code out of the keypad-approval agents rewrites the plugin without its
     // keypad files; putting it back brings them back.
     rig.defaults->set(VazadarSettingsKey::approveFromKeypad, nlohmann::json(std::vector<std::string>{"codex"}));
-    ASSERT_TRUE(rig.runUntil([&] { return !fs::exists(keypadApprover()); }, 60));
+    ASSERT_TRUE(rig.runUntil([&] { return !fs::exists(keypadApprover()); }));
     EXPECT_EQ(readFile(permissionRequestConfig()).find("wait=1"), std::string::npos);
     rig.defaults->set(VazadarSettingsKey::approveFromKeypad,
                       nlohmann::json(std::vector<std::string>{"codex", "claude-code"}));
-    ASSERT_TRUE(rig.runUntil([&] { return fs::exists(keypadApprover()); }, 60));
+    ASSERT_TRUE(rig.runUntil([&] { return fs::exists(keypadApprover()); }));
     EXPECT_NE(readFile(permissionRequestConfig()).find("wait=1"), std::string::npos);
 }
 
@@ -141,7 +141,7 @@ template <class Action>
 bool complete(ControllerRig& rig, Action action) {
     auto done = std::make_shared<bool>(false);
     action([done] { *done = true; });
-    return rig.runUntil([&] { return *done; }, 60);
+    return rig.runUntil([&] { return *done; });
 }
 
 size_t pluginListings(const fs::path& home) {

@@ -54,7 +54,8 @@ TEST(AppControllerKeyInput, SimulatedKeysPageOpenTopicsAndFocusASession) {
 }
 
 TEST(AppControllerKeyInput, IdleFactsSeeHeldKeysOpenViewsAndWaitingSessions) {
-    ControllerRig rig;
+    // The waiting session is the test's own: no frame may plan from the tracker's.
+    ControllerRig rig(ControllerRigOptions{.framesHeld = true});
     auto& controller = rig.make();
     controller.start();
     ASSERT_TRUE(rig.seized());

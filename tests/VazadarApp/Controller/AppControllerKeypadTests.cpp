@@ -139,6 +139,9 @@ TEST(AppControllerTakeover, ShutdownWithTheKeypadTakenReleasesAndWakesOnce) {
     auto& controller = rig.make();
     controller.start();
     ASSERT_TRUE(rig.seized());
+    // A released state seen on the way up asks for the keypad again; that request may still be
+    // queued once the keypad is seized, so it runs before the count is taken.
+    AppControllerTestAccess::drainHandover(controller);
     const int seizes = rig.device->seizes.load();
     controller.shutdown();
     EXPECT_EQ(rig.wake->wakes.load(), 1);

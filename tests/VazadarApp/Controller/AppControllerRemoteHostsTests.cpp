@@ -64,7 +64,7 @@ struct RemoteRig {
     bool complete(Action action) {
         auto done = std::make_shared<bool>(false);
         action([done] { *done = true; });
-        return rig.runUntil([&] { return *done; }, 60);
+        return rig.runUntil([&] { return *done; });
     }
 
     TempFolder folder;
@@ -178,7 +178,7 @@ TEST(AppControllerRemoteHosts, ActionsReportTheirOutcomePerHostAndNeverQueueBehi
     EXPECT_EQ(controller.remoteBusy(), std::set<std::string>{"held"});
 
     writeFile(r.folder.path() / "release", "");
-    ASSERT_TRUE(r.rig.runUntil([&] { return *heldDone; }, 60));
+    ASSERT_TRUE(r.rig.runUntil([&] { return *heldDone; }));
     EXPECT_EQ(controller.remoteMessages().at("held"),
               "ZCode display hooks installed; start a new CLI session on the host");
     EXPECT_TRUE(controller.remoteBusy().empty());

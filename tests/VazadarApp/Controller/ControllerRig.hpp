@@ -13,10 +13,14 @@
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarSessions/Integration/CLILocator.hpp"
+#include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/VazadarApp/Controller/CountingDevice.hpp"
+#include "tests/VazadarApp/FrameLoopTestSupport.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
+#include "tests/VazadarSessions/HookServer/LongHookServerLimits.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 
@@ -109,6 +113,10 @@ struct ControllerRigOptions {
     std::shared_ptr<ProviderIconProviding> providerIcons = nullptr;
     // Last changes to the test configuration before the controller is made.
     std::function<void(AppController::TestConfiguration&)> adjust = nullptr;
+    // The frame loop ticks only when the test steps `ControllerRig::frames`. The frame loop plans
+    // from the tracker, so a test that hands the controller sessions of its own would see a frame
+    // put the pad back on the grid.
+    bool framesHeld = false;
 };
 
 class ControllerRig {
@@ -135,9 +143,13 @@ public:
         arguments.requiresAccount = options_.requiresAccount;
         arguments.logiHandback = wake;
         arguments.providerIcons = options_.providerIcons;
+        // Held requests stay held however slowly a loaded machine runs the test.
+        auto environment = SessionTrackerEnvironment::makeDefault();
+        environment.adjustHookServer = lengthenHookServerLimits;
+        arguments.tracker = SessionTracker::create(std::move(environment));
         AppController::TestConfiguration test;
         test.logindBusAddress = options_.logindBus.value_or("unix:path=" + (home.root() / "no-bus").string());
-        test.logindCallTimeout = 5;
+        test.logindCallTimeout = neverTimesOut;
         if (options_.lockState) test.currentLockState = [state = *options_.lockState] { return state; };
         test.reduceMotion = [] { return false; };
         test.makeRemoteEventStream = options_.remoteStreams;
@@ -151,6 +163,10 @@ public:
         test.locateCodexApp = [] { return std::optional<std::filesystem::path>(); };
         test.adjustSessionFocus = options_.adjustSessionFocus;
         test.checkAccessibility = [] { return true; };
+        if (options_.framesHeld) {
+            frames.setNow(Date::now());
+            test.frameScheduling = frames.scheduling();
+        }
         if (options_.configure) options_.configure(test);
         if (options_.adjust) options_.adjust(test);
         arguments.testConfiguration = std::move(test);
@@ -158,10 +174,15 @@ public:
         return *controller;
     }
 
-    // Runs the main queue until `done` holds.
+    // Runs the main queue until `done` holds. Some of what tests wait for changes on other
+    // threads (the simulated keypad, the device) with no event on the main queue, so the queue
+    // runs in slices of a few milliseconds and `done` is checked after each.
     template <class F>
-    bool runUntil(F done, double limit = 20) {
-        return main->runUntil([&] { return done(); }, limit);
+    bool runUntil(F done, double limit = defaultWaitLimit) {
+        const double end = monotonicSeconds() + limit;
+        while (!main->runUntil([&] { return done(); }, 0.005))
+            if (monotonicSeconds() >= end) return done();
+        return true;
     }
     bool seized() {
         return runUntil([&] { return controller->takeover().isSeized() && sim->device->state().isSeized(); });
@@ -180,6 +201,8 @@ public:
     std::shared_ptr<CountingDevice> device;
     std::shared_ptr<RecordingWake> wake = std::make_shared<RecordingWake>();
     std::atomic<double> uptime{1000};
+    // The frame loop's clock and timer with held frames: ticks run only when the test steps them.
+    SteppedScheduling frames;
     std::shared_ptr<AppController> controller;
 
 private:

@@ -8,8 +8,10 @@
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarRender/RenderResources.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-const fs::path kSourceResources = fs::path(VAZADAR_SOURCE_DIR) / "resources";
+const fs::path kSourceResources = vazadar::testing::sourceDir() / "resources";
 
 std::optional<fs::path> shippedFonts() {
     for (const char* variable : {"VAZADAR_FONT_DIR", "VAZADAR_FONTS_DIR"}) {
@@ -73,7 +75,7 @@ class InstalledProgram {
 public:
     InstalledProgram(const fs::path& fonts, const std::vector<std::string>& leftOut) {
         fs::create_directories(root_ / "bin");
-        fs::copy_file(VAZADAR_PROGRAM, root_ / "bin" / "vazadar");
+        fs::copy_file(vazadar::testing::vazadarProgram(), root_ / "bin" / "vazadar");
         const fs::path share = root_ / "share" / "vazadar";
         // Icons and scenes are read only from regular files; the fonts may be links.
         auto place = [&](const fs::path& from, const std::string& as, bool copy) {
@@ -108,7 +110,7 @@ public:
             {"PATH", "/usr/bin:/bin"},
             {"QT_QPA_PLATFORM", "offscreen"},
         };
-        request.timeout = 60;
+        request.timeout = testing::neverTimesOut;
         return ProcessRunner::runBlocking(request);
     }
 

@@ -8,6 +8,7 @@
 #include "VazadarIntegration/Codex/CodexIntegration.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -45,7 +46,7 @@ protected:
     void wait(const std::function<void(ServiceCompletion)>& start) {
         bool done = false;
         start([&] { done = true; });
-        ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+        ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     }
     std::optional<IntegrationStatus> shown(const AgentKind& kind) {
         auto status = registry->status();
@@ -101,7 +102,7 @@ TEST_F(AdapterRegistryTest, InstallRefreshAndRemove) {
     bool second = false;
     registry->uninstall(AgentKind::codex, [&] { second = true; });
     EXPECT_TRUE(second);
-    ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     EXPECT_TRUE(registry->busy().empty());
     EXPECT_EQ(shown(AgentKind::codex), IntegrationStatus::installed("1.3.2"));
     EXPECT_EQ(IntegrationActions::expectedHookAgents(registry->status()), std::unordered_set<AgentKind>{"codex"});
@@ -194,16 +195,16 @@ TEST_F(AdapterRegistryTest, ActionsChooseTheEndpointAndRefreshExpectedAgents) {
     EXPECT_EQ(actions.endpoint(), socket);
     bool done = false;
     actions.installIntegration(AgentKind::codex, [&] { done = true; });
-    ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(shown(AgentKind::codex), IntegrationStatus::installed("1.3.2"));
     done = false;
     actions.refreshClaudeCodeStatus([&] { done = true; });
-    ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     EXPECT_EQ(shown(AgentKind::claudeCode), IntegrationStatus::cliNotFound());
     EXPECT_FALSE(actions.claudeCodeVersion());
     done = false;
     actions.uninstallIntegration(AgentKind::codex, [&] { done = true; });
-    ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     EXPECT_EQ(updates, 2);
 }

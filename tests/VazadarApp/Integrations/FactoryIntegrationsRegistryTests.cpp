@@ -8,6 +8,7 @@
 #include "VazadarIntegration/ZCode/ZCodeIntegrationFactory.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -36,7 +37,7 @@ TEST(FactoryIntegrationsRegistry, InstallsAndRemovesZCodesHook) {
     auto wait = [&](const std::function<void(ServiceCompletion)>& start) {
         bool done = false;
         start([&] { done = true; });
-        ASSERT_TRUE(main.runUntil([&] { return done; }, 20));
+        ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     };
     const auto socket = HookEndpoint::unixSocket((home.root() / "h.sock").string());
     wait([&](auto done) { registry->install(AgentKind::zcode, socket, "tok", done); });

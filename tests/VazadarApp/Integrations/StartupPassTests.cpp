@@ -8,6 +8,7 @@
 #include "VazadarIntegration/Codex/CodexIntegration.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
 namespace {
@@ -60,7 +61,7 @@ protected:
     void wait(const std::function<void(std::function<void()>)>& start) {
         bool done = false;
         start([&] { done = true; });
-        ASSERT_TRUE(main.runUntil([&] { return done; }, 30));
+        ASSERT_TRUE(main.runUntil([&] { return done; }, defaultWaitLimit));
     }
     ProcessRunRequest script(const std::string& name, const std::vector<std::string>& arguments, const std::string& body) {
         ProcessRunRequest r;

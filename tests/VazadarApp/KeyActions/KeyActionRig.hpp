@@ -3,7 +3,6 @@
 // simulated, and the key input handlers' clock and timers moved by hand, so holds complete
 // when the test says and never by real waiting.
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 #include "tests/support/HookSocketClient.hpp"
+#include "tests/support/PendingResponse.hpp"
 
 namespace vazadar::testing {
 
@@ -57,15 +57,15 @@ private:
     std::vector<Pending> pending_;
 };
 
-// One hook call that the hook server holds until it is decided; its answer arrives later.
+// One hook call that the hook server holds until it is decided; its answer arrives later and
+// wakes the main queue.
 class HeldHook {
 public:
-    HeldHook(const std::string& socket, const std::string& path, const std::string& body)
-        : client_(std::make_shared<HookSocketClient>(HookSocketClient::unixSocket(socket))) {
-        client_->write(postRequest(path, body));
-        response_ = std::async(std::launch::async, [client = client_] { return client->readResponse(30); });
-    }
-    bool answered() const { return response_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    HeldHook(const std::string& socket, const std::string& path, const std::string& body,
+             std::shared_ptr<MainQueue> main)
+        : client_(HookSocketClient::unixSocket(socket)),
+          response_(client_, postRequest(path, body), [main] { main->post([] {}); }) {}
+    bool answered() const { return response_.ready(); }
     std::string body() {
         if (!answer_) answer_ = response_.get().value_or("");
         return bodyOf(*answer_);
@@ -86,8 +86,8 @@ public:
     }
 
 private:
-    std::shared_ptr<HookSocketClient> client_;
-    std::future<std::optional<std::string>> response_;
+    HookSocketClient client_;
+    PendingResponse response_;
     std::optional<std::string> answer_;
 };
 
@@ -104,9 +104,13 @@ inline std::string questionRequest(const std::string& session) {
 
 class KeyActionRig {
 public:
+    // Held frames: the frame loop ticks only when the test steps it (ControllerRigOptions::framesHeld).
+    enum class Frames { live, held };
+
     // `configure` adjusts the test configuration before the rig's own settings.
-    explicit KeyActionRig(std::function<void(AppController::TestConfiguration&)> configure = nullptr)
-        : rig(options(std::move(configure))) {}
+    explicit KeyActionRig(std::function<void(AppController::TestConfiguration&)> configure = nullptr,
+                          Frames frames = Frames::live)
+        : rig(options(std::move(configure), frames)) {}
 
     AppController& start() {
         auto& controller = rig.make();
@@ -121,7 +125,7 @@ public:
                query;
     }
     std::unique_ptr<HeldHook> hold(const std::string& body, const std::string& query = "") {
-        return std::make_unique<HeldHook>(controller().hookSocketPath(), hookPath(query), body);
+        return std::make_unique<HeldHook>(controller().hookSocketPath(), hookPath(query), body, rig.main);
     }
     // The session with this id once it waits with a request of its own.
     std::optional<SessionSnapshot> waiting(const std::string& sessionID, SessionActivity activity) {
@@ -177,9 +181,10 @@ public:
     ControllerRig rig;
 
 private:
-    ControllerRigOptions options(std::function<void(AppController::TestConfiguration&)> configure) {
+    ControllerRigOptions options(std::function<void(AppController::TestConfiguration&)> configure, Frames frames) {
         ControllerRigOptions options;
         options.configure = std::move(configure);
+        options.framesHeld = frames == Frames::held;
         options.adjust = [timers = timers, desktop = desktop](AppController::TestConfiguration& test) {
             test.openURL = [desktop](const URL& url) {
                 desktop->opened.push_back(url);

@@ -72,7 +72,8 @@ TEST(KeyRouting, TheHubHoldTogglesTheOverlayWithoutTopicsAndThePickerWithThem) {
         EXPECT_EQ(rig.desktop->overlayToggles, 1);
         EXPECT_FALSE(controller.isTopicPickerOpen());
     }
-    KeyActionRig rig;
+    // The sessions below are the test's own: no frame may plan from the tracker's.
+    KeyActionRig rig(nullptr, KeyActionRig::Frames::held);
     ASSERT_TRUE(TopicPreferences(TopicGrouping::project, TopicOrderPolicy::fixed, "all").save(*rig.rig.defaults));
     auto& controller = rig.start();
     const auto revision = controller.topicNavigation().revision;
@@ -97,7 +98,8 @@ TEST(KeyRouting, TheHubHoldTogglesTheOverlayWithoutTopicsAndThePickerWithThem) {
 }
 
 TEST(KeyRouting, FocusStepsClampAndFindTheirWayBackWhenTheFocusedSessionEnded) {
-    KeyActionRig rig;
+    // The sessions are the test's own: no frame may plan from the tracker's.
+    KeyActionRig rig(nullptr, KeyActionRig::Frames::held);
     auto& controller = rig.start();
     controller.handleSessions(sessionsInSlots({0, 3, 9}));
     const auto uid = [&](int64_t slot) { return session("s" + std::to_string(slot), slot).uid(); };
@@ -147,7 +149,8 @@ TEST(KeyRouting, ACancelKeepsOnlyQuestionPickersWithoutFeedbackAndReturnsToTheGr
 }
 
 TEST(KeyRouting, SubagentViewsOpenOnlyForSessionsWithSubagentsAndCloseBackToTheirParent) {
-    KeyActionRig rig;
+    // The sessions are the test's own: no frame may plan from the tracker's.
+    KeyActionRig rig(nullptr, KeyActionRig::Frames::held);
     auto& controller = rig.start();
     auto parent = session("parent", 0);
     parent.subagents.push_back(SubagentSnapshot{});

@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/VazadarApp/KeyInput/XvfbDisplay.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -41,7 +42,7 @@ protected:
         actions.clear();
         display->typeChord(chord, key);
         display->typeChord(chord, HotKeyRegistry::menuKey);
-        bool marked = queue.runUntil([&] { return !actions.empty() && actions.back() == "menu"; }, 20);
+        bool marked = queue.runUntil([&] { return !actions.empty() && actions.back() == "menu"; }, testing::defaultWaitLimit);
         EXPECT_TRUE(marked) << "the marker chord did not arrive";
         if (marked) actions.pop_back();
         return actions;
@@ -99,14 +100,14 @@ TEST_F(HotKeyRegistryTest, RefusedRegistrationLogsOneLineAndKeepsNothing) {
     EXPECT_TRUE(registry->isRegistered(HotKeyRegistry::toggleID));
     // The toggle chord still works; a press never reaches a handler unasked.
     display->typeChord(chord, HotKeyRegistry::toggleKey);
-    EXPECT_TRUE(queue.runUntil([&] { return !actions.empty(); }, 20));
+    EXPECT_TRUE(queue.runUntil([&] { return !actions.empty(); }, testing::defaultWaitLimit));
     EXPECT_EQ(actions, std::vector<std::string>{"toggle"});
 }
 
 TEST_F(HotKeyRegistryTest, LostServerStopsTheWatch) {
     registry->apply(true, true);
     display->stopServer();
-    EXPECT_TRUE(queue.runUntil([&] { return !registry->isListening(); }, 20));
+    EXPECT_TRUE(queue.runUntil([&] { return !registry->isListening(); }, testing::defaultWaitLimit));
     EXPECT_EQ(logged, std::vector<std::string>{"hotkeys: X connection lost"});
     registry->apply(false, false);
     EXPECT_FALSE(registry->isRegistered(HotKeyRegistry::toggleID));

@@ -13,6 +13,7 @@
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/VazadarApp/KeyInput/RecordingKeyInputTarget.hpp"
 #include "tests/support/SessionSnapshots.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -430,7 +431,7 @@ TEST(KeyInputHandlerTest, DefaultScheduleRunsOnTheMainQueueUnlessInvalidated) {
     first.invalidate();
     queue.post([&] { ran.push_back(3); });
     auto third = schedule(0.02, [&] { ran.push_back(4); });
-    ASSERT_TRUE(queue.runUntil([&] { return ran.size() == 3; }, 10));
+    ASSERT_TRUE(queue.runUntil([&] { return ran.size() == 3; }, testing::defaultWaitLimit));
     EXPECT_EQ(ran, (std::vector<int>{3, 2, 4}));
 }
 

@@ -132,8 +132,8 @@ TEST(OnboardingFlow, InstallAndRemoveOnlyWhereTheyApply) {
     controller.start();
     const auto& registry = *controller.adapterRegistry();
     // The first run installs Claude Code by itself and says so.
-    ASSERT_TRUE(f.rig.runUntil([&] { return controller.claudeOnboardingNotice().has_value(); }, 60));
-    ASSERT_TRUE(f.rig.runUntil([&] { return registry.busy().empty(); }, 60));
+    ASSERT_TRUE(f.rig.runUntil([&] { return controller.claudeOnboardingNotice().has_value(); }));
+    ASSERT_TRUE(f.rig.runUntil([&] { return registry.busy().empty(); }));
     auto flow = f.open();
     auto actions = flow->actions();
     auto claude = f.agent(flow->model(), AgentKind::claudeCode);
@@ -150,7 +150,7 @@ TEST(OnboardingFlow, InstallAndRemoveOnlyWhereTheyApply) {
     EXPECT_TRUE(registry.busy().empty());
 
     actions.remove(AgentKind::claudeCode);
-    ASSERT_TRUE(f.rig.runUntil([&] { return controller.claudeOnboardingNotice() == ClaudeOnboardingNotice::removeDone; }, 60));
+    ASSERT_TRUE(f.rig.runUntil([&] { return controller.claudeOnboardingNotice() == ClaudeOnboardingNotice::removeDone; }));
     claude = f.agent(flow->model(), AgentKind::claudeCode);
     EXPECT_EQ(claude.status->kind(), IntegrationStatus::Kind::notInstalled);
     EXPECT_TRUE(claude.needsInstall());
@@ -168,7 +168,7 @@ TEST(OnboardingFlow, InstallAndRemoveOnlyWhereTheyApply) {
     EXPECT_TRUE(f.agent(flow->model(), AgentKind::claudeCode).busy);
     EXPECT_EQ(controller.claudeOnboardingNotice(), std::nullopt);
     actions.install(AgentKind::claudeCode);
-    ASSERT_TRUE(f.rig.runUntil([&] { return registry.busy().empty(); }, 60));
+    ASSERT_TRUE(f.rig.runUntil([&] { return registry.busy().empty(); }));
     claude = f.agent(flow->model(), AgentKind::claudeCode);
     EXPECT_EQ(claude.status->kind(), IntegrationStatus::Kind::installed);
     EXPECT_EQ(claude.statusLabel(), "Installed");

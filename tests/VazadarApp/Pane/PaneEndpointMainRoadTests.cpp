@@ -10,12 +10,12 @@
 
 #include <csignal>
 #include <fstream>
-#include <future>
 
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "tests/VazadarApp/KeyActions/KeyActionRig.hpp"
+#include "tests/support/PendingResponse.hpp"
 #include "tests/support/TempFolder.hpp"
 
 extern char** environ;
@@ -85,9 +85,8 @@ protected:
 
     // Sends one request while the test thread runs the main queue.
     std::string exchange(HookSocketClient& client, const std::string& request) {
-        client.write(request);
-        auto answer = std::async(std::launch::async, [&client] { return client.readResponse(20); });
-        rig.rig.runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        testing::PendingResponse answer(client, request, [main = rig.rig.main] { main->post([] {}); });
+        rig.rig.runUntil([&] { return answer.ready(); });
         return answer.get().value_or("");
     }
 

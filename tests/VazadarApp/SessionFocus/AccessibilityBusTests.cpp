@@ -11,6 +11,7 @@
 #include "Vazadar/VazadarApp/SessionFocus/ZCodeTaskRowSelection.hpp"
 #include "VazadarPlatform/Accessibility/ATSPIAccessibility.hpp"
 #include "tests/VazadarApp/KeyInput/XvfbDisplay.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/PrivateBus.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -70,9 +71,9 @@ protected:
         world->display = std::make_unique<testing::XvfbDisplay>(*server);
         world->report = world->home.path() / "peer.log";
         world->peer = std::make_unique<testing::ChildProcess>(
-            VAZADAR_ACCESSIBILITY_PEER, std::vector<std::string>{"vazadar-accessibility-peer", world->report.string()},
+            vazadar::testing::accessibilityPeerProgram().string(), std::vector<std::string>{"vazadar-accessibility-peer", world->report.string()},
             childEnvironment(world->display->name()));
-        if (!testing::waitFor([] { return std::filesystem::exists(world->report); }, 20)) {
+        if (!testing::waitFor([] { return std::filesystem::exists(world->report); })) {
             world->skip = "the stand-in app did not start";
             return;
         }

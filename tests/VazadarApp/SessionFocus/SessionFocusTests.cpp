@@ -10,6 +10,7 @@
 #include "tests/VazadarApp/SessionFocus/SecondsClock.hpp"
 #include "tests/support/SessionSnapshots.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -50,8 +51,12 @@ struct FocusRig {
         SessionFocus::Dependencies deps;
         deps.main = &main;
         deps.log = [this](std::string_view line) {
-            std::lock_guard guard(lock);
-            log.emplace_back(line);
+            {
+                std::lock_guard guard(lock);
+                log.emplace_back(line);
+            }
+            // Lines come from the focus workers too: a wake for a main queue waiting for them.
+            main.post([] {});
         };
         deps.accessibility = accessibility;
         deps.terminalTabFocus = terminal;
@@ -87,7 +92,7 @@ struct FocusRig {
         return log;
     }
     bool waitForLines(size_t count) {
-        return main.runUntil([&] { return lines().size() >= count; }, 10);
+        return main.runUntil([&] { return lines().size() >= count; }, testing::defaultWaitLimit);
     }
 };
 

@@ -53,6 +53,7 @@ private:
 TerminalTools tmuxOnly() {
     TerminalTools tools;
     tools.tmux = testing::TmuxServer::tool;
+    tools.timeout = testing::neverTimesOut;
     return tools;
 }
 

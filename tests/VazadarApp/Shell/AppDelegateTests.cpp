@@ -4,6 +4,7 @@
 #include "Vazadar/VazadarApp/Shell/InstanceChannel.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -48,7 +49,7 @@ TEST(AppDelegate, APassiveInstanceEndsAsScheduledEvenWhenItCouldClaimLater) {
     EXPECT_TRUE(delegate.ownsInstance());
     EXPECT_FALSE(delegate.launched());
 
-    ASSERT_TRUE(rig.main->runUntil([&] { return rig.terminations == 1; }, 20))
+    ASSERT_TRUE(rig.main->runUntil([&] { return rig.terminations == 1; }, defaultWaitLimit))
         << "a half-started owner would serve nobody";
     EXPECT_EQ(rig.controllersMade, 0);
 }
@@ -63,7 +64,7 @@ TEST(AppDelegate, APassiveInstanceWithURLsHandsThemOverAndEndsAtOnce) {
     AppDelegate delegate(rig.environment({"vazadar", "https://example.com", "vazadar://toggle"}));
     delegate.didFinishLaunching();
     EXPECT_EQ(rig.terminations, 1);
-    ASSERT_TRUE(rig.main->runUntil([&] { return !received.empty(); }, 20));
+    ASSERT_TRUE(rig.main->runUntil([&] { return !received.empty(); }, defaultWaitLimit));
     EXPECT_EQ(received, std::vector<std::string>{"vazadar://toggle"});
     EXPECT_EQ(rig.controllersMade, 0);
 }

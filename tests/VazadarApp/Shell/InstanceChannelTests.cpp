@@ -7,6 +7,7 @@
 #include "Vazadar/VazadarApp/Shell/InstanceChannel.hpp"
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -38,7 +39,7 @@ struct ChannelRig {
         EXPECT_TRUE(sent.has_value()) << (sent ? "" : sent.error());
     }
     bool handled(size_t count) {
-        return main->runUntil([&] { return received.urls.size() + static_cast<size_t>(received.reopens) >= count; }, 20);
+        return main->runUntil([&] { return received.urls.size() + static_cast<size_t>(received.reopens) >= count; }, defaultWaitLimit);
     }
 };
 

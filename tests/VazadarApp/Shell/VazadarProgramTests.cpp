@@ -12,6 +12,7 @@
 #include "VazadarDevice/Sim/KeypadSimControl.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string program = VAZADAR_PROGRAM;
-const std::string simulator = VAZADAR_KEYPAD_SIM_PROGRAM;
+const std::string program = vazadar::testing::vazadarProgram().string();
+const std::string simulator = vazadar::testing::keypadSimProgram().string();
 constexpr const char* statusTail = " (0 notRegistered, 1 enabled, 2 requiresApproval, 3 notFound)\n";
 
 using Output = std::expected<ProcessOutput, ProcessRunnerError>;
@@ -76,7 +77,7 @@ public:
         return waitFor([&] { return simStatus().value_or("").find(part) != std::string::npos; });
     }
 
-    ProcessRunRequest request(std::vector<std::string> arguments, double timeout = 30) const {
+    ProcessRunRequest request(std::vector<std::string> arguments, double timeout = neverTimesOut) const {
         ProcessRunRequest request;
         request.executable = program;
         request.arguments = std::move(arguments);

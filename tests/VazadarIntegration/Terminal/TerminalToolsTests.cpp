@@ -36,6 +36,7 @@ protected:
         for (const char* name : {"kitty", "wezterm", "cmux"})
             writeFile(bin / name, fakeTool, fs::perms::owner_all);
         tools = TerminalTools::locate("relative/bin:" + bin.string());
+        tools.timeout = neverTimesOut;
     }
     void TearDown() override {
         if (agent > 1) ::kill(agent, SIGKILL);

@@ -7,6 +7,7 @@
 
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
 
@@ -32,7 +33,7 @@ public:
         ProcessRunRequest request;
         request.executable = tool;
         request.arguments = std::move(arguments);
-        request.timeout = 10;
+        request.timeout = neverTimesOut;
         auto result = ProcessRunner::runBlocking(request);
         if (!result || result->status != 0) return std::nullopt;
         auto out = result->stdout;

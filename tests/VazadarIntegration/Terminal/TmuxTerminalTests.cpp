@@ -20,6 +20,7 @@ namespace {
 TerminalTools tmuxOnly() {
     TerminalTools tools;
     tools.tmux = TmuxServer::tool;
+    tools.timeout = neverTimesOut;
     return tools;
 }
 

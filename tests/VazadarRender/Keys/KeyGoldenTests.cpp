@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/VazadarRender/Keys/FrostedKeypadRendererTestAccess.hpp"
+#include "tests/support/BuildLocations.hpp"
 
 using namespace vazadar;
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ namespace {
 constexpr double frameTime = 800000000.25;
 
 fs::path goldenPath(const std::string& name) {
-    return fs::path(VAZADAR_SOURCE_DIR) / "tests" / "VazadarRender" / "Keys" / "golden" / (name + ".png");
+    return vazadar::testing::sourceDir() / "tests" / "VazadarRender" / "Keys" / "golden" / (name + ".png");
 }
 
 void compareKey(const std::string& name, const KeyExportImage& image) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include "tests/support/BuildLocations.hpp"
 
 namespace vazadar::test {
 
@@ -51,7 +52,7 @@ int channelDistance(uint32_t a, uint32_t b) {
 
 void compareGolden(const std::string& name, const TileImage& image) {
     ASSERT_TRUE(image);
-    const fs::path path = fs::path(VAZADAR_SOURCE_DIR) / "tests" / "VazadarRender" / "Tiles" / "golden" / (name + ".png");
+    const fs::path path = vazadar::testing::sourceDir() / "tests" / "VazadarRender" / "Tiles" / "golden" / (name + ".png");
     const char* update = std::getenv("VAZADAR_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         fs::create_directories(path.parent_path());

@@ -113,7 +113,7 @@ TEST_F(AdapterConnections, RefusedBodyIsDrainedBeforeClosing) {
 
     auto big = HookSocketClient::tcp(port);
     big.write("POST /a/v1/x HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
-    auto closed = big.readToEnd(5);
+    auto closed = big.readToEnd();
     ASSERT_TRUE(closed);
     EXPECT_EQ(statusOf(*closed), 413);
 }

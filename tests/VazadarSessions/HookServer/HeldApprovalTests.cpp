@@ -154,7 +154,8 @@ TEST_F(HeldApprovals, ExtensionMovesTheDeadline) {
 }
 
 TEST_F(HeldApprovals, KeypadAndPhoneWindows) {
-    start();
+    // The shipped hold: the phone's window without an extension.
+    start([](HookServer::Options& o) { o.approvalHold = 25; });
     auto a = send(holdPath, bashBody("a"));
     HeldApproval first = heldNumber(1);
     auto b = send(holdPath, bashBody("b"));

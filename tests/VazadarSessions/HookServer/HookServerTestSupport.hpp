@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VazadarSessions/HookServer/HookServer.hpp"
+#include "tests/VazadarSessions/HookServer/LongHookServerLimits.hpp"
 #include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -48,7 +49,7 @@ struct Recorder {
     int rejections = 0;
 
     template <class Pred>
-    bool waitUntil(Pred pred, double seconds = 20) {
+    bool waitUntil(Pred pred, double seconds = defaultWaitLimit) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return pred(); });
     }
@@ -67,8 +68,10 @@ struct Recorder {
     }
 };
 
+// Long holds and time-outs: a test of a limit sets that one short.
 inline HookServer::Options recordingOptions(Recorder& recorder) {
     HookServer::Options options;
+    lengthenHookServerLimits(options);
     options.labelPrefix = "test.vazadar";
     options.token = kToken;
     options.controlToken = kControlToken;

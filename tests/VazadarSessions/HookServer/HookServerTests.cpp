@@ -106,7 +106,7 @@ TEST_F(HookServerTCP, RouteRefusals) {
         EXPECT_EQ(bodyOf(response), c.body) << c.request.substr(0, 80);
         EXPECT_NE(response.find("Connection: close\r\n"), std::string::npos);
         expected += c.rejections;
-        EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == expected; }, 5)) << c.request.substr(0, 80);
+        EXPECT_TRUE(recorder.waitUntil([&] { return recorder.rejections == expected; })) << c.request.substr(0, 80);
     }
     // A 64-letter event name is accepted.
     EXPECT_EQ(roundTrip(postRequest(hookPath + "/" + std::string(64, 'a'), "{}")), okEmptyResponse());

@@ -74,7 +74,7 @@ protected:
     std::string roundTrip(const std::string& request) {
         auto c = client();
         c.write(request);
-        return c.readResponse(5).value_or("");
+        return c.readResponse().value_or("");
     }
 
     // A barrier behind the work already queued on the endpoint.
@@ -176,7 +176,7 @@ TEST_F(PaneEndpointServerTest, AHeldPollWakesOnTheFirstFrameAndReportsDemand) {
     ASSERT_TRUE(testing::waitFor([&] { return lastReport() && lastReport()->subscriberCount == 1; }));
     EXPECT_EQ(*lastReport(), (PaneDemand{1, PaneDemandMode::live(30), PaneFormFactorValue::list}));
     server->publishFrame(gridFrame());
-    auto response = c.readResponse(5);
+    auto response = c.readResponse();
     ASSERT_TRUE(response);
     auto doc = JSONValue::decode(bodyOf(*response));
     ASSERT_TRUE(doc);
@@ -188,7 +188,7 @@ TEST_F(PaneEndpointServerTest, AHeldPollWakesOnTheFirstFrameAndReportsDemand) {
     auto changed = gridFrame();
     changed.tiles[4].jpeg = "new";
     server->publishFrame(changed);
-    auto delta = JSONValue::decode(bodyOf(c.readResponse(5).value_or("")));
+    auto delta = JSONValue::decode(bodyOf(c.readResponse().value_or("")));
     ASSERT_TRUE(delta);
     EXPECT_EQ(delta->member("tiles")->objectValue()->size(), 1u);
     EXPECT_TRUE(delta->member("tiles")->member("4"));
@@ -202,7 +202,7 @@ TEST_F(PaneEndpointServerTest, HiddenPollsAreNotWokenAndEndByTheirTimeOut) {
     c.write(get("/v1/pane/state?afterSeq=1&visible=0&timeoutMs=200"));
     settle();
     server->publishFrame(gridFrame("x"));
-    auto response = c.readResponse(5);
+    auto response = c.readResponse();
     ASSERT_TRUE(response);
     EXPECT_EQ(statusOf(*response), 204);
 }
@@ -210,23 +210,23 @@ TEST_F(PaneEndpointServerTest, HiddenPollsAreNotWokenAndEndByTheirTimeOut) {
 TEST_F(PaneEndpointServerTest, PipelinedRequestsAnswerInOrderBehindAHeldPoll) {
     auto c = client();
     c.write(get("/v1/pane/state?afterSeq=0") + get("/v1/pane/state?afterSeq=1&timeoutMs=0"));
-    EXPECT_EQ(statusOf(c.readResponse(5).value_or("")), 200);
-    EXPECT_EQ(statusOf(c.readResponse(5).value_or("")), 204);
+    EXPECT_EQ(statusOf(c.readResponse().value_or("")), 200);
+    EXPECT_EQ(statusOf(c.readResponse().value_or("")), 204);
 
     server->setHostState(ready());
     c.write(get("/v1/pane/state?afterSeq=1&timeoutMs=5000") + post("/v1/pane/unsubscribe", ""));
     settle();
     server->publishFrame(gridFrame());
-    auto first = c.readResponse(5).value_or("");
+    auto first = c.readResponse().value_or("");
     EXPECT_EQ(statusOf(first), 200);
     EXPECT_NE(bodyOf(first).find("\"tiles\":{\"0\""), std::string::npos);
-    EXPECT_EQ(statusOf(c.readResponse(5).value_or("")), 204);
+    EXPECT_EQ(statusOf(c.readResponse().value_or("")), 204);
 }
 
 TEST_F(PaneEndpointServerTest, ACloseRequestEndsTheConnectionAndWhatFollowsIsNotAnswered) {
     auto c = client();
     c.write(get("/v1/pane/state?afterSeq=0", auth + "Connection: close\r\n") + get("/v1/pane/state?afterSeq=0"));
-    auto all = c.readToEnd(5);
+    auto all = c.readToEnd();
     ASSERT_TRUE(all);
     EXPECT_NE(all->find("Connection: close"), std::string::npos);
     EXPECT_EQ(all->find("HTTP/1.1", 1), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(PaneEndpointServerTest, HalfClosingDuringAHeldPollDropsItWithoutAnAnswerO
     c.write(get("/v1/pane/state?afterSeq=0"));
     ASSERT_TRUE(testing::waitFor([&] { return lastReport() && lastReport()->subscriberCount == 1; }));
     c.shutdownWrite();
-    auto rest = c.readToEnd(5);
+    auto rest = c.readToEnd();
     ASSERT_TRUE(rest);
     EXPECT_EQ(*rest, "");
     ASSERT_TRUE(testing::waitFor([&] { return lastReport() && lastReport()->subscriberCount == 0; }));
@@ -249,19 +249,19 @@ TEST_F(PaneEndpointServerTest, SlowHeadsAndIdleConnectionsAreClosedByTheSweep) {
     slow.write("GET /v1/pane/state HTTP/1.1\r\nHo");
     auto idle = client();
     idle.write(get("/v1/pane/state?afterSeq=0"));
-    ASSERT_TRUE(idle.readResponse(5));
+    ASSERT_TRUE(idle.readResponse());
     server->setHostState(ready());
     auto holding = client();
     holding.write(get("/v1/pane/state?afterSeq=0&timeoutMs=15000"));
     ASSERT_TRUE(testing::waitFor([&] { return lastReport() && lastReport()->subscriberCount == 1; }));
 
     advance(2.5);
-    EXPECT_EQ(slow.readToEnd(5), std::optional<std::string>(""));
+    EXPECT_EQ(slow.readToEnd(), std::optional<std::string>(""));
     advance(30);
-    EXPECT_EQ(idle.readToEnd(5), std::optional<std::string>(""));
+    EXPECT_EQ(idle.readToEnd(), std::optional<std::string>(""));
     // The held poll is still there: a frame answers it.
     server->publishFrame(gridFrame());
-    EXPECT_EQ(statusOf(holding.readResponse(5).value_or("")), 200);
+    EXPECT_EQ(statusOf(holding.readResponse().value_or("")), 200);
 }
 
 TEST_F(PaneEndpointServerTest, InputIsCheckedThenHandedOverWithThePeer) {
@@ -293,8 +293,8 @@ TEST_F(PaneEndpointServerTest, InputIsCheckedThenHandedOverWithThePeer) {
     });
     auto c = client();
     c.write(post("/v1/pane/input", R"({"epoch":2,"kind":"back"})") + get("/v1/pane/state?afterSeq=0"));
-    EXPECT_EQ(bodyOf(c.readResponse(5).value_or("")), R"({"ok":true,"dispatched":true,"epoch":2})");
-    EXPECT_EQ(statusOf(c.readResponse(5).value_or("")), 200);
+    EXPECT_EQ(bodyOf(c.readResponse().value_or("")), R"({"ok":true,"dispatched":true,"epoch":2})");
+    EXPECT_EQ(statusOf(c.readResponse().value_or("")), 200);
     EXPECT_EQ(seenPeer, std::optional<int32_t>(::getpid()));
 }
 
@@ -359,7 +359,7 @@ TEST_F(PaneEndpointServerTest, StopClosesHeldPollsAndRemovesItsDiscoveryFile) {
     ASSERT_TRUE(testing::waitFor([&] { return lastReport() && lastReport()->subscriberCount == 1; }));
     ASSERT_TRUE(std::filesystem::exists(discoveryPath()));
     server->stop();
-    EXPECT_EQ(c.readToEnd(5), std::optional<std::string>(""));
+    EXPECT_EQ(c.readToEnd(), std::optional<std::string>(""));
     EXPECT_FALSE(std::filesystem::exists(discoveryPath()));
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
     EXPECT_EQ(lastReport()->subscriberCount, 0);
@@ -391,16 +391,16 @@ TEST_F(PaneEndpointServerTest, ConnectionsOverTheLimitEvictTheOldestUntrustedOne
     auto oldest = client();
     auto trusted = client();
     trusted.write(get("/v1/pane/state?afterSeq=0"));
-    ASSERT_TRUE(trusted.readResponse(5));
+    ASSERT_TRUE(trusted.readResponse());
     settle();
     auto newcomer = client();
-    EXPECT_EQ(oldest.readToEnd(5), std::optional<std::string>(""));
+    EXPECT_EQ(oldest.readToEnd(), std::optional<std::string>(""));
     newcomer.write(get("/v1/pane/state?afterSeq=0"));
-    EXPECT_EQ(statusOf(newcomer.readResponse(5).value_or("")), 200);
+    EXPECT_EQ(statusOf(newcomer.readResponse().value_or("")), 200);
     // Both held connections are trusted now: the next one is closed unanswered.
     auto refused = client();
     refused.write(get("/v1/pane/state?afterSeq=0"));
-    EXPECT_EQ(refused.readToEnd(5), std::optional<std::string>(""));
+    EXPECT_EQ(refused.readToEnd(), std::optional<std::string>(""));
 }
 
 TEST_F(PaneEndpointServerTest, CurlFollowsTheStateWithTheDiscoveredToken) {

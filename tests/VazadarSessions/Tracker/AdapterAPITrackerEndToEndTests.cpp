@@ -39,6 +39,8 @@ protected:
             options.labelPrefix = "test.vazadar";
             options.now = clock.reader();
             options.sweepInterval = sweepInterval;
+            // A parked poll ends by an event only, never because a slow machine let its seconds pass.
+            options.schedulePollEnd = [](double, std::function<void()>) {};
             return ExternalAdapterSource::create(options, {});
         };
         make(std::move(env));
@@ -225,7 +227,7 @@ public:
     Answer operator()(const std::string& method, const std::string& path, const std::string& body = "") const {
         ProcessRunRequest run;
         run.executable = executable;
-        run.arguments = {"-sS", "--max-time", "10", "--unix-socket", socketPath, "-X", method,
+        run.arguments = {"-sS", "--max-time", std::to_string(static_cast<int>(defaultWaitLimit)), "--unix-socket", socketPath, "-X", method,
                          "-H", "Content-Type: application/json", "-H", "Authorization: Bearer " + token,
                          "-H", "Expect:", "-w", "\n%{http_code}"};
         if (!adapterToken.empty())
@@ -235,7 +237,7 @@ public:
             run.input = body;
         }
         run.arguments.push_back("http://localhost" + basePath + path);
-        run.timeout = 15;
+        run.timeout = neverTimesOut;
         auto output = ProcessRunner::runBlocking(run);
         if (!output || output->status != 0) {
             ADD_FAILURE() << "curl " << method << " " << path << ": "

@@ -100,7 +100,7 @@ TEST_F(TrackerDecisions, AwayHoldsExtendReleaseAndDecide) {
     auto lists = recorder.all();
     std::string secondID = findSession(lists.back(), "s1")->pendingApproval->requestID;
     // Past the hold's deadline the phone's decision is too late.
-    clock.advance(30);
+    clock.advance(neverTimesOut + 5);
     EXPECT_EQ(tracker->decideAwayApproval(secondID, true), ApprovalDecisionOutcome::expired);
     reply = second.readToEnd();
     ASSERT_TRUE(reply);

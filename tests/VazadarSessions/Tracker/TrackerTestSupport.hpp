@@ -10,6 +10,7 @@
 #include "tests/support/ClaudeTranscriptLines.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/VazadarSessions/HookServer/HookServerTestSupport.hpp"
+#include "tests/VazadarSessions/HookServer/LongHookServerLimits.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 #include "tests/VazadarSessions/Sources/ClaudeCode/ClaudeCodeSourceTestAccess.hpp"
 #include "tests/VazadarSessions/Tracker/SessionTrackerTestAccess.hpp"
@@ -30,6 +31,7 @@ protected:
         env.serverNow = [this] { return clock.now(); };
         env.uptime = [] { return monotonicSeconds(); };
         env.timings = SessionTrackerEnvironment::defaultTimings();
+        env.adjustHookServer = lengthenHookServerLimits;
         env.labelPrefix = "test.vazadar";
         return env;
     }

@@ -11,11 +11,12 @@
 #include "Vazadar/VazadarUI/Onboarding/OnboardingStepView.hpp"
 #include "VazadarRender/RenderResources.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
+#include "tests/support/BuildLocations.hpp"
 
 namespace vazadar {
 namespace {
 
-const std::filesystem::path kGoldens = std::filesystem::path(VAZADAR_SOURCE_DIR) / "tests/VazadarUI/Onboarding/goldens";
+const std::filesystem::path kGoldens = vazadar::testing::sourceDir() / "tests/VazadarUI/Onboarding/goldens";
 
 // The share of pixels whose largest channel difference exceeds 48.
 double differingShare(const QImage& a, const QImage& b) {

@@ -55,7 +55,7 @@ TEST(OnboardingWindow, TheLastPageTakesTheKeypadOver) {
     EXPECT_EQ(controller.previewClients(), 0);
     EXPECT_EQ(popovers, 0);
     ASSERT_TRUE(rig.seized());
-    EXPECT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->commits() > commitsBefore; }, 20))
+    EXPECT_TRUE(rig.sim->sim->waitUntil([&] { return rig.sim->sim->commits() > commitsBefore; }, testing::defaultWaitLimit))
         << "the keypad draws once taken over";
     window.reset();
 }

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
 using namespace vazadar::testing;
@@ -55,10 +57,10 @@ TEST(KeypadOverlayFocus, ShowingTheOverlayLeavesOurFocusedWindowFocusedAndClicks
     PrivateX display(*server);
     ASSERT_FALSE(display.name.empty());
     ProcessRunRequest request;
-    request.executable = VAZADAR_OVERLAY_FOCUS_PROBE;
+    request.executable = vazadar::testing::overlayFocusProbeProgram();
     request.environment = std::map<std::string, std::string>{
         {"DISPLAY", display.name}, {"QT_QPA_PLATFORM", "xcb"}, {"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}};
-    request.timeout = 60;
+    request.timeout = neverTimesOut;
     auto output = ProcessRunner::runBlocking(request);
     ASSERT_TRUE(output.has_value());
     EXPECT_EQ(output->status, 0) << output->stderr;

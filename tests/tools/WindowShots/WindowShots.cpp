@@ -18,6 +18,7 @@
 #include "Vazadar/VazadarUI/Kit/KitSymbols.hpp"
 #include "Vazadar/VazadarUI/Render/WindowCapture.hpp"
 #include "VazadarRender/RenderResources.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/tools/WindowShots/WindowShot.hpp"
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "vazadar-window-shots: " << out->string() << " could not be created: " << error.message() << "\n";
         return 1;
     }
-    const WindowShotContext context{fs::path(VAZADAR_UI_FIXTURES_DIR), home.root(), &fonts};
+    const WindowShotContext context{vazadar::testing::fixturesDir() / "ui", home.root(), &fonts};
     const auto shots = allShots();
     int failures = 0;
     int written = 0;

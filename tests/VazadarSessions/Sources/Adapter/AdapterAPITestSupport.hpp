@@ -34,6 +34,8 @@ protected:
         options.labelPrefix = "test.vazadar";
         options.now = clock.reader();
         options.sweepInterval = sweepInterval;
+        // A parked poll ends by an event only, never because a slow machine let its seconds pass.
+        options.schedulePollEnd = [](double, std::function<void()>) {};
         source = ExternalAdapterSource::create(options, [this](const ExternalAdapterSource::Output& output) {
             std::lock_guard lock(mutex);
             outputs.push_back(output);

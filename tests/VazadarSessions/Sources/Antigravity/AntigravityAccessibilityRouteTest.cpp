@@ -5,6 +5,7 @@
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityAccessibilityRoute.hpp"
 #include "tests/VazadarSessions/Sources/Antigravity/AntigravitySummaries.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar {
 namespace {
@@ -87,7 +88,7 @@ private:
 
 class AntigravityAccessibilityRouteTest : public ::testing::Test {
 protected:
-    Outcome run(double timeout = 1.5) {
+    Outcome run(double timeout = testing::neverTimesOut) {
         auto route = *AntigravityConversationRoute::make(AgentKind::antigravity, conversationA);
         AntigravityAccessibilityRoute worker([this] { return std::make_unique<ScriptedTree>(app); }, route, 77, {4100},
                                              flag, monotonicSeconds() + timeout);

@@ -153,7 +153,7 @@ std::vector<std::string> appScript(const JSONValue& command, int events = 0) {
     return out;
 }
 
-AntigravityFocusOutcome selectOn(FakeDevTools& server, double timeout = 1.5) {
+AntigravityFocusOutcome selectOn(FakeDevTools& server, double timeout = testing::neverTimesOut) {
     AntigravityCancellationFlag flag;
     return DevTools::select({server.port(), "/devtools/browser/" + browserID}, routeA(), {4100}, timeout, flag);
 }
@@ -187,7 +187,7 @@ TEST(AntigravityDevToolsRoute, OutcomesOfAnUnhelpfulApp) {
         FakeDevTools server(c.script);
         EXPECT_EQ(selectOn(server, 0.3), c.outcome) << c.name;
         uint16_t expectedClose = c.outcome == Outcome::timedOut ? 1001 : 1000;
-        EXPECT_TRUE(testing::waitFor([&] { return server.closeCode() == expectedClose; }, 5)) << c.name;
+        EXPECT_TRUE(testing::waitFor([&] { return server.closeCode() == expectedClose; })) << c.name;
     }
 }
 

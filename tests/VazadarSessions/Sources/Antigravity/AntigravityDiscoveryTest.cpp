@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityApplication.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityQuestionEndpoint.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -34,7 +35,7 @@ protected:
         fs::create_directories(install / "resources" / "bin");
         fs::create_directories(install / "resources" / "app");
         fs::copy_file("/bin/bash", install / "antigravity");
-        fs::copy_file(VAZADAR_ANTIGRAVITY_LANGUAGE_SERVER, install / "resources" / "bin" / "language_server");
+        fs::copy_file(vazadar::testing::antigravityLanguageServerProgram(), install / "resources" / "bin" / "language_server");
         std::ofstream(install / "resources" / "app" / "package.json") << R"({"name":"antigravity","version":"1.2.3"})";
     }
     void TearDown() override {
@@ -50,7 +51,7 @@ protected:
                                              std::vector<std::string>{"antigravity", "-c", script,
                                                                       (install / "resources/bin/language_server").string()},
                                              environment);
-        if (!testing::waitFor([&] { return fs::exists(folder / "port"); }, 10)) return std::nullopt;
+        if (!testing::waitFor([&] { return fs::exists(folder / "port"); })) return std::nullopt;
         std::ifstream in(folder / "port");
         unsigned port = 0;
         in >> port;
@@ -73,7 +74,7 @@ TEST_F(AntigravityDiscovery, FindsAndVerifiesTheServer) {
     auto lookup = application();
     ASSERT_EQ(lookup.mainProcessIDs(), std::vector<int32_t>{app->pid()});
     std::optional<AntigravityVerifiedServer> server;
-    ASSERT_TRUE(testing::waitFor([&] { return (server = AntigravityServerDiscovery::findVerifiedServer(lookup)).has_value(); }, 10));
+    ASSERT_TRUE(testing::waitFor([&] { return (server = AntigravityServerDiscovery::findVerifiedServer(lookup)).has_value(); }));
     EXPECT_EQ(server->appPID, app->pid());
     EXPECT_EQ(server->version, "1.2.3");
     EXPECT_TRUE(AntigravityServerDiscovery::serverIsCurrent(*server, lookup));
@@ -91,7 +92,7 @@ TEST_F(AntigravityDiscovery, FindsAndVerifiesTheServer) {
     EXPECT_TRUE(ports->serverPorts.contains(*port));
 
     for (int32_t child : childProcessIDs(app->pid())) ::kill(child, SIGKILL);
-    EXPECT_TRUE(testing::waitFor([&] { return !endpoint->isCurrent(*found); }, 10)) << "the server went away";
+    EXPECT_TRUE(testing::waitFor([&] { return !endpoint->isCurrent(*found); })) << "the server went away";
 }
 
 // Whether the app runs: a known main process answers while it lives; without one, the process
@@ -151,7 +152,7 @@ TEST_F(AntigravityDiscovery, TokenFromTheEnvironment) {
     auto lookup = application();
     auto endpoint = AntigravityQuestionEndpoint::create(lookup);
     std::optional<AntigravityQuestionEndpoint::Endpoint> found;
-    ASSERT_TRUE(testing::waitFor([&] { return (found = endpoint->resolve()).has_value(); }, 10));
+    ASSERT_TRUE(testing::waitFor([&] { return (found = endpoint->resolve()).has_value(); }));
     EXPECT_EQ(found->tokenSource, AntigravityTokenSource::environment);
     EXPECT_EQ(found->token, token);
 }
@@ -170,7 +171,7 @@ TEST_F(AntigravityDiscovery, RefusesAmbiguousOrForeignServers) {
         fs::remove(folder / "port");
         ASSERT_TRUE(launch(c.script)) << c.name;
         // Both servers of the first case are up once the process tree shows them.
-        testing::waitFor([&] { return childProcessIDs(app->pid()).size() >= (c.name == std::string("two servers") ? 2u : 1u); }, 10);
+        testing::waitFor([&] { return childProcessIDs(app->pid()).size() >= (c.name == std::string("two servers") ? 2u : 1u); });
         auto lookup = application();
         EXPECT_FALSE(AntigravityServerDiscovery::findVerifiedServer(lookup)) << c.name;
         EXPECT_FALSE(AntigravityQuestionEndpoint::create(lookup)->resolve()) << c.name;

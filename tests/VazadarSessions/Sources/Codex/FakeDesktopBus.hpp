@@ -11,6 +11,7 @@
 #include <boost/asio/local/stream_protocol.hpp>
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace vazadar::testing {
 
@@ -22,14 +23,14 @@ public:
     std::filesystem::path socketPath() const { return socketPath_; }
 
     // Accepts the next connection (dropping the current one); false when none came in time.
-    bool accept(double limit = 10);
+    bool accept(double limit = defaultWaitLimit);
     bool connected() const { return client_.is_open(); }
     // The next frame from the source, parsed; nothing on a time-out or when the source closed.
-    std::optional<JSONValue> read(double limit = 10);
+    std::optional<JSONValue> read(double limit = defaultWaitLimit);
     // Frames until one whose "method" (or "type" for responses) is `name`; earlier ones are skipped.
-    std::optional<JSONValue> readUntil(std::string_view name, double limit = 10);
+    std::optional<JSONValue> readUntil(std::string_view name, double limit = defaultWaitLimit);
     // True once the source closed the connection (frames still on the way are skipped).
-    bool waitClosed(double limit = 10);
+    bool waitClosed(double limit = defaultWaitLimit);
 
     void send(const JSONValue& message);
     void writeRaw(std::string_view bytes);

@@ -1,0 +1,22 @@
+#pragma once
+// Where the checkout and the helper programs a test runs are. The paths are compiled into one
+// small file per test program, so every other file compiles to the same command in any clone
+// and the compiler cache serves it from a build in another folder.
+#include <filesystem>
+
+namespace vazadar::testing {
+
+// The checkout's root folder.
+std::filesystem::path sourceDir();
+// tests/fixtures.
+std::filesystem::path fixturesDir();
+
+// Helper programs built beside the tests. Each is defined only in the test programs that
+// depend on it, so a test naming one elsewhere does not link.
+std::filesystem::path vazadarProgram();
+std::filesystem::path keypadSimProgram();
+std::filesystem::path accessibilityPeerProgram();
+std::filesystem::path antigravityLanguageServerProgram();
+std::filesystem::path overlayFocusProbeProgram();
+
+}  // namespace vazadar::testing
