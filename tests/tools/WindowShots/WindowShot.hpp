@@ -29,5 +29,6 @@ struct WindowShot {
 // Every window's pictures; each window adds its own list here.
 std::vector<WindowShot> settingsWindowShots();
 std::vector<WindowShot> kitGalleryShots();
+std::vector<WindowShot> settingsFilesShots();
 
 }  // namespace vazadar

@@ -31,6 +31,7 @@ int usage() {
 std::vector<WindowShot> allShots() {
     std::vector<WindowShot> shots = settingsWindowShots();
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
+    for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
     return shots;
 }
 
