@@ -76,7 +76,14 @@ bool hasShippedFonts(const fs::path& directory) {
     return fileExists(directory / std::string(requiredFontFiles[1]));
 }
 
+std::vector<fs::path> programFontDirectories(const ResourceLocations& where) {
+    const fs::path prefix = where.mainBundle.parent_path();
+    return {prefix / "share" / "vazadar" / "fonts", prefix / "stage" / "share" / "vazadar" / "fonts"};
+}
+
 fs::path fontDirectory(const ResourceLocations& where) {
+    for (const auto& fonts : programFontDirectories(where))
+        if (hasShippedFonts(fonts)) return fonts;
     if (where.mainResources) {
         fs::path fonts = *where.mainResources / "Fonts";
         if (hasShippedFonts(fonts)) return fonts;

@@ -37,6 +37,11 @@ namespace RenderResources {
 inline constexpr std::string_view requiredFontFiles[2] = {"GoogleSansFlex[GRAD,ROND,opsz,slnt,wdth,wght].ttf",
                                                           "GoogleSansCode[wght].ttf"};
 bool hasShippedFonts(const std::filesystem::path& directory);
+// The fonts that travel with the program, beside it: installed in <prefix>/share/vazadar/fonts,
+// staged by the build in <build>/stage/share/vazadar/fonts.
+std::vector<std::filesystem::path> programFontDirectories(const ResourceLocations& where = ResourceLocations::process());
+// The first of the program's folders, the resources' "Fonts" and the render bundle's
+// "Fonts" that holds both required files.
 std::filesystem::path fontDirectory(const ResourceLocations& where = ResourceLocations::process());
 // Icon files larger than this are not read.
 inline constexpr size_t iconFileLimit = 1 << 20;
@@ -44,7 +49,8 @@ std::optional<std::string> iconPNG(std::string_view name, const ResourceLocation
 std::unordered_map<AgentKind, std::vector<uint8_t>> providerIconPNGs(const ResourceLocations& where = ResourceLocations::process());
 }  // namespace RenderResources
 
-// The folder scripts/install-deps puts the fonts in: ${VAZADAR_FONT_CACHE:-$HOME/.cache/vazadar-fonts}/fonts.
+// The folder scripts/install-deps downloads the fonts to, which the build copies them from:
+// ${VAZADAR_FONT_CACHE:-$HOME/.cache/vazadar-fonts}/fonts. The program does not read it.
 std::optional<std::filesystem::path> fontCacheDirectory();
 
 }  // namespace vazadar

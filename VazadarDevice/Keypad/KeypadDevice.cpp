@@ -54,6 +54,7 @@ KeypadDevice::KeypadDevice(Parts parts)
         [transport](const std::vector<uint8_t>& report) { return transport->setReport(report); }, outputGate_,
         [](const KeyImage& image, int limit) { return FrameWriter::validateKeyImage(image, limit); }, clock_,
         parts.writerConfig);
+    writer_->readPendingInput = [transport] { transport->readPendingInput(); };
     writerThread_ = std::make_unique<WriterThread>(writer_, clock_);
 }
 

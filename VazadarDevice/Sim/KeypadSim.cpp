@@ -188,9 +188,14 @@ std::array<KeypadSim::Key, 9> KeypadSim::shown() {
     return shown_;
 }
 std::optional<DecodedImage> KeypadSim::shownImage(int key) {
-    std::lock_guard guard(lock_);
     if (key < 0 || key > 8) return std::nullopt;
-    return shown_[static_cast<size_t>(key)].image;
+    std::vector<uint8_t> jpeg;
+    {
+        std::lock_guard guard(lock_);
+        jpeg = shown_[static_cast<size_t>(key)].jpeg;
+    }
+    if (jpeg.empty()) return std::nullopt;
+    return decodeJPEG(jpeg);
 }
 uint64_t KeypadSim::commits() {
     std::lock_guard guard(lock_);
@@ -483,7 +488,7 @@ void KeypadSim::handleImage(const std::vector<uint8_t>& r) {
         sendAck(sequence, 0xFB, 0x00);
         return;
     }
-    Key key{done.bytes, decodeJPEG(done.bytes)};
+    Key key{std::move(done.bytes)};
     std::optional<std::array<Key, 9>> committed;
     {
         std::lock_guard guard(lock_);
@@ -515,7 +520,9 @@ bool KeypadSim::writePanelPNG(const std::array<Key, 9>& keys, const std::filesys
     const int stride = cairo_image_surface_get_stride(surface);
     std::fill(data, data + static_cast<size_t>(stride) * height, 0);
     for (int k = 0; k < 9; ++k) {
-        const auto& image = keys[static_cast<size_t>(k)].image;
+        const auto& jpeg = keys[static_cast<size_t>(k)].jpeg;
+        if (jpeg.empty()) continue;
+        const auto image = decodeJPEG(jpeg);
         if (!image) continue;
         auto frame = keyFrame(k);
         for (int y = 0; y < image->height && y < KeypadGeometry::keySize; ++y) {

@@ -21,7 +21,7 @@ namespace vazadar {
 
 // A simulated keypad: the device side of the protocol over one SOCK_SEQPACKET connection
 // (one message per report). Answers HID++ 2.0 (root, KEEP_ALIVE 0x0008, reprogrammable
-// controls 0x1B04, brightness 0x8040), reassembles and decodes image reports, acknowledges
+// controls 0x1B04, brightness 0x8040), reassembles image reports, acknowledges
 // every report, keeps what each key shows, and plays scripted input and faults.
 class KeypadSim {
 public:
@@ -39,9 +39,9 @@ public:
     static constexpr uint8_t reprogIndex = 0x05;
     static constexpr uint8_t brightnessIndex = 0x08;
 
+    // What a key shows, as it arrived; decoding waits for whoever looks at it.
     struct Key {
         std::vector<uint8_t> jpeg;
-        std::optional<DecodedImage> image;
     };
     struct Request {
         uint8_t feature = 0;
@@ -96,7 +96,7 @@ public:
     // Waits on the simulator's own changes (any report handled, any connection change).
     bool waitUntil(const std::function<bool()>& predicate, double seconds);
 
-    // Called on the serving thread after each committed frame.
+    // Called on the serving thread after each committed frame, once it is acknowledged: keep it short.
     std::function<void(const std::array<Key, 9>&)> onCommit;
 
     // The 480 x 452 panel with each key's image at its place, as PNG (atomic write).

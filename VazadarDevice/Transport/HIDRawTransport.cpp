@@ -252,6 +252,35 @@ std::expected<void, TransportError> HIDRawTransport::setReport(const std::vector
     return std::unexpected(TransportError{result, fmt::format("SetReport 0x{:02X}: {}", report[0], TransportError::describe(result))});
 }
 
+HIDRawTransport::ReadResult HIDRawTransport::deliverOneReport(HIDRawDevice& fd, std::vector<uint8_t>& buffer) {
+    std::lock_guard reading(readLock_);
+    PacketRead read = fd.read(buffer);
+    if (read.size == 0) return read.ended ? ReadResult::ended : ReadResult::none;
+    std::vector<uint8_t> report(buffer.begin(), buffer.begin() + static_cast<long>(read.size));
+    trace("input", report, std::nullopt);
+    InputHandler callback;
+    {
+        std::lock_guard guard(lock_);
+        callback = onInputReport_;
+    }
+    if (callback) callback(report);
+    return ReadResult::report;
+}
+
+void HIDRawTransport::readPendingInput() {
+    if (onLoopThread()) return;
+    std::shared_ptr<HIDRawDevice> fd;
+    {
+        std::lock_guard guard(lock_);
+        fd = fd_;
+    }
+    if (!fd) return;
+    std::vector<uint8_t> buffer(1024);
+    // Removal stays the loop's to notice.
+    while (deliverOneReport(*fd, buffer) == ReadResult::report) {
+    }
+}
+
 void HIDRawTransport::loop() {
     std::vector<uint8_t> buffer(1024);
     while (!quit_) {
@@ -304,19 +333,7 @@ void HIDRawTransport::loop() {
             const PollItem& device = items[deviceSlot];
             bool removed = false;
             if (device.readable) {
-                PacketRead read = fd->read(buffer);
-                if (read.size > 0) {
-                    std::vector<uint8_t> report(buffer.begin(), buffer.begin() + static_cast<long>(read.size));
-                    trace("input", report, std::nullopt);
-                    InputHandler callback;
-                    {
-                        std::lock_guard guard(lock_);
-                        callback = onInputReport_;
-                    }
-                    if (callback) callback(report);
-                } else if (read.ended) {
-                    removed = true;
-                }
+                removed = deliverOneReport(*fd, buffer) == ReadResult::ended;
             } else if (device.hungUp) {
                 removed = true;
             }

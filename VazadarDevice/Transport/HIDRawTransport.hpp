@@ -17,7 +17,8 @@ namespace vazadar {
 
 // The keypad's HID interface over a raw report descriptor (/dev/hidraw*, or a simulator's
 // socket): discovery and hot-plug from a HIDDeviceSource, one thread ("KeypadHID") that
-// polls the source and the open descriptor and runs every callback, an advisory
+// polls the source and the open descriptor and runs every callback (input reports also
+// on a thread that reads what is waiting through readPendingInput), an advisory
 // exclusive flock as "seize", POLLHUP/ENODEV as removal.
 class HIDRawTransport final : public KeypadTransport {
 public:
@@ -35,6 +36,7 @@ public:
     std::expected<void, TransportError> open(bool seize) override;
     void close() override;
     std::expected<void, TransportError> setReport(const std::vector<uint8_t>& report) override;
+    void readPendingInput() override;
 
     static DeviceIdentity identityFor(const HIDInterfaceInfo& info);
 
@@ -45,12 +47,17 @@ private:
     bool onLoopThread() const;
     void handleArrival(const HIDInterfaceInfo& info, bool initial);
     void handleRemoval(const std::string& id);
+    enum class ReadResult { report, none, ended };
+    // Reads one waiting report and hands it on, under readLock_ so reports keep their order.
+    ReadResult deliverOneReport(HIDRawDevice& fd, std::vector<uint8_t>& buffer);
     void trace(const std::string& direction, const std::vector<uint8_t>& bytes, std::optional<int32_t> result);
 
     std::shared_ptr<HIDDeviceSource> source_;
     std::shared_ptr<HIDTrace> trace_;
     std::mutex lock_;
     std::mutex outputLock_;
+    // Held from reading a report until its handler returns.
+    std::mutex readLock_;
     ArrivalHandler onArrival_;
     RemovalHandler onRemoval_;
     InputHandler onInputReport_;

@@ -34,6 +34,9 @@ public:
     virtual std::expected<void, TransportError> open(bool seize) = 0;
     virtual void close() = 0;
     virtual std::expected<void, TransportError> setReport(const std::vector<uint8_t>& report) = 0;
+    // Hands the input handler, on the calling thread, every report that has arrived and not
+    // been read yet; returns at once when there is none.
+    virtual void readPendingInput() {}
 };
 
 }  // namespace vazadar

@@ -296,10 +296,44 @@ uint64_t FrameWriter::ackWaitEpoch() {
 std::optional<std::pair<AckStatus, uint64_t>> FrameWriter::awaitAckUnlessInterrupted(const PendingAck& pending,
                                                                                      double within, uint64_t epoch) {
     const uint64_t last = pending.firstAck + static_cast<uint64_t>(std::max(pending.packetCount, 1)) - 1;
-    auto deadline = SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), nanosFromSeconds(within)));
-    std::unique_lock guard(acks_.mutex());
-    acks_.condition().wait_until(guard, deadline,
-                                 [&] { return acks_.receivedLocked() > last || ackWaitEpoch_ != epoch; });
+    const uint64_t window = nanosFromSeconds(within);
+    uint64_t deadline = satAdd(clock_->now(), window);
+    const uint64_t lateLimit = satAdd(deadline, nanosOf(config_.lateWakeAllowance));
+    auto arrived = [&] { return acks_.receivedLocked() > last || ackWaitEpoch_ != epoch; };
+    for (;;) {
+        {
+            std::unique_lock guard(acks_.mutex());
+            const uint64_t remaining = satSub(deadline, clock_->now());
+            acks_.condition().wait_until(guard, SystemClock::timePoint(satAdd(SystemClock::monotonicNow(), remaining)),
+                                         arrived);
+            if (arrived()) return completedAckLocked(pending);
+        }
+        // The reader thread may not have run: what has arrived counts before a miss does.
+        if (readPendingInput) readPendingInput();
+        const uint64_t woke = clock_->now();
+        std::optional<std::optional<std::pair<AckStatus, uint64_t>>> found;
+        {
+            std::lock_guard guard(acks_.mutex());
+            if (arrived()) found = completedAckLocked(pending);
+        }
+        if (found) {
+            if (*found) {
+                std::lock_guard counters(lock_);
+                ++counters_.acksReadByWriter;
+            }
+            return *found;
+        }
+        // A wake-up well past the deadline says this thread was not running, not that the keypad was silent.
+        if (window == 0 || satSub(woke, deadline) <= nanosOf(config_.lateWakeSlack) || woke >= lateLimit)
+            return std::nullopt;
+        deadline = std::min(satAdd(woke, window), lateLimit);
+        std::lock_guard counters(lock_);
+        ++counters_.lateAckWakes;
+    }
+}
+
+std::optional<std::pair<AckStatus, uint64_t>> FrameWriter::completedAckLocked(const PendingAck& pending) {
+    const uint64_t last = pending.firstAck + static_cast<uint64_t>(std::max(pending.packetCount, 1)) - 1;
     const uint64_t received = acks_.receivedLocked();
     if (received <= last || received - last > AckTracker::capacity) return std::nullopt;
     auto lastEntry = acks_.entryLocked(last);

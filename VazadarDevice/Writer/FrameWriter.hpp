@@ -36,6 +36,10 @@ struct WriterCounters {
     uint64_t realigns = 0;
     uint64_t writeErrors = 0;
     uint64_t imagesSent = 0;
+    // Acknowledgements the writer found by reading input itself after its wait ran out.
+    uint64_t acksReadByWriter = 0;
+    // Ack waits that woke too late to judge the keypad and were given a fresh window.
+    uint64_t lateAckWakes = 0;
     std::optional<double> lastAckLatency;
     bool operator==(const WriterCounters&) const = default;
 };
@@ -56,6 +60,10 @@ public:
         std::chrono::nanoseconds minCommitInterval = std::chrono::milliseconds(32);
         // How long one image's acknowledgement is awaited before it counts as missed.
         std::chrono::nanoseconds ackTimeout = std::chrono::milliseconds(5);
+        // A wait that wakes more than this past its deadline was not scheduled in time: the
+        // keypad gets a fresh window, up to lateWakeAllowance past the first deadline.
+        std::chrono::nanoseconds lateWakeSlack = std::chrono::milliseconds(1);
+        std::chrono::nanoseconds lateWakeAllowance = std::chrono::milliseconds(200);
         std::chrono::nanoseconds busyRetryDelay = std::chrono::microseconds(1500);
         int maxRetriesPerImage = 10;
         int maxConsecutiveWriteFailures = 10;
@@ -128,6 +136,9 @@ public:
     std::function<void()> onWork;
     std::function<void(const TransportError&)> onWriteError;
     std::function<void()> onWriterStalled;
+    // Delivers input reports that have arrived but not been read yet, on the calling thread
+    // (set before begin()).
+    std::function<void()> readPendingInput;
 
 private:
     friend class WriterThread;
@@ -156,6 +167,8 @@ private:
     uint64_t ackWaitEpoch();
     std::optional<std::pair<AckStatus, uint64_t>> awaitAckUnlessInterrupted(const PendingAck& pending, double within,
                                                                             uint64_t epoch);
+    // With acks_.mutex() held: the pending image's acknowledgement, once complete and well formed.
+    std::optional<std::pair<AckStatus, uint64_t>> completedAckLocked(const PendingAck& pending);
     bool validate(const KeyImage& image, uint64_t generation, std::optional<std::string>& reason);
     void queueLocked(const KeyImage& image, bool countSuperseded);
     void requeue(const KeyImage& image);

@@ -87,17 +87,8 @@ std::string claudeHookScript(std::string_view logPath) {
     s += "# The hook's parent is Claude's host process or its command shell; never infer it from cwd.\n";
     s += "# cmux panels: the identity is spliced only when both environment ids are strict UUIDs.\n";
     s += HookScriptPieces::cmuxIdentity() + "\n";
-    s += "case \"$i\" in\n";
-    s += "  *\\{*)\n";
-    s += "    before=${i%%\\{*}; after=${i#*\\{}\n";
-    s += "    case \"$before\" in\n";
-    s += "      *[![:space:]]*) ;;\n";
-    // An empty object takes the spliced members without a trailing comma.
-    s += "      *) rest=${after#\"${after%%[![:space:]]*}\"}; sep=,\n";
-    s += "         case \"$rest\" in \\}*) sep= ;; esac\n";
-    s += "         i=\"$before{\\\"vazadar_host_pid\\\":$PPID${cmuxField:+,$cmuxField}$sep$after\" ;;\n";
-    s += "    esac ;;\n";
-    s += "esac\n";
+    s += HookScriptPieces::objectMemberSplice(
+        "i=\"$before{\\\"vazadar_host_pid\\\":$PPID${cmuxField:+,$cmuxField}$sep$after\"");
     s += "{ printf '%s' \"$i\"; cat; } | /usr/bin/curl -q -s -m 1 --noproxy '*' -H 'Expect:' \\\n";
     s += "  -K \"$c\" -X POST --data-binary @- >/dev/null 2>&1\n";
     s += HookScriptPieces::hookDeliveryFailureSnippet("", false, logPath);

@@ -30,17 +30,7 @@ std::string text(std::string_view logPath) {
     s += std::string(HookScriptPieces::boundedStdinCapture()) + "\n";
     s += "# cmux panels: the identity is spliced only when both environment ids are strict UUIDs.\n";
     s += HookScriptPieces::cmuxIdentity() + "\n";
-    s += "case \"$i\" in\n";
-    s += "  *\\{*)\n";
-    s += "    before=${i%%\\{*}; after=${i#*\\{}\n";
-    s += "    case \"$before\" in\n";
-    s += "      *[![:space:]]*) ;;\n";
-    // An empty object takes the spliced member without a trailing comma.
-    s += "      *) rest=${after#\"${after%%[![:space:]]*}\"}; sep=,\n";
-    s += "         case \"$rest\" in \\}*) sep= ;; esac\n";
-    s += "         if [ -n \"$cmuxField\" ]; then i=\"$before{$cmuxField$sep$after\"; fi ;;\n";
-    s += "    esac ;;\n";
-    s += "esac\n";
+    s += HookScriptPieces::objectMemberSplice("if [ -n \"$cmuxField\" ]; then i=\"$before{$cmuxField$sep$after\"; fi");
     // -f: a refused token is an HTTP error, logged like a failed delivery.
     s += "d=$(dirname \"$0\")/../codex-hooks\n";
     s += "{ printf '%s' \"$i\"; cat; } | /usr/bin/curl -q -s -f -m 2 --noproxy '*' -H 'Expect:' -H 'Content-Type: "

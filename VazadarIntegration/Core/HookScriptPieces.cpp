@@ -83,6 +83,24 @@ const std::string& cmuxIdentity() {
     return piece;
 }
 
+std::string objectMemberSplice(std::string_view assignment) {
+    std::string s;
+    s += "case \"$i\" in\n";
+    s += "  *\\{*)\n";
+    s += "    before=${i%%\\{*}; after=${i#*\\{}\n";
+    s += "    case \"$before\" in\n";
+    s += "      *[![:space:]]*) ;;\n";
+    // An empty object takes the spliced members without a trailing comma.
+    s += "      *) rest=${after#\"${after%%[![:space:]]*}\"}; sep=,\n";
+    s += "         case \"$rest\" in \\}*) sep= ;; esac\n";
+    s += "         ";
+    s += assignment;
+    s += " ;;\n";
+    s += "    esac ;;\n";
+    s += "esac\n";
+    return s;
+}
+
 const std::string& codexTranscriptCheck() {
     static const std::string text(transcriptCheckText);
     return text;

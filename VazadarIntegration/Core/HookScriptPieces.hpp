@@ -14,6 +14,10 @@ std::string_view boundedStdinCapture();
 const std::string& uuidGlob();
 // Leaves `cmuxField` empty or set to the "vazadar_cmux" member (six lines).
 const std::string& cmuxIdentity();
+// Puts members in front of the first member of the object `i` holds, when only white space
+// precedes its "{": `assignment` sets `i` from $before, $sep and $after, $sep being the comma an
+// object with members needs (ten lines, each ended by a line feed).
+std::string objectMemberSplice(std::string_view assignment);
 // Succeeds (and exits 0) when the input's top-level transcript_path lies under /.codex/.
 const std::string& codexTranscriptCheck();
 // Guard, `i=$(cat)`, transcript check.

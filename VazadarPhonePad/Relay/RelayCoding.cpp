@@ -32,13 +32,7 @@ constexpr std::string_view requestSigningLabel = "vazadar-relay/1";
 
 }  // namespace
 
-std::string base64URLEncode(std::string_view bytes) {
-    std::string text = base64Encode(bytes);
-    std::erase(text, '=');
-    std::replace(text.begin(), text.end(), '+', '-');
-    std::replace(text.begin(), text.end(), '/', '_');
-    return text;
-}
+std::string base64URLEncode(std::string_view bytes) { return vazadar::base64URLEncode(bytes); }
 
 std::optional<std::string> base64URLDecode(std::string_view text) {
     if (!std::all_of(text.begin(), text.end(), [](char c) { return isAlphanumeric(c) || c == '-' || c == '_'; })) return std::nullopt;

@@ -5,7 +5,7 @@
 #include "VazadarPhonePad/Relay/RelayCoding.hpp"
 #include "VazadarPhonePad/Relay/RelayConstants.hpp"
 #include "VazadarPhonePad/Relay/RelayStoreFolder.hpp"
-#include "VazadarPlatform/Files/AppPaths.hpp"
+#include "VazadarPhonePad/Wire/PhonePadDirectory.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
@@ -55,7 +55,7 @@ RelayRouteCounters countersOf(const RelayCounterStore::Document& document, const
 
 }  // namespace
 
-fs::path RelayCounterStore::defaultDirectory() { return AppPaths::applicationSupport() / "PhonePad"; }
+fs::path RelayCounterStore::defaultDirectory() { return phonePadDirectory(); }
 
 RelayCounterStore::RelayCounterStore(fs::path directory, std::string fileName, Document document)
     : directory_(std::move(directory)),

@@ -18,29 +18,25 @@ constexpr auto kReverse = makeReverse();
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Written into a buffer of the final size: appending a character at a time is several
+    // times slower on large inputs.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* o = out.data();
     size_t i = 0;
     auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
-    for (; i + 3 <= bytes.size(); i += 3) {
+    for (; i + 3 <= bytes.size(); i += 3, o += 4) {
         uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += kAlphabet[v & 63];
+        o[0] = kAlphabet[v >> 18 & 63];
+        o[1] = kAlphabet[v >> 12 & 63];
+        o[2] = kAlphabet[v >> 6 & 63];
+        o[3] = kAlphabet[v & 63];
     }
-    size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        uint32_t v = byte(i) << 16;
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += "==";
-    } else if (rest == 2) {
-        uint32_t v = byte(i) << 16 | byte(i + 1) << 8;
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += '=';
+    const size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        uint32_t v = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+        o[0] = kAlphabet[v >> 18 & 63];
+        o[1] = kAlphabet[v >> 12 & 63];
+        if (rest == 2) o[2] = kAlphabet[v >> 6 & 63];
     }
     return out;
 }
@@ -73,6 +69,13 @@ std::optional<std::string> base64Decode(std::string_view text) {
         if (pad < 1) out += static_cast<char>(n & 0xFF);
     }
     return out;
+}
+
+std::string base64URLEncode(std::string_view bytes) {
+    std::string text = base64Encode(bytes);
+    std::erase(text, '=');
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
 }
 
 }  // namespace vazadar

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VazadarPlatform/Base/Date.hpp"
 
@@ -32,6 +33,9 @@ struct CivilTime {
     static CivilTime of(Date date, const TimeZone& zone);
     // "2026-03-01T14:05:09+01:00", or with "Z" at offset 0.
     std::string internetDateTime() const;
+    // The moment of an internet date-time with whole seconds ("2025-01-31T09:30:00Z" or with
+    // "+01:00"); nothing for any other text or an impossible date.
+    static std::optional<Date> parseInternetDateTime(std::string_view text);
 
     bool operator==(const CivilTime&) const = default;
 };

@@ -13,4 +13,17 @@ std::string lowercaseHex(std::span<const unsigned char> bytes) {
     return out;
 }
 
+std::string uppercaseUUIDText(std::span<const unsigned char> bytes) {
+    if (bytes.size() != 16) return {};
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 }  // namespace vazadar

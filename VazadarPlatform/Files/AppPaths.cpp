@@ -35,6 +35,14 @@ fs::path AppPaths::home() {
 }
 
 fs::path AppPaths::applicationSupport() { return xdg("XDG_DATA_HOME", ".local/share") / "Vazadar"; }
+std::optional<fs::path> AppPaths::servicesDirectory() {
+    fs::path base = env("HOME");
+    if (base.empty()) {
+        if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) base = pw->pw_dir;
+        else return std::nullopt;
+    }
+    return base / ".local" / "share" / "Vazadar" / "services";
+}
 fs::path AppPaths::logs() { return xdg("XDG_STATE_HOME", ".local/state") / "Vazadar" / "logs"; }
 fs::path AppPaths::caches() { return xdg("XDG_CACHE_HOME", ".cache") / "Vazadar"; }
 fs::path AppPaths::configuration() { return xdg("XDG_CONFIG_HOME", ".config") / "Vazadar"; }
@@ -95,6 +103,20 @@ std::expected<void, std::string> ensurePrivateDirectory(const fs::path& dir) {
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
         return std::unexpected("The folder " + dir.string() + " can be written by other users; it was left unchanged.");
     }
+    return {};
+}
+
+std::expected<void, std::string> preparePrivateFolder(const fs::path& dir) {
+    if (auto ok = ensurePrivateDirectory(dir); !ok) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(dir, ec))) return std::unexpected("cannot create " + dir.string() + ": " + ok.error());
+        return std::unexpected(dir.string() + " is not a directory owned by this user");
+    }
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return std::unexpected(dir.string() + " is not a directory owned by this user");
+    if ((info.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return std::unexpected("chmod " + dir.string() + ": " + std::strerror(errno));
     return {};
 }
 

@@ -12,6 +12,10 @@ struct AppPaths {
     static std::filesystem::path home();
     // ${XDG_DATA_HOME:-~/.local/share}/Vazadar
     static std::filesystem::path applicationSupport();
+    // $HOME/.local/share/Vazadar/services, where the services helper keeps its databases,
+    // registrations and socket; HOME alone, so every program of the product (vazadar-mcp too)
+    // finds the same folder. Nothing when HOME is unset and the account has no home.
+    static std::optional<std::filesystem::path> servicesDirectory();
     // ${XDG_STATE_HOME:-~/.local/state}/Vazadar/logs
     static std::filesystem::path logs();
     // ${XDG_CACHE_HOME:-~/.cache}/Vazadar
@@ -37,5 +41,10 @@ struct AppPaths {
 // real folder (not a link) owned by this user and not group/world writable.
 // The error is a whole sentence.
 std::expected<void, std::string> ensurePrivateDirectory(const std::filesystem::path& dir);
+
+// The same, then its mode is tightened to exactly 0700. The error is a short clause for a
+// caller's own prefix: "cannot create <dir>: ...", "<dir> is not a directory owned by this
+// user" or "chmod <dir>: ...".
+std::expected<void, std::string> preparePrivateFolder(const std::filesystem::path& dir);
 
 }  // namespace vazadar

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "VazadarPlatform/Files/DirectoryStream.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -66,6 +68,63 @@ std::expected<void, int> writeNewFileAt(int folder, const std::string& name, std
 
 std::expected<void, int> removeFolderAt(int folder, const std::string& name) {
     if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return std::unexpected(errno);
+    return {};
+}
+
+namespace {
+
+// Empties the open folder `folder`, depth first, never following a link.
+std::expected<void, int> emptyFolder(int folder, int depth) {
+    if (depth > 256) return std::unexpected(ELOOP);
+    auto stream = DirectoryStream::openDuplicate(folder);
+    if (!stream) return std::unexpected(stream.error());
+    std::vector<std::string> names;
+    while (true) {
+        auto entry = stream->next();
+        if (!entry) return std::unexpected(entry.error());
+        if (!*entry) break;
+        if (**entry != "." && **entry != "..") names.push_back(std::move(**entry));
+    }
+    stream->close();
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return std::unexpected(errno);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            auto inner = openFolderAt(folder, name);
+            if (!inner) return std::unexpected(inner.error());
+            if (auto emptied = emptyFolder(inner->get(), depth + 1); !emptied) return emptied;
+            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return std::unexpected(errno);
+        } else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            return std::unexpected(errno);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, int> removeFolderTreeBeneath(const std::filesystem::path& root, const std::filesystem::path& relative) {
+    std::vector<std::string> pieces;
+    for (const auto& piece : relative) {
+        const std::string name = piece.string();
+        if (name.empty() || name == "." || name == ".." || name == "/") return std::unexpected(EINVAL);
+        pieces.push_back(name);
+    }
+    if (pieces.empty()) return std::unexpected(EINVAL);
+    UniqueFD parent(::open(root.c_str(), folderFlags));
+    if (!parent) return std::unexpected(errno);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        auto next = openFolderAt(parent.get(), pieces[i]);
+        if (!next) return std::unexpected(next.error());
+        parent = std::move(*next);
+    }
+    auto target = openFolderAt(parent.get(), pieces.back());
+    if (!target) return std::unexpected(target.error());
+    if (auto emptied = emptyFolder(target->get(), 0); !emptied) return emptied;
+    if (::unlinkat(parent.get(), pieces.back().c_str(), AT_REMOVEDIR) != 0) return std::unexpected(errno);
     return {};
 }
 

@@ -24,5 +24,10 @@ std::expected<UniqueFD, int> openFolderAt(int folder, const std::string& name);
 std::expected<void, int> writeNewFileAt(int folder, const std::string& name, std::string_view bytes, uint32_t mode);
 // Removes the empty folder `name` inside `folder`.
 std::expected<void, int> removeFolderAt(int folder, const std::string& name);
+// Removes the folder `relative` (a path of plain names below `root`, no "." or "..") with
+// everything in it. Every piece is opened without following a link, so a piece swapped for a
+// link fails (ELOOP or ENOTDIR) rather than reaching outside `root`; links inside are removed
+// as links. The first error stops the removal.
+std::expected<void, int> removeFolderTreeBeneath(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 }  // namespace vazadar

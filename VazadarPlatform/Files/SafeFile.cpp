@@ -49,6 +49,17 @@ FileError openError(const RegularFile::OpenError& error, const fs::path& path) {
     return errnoError(error.errnoValue, path, "read");
 }
 
+// renameat, or without replacing an existing target: renameat2's no-replace mode, else (a
+// file system without it) a hard link that fails on an existing name. errno on failure.
+bool moveIntoPlace(int folder, const char* temporary, const std::string& name, bool replace) {
+    if (replace) return ::renameat(folder, temporary, folder, name.c_str()) == 0;
+    if (::renameat2(folder, temporary, folder, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(folder, temporary, folder, name.c_str(), 0) != 0) return false;
+    ::unlinkat(folder, temporary, 0);
+    return true;
+}
+
 }  // namespace
 
 std::expected<std::string, FileError> readRegularFile(const fs::path& path, ReadOptions options) {
@@ -105,7 +116,7 @@ std::expected<void, AtomicWriteError> writeFileAtomicallyAt(int folder, const st
     }
     if (options.fsync && ::fsync(file.get()) != 0) return fail(Step::sync, errno);
     if (file.close() != 0) return fail(Step::close, errno);
-    if (::renameat(folder, tmp, folder, name.c_str()) != 0) return fail(Step::rename, errno);
+    if (!moveIntoPlace(folder, tmp, name, options.replaceExisting)) return fail(Step::rename, errno);
     if (options.fsync) {
         // The folder may have been opened for lookups only; sync it through a fresh descriptor.
         UniqueFD self(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -31,6 +31,9 @@ std::expected<std::string, FileError> readRegularFileHead(const std::filesystem:
 struct WriteOptions {
     mode_t mode = 0600;
     bool fsync = true;
+    // False: the write fails with EEXIST when the target already exists (rename without
+    // replacing), so a new file appears whole or not at all.
+    bool replaceExisting = true;
     // The temp file's name in the folder; empty for "." + name + "." + pid + "." + number + ".tmp".
     std::string temporaryName = {};
 };

@@ -9,7 +9,7 @@
 namespace vazadar {
 
 std::expected<UniqueFD, int> HIDRawDevice::open(const std::filesystem::path& devnode) {
-    UniqueFD fd(::open(devnode.c_str(), O_RDWR | O_CLOEXEC));
+    UniqueFD fd(::open(devnode.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return std::unexpected(errno);
     return fd;
 }

@@ -13,7 +13,7 @@ namespace vazadar {
 
 class HIDRawDevice {
 public:
-    // Opens `devnode` read-write and close-on-exec; errno on failure.
+    // Opens `devnode` read-write, non-blocking and close-on-exec; errno on failure.
     static std::expected<UniqueFD, int> open(const std::filesystem::path& devnode);
     // Takes `fd` (a hidraw node or a socket).
     explicit HIDRawDevice(UniqueFD fd);

@@ -232,6 +232,20 @@ namespace {
 struct Writer {
     std::string out;
     bool pretty = false;
+    bool escapeSlashes = false;
+
+    // A string's JSON text; "/" never occurs inside an escape sequence, so each one can be escaped.
+    void writeString(const JSON& j) {
+        std::string text = j.dump(-1, ' ', false, JSON::error_handler_t::replace);
+        if (!escapeSlashes || text.find('/') == std::string::npos) {
+            out += text;
+            return;
+        }
+        for (char c : text) {
+            if (c == '/') out += '\\';
+            out += c;
+        }
+    }
 
     bool writeNumber(const JSON& j, const CodingPath& path, EncodeError& err) {
         if (j.is_number_integer() && !j.is_number_unsigned()) {
@@ -294,7 +308,7 @@ struct Writer {
                     err.codingPath = pathHere();
                     return false;
                 }
-                case JSON::value_t::string: out += j.dump(-1, ' ', false, JSON::error_handler_t::replace); return true;
+                case JSON::value_t::string: writeString(j); return true;
                 case JSON::value_t::array:
                 case JSON::value_t::object:
                     stack.push_back(Frame{&j, j.begin(), false, 0, nullptr});
@@ -324,7 +338,7 @@ struct Writer {
             newline(stack.size());
             auto it = f.it++;
             if (isObject) {
-                out += JSON(it.key()).dump(-1, ' ', false, JSON::error_handler_t::replace);
+                writeString(JSON(it.key()));
                 out += pretty ? " : " : ":";
                 f.key = &it.key();
             } else {
@@ -338,8 +352,9 @@ struct Writer {
 
 }  // namespace
 
-EncodeResult<std::string> encodeJSON(const JSON& json) {
+EncodeResult<std::string> encodeJSON(const JSON& json, JSONWriteOptions options) {
     Writer w;
+    w.escapeSlashes = options.escapeSlashes;
     EncodeError err;
     if (!w.write(json, err)) return std::unexpected(err);
     return std::move(w.out);

@@ -269,9 +269,9 @@ DecodeResult<T> decodeJSON(std::string_view bytes) {
     return decodeValue<T>(in);
 }
 
-// Compact JSON with sorted keys and "/" unescaped. Fails on a non-finite number.
-// Integral doubles within 2^53 are written without a fraction ("3", not "3.0").
-EncodeResult<std::string> encodeJSON(const JSON& json);
+// Compact JSON with sorted keys and "/" unescaped unless the options ask for "\/". Fails on
+// a non-finite number. Integral doubles within 2^53 are written without a fraction ("3", not "3.0").
+EncodeResult<std::string> encodeJSON(const JSON& json, JSONWriteOptions options = {});
 
 // Same with two-space indentation and " : " separators, for human-read files.
 EncodeResult<std::string> encodeJSONPretty(const JSON& json);

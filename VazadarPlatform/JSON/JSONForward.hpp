@@ -57,6 +57,11 @@ struct EncodeError {
 template <class T>
 using EncodeResult = std::expected<T, EncodeError>;
 
+struct JSONWriteOptions {
+    // "/" written as "\/", as peers that escape it write their texts.
+    bool escapeSlashes = false;
+};
+
 // Tag type so fromJSON overloads are found by ADL per target type:
 //   DecodeResult<Foo> fromJSON(const JSONIn&, JSONTag<Foo>);
 template <class T>

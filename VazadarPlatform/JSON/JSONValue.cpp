@@ -343,6 +343,8 @@ JSON toJSON(const JSONValue& root) {
     return out;
 }
 
-EncodeResult<std::string> JSONValue::sortedJSONData() const { return encodeJSON(toJSON(*this)); }
+EncodeResult<std::string> JSONValue::sortedJSONData(JSONWriteOptions options) const {
+    return encodeJSON(toJSON(*this), options);
+}
 
 }  // namespace vazadar

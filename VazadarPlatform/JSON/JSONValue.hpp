@@ -58,8 +58,9 @@ public:
     static DecodeResult<JSONValue> decode(std::string_view bytes);
     // The value of a tree the parser already built (no pre-scan), without recursion.
     static DecodeResult<JSONValue> fromJSON(const JSON& tree, CodingPath path = {});
-    // Compact JSON with sorted keys at every level and "/" unescaped; fails on a non-finite number.
-    EncodeResult<std::string> sortedJSONData() const;
+    // Compact JSON with sorted keys at every level and "/" unescaped unless the options ask
+    // otherwise; fails on a non-finite number.
+    EncodeResult<std::string> sortedJSONData(JSONWriteOptions options = {}) const;
 
     Kind kind() const { return static_cast<Kind>(storage_.index()); }
     bool isNull() const { return kind() == Kind::null; }

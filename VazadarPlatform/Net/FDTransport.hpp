@@ -35,6 +35,8 @@ public:
 
     int descriptor() const { return fd_.get(); }
     bool isCancelled() const { return cancelled_; }
+    // Bytes handed to send() and not written yet, the write in progress included.
+    size_t queuedBytes() const { return queuedBytes_; }
 
 private:
     struct PendingReceive {

@@ -25,19 +25,10 @@ std::unexpected<UnixSocketListener::Error> failure(std::string message) {
 }
 
 // The folder: created 0700, a real folder of ours, then tightened to exactly 0700.
-std::expected<void, UnixSocketListener::Error> preparePrivateFolder(const std::string& path) {
+std::expected<void, UnixSocketListener::Error> prepareSocketFolder(const std::string& path) {
     std::filesystem::path dir = std::filesystem::path(path).parent_path();
     if (dir.empty()) dir = ".";
-    if (auto ok = ensurePrivateDirectory(dir); !ok) {
-        std::error_code ec;
-        if (!std::filesystem::exists(dir, ec)) return failure("cannot create " + dir.string() + ": " + ok.error());
-        return failure(dir.string() + " is not a directory owned by this user");
-    }
-    struct stat dirInfo {};
-    if (::lstat(dir.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode) || dirInfo.st_uid != ::getuid())
-        return failure(dir.string() + " is not a directory owned by this user");
-    if ((dirInfo.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
-        return failure("chmod " + dir.string() + ": " + errorText(errno));
+    if (auto ok = preparePrivateFolder(dir); !ok) return failure(ok.error());
     return {};
 }
 
@@ -57,6 +48,10 @@ std::expected<void, UnixSocketListener::Error> removeStaleSocket(const std::stri
     probe.reset();
     if (rc == 0) return failure("another process is listening on " + path);
     if (connectError != ECONNREFUSED) return failure("probe " + path + ": " + errorText(connectError));
+    // Only the file that was probed: one put in its place meanwhile is left for bind to meet.
+    struct stat again {};
+    if (::lstat(path.c_str(), &again) != 0) return {};
+    if (!S_ISSOCK(again.st_mode) || again.st_ino != existing.st_ino || again.st_dev != existing.st_dev) return {};
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure("remove stale " + path + ": " + errorText(errno));
     return {};
 }
@@ -82,7 +77,7 @@ std::expected<std::shared_ptr<UnixSocketListener>, UnixSocketListener::Error> Un
     if (path.empty()) return failure("empty socket path");
     auto address = unixSocketAddress(path);
     if (!address) return failure("socket path longer than 103 bytes");
-    if (auto ok = preparePrivateFolder(path); !ok) return std::unexpected(ok.error());
+    if (auto ok = prepareSocketFolder(path); !ok) return std::unexpected(ok.error());
     if (auto ok = removeStaleSocket(path, *address); !ok) return std::unexpected(ok.error());
 
     UniqueFD fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "VazadarPlatform/Base/UniqueFD.hpp"
 
@@ -43,6 +44,27 @@ std::map<std::string, std::string> environment() {
         out.emplace(text.substr(0, equals), text.substr(equals + 1));
     }
     return out;
+}
+
+namespace {
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
+void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
+void exitNow(int status) {
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 }  // namespace vazadar::CurrentProcess

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace vazadar::CurrentProcess {
 
@@ -18,5 +19,13 @@ bool canExecute(const std::filesystem::path& path);
 void blockTerminationSignals();
 // Waits until SIGINT or SIGTERM arrives (blocked by blockTerminationSignals).
 void waitForTerminationSignal();
+
+// `bytes` to standard error (standard output) in one write, so lines of several threads or
+// processes never interleave; a failed write is dropped.
+void writeStandardError(std::string_view bytes);
+void writeStandardOutput(std::string_view bytes);
+// Ends the process with `status` at once, without running destructors of objects that may
+// still be in use on other threads.
+[[noreturn]] void exitNow(int status);
 
 }  // namespace vazadar::CurrentProcess

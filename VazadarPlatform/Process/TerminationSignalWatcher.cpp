@@ -12,7 +12,7 @@ namespace vazadar {
 
 struct TerminationSignalWatcher::State {
     boost::asio::io_context context;
-    boost::asio::signal_set signals{context, SIGTERM, SIGINT, SIGHUP};
+    boost::asio::signal_set signals{context, SIGTERM, SIGINT};
     std::function<void(int)> handler;
 
     void arm() {
@@ -24,8 +24,9 @@ struct TerminationSignalWatcher::State {
     }
 };
 
-TerminationSignalWatcher::TerminationSignalWatcher(std::function<void(int)> handler)
+TerminationSignalWatcher::TerminationSignalWatcher(std::function<void(int)> handler, bool hangUp)
     : state_(std::make_unique<State>()) {
+    if (hangUp) state_->signals.add(SIGHUP);
     state_->handler = std::move(handler);
     state_->arm();
     thread_ = std::thread([state = state_.get()] {

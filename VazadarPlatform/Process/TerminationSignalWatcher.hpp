@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM, SIGINT and SIGHUP delivered to a handler on a thread of its own (an Asio
+// SIGTERM, SIGINT and (unless left out) SIGHUP delivered to a handler on a thread of its own (an Asio
 // signal_set), never inside an asynchronous signal handler, so the handler may take locks,
 // wait and write to devices.
 #include <functional>
@@ -10,8 +10,9 @@ namespace vazadar {
 
 class TerminationSignalWatcher {
 public:
-    // Starts watching now; `handler` gets the signal number on the watcher's thread.
-    explicit TerminationSignalWatcher(std::function<void(int)> handler);
+    // Starts watching now; `handler` gets the signal number on the watcher's thread. Without
+    // `hangUp`, SIGHUP keeps its default action.
+    explicit TerminationSignalWatcher(std::function<void(int)> handler, bool hangUp = true);
     // Stops the thread; the signals' dispositions go back to what they were.
     ~TerminationSignalWatcher();
     TerminationSignalWatcher(const TerminationSignalWatcher&) = delete;

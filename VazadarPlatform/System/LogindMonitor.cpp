@@ -117,6 +117,7 @@ struct LogindMonitor::State {
     sd_bus_slot* lockSlot = nullptr;
     sd_bus_slot* unlockSlot = nullptr;
     sd_bus_slot* propertiesSlot = nullptr;
+    sd_bus_slot* shutdownSlot = nullptr;
     UniqueFD inhibitor;
     bool sleeping = false;
     uint64_t sleepGeneration = 0;
@@ -133,6 +134,7 @@ struct LogindMonitor::State {
     sd_bus* bus() { return connection->bus(); }
 
     bool begin();
+    void followSession();
     void shutdown();
     void post(std::function<void()> work);
     void setInhibitor(UniqueFD fd);
@@ -144,6 +146,7 @@ struct LogindMonitor::State {
     void propertiesChanged(sd_bus_message* message);
 
     static int onPrepareForSleep(sd_bus_message* message, void* userdata, sd_bus_error*);
+    static int onPrepareForShutdown(sd_bus_message* message, void* userdata, sd_bus_error*);
     static int onLock(sd_bus_message*, void* userdata, sd_bus_error*);
     static int onUnlock(sd_bus_message*, void* userdata, sd_bus_error*);
     static int onPropertiesChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
@@ -162,9 +165,22 @@ bool LogindMonitor::State::begin() {
         logUnavailable(std::string("PrepareForSleep: ") + std::strerror(-r));
         return false;
     }
-    if (auto taken = takeInhibitor(bus(), options.who, options.why)) setInhibitor(std::move(*taken));
-    else log("logind: the sleep inhibitor was refused (" + taken.error() + "); the keypad is not handed back before sleep");
+    if (handlers.willPowerOff) {
+        r = sd_bus_match_signal(bus(), &shutdownSlot, loginService, managerPath, managerInterface, "PrepareForShutdown",
+                                &State::onPrepareForShutdown, this);
+        if (r < 0) log(std::string("logind: PrepareForShutdown is not followed (") + std::strerror(-r) + ")");
+    }
+    if (handlers.willSleep) {
+        if (auto taken = takeInhibitor(bus(), options.who, options.why)) setInhibitor(std::move(*taken));
+        else log("logind: the sleep inhibitor was refused (" + taken.error() + "); the keypad is not handed back before sleep");
+    }
 
+    if (handlers.lockChanged || handlers.activeChanged) followSession();
+    connection->pump();
+    return true;
+}
+
+void LogindMonitor::State::followSession() {
     auto path = findSessionPath(bus());
     if (!path) {
         log("logind: no login session of ours (" + path.error() + "); the screen lock is not followed");
@@ -180,8 +196,6 @@ bool LogindMonitor::State::begin() {
         sd_bus_match_signal(bus(), &propertiesSlot, loginService, path->c_str(), "org.freedesktop.DBus.Properties",
                             "PropertiesChanged", &State::onPropertiesChanged, this);
     }
-    connection->pump();
-    return true;
 }
 
 void LogindMonitor::State::shutdown() {
@@ -192,7 +206,8 @@ void LogindMonitor::State::shutdown() {
     }
     if (!connection) return;
     queue().sync([this] {
-        for (sd_bus_slot** slot : {&sleepSlot, &lockSlot, &unlockSlot, &propertiesSlot}) *slot = sd_bus_slot_unref(*slot);
+        for (sd_bus_slot** slot : {&sleepSlot, &lockSlot, &unlockSlot, &propertiesSlot, &shutdownSlot})
+            *slot = sd_bus_slot_unref(*slot);
         setInhibitor(UniqueFD());
         connection->close();
     });
@@ -212,7 +227,7 @@ void LogindMonitor::State::setInhibitor(UniqueFD fd) {
 }
 
 void LogindMonitor::State::retakeInhibitor() {
-    if (inhibitor.valid() || !bus()) return;
+    if (inhibitor.valid() || !bus() || !handlers.willSleep) return;
     if (auto taken = takeInhibitor(bus(), options.who, options.why)) setInhibitor(std::move(*taken));
     else log("logind: the sleep inhibitor could not be taken again (" + taken.error() + ")");
 }
@@ -309,6 +324,14 @@ void LogindMonitor::State::propertiesChanged(sd_bus_message* message) {
 int LogindMonitor::State::onPrepareForSleep(sd_bus_message* message, void* userdata, sd_bus_error*) {
     int start = 0;
     if (sd_bus_message_read(message, "b", &start) >= 0) static_cast<State*>(userdata)->prepareForSleep(start != 0);
+    return 0;
+}
+
+int LogindMonitor::State::onPrepareForShutdown(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    int start = 0;
+    auto* state = static_cast<State*>(userdata);
+    if (sd_bus_message_read(message, "b", &start) >= 0 && start && state->handlers.willPowerOff)
+        state->handlers.willPowerOff();
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // systemd-logind over D-Bus: a delay inhibitor held while the system is awake, so the
-// application can hand the keypad back before sleep; and the login session's lock and
-// activity. Without logind the layer says so once in the log and stays off.
+// application can hand the keypad back before sleep; the login session's lock and activity;
+// and the power-off notice. Each is followed only when its handler is given. Without logind
+// the layer says so once in the log and stays off.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ public:
         std::function<void(bool locked)> lockChanged;
         // The session's Active property, on a change only.
         std::function<void(bool active)> activeChanged;
+        // The system is about to power off or restart.
+        std::function<void()> willPowerOff;
     };
 
     struct Options {

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "VazadarContracts/Pad/ApprovalKeyState.hpp"
+#include "VazadarContracts/Pad/FocusPart.hpp"
 #include "VazadarRender/Drawing/Canvas.hpp"
 #include "VazadarRender/Text/FocusRowsLayout.hpp"
 #include "VazadarRender/Text/FontSet.hpp"
@@ -44,24 +45,11 @@ struct FocusTileText {
         std::string tool;
         bool operator==(const ApproveAllow&) const = default;
     };
-    struct QuestionOption {
-        QuestionOptionTile tile;
-        bool operator==(const QuestionOption&) const = default;
-    };
-    struct QuestionStripTile {
-        int64_t tile = 0;
-        QuestionStrip strip;
-        bool operator==(const QuestionStripTile&) const = default;
-    };
-    struct QuestionOther {
-        bool readOnly = false;
-        bool dimmed = false;
-        bool operator==(const QuestionOther&) const = default;
-    };
-    struct QuestionSend {
-        QuestionSendState state;
-        bool operator==(const QuestionSend&) const = default;
-    };
+    // The question keys show what their focus parts hold.
+    using QuestionOption = FocusPart::QuestionOption;
+    using QuestionStripTile = FocusPart::QuestionText;
+    using QuestionOther = FocusPart::QuestionOther;
+    using QuestionSend = FocusPart::QuestionSend;
     struct None {
         bool operator==(const None&) const = default;
     };

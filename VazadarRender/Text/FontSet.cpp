@@ -66,9 +66,9 @@ std::vector<fs::path> FontSet::searchDirectories(const std::optional<fs::path>& 
         if (value != nullptr && *value != '\0') directories.emplace_back(value);
     }
     ResourceLocations where = ResourceLocations::process();
+    for (auto& fonts : RenderResources::programFontDirectories(where)) directories.push_back(std::move(fonts));
     if (where.mainResources) directories.push_back(*where.mainResources / "Fonts");
     if (auto bundle = PhoneRenderResourceBundle::bundle(where)) directories.push_back(*bundle / "Fonts");
-    if (auto cache = fontCacheDirectory()) directories.push_back(*cache);
     return directories;
 }
 

@@ -30,8 +30,8 @@ public:
                            std::optional<TypefacePreset> typeface = std::nullopt);
 
     // Where the shipped fonts are looked for, in order: the preferred folder,
-    // VAZADAR_FONT_DIR, VAZADAR_FONTS_DIR, the application's resources "Fonts", the render
-    // bundle's "Fonts", then the folder scripts/install-deps fills.
+    // VAZADAR_FONT_DIR, VAZADAR_FONTS_DIR, the fonts beside the program (installed, then
+    // staged by the build), the application's resources "Fonts", then the render bundle's "Fonts".
     static std::vector<std::filesystem::path> searchDirectories(const std::optional<std::filesystem::path>& preferred);
 
     // Registers the fonts of the first search folder holding both required files; returns

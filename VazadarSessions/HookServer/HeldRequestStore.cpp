@@ -1,7 +1,6 @@
 #include "VazadarSessions/HookServer/HeldRequestStore.hpp"
 
 #include <array>
-#include <cstdlib>
 
 #include "VazadarContracts/Session/IntegrationStatus.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
@@ -27,23 +26,6 @@ bool isZCodeToolNeverHeld(std::string_view toolName) {
 
 std::string sessionUIDFor(const AgentKind& agent, const std::string& sessionID) { return agent.rawValue + "/local/" + sessionID; }
 
-std::string randomUUIDString() {
-    unsigned char bytes[16];
-    if (!secureRandomBytes(bytes)) {
-        for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
-
 }  // namespace
 
 struct HeldRequestStore::ParsedHold {
@@ -62,7 +44,7 @@ struct HeldRequestStore::ParsedHold {
 HeldRequestStore::HeldRequestStore(std::shared_ptr<const HookServerOptions> options, std::shared_ptr<SerialQueue> queue,
                                    std::shared_ptr<SerialQueue> parseQueue)
     : options_(std::move(options)), queue_(std::move(queue)), parseQueue_(std::move(parseQueue)),
-      generation_(randomUUIDString()) {}
+      generation_(randomUUIDText()) {}
 
 void HeldRequestStore::beginHold(const AgentKind& agent, ParsedHookBody body, bool question,
                                  const std::shared_ptr<HTTPConnection>& connection, Reply reply) {

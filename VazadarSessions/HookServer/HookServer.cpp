@@ -206,11 +206,7 @@ void HookServer::accept(std::shared_ptr<HookTransport> transport) {
     ++nextSerial_;
     auto connection = std::make_shared<HTTPConnection>(transport, weak_from_this(), queue_, nextSerial_);
     connections_.emplace(connection.get(), connection);
-    std::weak_ptr<HTTPConnection> weakConnection = connection;
-    transport->start(*queue_, [weakConnection] {
-        if (auto c = weakConnection.lock()) c->transportEnded();
-    });
-    connection->receiveNext();
+    connection->start();
     updateAccepting();
 }
 

@@ -179,7 +179,7 @@ PaneEndpointServer::Routed PaneEndpointServer::handleStateRequest(const HTTPRequ
     PaneHTTPConnection* key = &connection;
     std::weak_ptr<PaneEndpointServer> weak = weak_from_this();
     PollWaiter waiter{afterSeq,          state_.host().hostState, visibility, connection.peerPID, form,
-                      connection.weak_from_this(), nullptr,                 std::move(reply)};
+                      connection.self(), nullptr,                 std::move(reply)};
     waiter.timer = queue_->asyncAfter(static_cast<double>(timeoutMs) / 1000.0, [weak, key] {
         if (auto self = weak.lock()) self->pollTimedOut(key);
     });

@@ -220,7 +220,7 @@ void PaneEndpointServer::listenerAccepted(UniqueFD fd) {
     const auto peer = unixPeerProcessID(fd.get());
     auto transport = std::make_shared<FDTransport>(std::move(fd), true);
     ++serialCounter_;
-    acceptConnection(std::make_shared<PaneHTTPConnection>(transport, weak_from_this(), *queue_, serialCounter_, peer, now()));
+    acceptConnection(std::make_shared<PaneHTTPConnection>(transport, weak_from_this(), queue_, serialCounter_, peer, now()));
 }
 
 void PaneEndpointServer::acceptConnection(std::shared_ptr<PaneHTTPConnection> connection) {

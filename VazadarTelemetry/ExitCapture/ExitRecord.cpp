@@ -1,9 +1,18 @@
 #include "VazadarTelemetry/ExitCapture/ExitRecord.hpp"
 
+#include "VazadarPlatform/Crypto/SecureRandom.hpp"
 #include "VazadarPlatform/JSON/DecodeMember.hpp"
 #include "VazadarPlatform/JSON/JSONCoding.hpp"
 
 namespace vazadar {
+
+std::string ExitRecord::makeID() {
+    // Eight random bytes read as one number: zero is not an id.
+    for (;;) {
+        std::string id = randomHexToken(8);
+        if (id.find_first_not_of('0') != std::string::npos) return id;
+    }
+}
 
 JSON toJSON(const ExitRecord::App& app) {
     return JSONObjectOut().put("ver", app.ver).putIfPresent("build", app.build).putIfPresent("ed", app.ed).take();

@@ -52,6 +52,9 @@ struct ExitRecord {
     std::optional<std::vector<Frame>> frames;
 
     bool operator==(const ExitRecord&) const = default;
+
+    // A new record id: a random value from 1 to 2^64 - 1 as 16 lower-case hex digits.
+    static std::string makeID();
 };
 
 // Absent optionals are left out; unknown keys are ignored on reading.

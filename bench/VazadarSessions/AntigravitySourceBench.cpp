@@ -1,6 +1,7 @@
 // Speed of the Antigravity source's reading: the conversation list unchanged (answered from
 // the cache) and with one row changed, the summary scan and question parse of a large record,
-// and the loopback listening ports of a process holding thousands of sockets.
+// the loopback listening ports of a process holding thousands of sockets, whether the app runs
+// (asked on every publish) and a focus press's lookup of the app's language server.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -9,14 +10,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VazadarPlatform/Net/LoopbackListeningPorts.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravityConversationFocus.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityQuestion.hpp"
+#include "VazadarSessions/Sources/Antigravity/AntigravitySource.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravityStore.hpp"
 #include "VazadarSessions/Sources/Antigravity/AntigravitySummaryScan.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace {
 
@@ -162,5 +170,47 @@ void BM_ListeningLoopbackPorts(benchmark::State& state) {
     for (int fd : sockets) ::close(fd);
 }
 BENCHMARK(BM_ListeningLoopbackPorts)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A stand-in Antigravity app (a copy of sleep named "antigravity") while the value lives.
+class StandInApp {
+public:
+    StandInApp() {
+        std::filesystem::copy_file("/bin/sleep", folder / "antigravity");
+        child = std::make_unique<testing::ChildProcess>((folder / "antigravity").string(),
+                                                        std::vector<std::string>{"antigravity", "600"},
+                                                        std::vector<std::string>{});
+    }
+
+private:
+    testing::TempFolder folder{"agyb"};
+    std::unique_ptr<testing::ChildProcess> child;
+};
+
+// Whether the app runs, as the source asks on every publish through its default wiring: no app
+// (0) and a stand-in app (1).
+void BM_AntigravityIsRunning(benchmark::State& state) {
+    std::optional<StandInApp> app;
+    if (state.range(0)) app.emplace();
+    auto options = AntigravitySource::Options::makeDefault();
+    if (app && !testing::waitFor([&] { return options.isRunning(); }, 10)) state.SkipWithError("the stand-in app is not seen");
+    for (auto _ : state) benchmark::DoNotOptimize(options.isRunning());
+}
+BENCHMARK(BM_AntigravityIsRunning)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A focus press's lookup of the app's language server (the stand-in has none), with the focus
+// environment made afresh for the press (0) or kept between presses (1).
+void BM_AntigravityFocusServerLookup(benchmark::State& state) {
+    StandInApp app;
+    auto kept = AntigravityConversationFocus::Environment::makeDefault();
+    for (auto _ : state) {
+        if (state.range(0)) {
+            benchmark::DoNotOptimize(kept.serverPorts());
+        } else {
+            auto fresh = AntigravityConversationFocus::Environment::makeDefault();
+            benchmark::DoNotOptimize(fresh.serverPorts());
+        }
+    }
+}
+BENCHMARK(BM_AntigravityFocusServerLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

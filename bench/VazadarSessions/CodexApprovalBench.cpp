@@ -1,6 +1,7 @@
 // Speed of the Codex app-server approval path: the proxy WebSocket codec on a large message in
 // many fragments, the registry and state machine ingesting a full set of requests and their
-// resolutions, and one poll's answers at the 128-thread limit.
+// resolutions, one poll's answers at the 128-thread limit, and a publication pass's activity
+// corrections and approval routes over every thread.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,8 +9,10 @@
 
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Sources/Codex/CodexAppServerApprovalRegistry.hpp"
+#include "VazadarSessions/Sources/Codex/CodexApprovalSources.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalState.hpp"
 #include "VazadarSessions/Sources/Codex/CodexApprovalUnixWebSocket.hpp"
+#include "tests/VazadarSessions/Sources/Codex/CodexApprovalSourcesTestAccess.hpp"
 
 namespace {
 
@@ -133,5 +136,39 @@ void BM_PollAtThreadLimit(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 129));
 }
 BENCHMARK(BM_PollAtThreadLimit)->Unit(benchmark::kMicrosecond);
+
+// One publication pass over N local Codex threads, as the Codex source makes it: each thread's
+// activity corrected by the app-server's output and its approval routed, one pending approval
+// per thread.
+void BM_ApprovalCorrectionsPerPass(benchmark::State& state) {
+    const int64_t threads = state.range(0);
+    CodexApprovalSource::Output output;
+    output.connected = true;
+    output.answersSupported = true;
+    for (int64_t i = 0; i < threads; ++i) {
+        const std::string id = "019a0000-0000-7000-8000-" + std::to_string(100000000000 + i);
+        output.states[id] = CodexApprovalState::Thread{"turn-1", CodexApprovalState::Wait::approval};
+        output.loadedThreadIDs.insert(id);
+        output.subscribedThreadIDs.insert(id);
+        PendingApprovalInfo info;
+        info.requestID = "request-" + std::to_string(i);
+        info.toolName = "Bash";
+        info.commandSummary = "make test " + std::to_string(i);
+        info.appServerTarget = CodexAppServerApprovalTarget{"local", id, "turn-1", "item-" + std::to_string(i), "identity"};
+        output.approvals[info.requestID] = info;
+    }
+    auto sources = std::make_shared<CodexApprovalSources>(CodexApprovalSources::Settings{});
+    CodexApprovalSourcesTestAccess::setOutput(*sources, "local", output);
+    for (auto _ : state) {
+        for (const auto& [id, thread] : output.states) {
+            DerivedActivity activity;
+            sources->correctActivity(id, "local", false, activity);
+            benchmark::DoNotOptimize(activity);
+            benchmark::DoNotOptimize(sources->route(id, "local"));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * threads);
+}
+BENCHMARK(BM_ApprovalCorrectionsPerPass)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

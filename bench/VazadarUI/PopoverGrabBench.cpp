@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverView.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 

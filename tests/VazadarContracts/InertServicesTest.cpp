@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "VazadarContracts/Services/Inert/InertAccountController.hpp"
-#include "VazadarContracts/Services/Inert/InertAccountPhones.hpp"
-#include "VazadarContracts/Services/Inert/InertAdapterRegistry.hpp"
 #include "VazadarContracts/Services/Inert/InertAutoUpdater.hpp"
 #include "VazadarContracts/Services/Inert/InertAwayEngine.hpp"
 #include "VazadarContracts/Services/Inert/InertDemoScenePlayer.hpp"
@@ -53,25 +51,8 @@ struct InertCase {
     std::function<void(Tally&)> exercise;
 };
 
-const HookEndpoint socketEndpoint = HookEndpoint::unixSocket("/tmp/hooks.sock");
-
 std::vector<InertCase> cases() {
     return {
-        {"adapter registry", 4,
-         [](Tally& t) {
-             InertAdapterRegistry registry;
-             registry.setOnChange(t.report());
-             registry.refreshStatuses(t.done());
-             registry.upgradeOutdated(socketEndpoint, "token", t.done());
-             registry.install(AgentKind::claudeCode, socketEndpoint, std::string("token"), t.done());
-             registry.uninstall(AgentKind::claudeCode, t.done());
-             registry.setAdapterEnabled(AgentKind::codex, false);
-             registry.updateHookHealth();
-             EXPECT_TRUE(registry.applyEnabledAgents({AgentKind::codex}).empty());
-             EXPECT_TRUE(registry.status().empty());
-             EXPECT_TRUE(registry.busy().empty());
-             EXPECT_FALSE(registry.adapter(AgentKind::claudeCode).has_value());
-         }},
         {"pane endpoint", 0,
          [](Tally& t) {
              InertPaneEndpointServer pane;
@@ -115,7 +96,7 @@ std::vector<InertCase> cases() {
              EXPECT_EQ(phonePad.status(), PhonePadStatus{});
              EXPECT_FALSE(phonePad.status().running);
          }},
-        {"account", 7,
+        {"account", 6,
          [](Tally& t) {
              InertAccountController account;
              account.setOnChange(t.report());
@@ -133,15 +114,6 @@ std::vector<InertCase> cases() {
              EXPECT_FALSE(account.isSignedIn());
              EXPECT_FALSE(account.phoneOwnerKey().has_value());
              EXPECT_EQ(account.storedMacID(), "");
-             InertAccountPhones phones;
-             phones.setOnChange(t.report());
-             phones.setOwner(std::string("owner/install"));
-             phones.setOnSignedOut(t.report());
-             phones.clear(true);
-             phones.refresh(t.done());
-             EXPECT_FALSE(phones.confirm("phone", "key"));
-             EXPECT_TRUE(phones.phones().empty());
-             EXPECT_TRUE(phones.confirmedIDs().empty());
          }},
         {"relay", 0,
          [](Tally& t) {

@@ -27,6 +27,11 @@ struct FakePad {
     // Answer for a report: (status, detail), or nullopt to send no acknowledgement.
     std::function<std::optional<std::pair<uint8_t, uint8_t>>(const std::vector<uint8_t>&, bool last, bool hold)> answer;
     std::function<std::optional<TransportError>(const std::vector<uint8_t>&)> failWrite;
+    // Acknowledgements wait here, as in a socket nobody has read, until the writer reads its input.
+    bool queueAcks = false;
+    std::vector<std::pair<AckStatus, uint8_t>> unread;
+    std::function<void()> beforeRead;
+    int reads = 0;
 
     explicit FakePad(FrameWriter::Config config = {}) {
         writer = std::make_shared<FrameWriter>(
@@ -43,7 +48,14 @@ struct FakePad {
                                 : std::optional<std::pair<uint8_t, uint8_t>>(
                                       last ? (hold ? std::pair<uint8_t, uint8_t>{1, 1} : std::pair<uint8_t, uint8_t>{0, 1})
                                            : std::pair<uint8_t, uint8_t>{0, 0});
-                if (a) writer->acks().record(AckStatus::decode(a->first, a->second), r[4] & 0x0F, clock->now());
+                if (!a) return {};
+                const uint8_t sequence = r[4] & 0x0F;
+                if (queueAcks) {
+                    std::lock_guard g(lock);
+                    unread.emplace_back(AckStatus::decode(a->first, a->second), sequence);
+                } else {
+                    writer->acks().record(AckStatus::decode(a->first, a->second), sequence, clock->now());
+                }
                 return {};
             },
             std::make_shared<HIDOutputGate>(), nullptr, clock, config);
@@ -52,6 +64,16 @@ struct FakePad {
             logs.push_back(l);
         };
         writer->onWriterStalled = [this] { ++stalls; };
+        writer->readPendingInput = [this] {
+            ++reads;
+            if (beforeRead) beforeRead();
+            std::vector<std::pair<AckStatus, uint8_t>> ready;
+            {
+                std::lock_guard g(lock);
+                ready.swap(unread);
+            }
+            for (const auto& [status, sequence] : ready) writer->acks().record(status, sequence, clock->now());
+        };
         writer->begin();
     }
     bool logged(const std::string& text) {
@@ -191,6 +213,55 @@ TEST(FrameWriter, MissingAcknowledgementStaysPendingUntilTheMissLimit) {
     late.writer->runCycle();
     EXPECT_TRUE(late.writer->isEnabled());
     EXPECT_EQ(late.writer->presentedHashes()[7], 77);
+}
+
+// A writer that wakes late, or whose reader thread has not run, judges the keypad only by
+// what really arrived; a keypad that never answers still misses at the 5 ms deadline.
+TEST(FrameWriter, LateWakeUpsAndUnreadAcknowledgementsAreNoMiss) {
+    struct Case {
+        const char* name;
+        bool answers;
+        // The writer thread's pause, injected at its first read (how late it woke).
+        std::chrono::milliseconds pause;
+        // The acknowledgement reaches the socket only at this read (1: already waiting).
+        int answeredAtRead;
+        uint64_t timeouts, readByWriter, lateWakes;
+    };
+    const Case cases[] = {
+        {"acknowledgement waiting, writer paused", true, std::chrono::milliseconds(40), 1, 0, 1, 0},
+        {"acknowledgement waiting, writer on time", true, std::chrono::milliseconds(0), 1, 0, 1, 0},
+        {"keypad answers in the window after a late wake", true, std::chrono::milliseconds(40), 2, 0, 1, 1},
+        {"silent keypad, writer on time", false, std::chrono::milliseconds(0), 0, 1, 0, 0},
+        {"silent keypad, writer paused", false, std::chrono::milliseconds(40), 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePad pad;
+        pad.queueAcks = true;
+        std::vector<std::pair<AckStatus, uint8_t>> held;
+        pad.answer = [&](const std::vector<uint8_t>&, bool last, bool) -> std::optional<std::pair<uint8_t, uint8_t>> {
+            if (!c.answers) return std::nullopt;
+            return last ? std::pair<uint8_t, uint8_t>{0, 1} : std::pair<uint8_t, uint8_t>{0, 0};
+        };
+        pad.beforeRead = [&] {
+            if (pad.reads == 1) {
+                pad.clock->advance(c.pause);
+                if (c.answeredAtRead > 1) held.swap(pad.unread);
+            }
+            if (pad.reads == c.answeredAtRead && !held.empty()) pad.unread.swap(held);
+        };
+        auto img = image(6, 66);
+        pad.writer->submit({img});
+        pad.writer->runCycle();
+        auto counters = pad.writer->counters();
+        EXPECT_EQ(counters.ackTimeouts, c.timeouts);
+        EXPECT_EQ(counters.acksReadByWriter, c.readByWriter);
+        EXPECT_EQ(counters.lateAckWakes, c.lateWakes);
+        EXPECT_EQ(pad.logged("no complete ack for key 6 within 5 ms"), c.timeouts > 0);
+        if (c.answers) {
+            EXPECT_EQ(pad.writer->presentedHashes()[6], 66);
+        }
+    }
 }
 
 TEST(FrameWriter, AcknowledgementCountAheadIsRealigned) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <fstream>
 #include <thread>
 
 #include "VazadarDevice/Keypad/KeypadDeviceFactory.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "VazadarDevice/Sim/KeypadSimPanel.hpp"
 #include "tests/VazadarDevice/ManualDeviceClock.hpp"
 #include "tests/VazadarDevice/SimFixture.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -384,6 +386,48 @@ TEST(KeypadSimProgram, ServesTheDeviceOverAUnixSocketAndWritesThePanel) {
     device.reset();
     server.stop();
     EXPECT_FALSE(std::filesystem::exists(socketPath));
+}
+
+// The panel picture is drawn off the serving thread: with its drawer stuck on the first
+// frame, later images are still acknowledged and committed, and the drawer then catches up
+// with the newest frame only.
+TEST(KeypadSimProgram, AcknowledgesImagesWhileThePanelIsDrawn) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::vector<KeypadSimPanel::Keys> drawn;
+    auto panel = std::make_shared<KeypadSimPanel>([&](const KeypadSimPanel::Keys& keys) {
+        std::unique_lock guard(m);
+        drawn.push_back(keys);
+        cv.notify_all();
+        cv.wait(guard, [&] { return released; });
+        return true;
+    });
+    auto release = [&] {
+        std::lock_guard guard(m);
+        released = true;
+        cv.notify_all();
+    };
+    SimDevice d;
+    d.sim->onCommit = [panel](const KeypadSimPanel::Keys& keys) { panel->post(keys); };
+    ASSERT_TRUE(d.startAndSeize());
+    d.device->submitImages(nineImages(100));
+    {
+        std::unique_lock guard(m);
+        ASSERT_TRUE(cv.wait_for(guard, std::chrono::seconds(10), [&] { return !drawn.empty(); }));
+    }
+    const uint64_t before = d.sim->commits();
+    const auto red = solidJPEG(250, 10, 10);
+    d.device->submitImages(nineImages(200));
+    ASSERT_TRUE(waitFor([&] { return d.sim->commits() > before; }));
+    d.device->submitImages({{4, red, 300}});
+    const bool moved = waitFor([&] { return d.sim->shown()[4].jpeg == red; });
+    release();
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(panel->waitUntilIdle(2, 10));
+    std::lock_guard guard(m);
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1][4].jpeg, red);  // the frames in between were never drawn
 }
 
 TEST(KeypadDeviceFactory, DevicesAreIndependentAndFindNoKeypadWithoutHardware) {

@@ -19,3 +19,9 @@ TEST(Base64Test, RejectsAnythingOutsideTheStrictForm) {
     const char* bad[] = {"Zg", "Zg=", "Z===", "Zm9v\n", " Zm9v", "Zm-v", "Zm_v", "Zg==Zg==", "=Zg=", "Zm=v"};
     for (const char* text : bad) EXPECT_EQ(base64Decode(text), std::nullopt) << text;
 }
+
+TEST(Base64Test, URLFormIsUnpaddedWithTheURLAlphabet) {
+    EXPECT_EQ(base64URLEncode(std::string("\xfb\xff\xfe", 3)), "-__-");
+    EXPECT_EQ(base64URLEncode("f"), "Zg");
+    EXPECT_EQ(base64URLEncode(std::string(16, '\0')), std::string(22, 'A'));
+}

@@ -62,6 +62,25 @@ TEST(CryptoTest, ConstantTimeEqual) {
     EXPECT_FALSE(constantTimeEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
 }
 
+TEST(CryptoTest, ConstantTimeEqualOfAnyLength) {
+    struct Case {
+        std::string a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"secret", "secret", true},
+        {"", "", true},
+        {"secret", "secreT", false},
+        {"secret", "secret!", false},
+        {"secret!", "secret", false},
+        // Zero padding must not make a shorter text equal to one ending in zero bytes.
+        {"ab", std::string("ab\0", 3), false},
+        {"", std::string("\0", 1), false},
+        {std::string("a\0b", 3), std::string("a\0b", 3), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(constantTimeEqualAnyLength(c.a, c.b), c.equal) << c.a.size() << " " << c.b.size();
+}
+
 TEST(CryptoTest, FailingGeneratorIsAnErrorWithItsStatus) {
     {
         vazadar::testing::FailingSecureRandom failing(-1);

@@ -65,6 +65,18 @@ TEST(JSONEncoding, SortedCompactSlashUnescapedAndNonFiniteFails) {
     }
 }
 
+TEST(JSONEncoding, EscapedSlashesOnlyWhereAsked) {
+    JSON j = JSON::object();
+    j["a/b"] = JSON::array({"x/y", "q\"/\\", "//"});
+    j["n"] = 1;
+    EXPECT_EQ(*encodeJSON(j), R"({"a/b":["x/y","q\"/\\","//"],"n":1})");
+    auto escaped = encodeJSON(j, {.escapeSlashes = true});
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(*escaped, R"({"a\/b":["x\/y","q\"\/\\","\/\/"],"n":1})");
+    // The escaped text reads back as the same values.
+    EXPECT_EQ(*parseJSON(*escaped), j);
+}
+
 TEST(JSONEncoding, DeepTreesDoNotOverflowTheStack) {
     JSON root = JSON::array();
     JSON* cur = &root;

@@ -181,11 +181,33 @@ TEST_F(LogindMonitorTest, AHungLogindCostsOnlyTheCallTimeout) {
     logind.freeze();
     EXPECT_FALSE(LogindMonitor::readSession(address_, 0.05).has_value());
     LogindMonitor::Options options{address_, "Vazadar tests", "checks the time-out", 0.05};
-    auto monitor = LogindMonitor::start({}, options);
+    LogindMonitor::Handlers handlers;
+    handlers.willSleep = [](std::function<void()> handBack) { handBack(); };
+    handlers.lockChanged = [](bool) {};
+    auto monitor = LogindMonitor::start(std::move(handlers), options);
     // The name is owned, so the layer runs, but with neither the inhibitor nor the session.
     ASSERT_TRUE(monitor);
     EXPECT_FALSE(monitor->holdsInhibitor());
     EXPECT_FALSE(monitor->followsSession());
+}
+
+TEST_F(LogindMonitorTest, APowerOffObserverHoldsNoInhibitorAndHearsOnlyTheStartOfAShutdown) {
+    FakeLogind logind(address_, false, true);
+    ASSERT_TRUE(logind.ready());
+    LogindMonitor::Handlers handlers;
+    handlers.willPowerOff = [this] { events_.add("power-off"); };
+    auto monitor = LogindMonitor::start(std::move(handlers), {address_, "Vazadar tests", "notes the power-off"});
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(logind.inhibitCalls(), 0u);
+    EXPECT_FALSE(monitor->holdsInhibitor());
+    EXPECT_FALSE(monitor->followsSession());
+
+    logind.prepareForShutdown(false);
+    logind.prepareForSleep(true);
+    logind.prepareForShutdown(true);
+    ASSERT_TRUE(waitFor([&] { return events_.count() == 1; }));
+    EXPECT_EQ(events_.all(), std::vector<std::string>{"power-off"});
+    EXPECT_EQ(logind.inhibitCalls(), 0u);
 }
 
 TEST_F(LogindMonitorTest, WithoutLogindTheLayerStaysOff) {

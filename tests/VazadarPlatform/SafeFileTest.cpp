@@ -139,6 +139,36 @@ TEST_F(SafeFileTest, WritesAtomicallyThroughAFolderDescriptor) {
     EXPECT_FALSE(fs::exists(dir / ".s.json.tmp.fixed"));
 }
 
+TEST_F(SafeFileTest, WritesWithoutReplacingWhenAsked) {
+    auto folder = openFolder(dir, false);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(writeFileAtomicallyAt(folder->get(), "new.json", "first", {.replaceExisting = false}));
+    EXPECT_EQ(*readRegularFile(dir / "new.json"), "first");
+    auto again = writeFileAtomicallyAt(folder->get(), "new.json", "second", {.replaceExisting = false});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().step, AtomicWriteError::Step::rename);
+    EXPECT_EQ(again.error().errnoValue, EEXIST);
+    EXPECT_EQ(*readRegularFile(dir / "new.json"), "first");
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().filename().string().ends_with(".tmp"));
+}
+
+TEST_F(SafeFileTest, PrivateFolderIsTightenedOrRefusedWithItsReason) {
+    fs::create_directory(dir / "open");
+    fs::permissions(dir / "open", fs::perms(0755));
+    ASSERT_TRUE(preparePrivateFolder(dir / "open"));
+    EXPECT_EQ(vazadar::testing::permissionsOf(dir / "open"), 0700u);
+    ASSERT_TRUE(preparePrivateFolder(dir / "a/b"));
+    EXPECT_EQ(vazadar::testing::permissionsOf(dir / "a/b"), 0700u);
+
+    fs::create_directory_symlink(dir / "open", dir / "link");
+    EXPECT_EQ(preparePrivateFolder(dir / "link").error(), (dir / "link").string() + " is not a directory owned by this user");
+    vazadar::testing::writeFile(dir / "file", "x");
+    EXPECT_EQ(preparePrivateFolder(dir / "file").error(), (dir / "file").string() + " is not a directory owned by this user");
+    auto blocked = preparePrivateFolder(dir / "file/sub");
+    ASSERT_FALSE(blocked);
+    EXPECT_TRUE(blocked.error().starts_with("cannot create " + (dir / "file/sub").string() + ": ")) << blocked.error();
+}
+
 TEST(AppPaths, FollowsXdgVariables) {
     vazadar::testing::TempHome home;
     home.setVar("HOME", "/home/tester");

@@ -58,5 +58,27 @@ TEST(CivilTimeTest, LocalZoneComesFromTheSystem) {
     EXPECT_EQ(civil.internetDateTime(), "1970-01-01T02:00:00+02:00");
 }
 
+TEST(CivilTimeTest, InternetDateTimesParseBackToTheirMoment) {
+    const Date moment = Date::fromUnix(1738315800);  // 2025-01-31T09:30:00Z
+    struct Case {
+        const char* text;
+        std::optional<Date> date;
+    };
+    const Case cases[] = {
+        {"2025-01-31T09:30:00Z", moment},
+        {"2025-01-31T10:30:00+01:00", moment},
+        {"2025-01-31T04:00:00-05:30", moment},
+        {"1999-12-31T23:59:59Z", Date::fromUnix(946684799)},
+        {"2025-02-30T09:30:00Z", std::nullopt},
+        {"2025-01-31T24:00:00Z", std::nullopt},
+        {"2025-01-31 09:30:00Z", std::nullopt},
+        {"2025-01-31T09:30:00", std::nullopt},
+        {"2025-01-31T09:30:00.5Z", std::nullopt},
+        {"2025-01-31T09:30:00+0100", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CivilTime::parseInternetDateTime(c.text), c.date) << c.text;
+    EXPECT_EQ(CivilTime::parseInternetDateTime(CivilTime::of(moment, TimeZone::utc()).internetDateTime()), moment);
+}
+
 }  // namespace
 }  // namespace vazadar

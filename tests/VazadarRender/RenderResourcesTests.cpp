@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "VazadarRender/Drawing/KeyGlyph.hpp"
 #include "VazadarRender/RenderResources.hpp"
@@ -52,6 +53,20 @@ TEST(RenderResourcesTest, FontDirectoryNeedsBothRequiredFiles) {
     EXPECT_EQ(RenderResources::fontDirectory(l.where), l.appResources / "Fonts");  // returned anyway
     writeFile(l.appResources / "Fonts" / "GoogleSansCode[wght].ttf", "x");
     EXPECT_TRUE(RenderResources::hasShippedFonts(l.appResources / "Fonts"));
+}
+
+// The fonts that travel with the program win: installed beside bin/, or staged in the build tree.
+TEST(RenderResourcesTest, FontsBesideTheProgramComeFirst) {
+    Layout l;
+    for (const auto& folder : {l.bundle / "Fonts", l.root.path() / "stage" / "share" / "vazadar" / "fonts"})
+        for (auto name : RenderResources::requiredFontFiles) writeFile(folder / std::string(name), "x");
+    const fs::path staged = l.root.path() / "stage" / "share" / "vazadar" / "fonts";
+    EXPECT_EQ(RenderResources::fontDirectory(l.where), staged);
+    const fs::path installed = l.appResources / "fonts";
+    writeFile(installed / std::string(RenderResources::requiredFontFiles[0]), "x");
+    EXPECT_EQ(RenderResources::fontDirectory(l.where), staged);  // an incomplete folder is passed over
+    writeFile(installed / std::string(RenderResources::requiredFontFiles[1]), "x");
+    EXPECT_EQ(RenderResources::fontDirectory(l.where), installed);
 }
 
 TEST(RenderResourcesTest, IconsPreferTheApplicationsOwn) {

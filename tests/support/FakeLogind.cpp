@@ -53,6 +53,7 @@ const sd_bus_vtable managerTable[] = {
     SD_BUS_METHOD("GetSession", "s", "o", &FakeLogind::Peer::session, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("GetSessionByPID", "u", "o", &FakeLogind::Peer::session, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
+    SD_BUS_SIGNAL("PrepareForShutdown", "b", 0),
     SD_BUS_VTABLE_END,
 };
 
@@ -110,6 +111,14 @@ bool FakeLogind::inhibitorReleased(size_t index) {
 void FakeLogind::prepareForSleep(bool start) {
     connection_->queue().sync([&] {
         sd_bus_emit_signal(connection_->bus(), "/org/freedesktop/login1", managerInterface, "PrepareForSleep", "b",
+                           static_cast<int>(start));
+        connection_->pump();
+    });
+}
+
+void FakeLogind::prepareForShutdown(bool start) {
+    connection_->queue().sync([&] {
+        sd_bus_emit_signal(connection_->bus(), "/org/freedesktop/login1", managerInterface, "PrepareForShutdown", "b",
                            static_cast<int>(start));
         connection_->pump();
     });

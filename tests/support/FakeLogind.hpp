@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for systemd-logind on a private bus: it owns org.freedesktop.login1, answers
 // Inhibit with a pipe whose far end tells when the inhibitor is let go, knows one session, and
-// emits PrepareForSleep, Lock, Unlock and property changes on request.
+// emits PrepareForSleep, PrepareForShutdown, Lock, Unlock and property changes on request.
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -28,6 +28,7 @@ public:
     bool inhibitorReleased(size_t index);
 
     void prepareForSleep(bool start);
+    void prepareForShutdown(bool start);
     void lock();
     void unlock();
     void setLockedHint(bool locked);

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -61,12 +62,15 @@ HookSocketClient& HookSocketClient::operator=(HookSocketClient&& other) noexcept
 
 HookSocketClient::~HookSocketClient() { closeNow(); }
 
-void HookSocketClient::write(std::string_view bytes) {
-    while (!bytes.empty() && fd_ >= 0) {
+bool HookSocketClient::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (fd_ < 0) return false;
         ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
 }
 
 void HookSocketClient::shutdownWrite() {
@@ -131,6 +135,26 @@ std::optional<std::string> HookSocketClient::readResponse(double seconds) {
         double left = std::chrono::duration<double>(deadline - Clock::now()).count();
         if (left <= 0 || !readSome(left, ended)) return std::nullopt;
     }
+}
+
+std::optional<std::string> HookSocketClient::readLine(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        if (size_t end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        bool ended = false;
+        double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 0 || !readSome(left, ended)) return std::nullopt;
+    }
+}
+
+bool HookSocketClient::closedWithoutMore(double seconds) {
+    if (!pending_.empty()) return false;
+    bool ended = false;
+    return !readSome(seconds, ended) && ended;
 }
 
 std::string postRequest(const std::string& path, const std::string& body, const std::string& extraHeaders) {

@@ -1,6 +1,7 @@
 #pragma once
-// A raw HTTP client for the hook server's TCP port or Unix socket, with reads bounded by a
-// time-out, and the request and response texts the tests build and take apart.
+// A raw client for the hook server's TCP port or Unix socket and for newline-delimited
+// protocols on Unix sockets, with reads bounded by a time-out, and the HTTP request and
+// response texts the tests build and take apart.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +22,10 @@ public:
     ~HookSocketClient();
 
     bool connected() const { return fd_ >= 0; }
-    void write(std::string_view bytes);
+    int descriptor() const { return fd_; }
+    // Every byte, never raising SIGPIPE; false when the peer is gone.
+    bool write(std::string_view bytes);
+    bool writeLine(std::string_view line) { return write(std::string(line) + "\n"); }
     void shutdownWrite();
     void closeNow();
 
@@ -29,6 +33,11 @@ public:
     std::optional<std::string> readToEnd(double seconds = 20);
     // One response (head and Content-Length body), keeping what follows for the next call.
     std::optional<std::string> readResponse(double seconds = 20);
+    // One line without its line feed, keeping what follows; nothing at the end of the stream
+    // or on time-out.
+    std::optional<std::string> readLine(double seconds = 20);
+    // True when the peer closes before any further byte arrives.
+    bool closedWithoutMore(double seconds = 20);
 
 private:
     // Reads what is there within the time left; false on end of stream, error or time-out.

@@ -1,29 +1,15 @@
 #include "tests/support/RelayTestPhone.hpp"
 
-#include <cstdlib>
-
 #include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/Crypto/ChaCha20Poly1305.hpp"
 #include "VazadarPlatform/Crypto/HKDFSHA256.hpp"
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Crypto/SecureRandom.hpp"
+#include "tests/support/CryptoOrAbort.hpp"
 
 namespace vazadar::testing {
 
 namespace {
-
-template <class T>
-T orAbort(std::expected<T, CryptoError> value) {
-    if (!value) std::abort();
-    return std::move(*value);
-}
-
-std::string url64(std::string_view bytes) {
-    std::string text = base64Encode(bytes);
-    while (!text.empty() && text.back() == '=') text.pop_back();
-    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return text;
-}
 
 std::optional<std::string> fromURL64(std::string text) {
     for (char& c : text) c = c == '-' ? '+' : c == '_' ? '/' : c;
@@ -144,8 +130,13 @@ std::string RelayTestPhone::seal(uint8_t direction, std::string_view routeId, st
         padded += plaintext;
         padded.resize(sealed - 16, '\0');
     }
-    JSON header{{"v", 2},   {"route", url64(routeId)}, {"eid", url64(eid)}, {"ca", url64(ca)}, {"ep", base64Encode(ephemeral.publicKey())},
-                {"exp", exp}, {"sz", static_cast<int64_t>(padded.size() + 16)}};
+    JSON header{{"v", 2},
+                {"route", base64URLEncode(routeId)},
+                {"eid", base64URLEncode(eid)},
+                {"ca", base64URLEncode(ca)},
+                {"ep", base64Encode(ephemeral.publicKey())},
+                {"exp", exp},
+                {"sz", static_cast<int64_t>(padded.size() + 16)}};
     if (pe) header["pe"] = base64Encode(*pe);
     auto sealed = orAbort(ChaCha20Poly1305::seal(keys.kMsg, nonce, padded, compact(header)));
     header["n"] = base64Encode(nonce);

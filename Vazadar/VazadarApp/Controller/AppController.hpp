@@ -18,14 +18,15 @@
 #include "Vazadar/VazadarApp/Controller/DisplayAway.hpp"
 #include "Vazadar/VazadarApp/Controller/DisplayAwayReasons.hpp"
 #include "Vazadar/VazadarApp/Controller/ExternalAdapterPolicy.hpp"
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/Controller/LockedValue.hpp"
 #include "Vazadar/VazadarApp/Controller/TrackingPolicy.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoop.hpp"
 #include "Vazadar/VazadarApp/KeyActions/ApprovalAvailability.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PaneFocusRole.hpp"
 #include "Vazadar/VazadarApp/Pane/PaneEndpointBridge.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverHost.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsFileHost.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
@@ -100,7 +101,10 @@ class SystemEventSource;
 // The one object that owns the application's long-lived services, wires them together, starts
 // them once and reacts to the system. Built and used on the main thread only; every callback
 // of a service holds it weakly and reaches it through the main queue.
-class AppController final : public std::enable_shared_from_this<AppController>, public KeyInputTarget {
+class AppController final : public std::enable_shared_from_this<AppController>,
+                            public KeyInputTarget,
+                            public PhonePadDecisions,
+                            public PopoverHost {
 public:
     using TestConfiguration = AppControllerTestConfiguration;
 
@@ -205,7 +209,7 @@ public:
     static bool rememberAllowedFingerprints(const std::vector<ExternalAdapterAllowance>& adapters, const AppPrefs& prefs);
 
     // Keypad ownership.
-    void requestTakeover(bool takeOver);
+    void requestTakeover(bool takeOver) override;
     // The control route: switches takeover and answers the status object.
     void handleControlCommand(ControlCommand command, const std::function<void(ControlReply)>& reply);
     std::string controlStatusJSON() const;
@@ -223,6 +227,8 @@ public:
     PopoverTileFeed& popoverTileFeed() { return popoverTileFeed_; }
     // Republished only when the plan, the layout or the set of keys changes.
     const std::optional<PopoverDetailTiles>& popoverDetailTiles() const { return popoverDetailTiles_; }
+    PopoverModelSource popoverSource() const override;
+    void dismissPadOffload() override;
     void identifyKeys();
     void resumeWantedTakeover();
     void systemWillSleep();
@@ -239,10 +245,10 @@ public:
     static void logDeviceLine(const std::string& line);
     KeypadSnapshotInput makeKeypadSnapshotInput(const FrameLoop::PadCapture& capture) const;
     // The written snapshot folder; nothing on failure (then `lastError` says why).
-    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder);
+    std::optional<std::filesystem::path> saveKeypadSnapshot(const std::filesystem::path& folder) override;
     bool keypadDriving();
     // Brings the session's agent to the front (its link, its window or its app row).
-    void focusSession(const SessionSnapshot& session);
+    void focusSession(const SessionSnapshot& session) override;
 
     // System events.
     void installSystemObservers();
@@ -311,20 +317,20 @@ public:
 
     // Key actions: routing, approval availability, decisions and answers.
     void toggleOverlay();
-    void toggleTopicPicker();
+    void toggleTopicPicker() override;
     // New topic preferences from the settings window; nothing when they cannot be stored.
     void applyTopicPreferences(const TopicPreferences& preferences);
     // The popover's pin: inside a topic only for the slot its row was made for.
-    void setPinned(const SessionSnapshot& session, bool pinned);
+    void setPinned(const SessionSnapshot& session, bool pinned) override;
     void openEmptyKeyURL(int64_t key);
     bool canAnswerFocusedApproval(bool ignoringDisplayAway) const;
     bool demoApprovalGateOpen() const;
     bool canDecide(bool allow) const;
     bool phoneInputAllowed() const;
-    bool canDecideFromPhone(bool allow) const;
+    bool canDecideFromPhone(bool allow) const override;
     bool phonePadEnabled() const;
     // Arms the allow hold on the focused request when `canDecide(allow)` lets it.
-    void beginAllowHold(const std::function<bool(bool)>& canDecide);
+    void beginAllowHold(const std::function<bool(bool)>& canDecide) override;
     void dispatchApprovalDecision(const PendingApprovalInfo& request, const std::string& uid, bool allow);
     // Brings the question picker of the focused session up to date and hands it to the frame loop.
     std::optional<QuestionPicker> focusedQuestionView(bool resetting);
@@ -339,12 +345,12 @@ public:
     const std::optional<TopicPresentation>& topicPresentation() const { return topicPresentation_; }
 
     // On-screen and pane decisions and answers.
-    bool decideOnScreen(const SessionSnapshot& shown, bool allow);
+    bool decideOnScreen(const SessionSnapshot& shown, bool allow) override;
     bool decideOnScreen(const SessionSnapshot& shown, bool allow,
-                        std::function<void(ApprovalDecisionOutcome)> completion);
+                        std::function<void(ApprovalDecisionOutcome)> completion) override;
     bool decideForPane(const SessionSnapshot& shown, bool allow,
                        std::function<void(ApprovalDecisionOutcome)> completion);
-    bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers);
+    bool answerOnScreen(const SessionSnapshot& shown, const SessionTrackerExtras::Answers& answers) override;
     // `peerPID` is the pane client's process: a client of the focused session's own agent is refused.
     bool handlePaneDecision(PaneFocusRole role, const std::optional<PanePresentedApproval>& allowShown,
                             const std::optional<PanePresentedApproval>& denyShown,
@@ -361,12 +367,12 @@ public:
     void cancelPhoneInput(const std::string& connectionID);
     bool phonePresentationIsCurrent() const;
     std::string currentPresentationIdentity() const;
-    std::optional<Date> phoneQuestionReadyAt() const;
-    bool phoneCanSendQuestion() const;
-    void phoneBeginSendHold();
-    void phoneCompleteSendHold();
-    void phoneCompleteAllowHold();
-    void phoneDenyPresentedRequest();
+    std::optional<Date> phoneQuestionReadyAt() const override;
+    bool phoneCanSendQuestion() const override;
+    void phoneBeginSendHold() override;
+    void phoneCompleteSendHold() override;
+    void phoneCompleteAllowHold() override;
+    void phoneDenyPresentedRequest() override;
     KeyInputHandler& phoneKeyInput();
     void receivePhonePadStatus(PhonePadStatus status);
     void applyPhonePadStatus(const PhonePadStatus& status);
@@ -394,7 +400,7 @@ public:
     void recoverAccessibilityIfNeeded(bool trusted, bool needed);
     void finishAccessibilityRecovery(const AccessibilityRecovery::ResetResult& result);
     // Clears the popover's error lines.
-    void clearErrors();
+    void clearErrors() override;
     // False only when the stored style is exactly "mirror".
     bool popoverUsesDetailTiles() const;
     // Stores a hook server state and republishes the pane host state, every time.
@@ -499,7 +505,7 @@ public:
     IntegrationActions& integrationActions() { return *integrationActions_; }
     SessionFocus& sessionFocus() { return *sessionFocus_; }
     // The keypad's key input handler; the popover presses its keys through it.
-    KeyInputHandler& keyInput() { return *keyInput_; }
+    KeyInputHandler& keyInput() override { return *keyInput_; }
     // The Claude Code command line found at start, and its version once read.
     const std::optional<std::string>& cliURL() const { return cliURL_; }
     const std::optional<std::string>& cliVersion() const { return cliVersion_; }

@@ -3,10 +3,11 @@
 #include <thread>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileStyle.hpp"
-#include "VazadarContracts/Services/Inert/InertAccountPhones.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/VazadarVariant.hpp"
+#include "VazadarPhonePad/Trust/AccountPhones.hpp"
 #include "VazadarPlatform/Accessibility/AccessibilityTrustProbe.hpp"
 
 namespace vazadar {
@@ -163,7 +164,14 @@ TelemetrySample AppController::makeTelemetrySample() const {
 }
 
 const std::shared_ptr<AccountPhoneListing>& AppController::accountPhones() {
-    if (!accountPhones_) accountPhones_ = std::make_shared<InertAccountPhones>();
+    if (accountPhones_) return accountPhones_;
+    // The user's own list only for the installed application, never under a test configuration.
+    std::optional<std::filesystem::path> file;
+    if (!testConfiguration_ && runningFromAppBundle()) file = AccountPhones::defaultFileURL();
+    // The account controller fetches no phone list yet, so every fetch is unavailable.
+    auto phones = AccountPhones::create(std::move(file), AccountPhones::Environment{});
+    phones->setOwner(account_->phoneOwnerKey());
+    accountPhones_ = std::move(phones);
     return accountPhones_;
 }
 

@@ -17,7 +17,7 @@ constexpr int testInputEndedStatus = 409;
 
 KeyInputHandler& AppController::phoneKeyInput() {
     if (!phoneKeyInput_) {
-        phoneInputTarget_ = std::make_unique<PhonePadInputTarget>(*this);
+        phoneInputTarget_ = std::make_unique<PhonePadInputTarget>(*this, *this);
         phoneKeyInput_ = std::make_unique<KeyInputHandler>(*phoneInputTarget_, keyInputNow(), keyInputSchedule());
         phoneKeyInput_->setInputValidity([this] { return phonePresentationIsCurrent(); });
     }

@@ -1,6 +1,8 @@
 // The controller's agent integrations and session focus: how they are built from the settings
 // and the tracker, and the calls the rest of the controller makes into them.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
@@ -21,6 +23,7 @@
 #include "VazadarIntegration/KimiCode/KimiCodeIntegrationFactory.hpp"
 #include "VazadarIntegration/ZCode/ZCodeIntegrationFactory.hpp"
 #include "VazadarPlatform/Accessibility/ATSPIAccessibility.hpp"
+#include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 
@@ -39,13 +42,27 @@ bool claudeApprovesFromKeypad(const PreferencesStore& defaults) {
 using Locator = std::function<std::optional<std::filesystem::path>()>;
 using ExpectedHook = std::function<std::optional<std::pair<HookEndpoint, std::string>>()>;
 
+// How long one scan of the running processes answers for an app: the integrations' status
+// asks on every change of the controller, and a scan reads all of /proc.
+constexpr double runningAppScanLifetime = 3.0;
+
 // The executable of the agent's running desktop app.
 Locator runningAppLocator(std::string bundleIdentifier) {
-    return [bundleIdentifier = std::move(bundleIdentifier)]() -> std::optional<std::filesystem::path> {
-        auto app = RunningApplications().first(bundleIdentifier);
-        if (!app) return std::nullopt;
-        if (auto path = processExecutablePath(app->pid)) return std::filesystem::path(*path);
-        return std::nullopt;
+    struct Scan {
+        std::mutex lock;
+        std::optional<double> at;
+        std::optional<std::filesystem::path> found;
+    };
+    auto scan = std::make_shared<Scan>();
+    return [bundleIdentifier = std::move(bundleIdentifier), scan]() -> std::optional<std::filesystem::path> {
+        std::lock_guard guard(scan->lock);
+        const double now = monotonicSeconds();
+        if (scan->at && now - *scan->at < runningAppScanLifetime) return scan->found;
+        scan->found.reset();
+        if (auto app = RunningApplications().first(bundleIdentifier))
+            if (auto path = processExecutablePath(app->pid)) scan->found = std::filesystem::path(*path);
+        scan->at = now;
+        return scan->found;
     };
 }
 

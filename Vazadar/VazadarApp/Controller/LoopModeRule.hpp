@@ -3,8 +3,8 @@
 // yields a mode wins and `off` is never chosen.
 #include <cstdint>
 
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/FrameLoopMode.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 #include "VazadarContracts/Services/PaneDemandMode.hpp"
 #include "VazadarContracts/Services/PhonePadStatus.hpp"
 

@@ -41,10 +41,8 @@ std::vector<fs::path> AppFontRegistry::fontDirectories(const ResourceLocations& 
     if (where.mainResources) directories.push_back(*where.mainResources / "Fonts");
     if (const char* value = std::getenv("VAZADAR_FONTS_DIR"); value != nullptr && *value != '\0')
         directories.emplace_back(value);
-    // The render module's folder; in a development tree, the folder scripts/install-deps fills.
+    // The render module's folder: the fonts beside the program first.
     fs::path render = RenderResources::fontDirectory(where);
-    if (!RenderResources::hasShippedFonts(render))
-        if (auto cache = fontCacheDirectory(); cache && RenderResources::hasShippedFonts(*cache)) render = *cache;
     if (!render.empty() && std::find(directories.begin(), directories.end(), render) == directories.end())
         directories.push_back(render);
     return directories;

@@ -8,8 +8,8 @@
 #include "Vazadar/VazadarApp/DetailTiles/FocusViewShapes.hpp"
 #include "Vazadar/VazadarApp/Focus/DetailTileTextBuilder.hpp"
 #include "Vazadar/VazadarApp/Focus/PadFocusBuilder.hpp"
-#include "Vazadar/VazadarApp/Focus/TileFrames.hpp"
 #include "Vazadar/VazadarApp/Focus/TileJPEG.hpp"
+#include "VazadarContracts/Pad/TileFrames.hpp"
 #include "VazadarPlatform/Tasks/QueueCheck.hpp"
 
 namespace vazadar {

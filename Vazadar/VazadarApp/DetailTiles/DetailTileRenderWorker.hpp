@@ -20,7 +20,7 @@
 #include "Vazadar/VazadarApp/DetailTiles/ReduceMotionReading.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/DetailTileWorker.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/PopoverPaneOutput.hpp"
-#include "Vazadar/VazadarApp/Popover/TileFrame.hpp"
+#include "VazadarContracts/Pad/TileFrame.hpp"
 #include "VazadarPlatform/Tasks/MainQueue.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarRender/Hub/HubStripRenderer.hpp"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar::DetailTileSurfaceKey {
 

@@ -2,8 +2,8 @@
 // The popover's focus geometry and the split view's target buttons, derived from the focus
 // buttons, the popover's form factor and the focus content's faces.
 #include "Vazadar/VazadarApp/Focus/FocusContent.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
 #include "VazadarContracts/Pad/PadFocusGeometry.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 #include "VazadarRender/Tiles/SplitTargetContent.hpp"
 
 namespace vazadar::FocusViewShapes {

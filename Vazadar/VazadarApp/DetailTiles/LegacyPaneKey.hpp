@@ -2,7 +2,7 @@
 // The state a pane output shows; an unchanged key lets the pane step skip publishing.
 #include <optional>
 
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarContracts/Palette/Appearance.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"

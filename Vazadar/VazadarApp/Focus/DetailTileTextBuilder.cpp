@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
-#include "Vazadar/VazadarApp/Popover/SessionRowModel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/SessionRowModel.hpp"
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 #include "VazadarContracts/Session/ApprovalRequestText.hpp"
 #include "VazadarContracts/Topics/TopicHubWording.hpp"

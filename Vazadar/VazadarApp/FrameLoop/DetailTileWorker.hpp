@@ -12,11 +12,12 @@
 #include <unordered_set>
 
 #include "Vazadar/VazadarApp/FrameLoop/PadImage.hpp"
-#include "Vazadar/VazadarApp/FrameLoop/PopoverLayoutDescriptor.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/PopoverPaneOutput.hpp"
 #include "VazadarContracts/Pad/DemoLoopClock.hpp"
 #include "VazadarContracts/Pad/HubSummary.hpp"
 #include "VazadarContracts/Pad/PadTileLayout.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
+#include "VazadarContracts/Pad/PopoverSize.hpp"
 #include "VazadarContracts/Palette/Appearance.hpp"
 #include "VazadarContracts/Settings/TypefacePreset.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "Vazadar/VazadarApp/FrameLoop/PopoverLayoutDescriptor.hpp"
 #include "VazadarContracts/Pad/PadFocusGeometry.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"
 
 namespace vazadar {

@@ -25,7 +25,7 @@ std::vector<std::string> AwayBridgeRules::phonesToEnrol(const std::vector<Enroll
                                                         const std::set<std::string>& relayCapablePhoneIDs) {
     std::set<std::string> active;
     for (const auto& route : routes)
-        if (route.active) active.insert(route.phoneID);
+        if (route.status == EnrolledRelayRoute::Status::active) active.insert(route.phoneId);
     std::vector<std::string> out;
     for (const auto& phone : relayCapablePhoneIDs)
         if (!active.contains(phone)) out.push_back(phone);

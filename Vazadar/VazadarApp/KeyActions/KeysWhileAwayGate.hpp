@@ -1,7 +1,7 @@
 #pragma once
 // Whether the keypad goes dark while the user is away: only when the setting asks for it and
 // no Away phone could be used instead. Each change suspends or resumes the loop once.
-#include "Vazadar/VazadarApp/Controller/KeysWhileAway.hpp"
+#include "Vazadar/VazadarApp/KeyActions/KeysWhileAway.hpp"
 
 namespace vazadar {
 

@@ -2,67 +2,31 @@
 // The phone pad's key input target: forwards to the controller's keypad answers, except that
 // allow, deny, send and the question ready times use the phone versions, which check the
 // phone's presentation again when they act. Holds the controller without owning it.
-#include "Vazadar/VazadarApp/KeyInput/KeyInputTarget.hpp"
+#include "Vazadar/VazadarApp/KeyActions/PhonePadDecisions.hpp"
+#include "Vazadar/VazadarApp/KeyInput/KeyInputForwarder.hpp"
 
 namespace vazadar {
 
-class AppController;
-
-class PhonePadInputTarget final : public KeyInputTarget {
+class PhonePadInputTarget final : public KeyInputForwarder {
 public:
-    explicit PhonePadInputTarget(AppController& controller) : controller_(controller) {}
+    // `keypad` and `phone` are the controller's two faces.
+    PhonePadInputTarget(KeyInputTarget& keypad, PhonePadDecisions& phone) : KeyInputForwarder(keypad), phone_(phone) {}
 
-    bool acceptsKeyInput() const override { return true; }
-    bool isFocusMode() const override;
-    void noteKeyInput() override;
-    std::optional<SessionSnapshot> session(int64_t forKey) const override;
-    void handleTap(const std::optional<SessionSnapshot>& session, int64_t key) override;
-    void handleHold(const std::optional<SessionSnapshot>& session, int64_t key) override;
-    std::optional<SessionSnapshot> focusedSession() const override;
-    void holdHub() override;
-    void cancelKeyInteractions() override;
-    void stepFocus(int64_t step) override;
-    void setPage(int64_t step) override;
-    void openSubagentsView() override;
-    void releaseKeypad() override;
-    bool canAllowFocusedRequest() const override;
-    bool canDenyFocusedRequest() const override;
-    bool isSubagentsMode() const override;
-    bool isSubagentFocusMode() const override;
-    PadMode padMode() const override;
-    uint64_t presentationRevision() const override;
-    bool isTopicPickerOpen() const override;
-    std::optional<std::string> pickerTopicID(int64_t forKey) const override;
-    void selectTopic(const std::optional<std::string>& topicID) override;
-    std::optional<HubNavigationTarget> hubNavigationTarget() const override;
-    void followHubNavigationTarget(const std::optional<HubNavigationTarget>& target) override;
-    void leaveSubagentFocus() override;
-    std::optional<std::string> subagentID(int64_t forKey) const override;
-    void openSubagentFocus(const std::string& subagentID, int64_t key) override;
+    bool canAllowFocusedRequest() const override { return phone_.canDecideFromPhone(true); }
+    bool canDenyFocusedRequest() const override { return phone_.canDecideFromPhone(false); }
     void startAllowHold() override;
-    void endAllowHold() override;
-    void completeAllowHold() override;
-    void armAllowHold() override;
+    void completeAllowHold() override { phone_.phoneCompleteAllowHold(); }
     void beginDenyPress() override {}
     void clearDenyPress() override {}
-    void denyPresentedRequest() override;
-    void leaveSubagentsView() override;
-    bool showsQuestion() const override;
-    std::optional<Date> questionPickAllowedAt() const override;
-    std::optional<QuestionViewState> currentQuestionView() const override;
-    std::optional<Date> questionShownPickAt() const override;
-    bool canSendQuestion() const override;
-    bool hasSeveralQuestions() const override;
-    void pickQuestionOption(int64_t option) override;
-    void advanceQuestion() override;
-    void beginSendHold() override;
-    void endSendHold() override;
-    void sendQuestionAnswer() override;
-    void answerOnComputer() override;
-    void stepQuestion(int64_t step) override;
+    void denyPresentedRequest() override { phone_.phoneDenyPresentedRequest(); }
+    std::optional<Date> questionPickAllowedAt() const override { return phone_.phoneQuestionReadyAt(); }
+    std::optional<Date> questionShownPickAt() const override { return phone_.phoneQuestionReadyAt(); }
+    bool canSendQuestion() const override { return phone_.phoneCanSendQuestion(); }
+    void beginSendHold() override { phone_.phoneBeginSendHold(); }
+    void sendQuestionAnswer() override { phone_.phoneCompleteSendHold(); }
 
 private:
-    AppController& controller_;
+    PhonePadDecisions& phone_;
 };
 
 }  // namespace vazadar

@@ -4,7 +4,7 @@
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
 
 namespace vazadar {
 

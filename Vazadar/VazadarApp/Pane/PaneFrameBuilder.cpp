@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
 #include "VazadarContracts/Pad/KeyContent.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar {
 

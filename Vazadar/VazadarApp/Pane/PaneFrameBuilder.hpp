@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Vazadar/VazadarApp/FrameLoop/PopoverPaneOutput.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 #include "VazadarContracts/Pad/PadFocusGeometry.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"
 #include "VazadarSessions/Pane/PaneFrame.hpp"
 

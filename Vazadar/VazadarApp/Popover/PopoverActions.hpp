@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Vazadar/VazadarApp/Settings/SettingsDeviceFocus.hpp"
 #include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
-#include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
@@ -17,7 +17,7 @@ namespace vazadar {
 
 struct PopoverActions {
     using Picks = std::vector<std::vector<int>>;
-    using DeviceFocus = ShellSurfaces::DeviceFocus;
+    using DeviceFocus = SettingsDeviceFocus;
 
     std::function<bool(const SessionSnapshot&, bool allow)> decide;
     std::function<void(const SessionSnapshot&, bool allow, std::function<void(ApprovalDecisionOutcome)>)> decideAsync;

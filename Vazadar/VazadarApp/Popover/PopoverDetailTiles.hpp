@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Vazadar/VazadarApp/FrameLoop/PadImage.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarSessions/Layout/PadPlan.hpp"
 
 namespace vazadar {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 #include "VazadarPlatform/Base/NumberFormat.hpp"
 
 namespace vazadar::PopoverFocusGeometry {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 #include "VazadarContracts/Settings/PopoverLayoutPreference.hpp"
 
 namespace vazadar {

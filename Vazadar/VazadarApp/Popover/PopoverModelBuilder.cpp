@@ -1,6 +1,6 @@
 #include "Vazadar/VazadarApp/Popover/PopoverModelBuilder.hpp"
 
-#include "Vazadar/VazadarApp/Popover/PopoverText.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverText.hpp"
 #include "VazadarContracts/Session/AgentCapabilities.hpp"
 
 namespace vazadar {

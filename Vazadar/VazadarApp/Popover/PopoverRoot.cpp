@@ -1,16 +1,10 @@
 #include "Vazadar/VazadarApp/Popover/PopoverRoot.hpp"
 
-#include "Vazadar/VazadarApp/Controller/AppController.hpp"
-#include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
-#include "Vazadar/VazadarApp/Integrations/BuiltinAdapter.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverKeyPresses.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverLinkRules.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverModelBuilder.hpp"
-#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
 
 namespace vazadar {
-
-using Key = VazadarSettingsKey;
 
 namespace {
 
@@ -18,70 +12,22 @@ void call(const std::function<void()>& f) {
     if (f) f();
 }
 
-std::unordered_map<AgentKind, AdapterPaletteSpec> identityPalettes(const AppController& controller) {
-    const auto& registry = controller.adapterRegistry();
-    if (!registry) return {};
-    std::unordered_map<AgentKind, double> hues;
-    for (const auto& [agent, hue] : controller.prefs().agentHues()) hues.emplace(AgentKind(agent), hue);
-    const auto& defaults = controller.prefs().defaults;
-    const bool anchor = defaults->boolean(Key::oneAlarmColour).value_or(Key::Default::oneAlarmColour);
-    return registry->agentPalettes(hues, anchor, {});
-}
-
-std::vector<PopoverModelSource::Adapter> adapters(const AppController& controller) {
-    std::vector<PopoverModelSource::Adapter> list;
-    const auto& registry = controller.adapterRegistry();
-    if (!registry) return list;
-    const auto status = registry->status();
-    for (const auto& adapter : registry->adapters()) {
-        PopoverModelSource::Adapter entry{adapter->descriptor(), adapter->isEnabled(), std::nullopt};
-        if (const auto found = status.find(entry.descriptor.id); found != status.end()) entry.status = found->second;
-        list.push_back(std::move(entry));
-    }
-    return list;
-}
-
 }  // namespace
 
-PopoverModelSource PopoverRoot::source(AppController& controller, const PopoverNeighbours& neighbours) {
-    PopoverModelSource s;
-    s.sessions = controller.sessions();
-    s.takeover = controller.takeover();
-    s.phonePadEnabled = controller.phonePadEnabled();
-    s.phonesConnected = controller.phonePadStatus().connected;
+PopoverModelSource PopoverRoot::source(const PopoverHost& controller, const PopoverNeighbours& neighbours) {
+    PopoverModelSource s = controller.popoverSource();
     s.checkSetupStatus = neighbours.checkSetupStatus;
-    s.committedFPS = controller.deviceStats().committedFPS;
-    if (const auto& device = controller.device()) {
-        if (const auto identity = device->identity()) s.deviceName = identity->name;
-    }
-    s.adapters = adapters(controller);
-    s.hookState = controller.hookState();
-    s.hookEndpoint = controller.hookEndpoint();
-    s.keypadProblem = controller.keypadProblem();
-    s.lastError = controller.lastError();
-    s.trackerError = controller.trackerError();
-    s.agentPalettes = controller.agentPaletteSpecs();
-    s.identityPalettes = identityPalettes(controller);
-    s.keypadTheme = controller.prefs().keypadTheme();
-    s.agentKeypadThemes = controller.prefs().agentKeypadThemes();
-    s.developerMode = controller.developerMode();
     s.updateState = neighbours.updateState;
     s.installedVersion = neighbours.installedVersion;
     s.updateNotice = neighbours.updateNotice;
     s.whatsNew = neighbours.whatsNew;
-    s.hasEmptyKeyAction = controller.prefs().hasEmptyKeyAction();
-    s.padOffloadDismissed = controller.prefs().defaults->boolean(padOffloadDismissedKey).value_or(false);
     s.popoverLayoutPreview = neighbours.popoverLayoutPreview;
-    s.keypadLayoutPreview = controller.keypadLayoutPreview();
-    s.keypadSnapshot = controller.keypadSnapshot();
-    s.usesDetailTiles = controller.popoverUsesDetailTiles();
     s.popoverDetailTiles = neighbours.detailTiles;
     s.popoverLayout = neighbours.layout;
-    s.permissionIssue = controller.livePermissionStatus().issue;
     return s;
 }
 
-PopoverModel PopoverRoot::model(AppController& controller, const PopoverNeighbours& neighbours) {
+PopoverModel PopoverRoot::model(const PopoverHost& controller, const PopoverNeighbours& neighbours) {
     return buildPopoverModel(source(controller, neighbours));
 }
 
@@ -90,7 +36,7 @@ PopoverUpdate PopoverRoot::update(const PopoverNeighbours& neighbours, const Pop
                                [install = hooks.installUpdate] { call(install); });
 }
 
-PopoverActions PopoverRoot::actions(const std::shared_ptr<AppController>& controller, const PopoverShellHooks& hooks) {
+PopoverActions PopoverRoot::actions(const std::shared_ptr<PopoverHost>& controller, const PopoverShellHooks& hooks) {
     PopoverActions a;
     const auto c = controller;
     a.decide = [c](const SessionSnapshot& s, bool allow) { return c->decideOnScreen(s, allow); };
@@ -119,7 +65,7 @@ PopoverActions PopoverRoot::actions(const std::shared_ptr<AppController>& contro
     };
     a.quit = [quit = hooks.quit] { call(quit); };
     a.dismissPadOffload = [c, rebuild = hooks.rebuild] {
-        c->prefs().defaults->set(padOffloadDismissedKey, true);
+        c->dismissPadOffload();
         call(rebuild);
     };
     a.download = [openURL = hooks.openURL](const URL& url) {

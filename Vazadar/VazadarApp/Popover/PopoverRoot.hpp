@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Vazadar/VazadarApp/Popover/PopoverActions.hpp"
+#include "Vazadar/VazadarApp/Popover/PopoverHost.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverModel.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverModelSource.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverShellHooks.hpp"
@@ -11,18 +12,13 @@
 
 namespace vazadar {
 
-class AppController;
-
 namespace PopoverRoot {
 
-// The key under which the pad offload card is hidden for good.
-inline constexpr std::string_view padOffloadDismissedKey = "vazadar.app.padOffloadDismissed";
-
-PopoverModelSource source(AppController& controller, const PopoverNeighbours& neighbours);
-PopoverModel model(AppController& controller, const PopoverNeighbours& neighbours);
+PopoverModelSource source(const PopoverHost& controller, const PopoverNeighbours& neighbours);
+PopoverModel model(const PopoverHost& controller, const PopoverNeighbours& neighbours);
 PopoverUpdate update(const PopoverNeighbours& neighbours, const PopoverShellHooks& hooks);
 // The closures hold the controller.
-PopoverActions actions(const std::shared_ptr<AppController>& controller, const PopoverShellHooks& hooks);
+PopoverActions actions(const std::shared_ptr<PopoverHost>& controller, const PopoverShellHooks& hooks);
 
 }  // namespace PopoverRoot
 

@@ -9,9 +9,9 @@
 
 #include "Vazadar/VazadarApp/Popover/CheckSetupStatus.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
+#include "Vazadar/VazadarApp/Settings/SettingsDeviceFocus.hpp"
 #include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
-#include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Net/URL.hpp"
 
@@ -21,7 +21,7 @@ struct PopoverShellHooks {
     // Hides the orb images, closes the popover and the keypad overlay.
     std::function<void()> closePopover;
     std::function<void(std::optional<std::string> tab, std::optional<AgentKind> agent,
-                       std::optional<ShellSurfaces::DeviceFocus> device)>
+                       std::optional<SettingsDeviceFocus> device)>
         openSettings;
     // False for general feedback, true for a bug report.
     std::function<void(bool bugReport)> openFeedback;

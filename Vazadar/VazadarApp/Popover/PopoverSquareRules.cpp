@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Vazadar/VazadarApp/Focus/DetailTileTextBuilder.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 #include "VazadarContracts/Topics/TopicCopy.hpp"
 #include "VazadarSessions/Layout/PadLayoutPlanner.hpp"
 

@@ -187,13 +187,19 @@ void SessionFocus::startAntigravityFocus(const SessionSnapshot& session) {
     cancelAntigravityTask();
     auto cancelled = std::make_shared<AntigravityCancellationFlag>();
     antigravityCancelled_ = cancelled;
-    auto focus = deps_.focusAntigravityConversation;
-    if (!focus) {
-        focus = [](const AntigravityConversationRoute& r, const AntigravityCancellationFlag& flag) {
-            return AntigravityConversationFocus::select(r, antigravityTimeout, flag,
-                                                        AntigravityConversationFocus::Environment::makeDefault());
-        };
+    if (!antigravityFocus_) {
+        antigravityFocus_ = deps_.focusAntigravityConversation;
+        if (!antigravityFocus_) {
+            // One environment for every press, so its app lookup keeps what it learnt.
+            auto environment = std::make_shared<const AntigravityConversationFocus::Environment>(
+                AntigravityConversationFocus::Environment::makeDefault());
+            antigravityFocus_ = [environment](const AntigravityConversationRoute& r,
+                                              const AntigravityCancellationFlag& flag) {
+                return AntigravityConversationFocus::select(r, antigravityTimeout, flag, *environment);
+            };
+        }
     }
+    auto focus = antigravityFocus_;
     std::weak_ptr<SessionFocus> weak = weak_from_this();
     auto* main = deps_.main;
     auto uid = session.uid();

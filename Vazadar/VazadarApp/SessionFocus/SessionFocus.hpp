@@ -97,6 +97,9 @@ private:
     ZCodeFocusWorker kimiWorker_;
     SerialQueue terminalQueue_;
     std::shared_ptr<AntigravityCancellationFlag> antigravityCancelled_;
+    // The focus every Antigravity press runs on the queue below, made at the first press.
+    std::function<AntigravityFocusOutcome(const AntigravityConversationRoute&, const AntigravityCancellationFlag&)>
+        antigravityFocus_;
     SerialQueue antigravityQueue_;
 };
 

@@ -7,14 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "Vazadar/VazadarApp/Settings/SettingsDeviceFocus.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsTab.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Base/RawValueNames.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 
 namespace vazadar {
-
-enum class SettingsDeviceFocus { keypad, phone };
 
 template <>
 struct RawValueNames<SettingsDeviceFocus> {

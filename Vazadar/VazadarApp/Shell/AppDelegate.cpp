@@ -17,8 +17,10 @@
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
 #include "VazadarPlatform/Net/UnixSocketProbe.hpp"
 #include "VazadarPlatform/Process/TerminationSignalWatcher.hpp"
+#include "VazadarPlatform/System/LogindMonitor.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarSessions/Tracker/HookSocketPath.hpp"
+#include "VazadarTelemetry/ExitCapture/ExitRecorder.hpp"
 
 namespace vazadar {
 
@@ -109,8 +111,13 @@ void AppDelegate::launchOwner() {
         signals_ = std::make_unique<TerminationSignalWatcher>([main = environment_.main](int signal) {
             handleSignal(signal, *main);
         });
-    // Seams: the exit record's power-off note and the leftover-bundle cleaner come with the
-    // telemetry and self-update subsystems; the what's-new check with the updater.
+    // The exit record notes a power-off, restart or log-out announced during the run.
+    LogindMonitor::Handlers powerOff;
+    powerOff.willPowerOff = [] { ExitRecorder::markPowerOff(); };
+    powerOffMonitor_ = LogindMonitor::start(std::move(powerOff), {});
+    if (!powerOffMonitor_) AppLog::info("power-off: logind is not available; the exit record does not note a power-off");
+    // Seams: the leftover-bundle cleaner comes with the self-update subsystem; the what's-new
+    // check with the updater.
 
     controller_ = environment_.makeController();
     controller_->start();
@@ -213,7 +220,7 @@ void AppDelegate::installExitHandler() {
 }
 
 void AppDelegate::handleSignal(int signal, MainQueue& main) {
-    // Seam: the exit record notes the signal once telemetry lands.
+    ExitRecorder::markTerminationSignal(signal);
     AppLog::info("signal " + std::to_string(signal) + ": releasing the keypad");
     parkMainThread(main, parkMainLimit);
     const bool released = KeypadEmergency::releaseNow();

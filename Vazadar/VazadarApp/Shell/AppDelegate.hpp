@@ -22,6 +22,7 @@ namespace vazadar {
 class AppController;
 class HotKeyRegistry;
 class InstanceChannel;
+class LogindMonitor;
 class SerialQueue;
 class TerminationSignalWatcher;
 class URLCommandHandler;
@@ -76,8 +77,9 @@ public:
     static std::vector<std::string> launchURLs(const std::vector<std::string>& arguments);
     // The main thread is parked for at most this long before a signal releases the keypad.
     static constexpr double parkMainLimit = 2.0;
-    // The signal handler: parks the main thread (so the controller cannot take the keypad
-    // again behind the release), releases the keypad and ends the process (0 released, else 1).
+    // The signal handler: notes the signal in the exit record, parks the main thread (so the
+    // controller cannot take the keypad again behind the release), releases the keypad and
+    // ends the process (0 released, else 1).
     [[noreturn]] static void handleSignal(int signal, MainQueue& main);
     // Registers the exit handler that hands the keypad back (atexit and at_quick_exit).
     static void installExitHandler();
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<URLCommandHandler> urlCommands_;
     std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<TerminationSignalWatcher> signals_;
+    std::unique_ptr<LogindMonitor> powerOffMonitor_;
     std::unique_ptr<HotKeyRegistry> hotKeys_;
     std::unique_ptr<SerialQueue> background_;
     uint64_t preferencesObserver_ = 0;

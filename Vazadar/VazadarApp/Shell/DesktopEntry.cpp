@@ -1,6 +1,10 @@
 #include "Vazadar/VazadarApp/Shell/DesktopEntry.hpp"
 
 #include <sstream>
+#include <system_error>
+
+#include "VazadarContracts/Settings/VazadarVariant.hpp"
+#include "VazadarPlatform/Files/SafeFile.hpp"
 
 namespace vazadar {
 
@@ -106,6 +110,26 @@ std::optional<std::string> DesktopEntry::execProgram(const std::string& exec) {
         unescaped += program[i];
     }
     return unescaped;
+}
+
+std::expected<void, std::string> DesktopEntry::writeApplicationEntry(const std::filesystem::path& file,
+                                                                      const std::filesystem::path& executable,
+                                                                      std::string_view execArguments,
+                                                                      std::map<std::string, std::string> extra) {
+    if (executable.empty()) return std::unexpected(std::string("The application's executable could not be found."));
+    const auto folder = file.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::unexpected("The folder " + folder.string() + " could not be created: " + error.message() + ".");
+    DesktopEntry entry;
+    entry.values = std::move(extra);
+    entry.values["Type"] = "Application";
+    entry.values["Name"] = std::string(VazadarVariant::displayName);
+    entry.values["Exec"] = quoteExecArgument(executable.string()) + std::string(execArguments);
+    entry.values["Terminal"] = "false";
+    if (auto written = writeFileAtomically(file, entry.text(), WriteOptions{.mode = 0644}); !written)
+        return std::unexpected(written.error().message);
+    return {};
 }
 
 }  // namespace vazadar

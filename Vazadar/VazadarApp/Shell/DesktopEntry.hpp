@@ -1,9 +1,11 @@
 #pragma once
 // freedesktop desktop entry files: the few keys the shell writes and reads back.
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vazadar {
@@ -21,6 +23,14 @@ struct DesktopEntry {
     static std::string quoteExecArgument(const std::string& argument);
     // The first argument of an Exec line, unquoted; nothing for an empty line.
     static std::optional<std::string> execProgram(const std::string& exec);
+
+    // Writes the application's own entry to `file` (0644), creating its folder: Type, Name, Exec
+    // (the quoted `executable`, then `execArguments`) and Terminal, then the `extra` keys. The
+    // error is the sentence to show; nothing is written without an executable.
+    static std::expected<void, std::string> writeApplicationEntry(const std::filesystem::path& file,
+                                                                   const std::filesystem::path& executable,
+                                                                   std::string_view execArguments,
+                                                                   std::map<std::string, std::string> extra);
 };
 
 }  // namespace vazadar

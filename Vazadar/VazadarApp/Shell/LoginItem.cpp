@@ -49,22 +49,9 @@ LoginItem::Status LoginItem::status() const {
 }
 
 std::expected<void, std::string> LoginItem::registerItem() const {
-    if (executable_.empty()) return std::unexpected(std::string("The application's executable could not be found."));
-    std::error_code error;
-    fs::create_directories(folder_, error);
-    if (error) return std::unexpected("The folder " + folder_.string() + " could not be created: " + error.message() + ".");
-    DesktopEntry entry;
-    entry.values = {
-        {"Type", "Application"},
-        {"Name", std::string(VazadarVariant::displayName)},
-        {"Comment", "Shows coding agent sessions on the keypad"},
-        {"Exec", DesktopEntry::quoteExecArgument(executable_.string())},
-        {"Terminal", "false"},
-        {"X-GNOME-Autostart-enabled", "true"},
-    };
-    if (auto written = writeFileAtomically(file_, entry.text(), WriteOptions{.mode = 0644}); !written)
-        return std::unexpected(written.error().message);
-    return {};
+    return DesktopEntry::writeApplicationEntry(
+        file_, executable_, "",
+        {{"Comment", "Shows coding agent sessions on the keypad"}, {"X-GNOME-Autostart-enabled", "true"}});
 }
 
 std::expected<void, std::string> LoginItem::unregisterItem() const {

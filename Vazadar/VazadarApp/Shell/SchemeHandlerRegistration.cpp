@@ -54,22 +54,10 @@ bool SchemeHandlerRegistration::needed() const {
 }
 
 std::expected<void, std::string> SchemeHandlerRegistration::ensure() const {
-    if (executable_.empty()) return std::unexpected(std::string("The application's executable could not be found."));
-    if (!needed()) return {};
-    std::error_code error;
-    fs::create_directories(folder_, error);
-    if (error) return std::unexpected("The folder " + folder_.string() + " could not be created: " + error.message() + ".");
-    DesktopEntry entry;
-    entry.values = {
-        {"Type", "Application"},
-        {"Name", std::string(VazadarVariant::displayName)},
-        {"Exec", DesktopEntry::quoteExecArgument(executable_.string()) + " %u"},
-        {"MimeType", std::string(mimeType) + ";"},
-        {"NoDisplay", "true"},
-        {"Terminal", "false"},
-    };
-    if (auto written = writeFileAtomically(file_, entry.text(), WriteOptions{.mode = 0644}); !written)
-        return std::unexpected(written.error().message);
+    if (!executable_.empty() && !needed()) return {};
+    auto written = DesktopEntry::writeApplicationEntry(
+        file_, executable_, " %u", {{"MimeType", std::string(mimeType) + ";"}, {"NoDisplay", "true"}});
+    if (!written) return written;
     auto tool = xdgMime_.empty() ? findOnPath("xdg-mime") : xdgMime_;
     if (tool.empty()) return std::unexpected(std::string("xdg-mime is not installed; the URL handler entry was written but not made the default."));
     ProcessRunRequest request;

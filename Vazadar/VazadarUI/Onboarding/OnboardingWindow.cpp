@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
@@ -27,13 +28,18 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<AppController> controller, Op
     window.showPopover = openers.showPopover;
     flow_ = OnboardingFlow::create(controller_, std::move(window));
     // Changes arrive in bursts; one redraw per turn of the loop.
+    // A hidden window is drawn again when it is shown.
     observer_ = controller_->addChangeObserver([self] {
         if (!self || self->refreshQueued_) return;
+        if (!self->isVisible()) {
+            self->stale_ = true;
+            return;
+        }
         self->refreshQueued_ = true;
         QTimer::singleShot(0, self, [self] {
             if (!self) return;
             self->refreshQueued_ = false;
-            self->refresh();
+            self->refresh(false);
         });
     });
     refresh();
@@ -44,8 +50,21 @@ OnboardingWindow::~OnboardingWindow() {
     flow_->disappear();
 }
 
-void OnboardingWindow::refresh() {
+bool OnboardingWindow::showing(int step, const OnboardingModel& model) const {
+    if (!shown_ || shownStep_ != step) return false;
+    const OnboardingModel& page = *shown_;
+    // Only the last page with a keypad draws the preview.
+    const bool picture = OnboardingStepView::page(step) == OnboardingFlow::lastStep && model.device;
+    return page.device == model.device && page.link == model.link && page.agents == model.agents &&
+           page.endpointLine == model.endpointLine && (!picture || page.preview == model.preview);
+}
+
+void OnboardingWindow::refresh(bool force) {
     const int step = flow_->step();
+    auto model = flow_->model();
+    if (!force && showing(step, model)) return;
+    shownStep_ = step;
+    shown_ = model;
     auto actions = flow_->actions();
     // A page action may change the step; the page is drawn again after it.
     QPointer<OnboardingWindow> self(this);
@@ -58,7 +77,7 @@ void OnboardingWindow::refresh() {
         };
     };
     actions.next = redraw(actions.next);
-    auto* page = new OnboardingStepView(step, flow_->model(), std::move(actions), orbs_, maxHeight_);
+    auto* page = new OnboardingStepView(step, model, std::move(actions), orbs_, maxHeight_);
     if (page_) {
         layout()->replaceWidget(page_, page);
         page_->deleteLater();
@@ -72,6 +91,7 @@ void OnboardingWindow::refresh() {
 
 void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (std::exchange(stale_, false)) refresh(false);
     flow_->appear();
 }
 

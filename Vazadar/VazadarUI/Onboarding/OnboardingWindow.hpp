@@ -1,6 +1,6 @@
 #pragma once
-// The welcome window: the onboarding flow's current page, redrawn whenever the controller
-// publishes a change. Showing it counts a preview client; hiding or closing it ends onboarding.
+// The welcome window: the onboarding flow's current page, redrawn when a change the controller
+// publishes alters what the page shows. Showing it counts a preview client; hiding or closing it ends onboarding.
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -28,14 +28,17 @@ public:
 
     const std::shared_ptr<OnboardingFlow>& flow() const { return flow_; }
     OnboardingStepView* page() const { return page_; }
-    // Draws the page again from the controller's current values.
-    void refresh();
+    // Draws the page again from the controller's current values; unless forced, only when they
+    // differ from what the page shows.
+    void refresh(bool force = true);
 
 protected:
     void showEvent(class QShowEvent* event) override;
     void hideEvent(class QHideEvent* event) override;
 
 private:
+    bool showing(int step, const OnboardingModel& model) const;
+
     std::shared_ptr<AppController> controller_;
     std::shared_ptr<OrbStillSource> orbs_;
     std::optional<double> maxHeight_;
@@ -43,6 +46,10 @@ private:
     OnboardingStepView* page_ = nullptr;
     ObserverID observer_ = 0;
     bool refreshQueued_ = false;
+    int shownStep_ = 0;
+    std::optional<OnboardingModel> shown_;
+    // A change came while hidden.
+    bool stale_ = false;
 };
 
 }  // namespace vazadar

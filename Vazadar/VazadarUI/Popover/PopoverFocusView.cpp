@@ -9,9 +9,9 @@
 
 #include "Vazadar/VazadarApp/Focus/FocusContent.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverFocusGeometry.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
 #include "Vazadar/VazadarApp/Popover/RequestDetailModel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverFocusRegionView.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverImage.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverScreen.hpp"

@@ -12,8 +12,8 @@
 
 #include "Vazadar/VazadarApp/Popover/PagerBarMetrics.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverShellHooks.hpp"
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverPressRegistry.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 
 namespace vazadar {

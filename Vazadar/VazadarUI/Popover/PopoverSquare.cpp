@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Popover/PadImageView.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverFeedImage.hpp"

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverBackdrop.hpp"
 #include "Vazadar/VazadarUI/Popover/PopoverGrid.hpp"
 #include "Vazadar/VazadarUI/Popover/WhatsNewBanner.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 namespace vazadar {
 

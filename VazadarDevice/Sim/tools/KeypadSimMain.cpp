@@ -10,6 +10,7 @@
 
 #include "VazadarDevice/Sim/KeypadSim.hpp"
 #include "VazadarDevice/Sim/KeypadSimControl.hpp"
+#include "VazadarDevice/Sim/KeypadSimPanel.hpp"
 #include "VazadarDevice/Sim/KeypadSimServer.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 
@@ -95,9 +96,12 @@ int main(int argc, char** argv) {
     CurrentProcess::blockTerminationSignals();
 
     auto sim = std::make_shared<KeypadSim>();
-    sim->onCommit = [pngPath](const std::array<KeypadSim::Key, 9>& keys) {
-        if (!KeypadSim::writePanelPNG(keys, pngPath)) std::fprintf(stderr, "vazadar-keypad-sim: could not write %s\n", pngPath.c_str());
-    };
+    auto panel = std::make_shared<KeypadSimPanel>([pngPath](const KeypadSimPanel::Keys& keys) {
+        if (KeypadSim::writePanelPNG(keys, pngPath)) return true;
+        std::fprintf(stderr, "vazadar-keypad-sim: could not write %s\n", pngPath.c_str());
+        return false;
+    });
+    sim->onCommit = [panel](const KeypadSimPanel::Keys& keys) { panel->post(keys); };
     KeypadSimServer server(sim, socketPath);
     if (auto started = server.start(); !started) {
         std::fprintf(stderr, "vazadar-keypad-sim: %s\n", started.error().c_str());

@@ -1,5 +1,6 @@
 #include "VazadarSessions/Sources/Antigravity/AntigravityApplication.hpp"
 
+#include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarPlatform/Files/BoundedFileRead.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Process/ProcessInfo.hpp"
@@ -14,7 +15,9 @@ constexpr size_t maxVerdicts = 1024;
 
 }  // namespace
 
-AntigravityApplication::AntigravityApplication(Settings settings) : settings_(std::move(settings)) {}
+AntigravityApplication::AntigravityApplication(Settings settings) : settings_(std::move(settings)) {
+    if (!settings_.clock) settings_.clock = monotonicSeconds;
+}
 
 bool AntigravityApplication::executableMatches(int32_t pid) const {
     if (settings_.executablePath) {
@@ -35,14 +38,13 @@ bool AntigravityApplication::isMainProcess(int32_t pid) const {
         std::lock_guard guard(lock_);
         if (auto found = verdicts_.find(key); found != verdicts_.end()) return found->second;
     }
-    bool main = false;
-    if (auto area = processArgumentsData(pid)) {
-        if (auto parsed = processArguments(*area)) {
-            main = true;
-            for (const auto& argument : parsed->arguments)
-                if (argument.starts_with("--type=")) main = false;
-        }
-    }
+    auto area = processArgumentsData(pid);
+    auto parsed = area ? processArguments(*area) : std::nullopt;
+    // A program that has only just started shows no arguments yet: no verdict to keep.
+    if (!parsed || parsed->arguments.empty()) return false;
+    bool main = true;
+    for (const auto& argument : parsed->arguments)
+        if (argument.starts_with("--type=")) main = false;
     std::lock_guard guard(lock_);
     if (verdicts_.size() >= maxVerdicts) verdicts_.clear();
     verdicts_[key] = main;
@@ -54,6 +56,28 @@ std::vector<int32_t> AntigravityApplication::mainProcessIDs() const {
     for (int32_t pid : processIDsOwnedBy(effectiveUserID()))
         if (executableMatches(pid) && isMainProcess(pid)) found.push_back(pid);
     return found;
+}
+
+bool AntigravityApplication::isRunning() const {
+    const double now = settings_.clock();
+    std::lock_guard guard(runningLock_);
+    if (running_) {
+        auto stat = readProcessStat(running_->first);
+        const bool alive = stat && stat->state != 'Z' && stat->state != 'X' && stat->state != 'x';
+        if (alive && stat->startTicks == running_->second) return true;
+        // It went: another main process may run, so look at once.
+        running_.reset();
+        lastScan_.reset();
+    }
+    if (lastScan_ && now - *lastScan_ < settings_.rescanInterval) return false;
+    lastScan_ = now;
+    for (int32_t pid : mainProcessIDs()) {
+        auto stat = readProcessStat(pid);
+        if (!stat) continue;
+        running_ = std::pair{pid, stat->startTicks};
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::filesystem::path> AntigravityApplication::installFolder(int32_t pid) {

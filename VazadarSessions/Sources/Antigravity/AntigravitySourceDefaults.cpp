@@ -22,7 +22,7 @@ AntigravitySource::Options AntigravitySource::Options::makeDefault() {
         return endpoint.textTransport(*found);
     };
     options.stopTransport = [services] { services->endpoint->forget(); };
-    options.isRunning = [services] { return !services->application->mainProcessIDs().empty(); };
+    options.isRunning = [services] { return services->application->isRunning(); };
     return options;
 }
 

@@ -46,7 +46,7 @@ void CodexApprovalSources::startLocal(const std::filesystem::path& home) {
     auto source = make(std::move(options), local, token, "codex approvals: ");
     {
         std::lock_guard guard(lock_);
-        slots_[local] = Slot{source, token, std::nullopt};
+        slots_[local] = Slot{source, token, nullptr};
     }
     source->start();
 }
@@ -107,7 +107,7 @@ void CodexApprovalSources::syncRemote(const std::set<std::string>& wanted) {
         auto source = make(std::move(*options), alias, token, "codex remote approvals: ");
         {
             std::lock_guard guard(lock_);
-            slots_[alias] = Slot{source, token, std::nullopt};
+            slots_[alias] = Slot{source, token, nullptr};
         }
         source->start();
     }
@@ -124,7 +124,7 @@ void CodexApprovalSources::accept(const std::string& host, const std::string& to
         auto found = slots_.find(host);
         // A late output of a stopped or replaced instance.
         if (found == slots_.end() || found->second.token != token) return;
-        found->second.output = std::move(output);
+        found->second.output = std::make_shared<const CodexApprovalSource::Output>(std::move(output));
     }
     if (settings_.changed) settings_.changed(host);
 }
@@ -153,10 +153,10 @@ std::shared_ptr<CodexApprovalSource> CodexApprovalSources::sourceFor(const std::
     return found == slots_.end() ? nullptr : found->second.source;
 }
 
-std::optional<CodexApprovalSource::Output> CodexApprovalSources::output(const std::string& host) const {
+std::shared_ptr<const CodexApprovalSource::Output> CodexApprovalSources::output(const std::string& host) const {
     std::lock_guard guard(lock_);
     auto found = slots_.find(host);
-    return found == slots_.end() ? std::nullopt : found->second.output;
+    return found == slots_.end() ? nullptr : found->second.output;
 }
 
 void CodexApprovalSources::correctActivity(const std::string& threadID, const std::string& host, bool hostDown,
@@ -187,10 +187,12 @@ std::optional<PendingApprovalInfo> CodexApprovalSources::route(const std::string
             if (info.appServerTarget && info.appServerTarget->threadID == threadID && info.appServerTarget->host == host)
                 matches.push_back(info);
     const bool supported = out && out->answersSupported;
-    const bool actions = settings_.actionsEnabled && settings_.actionsEnabled();
-    log(std::string("codex approval route: remote=") + (host != local ? "true" : "false") +
-        " answersSupported=" + (supported ? "true" : "false") + " actionsEnabled=" + (actions ? "true" : "false") +
-        " matches=" + std::to_string(matches.size()));
+    if (settings_.log) {
+        const bool actions = settings_.actionsEnabled && settings_.actionsEnabled();
+        log(std::string("codex approval route: remote=") + (host != local ? "true" : "false") +
+            " answersSupported=" + (supported ? "true" : "false") + " actionsEnabled=" + (actions ? "true" : "false") +
+            " matches=" + std::to_string(matches.size()));
+    }
     if (!supported || matches.size() != 1) return std::nullopt;
     return matches.front();
 }

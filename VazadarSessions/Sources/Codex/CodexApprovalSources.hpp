@@ -66,7 +66,8 @@ public:
     std::optional<PendingApprovalInfo> pendingApproval(const std::string& requestID) const;
     bool canDecide(const PendingApprovalInfo& info) const;
     void decide(const PendingApprovalInfo& info, bool allow, std::function<void(ApprovalDecisionOutcome)> completion) const;
-    std::optional<CodexApprovalSource::Output> output(const std::string& host) const;
+    // The host's last output, shared and never changed: a new output replaces it whole.
+    std::shared_ptr<const CodexApprovalSource::Output> output(const std::string& host) const;
     // The app-server's correction of a thread's shown activity: its wait decides, on this
     // computer while connected, on a remote host while that host is up.
     void correctActivity(const std::string& threadID, const std::string& host, bool hostDown,
@@ -78,10 +79,12 @@ public:
     static Watch localWatch(const std::vector<CodexThreadState>& threads, Date now, double recencyWindow);
 
 private:
+    friend struct CodexApprovalSourcesTestAccess;
+
     struct Slot {
         std::shared_ptr<CodexApprovalSource> source;
         std::string token;
-        std::optional<CodexApprovalSource::Output> output;
+        std::shared_ptr<const CodexApprovalSource::Output> output;
     };
     void accept(const std::string& host, const std::string& token, CodexApprovalSource::Output output);
     std::shared_ptr<CodexApprovalSource> make(Options options, const std::string& host, const std::string& token,

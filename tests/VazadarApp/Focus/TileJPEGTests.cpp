@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 #include "VazadarPlatform/Image/JPEGCodec.hpp"
 
 namespace vazadar {

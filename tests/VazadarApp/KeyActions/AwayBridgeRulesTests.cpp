@@ -30,7 +30,14 @@ TEST(AwayBridgeRules, AnAnswerWithoutAnEngineIsRefusedAsUnavailable) {
 }
 
 TEST(AwayBridgeRules, PhonesWithoutAnActiveRouteAreEnrolledInOrder) {
-    const std::vector<EnrolledRelayRoute> routes{{"c", true}, {"d", false}};
+    auto route = [](std::string phoneId, EnrolledRelayRoute::Status status) {
+        EnrolledRelayRoute r;
+        r.phoneId = std::move(phoneId);
+        r.status = status;
+        return r;
+    };
+    const std::vector<EnrolledRelayRoute> routes{route("c", EnrolledRelayRoute::Status::active),
+                                                 route("d", EnrolledRelayRoute::Status::pendingClaim)};
     EXPECT_EQ(AwayBridgeRules::phonesToEnrol(routes, {"b", "a", "c", "d"}), (std::vector<std::string>{"a", "b", "d"}));
     EXPECT_TRUE(AwayBridgeRules::phonesToEnrol(routes, {"c"}).empty());
 }

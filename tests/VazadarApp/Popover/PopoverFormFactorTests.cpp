@@ -1,12 +1,12 @@
-#include "Vazadar/VazadarApp/Popover/PopoverFormFactor.hpp"
+#include "VazadarContracts/Pad/PopoverFormFactor.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "Vazadar/VazadarApp/Popover/PopoverLayoutDescriptor.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverLayoutResolution.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileStyle.hpp"
+#include "VazadarContracts/Pad/PopoverLayoutDescriptor.hpp"
 
 namespace vazadar {
 namespace {

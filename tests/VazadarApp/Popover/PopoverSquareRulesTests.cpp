@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Vazadar/VazadarApp/Popover/PopoverKeyLabel.hpp"
+#include "Vazadar/VazadarApp/Text/PopoverKeyLabel.hpp"
 #include "tests/support/SessionSnapshots.hpp"
 
 namespace vazadar {

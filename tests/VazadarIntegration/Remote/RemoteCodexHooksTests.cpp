@@ -4,6 +4,8 @@
 
 #include "VazadarIntegration/Remote/RemoteCodexHooksScript.hpp"
 #include "VazadarIntegration/Remote/RemoteHosts.hpp"
+#include "VazadarIntegration/Remote/RemoteSpoolScript.hpp"
+#include "VazadarPlatform/Base/Base64.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "tests/VazadarIntegration/Remote/FakeSSH.hpp"
 
@@ -163,7 +165,13 @@ TEST_F(RemoteCodexHooksTest, AliasesAndSSHFailures) {
     auto script = RemoteCodexHooksScript::text("devbox", true);
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->ends_with("\nVAZADAR_REMOTE_CODEX_PY\n"));
-    EXPECT_NE(script->find("        write(helper,base64.b64decode('"), std::string::npos);
+    // The spool hook travels inside the script.
+    const std::string marker = "\nhelper_script='";
+    const auto at = script->find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const auto start = at + marker.size();
+    EXPECT_EQ(base64Decode(std::string_view(*script).substr(start, script->find('\'', start) - start)),
+              std::optional<std::string>(spoolScriptText("devbox")));
 }
 
 }  // namespace

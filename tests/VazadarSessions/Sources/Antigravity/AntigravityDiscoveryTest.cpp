@@ -94,6 +94,57 @@ TEST_F(AntigravityDiscovery, FindsAndVerifiesTheServer) {
     EXPECT_TRUE(testing::waitFor([&] { return !endpoint->isCurrent(*found); }, 10)) << "the server went away";
 }
 
+// Whether the app runs: a known main process answers while it lives; without one, the process
+// table is scanned again only once the rescan interval has passed on the lookup's clock.
+TEST_F(AntigravityDiscovery, IsRunningRescansOnlyAfterTheInterval) {
+    double clock = 0;
+    AntigravityApplication::Settings settings;
+    settings.executablePath = fs::weakly_canonical(install / "antigravity");
+    settings.rescanInterval = 3;
+    settings.clock = [&] { return clock; };
+    AntigravityApplication lookup(settings);
+    auto start = [&] {
+        app = std::make_unique<ChildProcess>((install / "antigravity").string(),
+                                             std::vector<std::string>{"antigravity", "-c", "sleep 600 & wait"},
+                                             std::vector<std::string>{});
+        ASSERT_GT(app->pid(), 0);
+        // Its arguments are readable, so a scan now finds it.
+        ASSERT_TRUE(testing::waitFor([&] { return lookup.isMainProcess(app->pid()); }, 10));
+    };
+
+    EXPECT_FALSE(lookup.isRunning());
+    start();
+    EXPECT_FALSE(lookup.isRunning()) << "no scan within the interval";
+    clock = 3;
+    EXPECT_TRUE(lookup.isRunning());
+    clock = 3.5;
+    EXPECT_TRUE(lookup.isRunning()) << "the known process still runs";
+
+    for (int32_t child : childProcessIDs(app->pid())) ::kill(child, SIGKILL);
+    app->kill();
+    EXPECT_FALSE(lookup.isRunning()) << "a known process that ended is seen at once";
+    start();
+    EXPECT_FALSE(lookup.isRunning()) << "the scan that found nothing counts for the interval";
+    clock = 6.5;
+    EXPECT_TRUE(lookup.isRunning());
+}
+
+// Just after its start a program's arguments read back empty; a lookup at that moment must not
+// keep "not the main process" for the app's whole life.
+TEST_F(AntigravityDiscovery, AnAppCaughtBeforeItsArgumentsAreReadableIsSeenOnceTheyAre) {
+    auto lookup = application();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        app = std::make_unique<ChildProcess>((install / "antigravity").string(),
+                                             std::vector<std::string>{"antigravity", "-c", "sleep 600 & wait"},
+                                             std::vector<std::string>{});
+        ASSERT_GT(app->pid(), 0);
+        (void)lookup.isMainProcess(app->pid());
+        EXPECT_TRUE(testing::waitFor([&] { return lookup.isMainProcess(app->pid()); }, 10)) << attempt;
+        for (int32_t child : childProcessIDs(app->pid())) ::kill(child, SIGKILL);
+        app->kill();
+    }
+}
+
 TEST_F(AntigravityDiscovery, TokenFromTheEnvironment) {
     auto port = launch(serverCommand("& wait"), {"ANTIGRAVITY_SERVER_CSRF_TOKEN=" + token, "AGY_PAGE_TOKEN="});
     ASSERT_TRUE(port);

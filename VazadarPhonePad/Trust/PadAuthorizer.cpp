@@ -1,0 +1,7 @@
+#include "VazadarPhonePad/Trust/PadAuthorizer.hpp"
+
+namespace vazadar {
+
+PadAuthorizer::~PadAuthorizer() = default;
+
+}  // namespace vazadar

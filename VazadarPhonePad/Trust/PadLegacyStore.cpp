@@ -1,0 +1,7 @@
+#include "VazadarPhonePad/Trust/PadLegacyStore.hpp"
+
+namespace vazadar::PadLegacyStore {
+
+bool purge(std::string_view) { return true; }
+
+}  // namespace vazadar::PadLegacyStore
