@@ -20,4 +20,14 @@ struct RawValueNames<SettingsCategory> {
 
 inline constexpr auto settingsCategoryAllCases = allCases<SettingsCategory>;
 
+// The name shown to the user.
+constexpr std::string_view title(SettingsCategory category) {
+    switch (category) {
+        case SettingsCategory::look: return "Look";
+        case SettingsCategory::keys: return "Keys and sessions";
+        case SettingsCategory::menubar: return "Menu bar and hand-over";
+    }
+    return "Look";
+}
+
 }  // namespace vazadar

@@ -43,6 +43,12 @@ FileError tooLarge(const fs::path& path) {
     return FileError{FileError::Kind::tooLarge, 0, "The file " + path.string() + " is too large; it was not read."};
 }
 
+FileError openError(const RegularFile::OpenError& error, const fs::path& path) {
+    if (error.step == RegularFile::OpenError::Step::notRegular)
+        return FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was not read."};
+    return errnoError(error.errnoValue, path, "read");
+}
+
 // renameat, or without replacing an existing target: renameat2's no-replace mode, else (a
 // file system without it) a hard link that fails on an existing name. errno on failure.
 bool moveIntoPlace(int folder, const char* temporary, const std::string& name, bool replace) {
@@ -58,12 +64,7 @@ bool moveIntoPlace(int folder, const char* temporary, const std::string& name, b
 
 std::expected<std::string, FileError> readRegularFile(const fs::path& path, ReadOptions options) {
     auto file = RegularFile::open(path);
-    if (!file) {
-        if (file.error().step == RegularFile::OpenError::Step::notRegular) {
-            return std::unexpected(FileError{FileError::Kind::notRegular, 0, "The file " + path.string() + " is not a regular file; it was not read."});
-        }
-        return std::unexpected(errnoError(file.error().errnoValue, path, "read"));
-    }
+    if (!file) return std::unexpected(openError(file.error(), path));
     if (options.requireOwner && file->owner() != geteuid()) {
         return std::unexpected(FileError{FileError::Kind::wrongOwner, 0, "The file " + path.string() + " belongs to another user; it was not read."});
     }
@@ -72,6 +73,14 @@ std::expected<std::string, FileError> readRegularFile(const fs::path& path, Read
         if (bytes.error() == EFBIG) return std::unexpected(tooLarge(path));
         return std::unexpected(errnoError(bytes.error(), path, "read"));
     }
+    return std::move(*bytes);
+}
+
+std::expected<std::string, FileError> readRegularFileHead(const fs::path& path, size_t count) {
+    auto file = RegularFile::open(path, true);
+    if (!file) return std::unexpected(openError(file.error(), path));
+    auto bytes = file->read(0, count);
+    if (!bytes) return std::unexpected(errnoError(bytes.error(), path, "read"));
     return std::move(*bytes);
 }
 

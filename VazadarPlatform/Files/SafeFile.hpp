@@ -24,6 +24,10 @@ struct ReadOptions {
 // within the size limit, then reads it whole.
 std::expected<std::string, FileError> readRegularFile(const std::filesystem::path& path, ReadOptions options = {});
 
+// At most `count` bytes from the start of a regular file the user chose (links followed,
+// non-blocking, so a FIFO never blocks); a larger file is cut at `count`, never read whole.
+std::expected<std::string, FileError> readRegularFileHead(const std::filesystem::path& path, size_t count);
+
 struct WriteOptions {
     mode_t mode = 0600;
     bool fsync = true;

@@ -149,7 +149,7 @@ void PreferencesStore::load() {
     }
     stored_ = std::move(*values);
     // The file holds the hook token: narrow a file that others could read.
-    if (auto status = PathStatus::of(*file_, false); status && (status->permissions & 077) != 0) saveLocked();
+    if (auto status = PathStatus::of(*file_, false); status && (status->permissions & 077) != 0) (void)saveLocked();
 }
 
 std::vector<std::string> PreferencesStore::reload() {
@@ -182,26 +182,20 @@ std::vector<std::string> PreferencesStore::reload() {
     return changed;
 }
 
-void PreferencesStore::saveLocked() {
-    if (!file_) return;
-    if (auto dir = ensurePrivateDirectory(file_->parent_path()); !dir) {
-        lastError_ = dir.error();
+std::expected<void, std::string> PreferencesStore::saveLocked() {
+    if (!file_) return {};
+    auto fail = [this](std::string sentence) -> std::expected<void, std::string> {
+        lastError_ = std::move(sentence);
         writeSystemLog("preferences", "save", lastError_);
-        return;
-    }
+        return std::unexpected(lastError_);
+    };
+    if (auto dir = ensurePrivateDirectory(file_->parent_path()); !dir) return fail(dir.error());
     auto text = encodeJSONPretty(preferencesToFileForm(stored_));
-    if (!text) {
-        lastError_ = "The preferences could not be encoded; the file was left unchanged.";
-        writeSystemLog("preferences", "save", lastError_);
-        return;
-    }
+    if (!text) return fail("The preferences could not be encoded; the file was left unchanged.");
     text->push_back('\n');
-    if (auto w = writeFileAtomically(*file_, *text, WriteOptions{0600, true}); !w) {
-        lastError_ = w.error().message;
-        writeSystemLog("preferences", "save", lastError_);
-        return;
-    }
+    if (auto w = writeFileAtomically(*file_, *text, WriteOptions{0600, true}); !w) return fail(w.error().message);
     lastError_.clear();
+    return {};
 }
 
 void PreferencesStore::registerDefaults(const JSON& dictionary) {
@@ -290,10 +284,35 @@ bool PreferencesStore::set(std::string_view key, JSON value) {
         auto it = stored_.find(k);
         if (it != stored_.end() && strictlyEqual(*it, value)) return true;
         stored_[k] = std::move(value);
-        saveLocked();
+        (void)saveLocked();
     }
     notify(k);
     return true;
+}
+
+std::expected<void, std::string> PreferencesStore::setValues(const std::map<std::string, JSON>& values) {
+    for (const auto& [key, value] : values) {
+        if (!isStorable(value))
+            return std::unexpected("The value of " + key + " cannot be stored; no setting was changed.");
+    }
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        JSON before = stored_;
+        for (const auto& [key, value] : values) {
+            auto it = stored_.find(key);
+            if (it != stored_.end() && strictlyEqual(*it, value)) continue;
+            stored_[key] = value;
+            changed.push_back(key);
+        }
+        if (changed.empty()) return {};
+        if (auto saved = saveLocked(); !saved) {
+            stored_ = std::move(before);
+            return std::unexpected(saved.error());
+        }
+    }
+    for (const auto& key : changed) notify(key);
+    return {};
 }
 
 bool PreferencesStore::setData(std::string_view key, std::string_view bytes) { return set(key, makeData(bytes)); }
@@ -303,7 +322,7 @@ void PreferencesStore::remove(std::string_view key) {
     {
         std::lock_guard lock(mutex_);
         if (stored_.erase(k) == 0) return;
-        saveLocked();
+        (void)saveLocked();
     }
     notify(k);
 }

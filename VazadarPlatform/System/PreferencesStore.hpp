@@ -3,6 +3,7 @@
 // persistent domain kept in one JSON file. Values are JSON values; data is a binary value,
 // kept apart from strings.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,6 +52,11 @@ public:
     // number or null. Writing the value already stored changes nothing and notifies nobody.
     bool set(std::string_view key, JSON value);
     bool setData(std::string_view key, std::string_view bytes);
+    // Stores every value in one replace of the file: all of them or none. Values already stored
+    // change nothing; each key whose value changed is notified once, after the file was
+    // replaced. A value that cannot be stored, or a file that cannot be written, changes
+    // nothing and gives a whole sentence.
+    std::expected<void, std::string> setValues(const std::map<std::string, JSON>& values);
     void remove(std::string_view key);
     // Whether the persistent domain holds a value for the key.
     bool hasStoredValue(std::string_view key) const;
@@ -74,7 +80,8 @@ public:
 
 private:
     void notify(const std::string& key);
-    void saveLocked();
+    // Writes the persistent domain; the sentence also becomes lastError().
+    std::expected<void, std::string> saveLocked();
     void load();
 
     mutable std::mutex mutex_;

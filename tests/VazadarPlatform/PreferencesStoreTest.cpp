@@ -139,6 +139,47 @@ TEST_F(PreferencesStoreTest, NotifiesOnlyRealChanges) {
     EXPECT_EQ(changes.size(), 6u);
 }
 
+TEST_F(PreferencesStoreTest, ABatchIsOneReplaceOfTheFileAndTellsEachChangedKeyOnceAfterIt) {
+    PreferencesStore store(file());
+    store.set("same", 1);
+    store.set("old", "a");
+    std::vector<std::pair<std::string, std::string>> seen;  // key and the file's text at that moment
+    store.addObserver([&](const std::string& key) { seen.emplace_back(key, vazadar::testing::readFile(file())); });
+
+    ASSERT_TRUE(store.setValues({{"same", 1}, {"old", "b"}, {"new", JSON::array({2.5})}}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "new");
+    EXPECT_EQ(seen[1].first, "old");
+    EXPECT_EQ(seen[0].second, seen[1].second);  // one write, already made when the first key is told
+    PreferencesStore reopened(file());
+    EXPECT_EQ(reopened.string("old"), "b");
+    EXPECT_EQ(reopened.array("new"), JSON::array({2.5}));
+
+    // All or nothing: one value that cannot be stored refuses the whole batch.
+    seen.clear();
+    auto refused = store.setValues({{"old", "c"}, {"broken", nullptr}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The value of broken cannot be stored; no setting was changed.");
+    EXPECT_EQ(store.string("old"), "b");
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(store.setValues({{"old", "b"}}));  // nothing new: no write, nobody told
+    EXPECT_TRUE(seen.empty());
+
+    // A file that cannot be written keeps its old contents, and so do the values in memory.
+    const std::string before = vazadar::testing::readFile(file());
+    ::chmod(file().parent_path().c_str(), 0777);
+    auto unwritten = store.setValues({{"old", "d"}});
+    ASSERT_FALSE(unwritten);
+    EXPECT_EQ(unwritten.error(), store.lastError());
+    EXPECT_EQ(store.string("old"), "b");
+    EXPECT_EQ(vazadar::testing::readFile(file()), before);
+    EXPECT_TRUE(seen.empty());
+
+    PreferencesStore memory;
+    ASSERT_TRUE(memory.setValues({{"k", true}}));
+    EXPECT_EQ(memory.boolean("k"), true);
+}
+
 TEST_F(PreferencesStoreTest, ObserverMayWriteBackWithoutLooping) {
     PreferencesStore store(file());
     int calls = 0;

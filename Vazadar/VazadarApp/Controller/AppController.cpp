@@ -141,6 +141,7 @@ void AppController::build() {
     if (!logiHandback_) logiHandback_ = std::make_shared<NoOpLogiControlBusWake>();
 
     prefs_.registerDefaultsAndMigrate();
+    buildSettingsFiles();
 
     if (!device_) {
         KeypadDevice::Timing timing;

@@ -28,6 +28,7 @@
 #include "Vazadar/VazadarApp/Popover/PopoverDetailTiles.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverHost.hpp"
 #include "Vazadar/VazadarApp/Popover/PopoverTileFeed.hpp"
+#include "Vazadar/VazadarApp/Settings/SettingsFileHost.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "Vazadar/VazadarApp/KeyActions/PhonePadInputTarget.hpp"
 #include "Vazadar/VazadarApp/KeyInput/KeyInputHandler.hpp"
@@ -492,6 +493,11 @@ public:
     bool demoAllowed() const { return demoAllowed_; }
     // Whether this configuration uses the account service.
     bool accountAvailable() const { return requiresAccount_; }
+    // Settings files: export snapshots, imports and the undo of the last one, kept until quit.
+    const std::shared_ptr<SettingsFileHost>& settingsFiles() const { return settingsFiles_; }
+    SettingsDocument captureSettingsSnapshot() const;
+    std::expected<void, std::string> undoSettingsImport();
+    const std::optional<SettingsTransfer::Result>& settingsImportBackup() const;
     // Called on the main thread after a published value changed.
     ObserverID addChangeObserver(std::function<void()> observer) { return changes_.add(std::move(observer)); }
     void removeChangeObserver(ObserverID id) { changes_.remove(id); }
@@ -559,6 +565,10 @@ private:
                                  std::optional<int32_t> peerPID);
     void paneBack();
     void applyDeveloperMode() {}
+    void buildSettingsFiles();
+    // Hands the services what an import or its undo wrote.
+    void settingsImportApplied(const std::vector<std::string>& changedKeys);
+    std::shared_ptr<SettingsFileHost> settingsFiles_;
     void installPaneSettingsOpener();
 
     // Agent integrations and session focus.

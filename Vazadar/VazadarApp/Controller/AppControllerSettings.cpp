@@ -1,5 +1,10 @@
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 
+#include <algorithm>
+
+#include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
+#include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+
 namespace vazadar {
 
 void AppController::recordUIEvent(UICounter counter) {
@@ -25,6 +30,32 @@ void AppController::setRemoteHostsAllowed(bool allowed) {
     if (remoteHostsAllowed_ == allowed) return;
     remoteHostsAllowed_ = allowed;
     changed();
+}
+
+void AppController::buildSettingsFiles() {
+    settingsFiles_ = std::make_shared<SettingsFileHost>(
+        defaults_, appShortVersion(), [weak = weak_from_this()](const std::vector<std::string>& changedKeys) {
+            if (auto self = weak.lock()) self->settingsImportApplied(changedKeys);
+        });
+}
+
+SettingsDocument AppController::captureSettingsSnapshot() const { return settingsFiles_->captureSettingsSnapshot(); }
+
+std::expected<void, std::string> AppController::undoSettingsImport() {
+    checkOnMain(__func__);
+    return settingsFiles_->undoSettingsImport();
+}
+
+const std::optional<SettingsTransfer::Result>& AppController::settingsImportBackup() const {
+    return settingsFiles_->settingsImportBackup();
+}
+
+void AppController::settingsImportApplied(const std::vector<std::string>& changedKeys) {
+    checkOnMain(__func__);
+    if (std::ranges::find(changedKeys, VazadarSettingsKey::showBackgroundSessions) != changedKeys.end())
+        tracker_->setShowsBackgroundSessions(
+            defaults_->boolean(VazadarSettingsKey::showBackgroundSessions).value_or(false));
+    applyPreferences();
 }
 
 void AppController::installPaneSettingsOpener() {

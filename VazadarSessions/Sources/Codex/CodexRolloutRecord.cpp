@@ -5,6 +5,7 @@
 
 #include "VazadarSessions/HookPayload/TextCutting.hpp"
 #include "VazadarPlatform/Base/Hasher.hpp"
+#include "VazadarPlatform/Base/InternetDateTime.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarSessions/Records/PayloadAccess.hpp"
 #include "VazadarSessions/Records/RemoteCodexSession.hpp"
@@ -111,61 +112,6 @@ int numberAt(std::string_view t, size_t from, size_t count) {
     int v = 0;
     for (size_t i = from; i < from + count; ++i) v = v * 10 + (t[i] - '0');
     return v;
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Internet date-time (RFC 3339): "YYYY-MM-DDTHH:MM:SS", an optional fraction, then "Z" or an
-// offset "+HH:MM" / "-HH:MM".
-std::optional<Date> parseInternetDateTime(std::string_view t) {
-    if (t.size() < 20 || !digitsAt(t, 0, 4) || t[4] != '-' || !digitsAt(t, 5, 2) || t[7] != '-' || !digitsAt(t, 8, 2) ||
-        (t[10] != 'T' && t[10] != 't') || !digitsAt(t, 11, 2) || t[13] != ':' || !digitsAt(t, 14, 2) || t[16] != ':' ||
-        !digitsAt(t, 17, 2))
-        return std::nullopt;
-    int year = numberAt(t, 0, 4), month = numberAt(t, 5, 2), day = numberAt(t, 8, 2);
-    int hour = numberAt(t, 11, 2), minute = numberAt(t, 14, 2), second = numberAt(t, 17, 2);
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    int lastDay = monthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
-    if (day > lastDay || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    size_t pos = 19;
-    double fraction = 0;
-    if (pos < t.size() && t[pos] == '.') {
-        ++pos;
-        size_t start = pos;
-        double scale = 0.1;
-        while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') {
-            fraction += (t[pos] - '0') * scale;
-            scale /= 10;
-            ++pos;
-        }
-        if (pos == start) return std::nullopt;
-    }
-    if (pos >= t.size()) return std::nullopt;
-    int offset = 0;
-    if (t[pos] == 'Z' || t[pos] == 'z') {
-        ++pos;
-    } else if (t[pos] == '+' || t[pos] == '-') {
-        if (pos + 6 != t.size() || !digitsAt(t, pos + 1, 2) || t[pos + 3] != ':' || !digitsAt(t, pos + 4, 2))
-            return std::nullopt;
-        int hours = numberAt(t, pos + 1, 2), minutes = numberAt(t, pos + 4, 2);
-        if (hours > 23 || minutes > 59) return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (t[pos] == '-' ? -1 : 1);
-        pos += 6;
-    } else {
-        return std::nullopt;
-    }
-    if (pos != t.size()) return std::nullopt;
-    struct tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    time_t seconds = ::timegm(&fields);
-    if (seconds == static_cast<time_t>(-1)) return std::nullopt;
-    return Date::fromUnix(static_cast<double>(seconds) - offset + fraction);
 }
 
 CodexRolloutEvent eventMessage(const JSONValue* payloadValue) {

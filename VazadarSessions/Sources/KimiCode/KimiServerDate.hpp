@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "VazadarPlatform/Base/Date.hpp"
+#include "VazadarPlatform/Base/InternetDateTime.hpp"
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 
 namespace vazadar {
 
-// "2025-01-31T10:20:30Z", "2025-01-31T10:20:30.123+02:00"; nothing for any other form.
-std::optional<Date> parseInternetDateTime(std::string_view text);
 // A string as above or a number of milliseconds within 0 ... 9e15; nothing otherwise.
 std::optional<Date> kimiDate(const JSONValue* value);
 

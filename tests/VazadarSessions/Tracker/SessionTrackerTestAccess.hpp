@@ -37,6 +37,7 @@ struct SessionTrackerTestAccess {
     static void performTick(Tracker& t, int64_t generation) { on(t).performTick(generation); }
     static std::vector<SessionSnapshot> buildSnapshots(Tracker& t, Date now) { return on(t).buildSnapshots(now); }
     static void applyHookEvent(Tracker& t, const HookEvent& event) { on(t).applyHookEvent(event); }
+    static bool showsBackground(const Tracker& t) { return t.showsBackground(); }
 
 private:
     static Tracker& on(Tracker& t) {

@@ -30,5 +30,6 @@ struct WindowShot {
 std::vector<WindowShot> settingsWindowShots();
 std::vector<WindowShot> kitGalleryShots();
 std::vector<WindowShot> keypadPageShots();
+std::vector<WindowShot> settingsFilesShots();
 
 }  // namespace vazadar

@@ -36,6 +36,7 @@ std::vector<WindowShot> allShots() {
     std::vector<WindowShot> shots = settingsWindowShots();
     for (auto& shot : keypadPageShots()) shots.push_back(std::move(shot));
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
+    for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
     return shots;
 }
 
