@@ -10,6 +10,7 @@
 #include "VazadarScenes/Simulator/KeypadSimClip.hpp"
 #include "VazadarScenes/Simulator/KeypadSimStateRow.hpp"
 #include "VazadarScenes/Simulator/SimScript.hpp"
+#include "tests/support/BuildLocations.hpp"
 
 namespace vazadar {
 namespace {
@@ -24,7 +25,7 @@ std::string describe(const std::vector<KeypadSimStateRow>& rows) {
 }
 
 std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(VAZADAR_FIXTURES_DIR) + "/scenes/" + name, std::ios::binary);
+    std::ifstream in(vazadar::testing::fixturesDir().string() + "/scenes/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "VazadarTelemetry/Diagnostics/CrashDiagnostics.hpp"
 #include "VazadarTelemetry/ExitCapture/ExitRecordIntake.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
@@ -22,7 +23,7 @@ struct Fixture {
 
 Fixture loadFixture() {
     const JSON document =
-        parseJSON(testing::readFile(std::string(VAZADAR_FIXTURES_DIR) + "/VazadarTelemetry/crash-diagnostics.json"))
+        parseJSON(testing::readFile(vazadar::testing::fixturesDir().string() + "/VazadarTelemetry/crash-diagnostics.json"))
             .value();
     const JSONIn in(document);
     return {in.decode<std::vector<ExitRecorder::LoadedImage>>("images").value(),

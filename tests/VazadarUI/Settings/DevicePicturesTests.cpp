@@ -40,7 +40,6 @@ PadImageRef composite(QColor colour) {
 // A slot of `width` in a themed window, drawn over transparency.
 struct SlotRig {
     SlotRig(double width, DeviceSlotLayout layout, pictures::DevicePicture* picture, bool dark) {
-        testing::qtTestApplication();
         Theme::set(&window, dark ? Theme::dark() : Theme::light());
         slot = new DeviceSlot(layout, picture, &window);
         slot->setGeometry(0, 0, int(width), slot->heightForWidth(int(width)));
@@ -54,6 +53,8 @@ struct SlotRig {
         window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
+    // The application comes before the window and the picture handed in.
+    QApplication& app = testing::qtTestApplication();
     QWidget window;
     DeviceSlot* slot;
 };
@@ -70,6 +71,7 @@ QPoint at(const KeypadDevice& picture, double x, double y) {
 }
 
 TEST(KeypadPicture, KeysShowThroughTheBodyAndOnlyTheShadowsFollowTheAppearance) {
+    testing::qtTestApplication();  // before the first widget
     for (int width : {299, 200}) {
         std::array<QImage, 2> drawn;
         std::array<int, 2> shadowAlpha{};
@@ -108,6 +110,7 @@ TEST(KeypadPicture, KeysShowThroughTheBodyAndOnlyTheShadowsFollowTheAppearance) 
 }
 
 TEST(KeypadPicture, DarkKeysWithoutACompositeAndABodyDrawnOnce) {
+    testing::qtTestApplication();  // before the first widget
     auto* picture = new KeypadDevice;
     SlotRig rig(299, DeviceSlotLayout{}, picture, true);
     EXPECT_EQ(picture->accessibleName(), "MX Creative Keypad, keys dark");
@@ -129,6 +132,7 @@ TEST(KeypadPicture, DarkKeysWithoutACompositeAndABodyDrawnOnce) {
 }
 
 TEST(PhonePicture, ScreenFrameAndShadows) {
+    testing::qtTestApplication();  // before the first widget
     const DeviceSlotLayout phone{DeviceSlotLayout::phoneShare, DeviceSlotLayout::phoneAspect};
     std::array<int, 2> shadowAlpha{};
     for (bool dark : {true, false}) {

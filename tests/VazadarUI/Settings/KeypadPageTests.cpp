@@ -264,8 +264,10 @@ TEST(KeypadPage, OpenedByURLTheLinkFieldGroupingAndPreviewClients) {
     // Grouping by agent brings the start row.
     auto& sessions = *page->sessionsCard();
     sessions.groupingMenu()->actions()[1]->trigger();
-    ASSERT_TRUE(settle(rig, [&] { return sessions.topicGroup()->isVisibleTo(page); }));
-    EXPECT_EQ(sessions.startMenu()->currentTitle().isNull(), false);
+    // The start row follows once the controller's catalog has the new grouping's topics.
+    ASSERT_TRUE(settle(rig, [&] {
+        return sessions.topicGroup()->isVisibleTo(page) && !sessions.startMenu()->currentTitle().isNull();
+    }));
 
     // The phone command scrolls to the phone card and marks it.
     ASSERT_TRUE(urls.handle("vazadar://settings/phone"));
