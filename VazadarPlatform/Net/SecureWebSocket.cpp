@@ -22,7 +22,8 @@ struct SecureWebSocket::State {
     State(asio::io_context& io, std::shared_ptr<ssl::context> context) : context(std::move(context)), stream(io, *this->context) {}
 
     std::shared_ptr<ssl::context> context;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> stream;
+    // Asio's TLS stream: Beast's own wrapper makes clang find two teardowns for it.
+    websocket::stream<ssl::stream<beast::tcp_stream>> stream;
     std::optional<tcp::resolver> resolver;
     beast::flat_buffer buffer;
     std::deque<std::pair<std::string, SendCompletion>> outgoing;
