@@ -16,7 +16,7 @@ public:
     // The one the windows share.
     static OrbPaletteCache& shared();
 
-    // The palette of the spec; the same object for equal specs.
+    // The palette `spec` describes; the same object for equal palette specs.
     std::shared_ptr<const OrbPalette> palette(const AdapterPaletteSpec& spec);
     // The agent's spec from `specs`, else the built-in one of its kind.
     std::shared_ptr<const OrbPalette> cached(const AgentKind& agent,
