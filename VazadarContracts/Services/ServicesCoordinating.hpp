@@ -1,16 +1,17 @@
 #pragma once
-// The services helper's client: starts or adopts the helper and sends it the current facts.
+// The services helper's keeper: starts or adopts the helper and hands it the current facts.
+#include "VazadarContracts/Services/ServicesFacts.hpp"
+
 namespace vazadar {
 
 class ServicesCoordinating {
 public:
     virtual ~ServicesCoordinating();
 
-    // Writes the developer-mode flag into the facts the client sends when it connects.
-    virtual void setDeveloperMode(bool enabled) = 0;
-    virtual void startOrAdoptHelper() = 0;
-    // Sends the current facts to the helper.
-    virtual void configure() = 0;
+    // Main thread. Stores `facts` for every later connection; once the controller has
+    // `started`, makes sure the helper runs (only when `fromInstall`) and sends the facts
+    // when they changed.
+    virtual void synchronise(const ServicesFacts& facts, bool started, bool fromInstall) = 0;
 };
 
 }  // namespace vazadar

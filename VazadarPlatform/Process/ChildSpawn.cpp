@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "VazadarPlatform/Base/UniqueFD.hpp"
 
 extern char** environ;
 
@@ -11,7 +16,7 @@ namespace vazadar::ChildSpawn {
 
 std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                   const std::optional<std::map<std::string, std::string>>& environment, int inputFD,
-                                  int outputFD, int errorFD) {
+                                  int outputFD, int errorFD, bool newSession) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (inputFD >= 0) posix_spawn_file_actions_adddup2(&actions, inputFD, 0);
@@ -27,8 +32,14 @@ std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const
     for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (newSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::vector<std::string> argStore{executable.string()};
     argStore.insert(argStore.end(), arguments.begin(), arguments.end());
@@ -52,6 +63,19 @@ std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return std::unexpected(rc);
     return static_cast<int32_t>(pid);
+}
+
+std::expected<int32_t, int> spawnDetached(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
+    UniqueFD null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null) return std::unexpected(errno);
+    return spawn(executable, arguments, std::nullopt, null.get(), null.get(), null.get(), true);
+}
+
+bool reapIfEnded(int32_t pid) {
+    if (pid <= 0) return true;
+    int status = 0;
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    return got == pid || (got < 0 && errno == ECHILD);
 }
 
 }  // namespace vazadar::ChildSpawn

@@ -66,6 +66,8 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
 
 uint32_t effectiveUserID() { return static_cast<uint32_t>(::geteuid()); }
 
+uint32_t realUserID() { return ::getuid(); }
+
 std::optional<std::string> readProcFile(const std::string& path, size_t limit) {
     UniqueFD fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd) return std::nullopt;
@@ -208,6 +210,14 @@ std::optional<std::string> processExecutablePath(int32_t pid) {
     // A replaced executable reads as "<path> (deleted)".
     if (path.ends_with(" (deleted)")) path.resize(path.size() - 10);
     return path;
+}
+
+std::optional<bool> processExecutableReplaced(int32_t pid) {
+    if (pid < 1) return std::nullopt;
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), link, sizeof link);
+    if (n <= 0) return std::nullopt;
+    return std::string_view(link, static_cast<size_t>(n)).ends_with(" (deleted)");
 }
 
 std::optional<std::string> processExecutableName(int32_t pid) {

@@ -20,6 +20,8 @@ struct ProcessStat {
 
 // geteuid(): the user this process acts as.
 uint32_t effectiveUserID();
+// getuid(): the user who started this process.
+uint32_t realUserID();
 
 // Parses the text of /proc/<pid>/stat. The command name may hold spaces and parentheses,
 // so fields are read after the last ")".
@@ -63,6 +65,10 @@ std::optional<std::string> processExecutableName(int32_t pid);
 // The whole path of /proc/<pid>/exe (a replaced executable without its " (deleted)" mark);
 // nothing when it cannot be read.
 std::optional<std::string> processExecutablePath(int32_t pid);
+
+// Whether /proc/<pid>/exe carries the " (deleted)" mark of an executable replaced or removed
+// since the process started; nothing when it cannot be read.
+std::optional<bool> processExecutableReplaced(int32_t pid);
 
 // The ids of every live process, ascending.
 std::vector<int32_t> allProcessIDs();

@@ -12,4 +12,6 @@ bool processExists(int32_t pid) {
     return errno == EPERM;
 }
 
+bool terminateProcess(int32_t pid) { return pid > 0 && ::kill(pid, SIGTERM) == 0; }
+
 }  // namespace vazadar

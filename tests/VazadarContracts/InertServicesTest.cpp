@@ -138,9 +138,7 @@ std::vector<InertCase> cases() {
         {"services, sync and feedback", 0,
          [](Tally&) {
              InertServicesCoordinator services;
-             services.setDeveloperMode(true);
-             services.startOrAdoptHelper();
-             services.configure();
+             services.synchronise(ServicesFacts{}, true, true);
              InertSettingsSyncController sync;
              sync.loadPendingState();
              sync.applyAccountDefault(false);

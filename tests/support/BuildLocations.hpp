@@ -18,5 +18,8 @@ std::filesystem::path keypadSimProgram();
 std::filesystem::path accessibilityPeerProgram();
 std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
+std::filesystem::path servicesProgram();
+// The joined domain core script as the stage holds it.
+std::filesystem::path coreScript();
 
 }  // namespace vazadar::testing

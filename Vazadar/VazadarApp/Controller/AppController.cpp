@@ -328,6 +328,7 @@ void AppController::start() {
     applyAwayEnabled();
     startCoreServices();
     startPaneEndpoint();
+    services();
     applyDeveloperMode();
     startTelemetry();
 }

@@ -71,6 +71,8 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "VazadarPlatform/Tasks/MainQueue.hpp"
+#include "Vazadar/VazadarApp/Services/Client/ServicesCoordinator.hpp"
+#include "Vazadar/VazadarApp/Services/Features/ServicesWindowRegistry.hpp"
 #include "VazadarPlatform/Tasks/MainTimer.hpp"
 #include "VazadarPlatform/Tasks/ObserverList.hpp"
 #include "VazadarSessions/Adapter/ActiveControlToken.hpp"
@@ -489,7 +491,13 @@ public:
                       std::optional<SettingsDeviceFocus> device);
     bool remoteHostsAllowed() const { return remoteHostsAllowed_; }
     void setRemoteHostsAllowed(bool allowed);
-    bool ownerDeveloperMode() const { return developerMode_; }
+    bool ownerDeveloperMode() const { return ownerDeveloperMode_; }
+    void setDeveloperMode(bool enabled);
+    // The services coordinator, made on first use (main thread).
+    ServicesCoordinator& services();
+    // The services windows that exist.
+    const std::shared_ptr<ServicesWindowRegistry>& servicesWindows() const { return servicesWindows_; }
+    const std::shared_ptr<MainQueue>& mainQueue() const { return main_; }
     bool demoAllowed() const { return demoAllowed_; }
     // Whether this configuration uses the account service.
     bool accountAvailable() const { return requiresAccount_; }
@@ -564,7 +572,9 @@ private:
     PaneInputResult paneFocusTap(const PaneInputCommand& command, const PaneEndpointServer::Presented& presented,
                                  std::optional<int32_t> peerPID);
     void paneBack();
-    void applyDeveloperMode() {}
+    // Derives the developer mode in force, closes the services windows when it is off, and
+    // brings the services helper in line (starts or adopts it, hands it the facts).
+    void applyDeveloperMode();
     void buildSettingsFiles();
     // Hands the services what an import or its undo wrote.
     void settingsImportApplied(const std::vector<std::string>& changedKeys);
@@ -701,7 +711,10 @@ private:
     // The last reset of the accessibility entry failed; only the recovery's completion writes it.
     bool accessibilityResetFailed_ = false;
     std::optional<bool> loggedAccessibilityTrust_;
-    bool developerMode_ = false;
+    bool developerMode_ = true;
+    bool ownerDeveloperMode_ = true;
+    std::unique_ptr<ServicesCoordinator> services_;
+    std::shared_ptr<ServicesWindowRegistry> servicesWindows_ = std::make_shared<ServicesWindowRegistry>();
     bool remoteHostsAllowed_ = true;
     bool demoAllowed_ = false;
     SettingsOpener settingsOpener_;

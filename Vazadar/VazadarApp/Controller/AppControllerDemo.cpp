@@ -2,9 +2,11 @@
 #include <algorithm>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Controller/AppHostLookups.hpp"
 #include "Vazadar/VazadarApp/Controller/SessionLinks.hpp"
 #include "Vazadar/VazadarApp/Sessions/PadSessionFeed.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
 
 namespace vazadar {
 
@@ -70,6 +72,42 @@ void AppController::applyDemoAutomation() {
     }
     demoFocusCommand_.reset();
     if (demoSceneID_) AppLog::log("demo mode: off asked for; no scene player in this build");
+}
+
+}  // namespace vazadar
+
+// ---- Developer mode ----
+
+namespace vazadar {
+
+ServicesCoordinator& AppController::services() {
+    if (!services_) {
+        ServicesCoordinator::Dependencies dependencies;
+        dependencies.main = main_;
+        const auto& tests = testConfiguration_;
+        dependencies.installPrefix = tests && tests->servicesInstallPrefix
+                                         ? *tests->servicesInstallPrefix
+                                         : AppPaths::executable().parent_path().parent_path();
+        dependencies.servicesDirectory = AppPaths::servicesDirectory();
+        dependencies.log = [](const std::string& line) { AppLog::info(line); };
+        services_ = std::make_unique<ServicesCoordinator>(std::move(dependencies));
+    }
+    return *services_;
+}
+
+void AppController::setDeveloperMode(bool enabled) {
+    checkOnMain(__func__);
+    developerMode_ = enabled;
+    applyDeveloperMode();
+}
+
+void AppController::applyDeveloperMode() {
+    checkOnMain(__func__);
+    ownerDeveloperMode_ = developerMode_;
+    if (!ownerDeveloperMode_) servicesWindows_->closeAll();
+    const bool fromInstall =
+        (testConfiguration_ && testConfiguration_->servicesInstallPrefix) || runningFromAppBundle();
+    services().synchronise(ServicesFacts{ownerDeveloperMode_}, started_, fromInstall && ownerDeveloperMode_);
 }
 
 }  // namespace vazadar

@@ -46,6 +46,9 @@ struct AppControllerTestConfiguration {
     std::function<std::optional<std::filesystem::path>()> locateCodexApp;
     // Replaces parts of session focus (its opener, its app activation) before it is made.
     std::function<void(SessionFocus::Dependencies&)> adjustSessionFocus;
+    // The install the services helper is started from, as if the application ran from it;
+    // none: the running program's own install, when it runs from one.
+    std::optional<std::filesystem::path> servicesInstallPrefix;
     // Where the adapter API's discovery file is written; none: the application's own place.
     std::optional<std::filesystem::path> adapterAPIDiscoveryFile;
 

@@ -6,6 +6,12 @@
 #include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
+#include "Vazadar/VazadarUI/Services/Features/FeaturesTab.hpp"
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarApp/Services/Client/ServicesClient.hpp"
+#include "Vazadar/VazadarUI/Tasks/QtMainQueue.hpp"
+
+#include <QFileDialog>
 
 namespace vazadar {
 
@@ -24,6 +30,26 @@ const char* pageName(SettingsPage page) {
         case SettingsPage::about: return "AboutTab";
     }
     return "GeneralTab";
+}
+
+// The Features tab over a client of its own; without an application, one that reaches no
+// helper.
+QWidget* featuresTab(const SettingsTabContent::Context& context) {
+    FeaturesPane::Context pane;
+    if (context.controller) {
+        pane.client = ServicesClient::makeDefault(context.controller->mainQueue(), context.controller->services().facts());
+        pane.windows.registry = context.controller->servicesWindows();
+    } else {
+        pane.client = ServicesClient::make(std::make_shared<QtMainQueue>(), nullptr);
+        pane.windows.registry = std::make_shared<ServicesWindowRegistry>();
+    }
+    pane.windows.defaults = context.defaults;
+    pane.chooseFile = [](const QString& proposed) -> std::optional<std::filesystem::path> {
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, "JSON (*.json *.jsonl);;Text (*.txt)");
+        if (chosen.isEmpty()) return std::nullopt;
+        return std::filesystem::path(chosen.toStdString());
+    };
+    return new FeaturesTab(std::move(pane));
 }
 
 }  // namespace
@@ -50,6 +76,9 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(28);
+    // The Features tab fills the developer page until the page has sections of its own.
+    if (page == SettingsPage::developer && (!context.host || context.host->ownerDeveloperMode()))
+        layout->addWidget(featuresTab(context));
     return column;
 }
 

@@ -2,8 +2,6 @@
 
 namespace vazadar {
 
-void InertServicesCoordinator::setDeveloperMode(bool) {}
-void InertServicesCoordinator::startOrAdoptHelper() {}
-void InertServicesCoordinator::configure() {}
+void InertServicesCoordinator::synchronise(const ServicesFacts&, bool, bool) {}
 
 }  // namespace vazadar

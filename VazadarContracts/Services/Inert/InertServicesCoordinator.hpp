@@ -1,15 +1,12 @@
 #pragma once
-// Stands in until the real service lands: does nothing and reports nothing; completions run
-// at once with an empty answer.
+// Stands in where no services helper is wanted: does nothing and reports nothing.
 #include "VazadarContracts/Services/ServicesCoordinating.hpp"
 
 namespace vazadar {
 
 class InertServicesCoordinator final : public ServicesCoordinating {
 public:
-    void setDeveloperMode(bool enabled) override;
-    void startOrAdoptHelper() override;
-    void configure() override;
+    void synchronise(const ServicesFacts& facts, bool started, bool fromInstall) override;
 };
 
 }  // namespace vazadar
