@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,23 @@ public:
                 // The script reads and writes in turn: a blocking descriptor.
                 ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
                 Connection connection(*this, fd.get());
+                {
+                    std::lock_guard guard(mutex_);
+                    open_.insert(fd.get());
+                }
                 script_(connection);
+                std::lock_guard guard(mutex_);
+                open_.erase(fd.get());
             },
             [] {});
         if (listening) listener_ = *listening;
     }
     ~ScriptedServicesPeer() {
+        // A script waiting for a client that is still connected ends now.
+        {
+            std::lock_guard guard(mutex_);
+            for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+        }
         queue_.sync([this] {
             if (listener_) listener_->stop();
         });
@@ -95,6 +107,7 @@ private:
     std::shared_ptr<UnixSocketListener> listener_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::set<int> open_;
 };
 
 }  // namespace vazadar::testing

@@ -123,8 +123,10 @@ void FeaturesPane::render() {
     stack->addWidget(advancedSection(model.advanced));
     stack->addStretch(1);
     if (content_) {
+        // Out of the pane at once; deleted later, since a control of it may be calling here.
         layout_->removeWidget(content_);
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     content_ = content;
