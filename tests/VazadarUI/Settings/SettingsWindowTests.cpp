@@ -67,7 +67,7 @@ TEST(SettingsWindow, URLCommandsSidebarAndPolicyFlagsOnTheRealController) {
     EXPECT_EQ(listed(frame), (std::vector<SettingsTab>{SettingsTab::general, SettingsTab::checkSetup,
                                                         SettingsTab::keypad, SettingsTab::appearance,
                                                         SettingsTab::agents, SettingsTab::remote, SettingsTab::account,
-                                                        SettingsTab::about}));
+                                                        SettingsTab::developer, SettingsTab::about}));
 
     // A second opening reuses the window and raises the request counter again.
     ASSERT_TRUE(urls.handle("vazadar://settings/keypad"));
