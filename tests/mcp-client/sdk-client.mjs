@@ -54,7 +54,9 @@ async function connect(module, registration) {
   const client = new Client({ name: "vazadar-sdk-test", version: "1.0.0" });
   const errors = [];
   transport.stderr.on("data", (chunk) => errors.push(chunk.toString()));
-  const session = { client, transport, stderr: () => errors.join("") };
+  const ended = new Promise((resolve) => transport.stderr.on("end", resolve));
+  // Everything the program wrote to standard error, once it ended (after the client closed).
+  const session = { client, transport, stderr: async () => (await ended, errors.join("")) };
   session.connected = client.connect(transport).then(() => session);
   return session;
 }
@@ -139,7 +141,7 @@ try {
     assert.equal(error.data.retryable, true);
     assert.equal(error.data.category, "SERVICE_UNAVAILABLE");
     await session.client.close();
-    assert.equal(session.stderr(), "");
+    assert.equal(await session.stderr(), "");
   });
 
   helper = await startHelper();
@@ -154,7 +156,7 @@ try {
     const answered = await session.client.callTool({ name: "crosstalk_peers", arguments: {} });
     assert.ok(Array.isArray(answered.content), JSON.stringify(answered));
     await session.client.close();
-    assert.equal(session.stderr(), "");
+    assert.equal(await session.stderr(), "");
   });
 
   await check("a refused registration is reported once", async () => {
@@ -164,7 +166,7 @@ try {
     assert.equal(error.data.category, "UNAUTHORIZED");
     assert.equal(error.data.retryable, false);
     await session.client.close();
-    assert.equal(session.stderr(), "vazadar-mcp: registration refused (UNAUTHORIZED)\n");
+    assert.equal(await session.stderr(), "vazadar-mcp: registration refused (UNAUTHORIZED)\n");
   });
 } catch (error) {
   results.failed++;
