@@ -48,7 +48,10 @@ LineResult LineReader::nextLine() {
             consume(feed + 1);
             return {LineResult::Kind::overLong, {}};
         }
-        LineResult result{LineResult::Kind::line, std::string(pending.substr(0, feed))};
+        // Room for the line feed the line is written with.
+        LineResult result{LineResult::Kind::line, {}};
+        result.bytes.reserve(feed + 1);
+        result.bytes.append(pending.substr(0, feed));
         consume(feed + 1);
         return result;
     }

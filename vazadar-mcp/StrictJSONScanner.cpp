@@ -94,7 +94,7 @@ bool StrictJSONScanner::skipValue(int depth) {
     if (atEnd()) return false;
     switch (bytes_[cursor_]) {
     case '"':
-        return decodeString().has_value();
+        return scanString(nullptr);
     case '[': {
         ++cursor_;
         skipWhitespace();
@@ -141,19 +141,32 @@ std::optional<unsigned> StrictJSONScanner::hexUnit() {
 }
 
 std::optional<std::string> StrictJSONScanner::decodeString() {
-    skipWhitespace();
-    if (atEnd() || bytes_[cursor_] != '"') return std::nullopt;
-    ++cursor_;
     std::string out;
+    if (!scanString(&out)) return std::nullopt;
+    return out;
+}
+
+bool StrictJSONScanner::scanString(std::string* decoded) {
+    skipWhitespace();
+    if (atEnd() || bytes_[cursor_] != '"') return false;
+    ++cursor_;
+    std::string scratch;
+    std::string& out = decoded ? *decoded : scratch;
     while (!atEnd()) {
-        auto c = static_cast<unsigned char>(bytes_[cursor_++]);
-        if (c == '"') return out;
-        if (c < 0x20) return std::nullopt;
-        if (c != '\\') {
-            out += static_cast<char>(c);
-            continue;
+        // Plain bytes in one step.
+        std::size_t run = cursor_;
+        while (run < bytes_.size()) {
+            auto b = static_cast<unsigned char>(bytes_[run]);
+            if (b == '"' || b == '\\' || b < 0x20) break;
+            ++run;
         }
-        if (atEnd()) return std::nullopt;
+        if (decoded) out.append(bytes_.substr(cursor_, run - cursor_));
+        cursor_ = run;
+        if (atEnd()) break;
+        auto c = static_cast<unsigned char>(bytes_[cursor_++]);
+        if (c == '"') return true;
+        if (c < 0x20) return false;
+        if (atEnd()) return false;
         char e = bytes_[cursor_++];
         switch (e) {
         case '"': out += '"'; break;
@@ -166,7 +179,7 @@ std::optional<std::string> StrictJSONScanner::decodeString() {
         case 't': out += '\t'; break;
         case 'u': {
             auto unit = hexUnit();
-            if (!unit) return std::nullopt;
+            if (!unit) return false;
             if (*unit >= 0xD800 && *unit <= 0xDBFF && bytes_.substr(cursor_, 2) == "\\u") {
                 std::size_t mark = cursor_;
                 cursor_ += 2;
@@ -183,10 +196,10 @@ std::optional<std::string> StrictJSONScanner::decodeString() {
             break;
         }
         default:
-            return std::nullopt;
+            return false;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 std::optional<std::map<std::string, std::string>> StrictJSONScanner::pickMembers(

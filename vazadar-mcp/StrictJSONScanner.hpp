@@ -41,6 +41,8 @@ public:
     static std::string validUTF8(std::string_view bytes);
 
 private:
+    // Validates one string token; appends its decoded bytes to `decoded` when given.
+    bool scanString(std::string* decoded);
     bool expectLiteral(std::string_view word);
     bool skipNumber();
     std::optional<unsigned> hexUnit();
