@@ -2,13 +2,11 @@
 // The real vazadar-mcp as a child process with its standard input and output on pipes and its
 // standard error in a file, in an environment of HOME and PATH only.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
+#include "tests/vazadar-mcp/TimedLineReader.hpp"
 
 namespace vazadar::testing {
 
@@ -44,11 +43,12 @@ public:
         ::close(input[0]);
         ::close(output[1]);
         input_ = input[1];
-        output_ = output[0];
+        outputFD_ = output[0];
+        output_ = TimedLineReader(outputFD_);
     }
     ~MCPProcess() {
         closeInput();
-        if (output_ >= 0) ::close(output_);
+        if (outputFD_ >= 0) ::close(outputFD_);
         if (pid_ > 0 && !status_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -73,33 +73,9 @@ public:
     }
 
     // One line of standard output; nothing at its end or when the wait's limit passes.
-    std::optional<std::string> readLine(double seconds = defaultWaitLimit) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (true) {
-            if (auto feed = pending_.find('\n'); feed != std::string::npos) {
-                std::string line = pending_.substr(0, feed);
-                pending_.erase(0, feed + 1);
-                return line;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd entry{output_, POLLIN, 0};
-            if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
-            char chunk[65536];
-            ssize_t got = ::read(output_, chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
-            pending_.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
+    std::optional<std::string> readLine(double seconds = defaultWaitLimit) { return output_.readLine(seconds); }
     // Everything left on standard output until the program closes it.
-    std::string readRest() {
-        std::string rest = std::move(pending_);
-        pending_.clear();
-        char chunk[65536];
-        ssize_t got;
-        while ((got = ::read(output_, chunk, sizeof chunk)) > 0) rest.append(chunk, static_cast<std::size_t>(got));
-        return rest;
-    }
+    std::string readRest() { return output_.readRest(); }
 
     // The exit status once the program ended; none when it was killed or the wait's limit passed.
     std::optional<int> exitStatus(double seconds = defaultWaitLimit) {
@@ -123,8 +99,8 @@ private:
     TempFolder temp_{"vzmcp"};
     pid_t pid_ = -1;
     int input_ = -1;
-    int output_ = -1;
-    std::string pending_;
+    int outputFD_ = -1;
+    TimedLineReader output_;
     std::optional<int> status_;
 };
 

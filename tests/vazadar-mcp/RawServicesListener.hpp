@@ -2,7 +2,6 @@
 // A services socket that is not the real server: each accepted connection is handed to the
 // test's handler on the listener's thread, for the hand-shakes and answers the real server
 // never sends.
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,31 +14,14 @@
 #include <thread>
 
 #include "tests/support/WaitFor.hpp"
+#include "tests/vazadar-mcp/TimedLineReader.hpp"
 
 namespace vazadar::testing {
 
 class RawConnection {
 public:
-    explicit RawConnection(int fd) : fd_(fd) {}
-    // One line without its line feed; none at the end of the stream or when the limit passes.
-    std::optional<std::string> readLine(double seconds = defaultWaitLimit) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (true) {
-            if (auto feed = pending_.find('\n'); feed != std::string::npos) {
-                std::string line = pending_.substr(0, feed);
-                pending_.erase(0, feed + 1);
-                return line;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd entry{fd_, POLLIN, 0};
-            if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
-            char chunk[65536];
-            ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
-            pending_.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
+    explicit RawConnection(int fd) : fd_(fd), reader_(fd) {}
+    std::optional<std::string> readLine(double seconds = defaultWaitLimit) { return reader_.readLine(seconds); }
     // Everything until the peer closes.
     void readToEnd() {
         while (readLine()) {
@@ -56,7 +38,7 @@ public:
 
 private:
     int fd_;
-    std::string pending_;
+    TimedLineReader reader_;
 };
 
 class RawServicesListener {
