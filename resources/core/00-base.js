@@ -166,11 +166,16 @@ function authorize(peer, method) {
   throw new MethodNotFound();
 }
 
+// The server names agents see, as vazadar-mcp answers while the services are away.
+function mcpServerName(module) {
+  return module === "memory" ? "vazadar-shared-memory" : "vazadar-" + module;
+}
+
 function mcpInitialize(module) {
   return {
     protocolVersion: MCP_PROTOCOL_VERSION,
     capabilities: { tools: { listChanged: false } },
-    serverInfo: { name: "vazadar-" + module, version: serviceConfig.productVersion },
+    serverInfo: { name: mcpServerName(module), version: serviceConfig.productVersion },
   };
 }
 
