@@ -111,6 +111,9 @@ struct HTTPSCall final : HTTPSClient::Exchange, std::enable_shared_from_this<HTT
         auto self = shared_from_this();
         beast::get_lowest_layer(stream).async_connect(endpoints, [self](beast::error_code error, const tcp::endpoint&) {
             if (error) return self->fail(error);
+            // The request's header and body go out as separate TLS records.
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->stream).socket().set_option(tcp::no_delay(true), ignored);
             self->tlsStage = true;
             self->stream.async_handshake(ssl::stream_base::client, [self](beast::error_code error) {
                 if (error) return self->fail(error);
@@ -137,10 +140,11 @@ struct HTTPSCall final : HTTPSClient::Exchange, std::enable_shared_from_this<HTT
 
 }  // namespace
 
+HTTPSClient::HTTPSClient(Options options) : options_(std::move(options)), context_(verifyingTLSContext(options_)) {}
+
 std::shared_ptr<HTTPSClient::Exchange> HTTPSClient::start(asio::io_context& io, Request request, Completion completion) const {
     auto target = TLSTarget::parse(request.url, false);
-    auto context = target ? verifyingTLSContext(options_) : nullptr;
-    if (!target || !context) {
+    if (!target || !context_) {
         const Failure failure = target ? Failure::tls : Failure::invalidURL;
         // Still reported on the io_context's thread.
         struct Done final : Exchange {
@@ -149,7 +153,7 @@ std::shared_ptr<HTTPSClient::Exchange> HTTPSClient::start(asio::io_context& io, 
         asio::post(io, [completion = std::move(completion), failure] { completion(std::unexpected(failure)); });
         return std::make_shared<Done>();
     }
-    auto call = std::make_shared<HTTPSCall>(io, std::move(context), std::move(*target), std::move(request), std::move(completion));
+    auto call = std::make_shared<HTTPSCall>(io, context_, std::move(*target), std::move(request), std::move(completion));
     asio::post(io, [call, port = options_.connectToLoopbackPort] { call->begin(port); });
     return call;
 }

@@ -55,7 +55,8 @@ public:
         virtual void cancel() = 0;
     };
 
-    explicit HTTPSClient(Options options = {}) : options_(std::move(options)) {}
+    // Reads the trust store once, here; every exchange shares the result.
+    explicit HTTPSClient(Options options = {});
 
     // Runs the exchange on a private io_context and waits for it.
     Result fetch(const Request& request) const;
@@ -64,6 +65,8 @@ public:
 
 private:
     Options options_;
+    // Null when the extra anchor is unreadable.
+    std::shared_ptr<boost::asio::ssl::context> context_;
 };
 
 }  // namespace vazadar

@@ -82,6 +82,7 @@ void TelemetryStandIn::serve() {
             if (stopping_) return;
         }
         if (error) continue;
+        socket.set_option(tcp::no_delay(true), error);
         if (!tls_) {
             answer(socket);
         } else {
