@@ -137,7 +137,7 @@ int run(const std::vector<std::string>& arguments) {
     helper.dispatcher = std::make_shared<CoreDispatcher>(helper.runtime, helper.registrations, homeDirectory, productVersion, logLine);
     HostFollowUps::install(*helper.dispatcher, helper.registrations);
     (void)helper.dispatcher->applyConfig();
-    helper.dispatcher->setRunRoot(SpawnLauncher::runRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
+    helper.dispatcher->setRunRoot(SpawnLauncher::runsRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
 
     helper.index = IndexDriver::create(helper.runtime, {.log = logLine});
     helper.dispatcher->setOnIndexWork([index = helper.index] { index->kick(); });

@@ -262,19 +262,26 @@ TEST(ProcessHostOwnership, DescendantsAndGroupMembersAreOwned) {
     const SpawnRecord record = spawnOrFail(scriptRequest(temp, "tree",
                                                          "sleep 1000 & echo $! > " + (temp / "child").string() +
                                                              "\n(sleep 1001 & echo $! > " + (temp / "orphan").string() +
-                                                             ")\nexec sleep 1002"));
+                                                             ")\necho > " + (temp / "reaped").string() + "\nexec sleep 1002"));
     const int32_t child = readPid(temp / "child");
     const int32_t orphan = readPid(temp / "orphan");
     ASSERT_GT(child, 0);
     ASSERT_GT(orphan, 0);
-    // Once the subshell is gone the orphan's parent is outside the run.
+    // The subshell is collected, and every process has become its sleeper.
+    const std::vector<int32_t> tree{record.pid, child, orphan};
     ASSERT_TRUE(waitFor([&] {
-        auto stat = readProcessStat(orphan);
-        auto parent = stat ? readProcessStat(stat->parentPID) : std::nullopt;
-        return stat && (!parent || parent->processGroupID != record.pid);
+        return fs::exists(temp / "reaped") &&
+               std::all_of(tree.begin(), tree.end(), [](int32_t pid) { return processExecutablePath(pid) == "/usr/bin/sleep"; });
     }));
     const auto owned = ProcessHost::ownedProcesses(record);
-    ASSERT_EQ(owned.size(), 3u);
+    std::string listing;
+    for (const auto& identity : owned) {
+        auto stat = readProcessStat(identity.pid);
+        listing += std::to_string(identity.pid) + ":" + (stat ? std::string(1, stat->state) + " ppid " + std::to_string(stat->parentPID) +
+                                                                   " " + processExecutablePath(identity.pid).value_or("?")
+                                                             : "gone") + "\n";
+    }
+    ASSERT_EQ(owned.size(), 3u) << listing;
     EXPECT_TRUE(std::is_sorted(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; }));
     for (int32_t pid : {record.pid, child, orphan}) EXPECT_TRUE(contains(owned, pid)) << pid;
     for (const auto& identity : owned) {
