@@ -1,7 +1,6 @@
 #include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -249,12 +248,7 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PreferencesStore> defaults, Options
     column->addStretch(1);
 
     // Settings change on other threads too (an outside edit read again): followed on this one.
-    QPointer<AppearanceTab> self(this);
-    defaultsObserver_ = defaults_->addObserver([self](const std::string&) {
-        QMetaObject::invokeMethod(self.data(), [self] {
-            if (self) self->scheduleFollow();
-        }, Qt::QueuedConnection);
-    });
+    defaultsObserver_ = defaults_->addObserver([this](const std::string&) { followLater_.requestFromAnyThread(); });
     setStateColours(stateColours_);
     refresh();
 }
@@ -383,13 +377,19 @@ void AppearanceTab::followDefaults() {
     refresh();
 }
 
-void AppearanceTab::scheduleFollow() {
-    if (followPending_) return;
-    followPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        followPending_ = false;
-        followDefaults();
-    }, Qt::QueuedConnection);
+bool AppearanceTab::event(QEvent* event) {
+    if (event->type() == Theme::changeEventType() || event->type() == QEvent::Polish) styleSlider();
+    return QWidget::event(event);
+}
+
+void AppearanceTab::styleSlider() {
+    const Theme theme = Theme::of(this);
+    brightness_->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+                       "QSlider::sub-page:horizontal { border-radius: 2px; background: %2; }"
+                       "QSlider::handle:horizontal { width: 14px; margin: -5px 0; border-radius: 7px; background: %3;"
+                       " border: 1px solid %4; }")
+            .arg(theme.recessed().name(QColor::HexArgb), theme.gold.name(), theme.text.name(), theme.hairStrong.name(QColor::HexArgb)));
 }
 
 void AppearanceTab::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Vazadar/VazadarUI/Settings/Appearance/ColourWell.hpp"
+#include "Vazadar/VazadarUI/Tasks/CoalescedCall.hpp"
 #include "VazadarContracts/Palette/StateColours.hpp"
 #include "VazadarContracts/Settings/PopoverLayoutPreference.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
@@ -76,6 +77,7 @@ public:
     SettingsMenu* layoutMenu() const { return layout_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -85,7 +87,8 @@ private:
     // The editor, captions, hint and legend after a change of the colouring or the glyphs.
     void showDependents();
     void followDefaults();
-    void scheduleFollow();
+    // The slider in the kit's colours.
+    void styleSlider();
 
     std::shared_ptr<PreferencesStore> defaults_;
     std::function<void(PopoverLayoutPreference)> chooseLayout_;
@@ -108,7 +111,7 @@ private:
     SettingsHintRow* noGlyphHint_;
     SettingsMenu* layout_;
     uint64_t defaultsObserver_ = 0;
-    bool followPending_ = false;
+    CoalescedCall followLater_{this, [this] { followDefaults(); }};
 };
 
 }  // namespace vazadar

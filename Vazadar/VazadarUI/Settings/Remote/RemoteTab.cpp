@@ -1,7 +1,6 @@
 #include "Vazadar/VazadarUI/Settings/Remote/RemoteTab.hpp"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -121,10 +120,7 @@ RemoteTab::RemoteTab(std::shared_ptr<RemotePageHost> host, QWidget* parent) : QW
     addButton_->setEnabled(false);
 
     // The application publishes often: one reading per turn of the event loop.
-    QPointer<RemoteTab> self(this);
-    observer_ = host_->addChangeObserver([self] {
-        if (self) self->scheduleRefresh();
-    });
+    observer_ = host_->addChangeObserver([this] { refreshLater_.request(); });
     refresh();
 }
 
@@ -142,15 +138,6 @@ void RemoteTab::add() {
     addError_->setText(refused ? QString::fromStdString(*refused) : QString());
     addError_->parentWidget()->setVisible(refused.has_value());
     refresh();
-}
-
-void RemoteTab::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        refreshPending_ = false;
-        refresh();
-    }, Qt::QueuedConnection);
 }
 
 void RemoteTab::refresh() {

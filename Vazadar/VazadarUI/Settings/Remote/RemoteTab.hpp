@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vazadar/VazadarApp/Settings/RemotePageHost.hpp"
+#include "Vazadar/VazadarUI/Tasks/CoalescedCall.hpp"
 
 class QVBoxLayout;
 
@@ -41,8 +42,6 @@ public:
     SettingsDisclosure* zcodeDisclosure() const { return zcode_; }
 
 private:
-    void scheduleRefresh();
-
     std::shared_ptr<RemotePageHost> host_;
     Section_* section_;
     QVBoxLayout* rowsStack_;
@@ -54,7 +53,7 @@ private:
     SettingsDisclosure* codex_;
     SettingsDisclosure* zcode_;
     ObserverID observer_ = 0;
-    bool refreshPending_ = false;
+    CoalescedCall refreshLater_{this, [this] { refresh(); }};
 };
 
 }  // namespace vazadar
