@@ -209,8 +209,9 @@ void AppController::build() {
     testInput_ = std::make_shared<InertTestInputDriver>();
     handover_ = std::make_unique<KeypadHandover>(device_, logiHandback_, "com.vazadar.app.handover",
                                                  [](const std::string& line) { AppLog::info(line); });
-    const std::filesystem::path ssh = testConfiguration_ && testConfiguration_->remoteSSH ? *testConfiguration_->remoteSSH
-                                                                                         : RemoteHosts::defaultSSH;
+    remoteSSH_ = testConfiguration_ && testConfiguration_->remoteSSH ? *testConfiguration_->remoteSSH
+                                                                     : RemoteHosts::defaultSSH;
+    const std::filesystem::path& ssh = remoteSSH_;
     std::shared_ptr<RemoteEventStreamMaking> streamMaker;
     if (testConfiguration_) streamMaker = testConfiguration_->makeRemoteEventStream;
     if (!streamMaker) streamMaker = std::make_shared<RemoteEventStreamMaker>(ssh);

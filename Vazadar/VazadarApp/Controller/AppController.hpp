@@ -177,6 +177,15 @@ public:
     void removeRemoteCodexHooks(const std::string& host, std::function<void()> completion = {});
     void installRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
     void removeRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
+    // The ssh program remote runs use.
+    const std::filesystem::path& remoteSSH() const { return remoteSSH_; }
+
+    // Stores the popover layout chosen in the settings, cuts off a popover key being held and
+    // lays the popover out again at once.
+    void choosePopoverLayout(PopoverLayoutPreference layout);
+    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
+    // another shape. A new shape is published with the next generation.
+    void refreshPopoverLayout(bool force);
 
     // Agent integrations on this computer. Switching an agent off never removes its hooks.
     void setAgent(const AgentKind& kind, bool enabled);
@@ -550,9 +559,6 @@ private:
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
-    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
-    // another shape. A new shape is published with the next generation.
-    void refreshPopoverLayout(bool force);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint();
@@ -619,6 +625,7 @@ private:
     std::unique_ptr<KeyInputHandler> keyInput_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<RemoteHostActions> remoteActions_;
+    std::filesystem::path remoteSSH_;
     std::unique_ptr<SystemEventSource> systemEvents_;
     std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
     std::string hookSocketPath_;
