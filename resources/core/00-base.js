@@ -194,6 +194,8 @@ function mcpToolCall(module, params, context) {
   try {
     const value = handler(args, context);
     countUsage(module, "tool_calls");
+    // A waiting tool answers later with a whole tool result.
+    if (value instanceof Park) return value;
     return toolResult(value, false);
   } catch (e) {
     if (!(e instanceof DomainError)) throw e;
@@ -248,8 +250,12 @@ function wake(key) {
   return reply(poll.id, emptyResult === undefined ? null : emptyResult);
 }
 
+// Steps the areas run when a connection closes, given its identifier.
+const connectionClosedHooks = [];
+
 function closeConnection(peer) {
   const connection = peer && peer.connection;
   for (const [key, poll] of parkedPolls) if (poll.connection === connection) parkedPolls.delete(key);
+  for (const hook of connectionClosedHooks) hook(connection);
   return null;
 }
