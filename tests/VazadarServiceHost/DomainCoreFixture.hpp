@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "VazadarServiceHost/Dispatch/CoreDispatcher.hpp"
 #include "VazadarServiceHost/Dispatch/HostFollowUps.hpp"
@@ -32,7 +33,7 @@ protected:
         runtime.reset();
         testing::writeFile(temp / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT) + testAppendix);
         CoreRuntime::Options options;
-        options.clocks = ClockHost([this] { return wall.load(); }, [this] { return wall.load(); });
+        options.clocks = ClockHost([this] { return wall.load(); }, [this] { return monoClock ? monoClock() : wall.load(); });
         auto made = CoreRuntime::create(temp / "vazadar-core.js", temp / "vazadar.db", temp / "memory-index.db", std::move(options));
         ASSERT_TRUE(made) << CoreRuntime::describe(made.error());
         runtime = std::move(*made);
@@ -108,6 +109,8 @@ protected:
 
     testing::TempFolder temp{"vzc"};
     std::atomic<double> wall{1.7e12};
+    // The monotonic clock, when a test moves it apart from the wall clock.
+    std::function<double()> monoClock;
     std::shared_ptr<CoreRuntime> runtime;
     std::shared_ptr<RegistrationStore> store;
     std::shared_ptr<CoreDispatcher> dispatcher;

@@ -118,7 +118,7 @@ TEST_F(DomainCoreTest, FeaturesConfigurationAndCounters) {
     result("features.set_enabled", R"({"feature_key":"crosstalk","enabled":true})");
     EXPECT_EQ(result("counters.participate", R"({"participate":true})"), json(R"({"participating":true})"));
     result("features.set_enabled", R"({"feature_key":"crosstalk","enabled":true})");
-    result("tools/call", R"({"name":"kb_stats"})", mcp("memory"));
+    result("tools/call", R"({"name":"kb_nothing"})", mcp("memory"));
     JSONValue preview = result("counters.preview");
     EXPECT_EQ(names(*preview.member("fields"), "name"), (std::vector<std::string>{"day", "feature", "counter", "count"}));
     const std::string hash(*preview.member("preview_hash")->stringValue());
