@@ -112,6 +112,24 @@ function projectFor(path) {
   return { id, name, path: real };
 }
 
+// The length of a text in UTF-8 bytes.
+function utf8Length(text) {
+  let bytes = 0;
+  for (const ch of text) {
+    const code = ch.codePointAt(0);
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
+
+// A project named by its id or by an absolute folder path.
+function projectParam(value, name) {
+  if (typeof value !== "string" || value.length === 0) invalid(name + " must be a project id or an absolute path");
+  if (value.startsWith("/")) return projectFor(value).id;
+  if (sql.all("SELECT id FROM projects WHERE id = ?", [value]).length !== 1) notFound("no such project: " + value);
+  return value;
+}
+
 // Long polls: a handler answers park(...) to wait; the host calls wake(key) at the deadline or
 // when a reply names the object in "wake".
 const parkedPolls = new Map();

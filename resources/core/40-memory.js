@@ -190,7 +190,7 @@ nativeMethods["memory.add_source"] = (params) => {
   const services = host.fs.lstat(servicesFolderPrefix()) === null ? servicesFolderPrefix() : host.fs.realpath(servicesFolderPrefix());
   if (real === services || real.startsWith(services + "/") || services.startsWith(real + "/"))
     refuse("FORBIDDEN", "the services folder cannot be a Shared Memory source", "policy");
-  const projectId = params.project_id === undefined ? projectFor(real).id : crosstalkProject(params.project_id, "project_id");
+  const projectId = params.project_id === undefined ? projectFor(real).id : projectParam(params.project_id, "project_id");
   const existing = sql.all("SELECT source_id FROM mem_sources WHERE root = ? AND tombstone = 0", [real]);
   if (existing.length) return { source: sourceProjection(sourceRow(existing[0].source_id)) };
   const sourceId = "src_" + host.crypto.randomIdB64url(12);

@@ -58,23 +58,6 @@ migrations.push(["crosstalk", () => {
     UNIQUE (message_id, recipient_session_id))`);
 }]);
 
-function utf8Length(text) {
-  let bytes = 0;
-  for (const ch of text) {
-    const code = ch.codePointAt(0);
-    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-  }
-  return bytes;
-}
-
-// A project named by its id or by an absolute folder path.
-function crosstalkProject(value, name) {
-  if (typeof value !== "string" || value.length === 0) invalid(name + " must be a project id or an absolute path");
-  if (value.startsWith("/")) return projectFor(value).id;
-  if (sql.all("SELECT id FROM projects WHERE id = ?", [value]).length !== 1) notFound("no such project: " + value);
-  return value;
-}
-
 // Expired deliveries and bodies past retention; sessions whose registration was revoked.
 function crosstalkSweep() {
   const at = now();
@@ -268,7 +251,7 @@ toolHandlers.crosstalk_register = (args, context) => {
   const name = param.text(args, "session", { optional: true, max: 200 }) || "session-" + host.crypto.randomIdB64url(6);
   const resume = param.text(args, "resume", { optional: true, max: 32 });
   const model = param.text(args, "model", { optional: true, max: 200 });
-  const project = args.project === undefined ? undefined : crosstalkProject(args.project, "project");
+  const project = args.project === undefined ? undefined : projectParam(args.project, "project");
   const connection = String(peer.connection);
   const bound = sql.all("SELECT session_id, name FROM xt_sessions WHERE connection = ? AND state = 'active'", [connection]);
   if (bound.length && bound[0].name !== name) refuse("ALREADY_REGISTERED", "this connection is bound to " + bound[0].session_id, "conflict");
@@ -439,7 +422,7 @@ nativeMethods["ui.crosstalk"] = () => {
 };
 
 nativeMethods["crosstalk.open_direct"] = (params) => {
-  const project = crosstalkProject(params.project, "project");
+  const project = projectParam(params.project, "project");
   const a = crosstalkSessionRow(param.text(params, "sessionA", { max: 64 })).session_id;
   const b = crosstalkSessionRow(param.text(params, "sessionB", { max: 64 })).session_id;
   if (a === b) invalid("a direct conversation needs two sessions");
@@ -453,7 +436,7 @@ nativeMethods["crosstalk.open_direct"] = (params) => {
 };
 
 nativeMethods["crosstalk.create_channel"] = (params) => {
-  const project = crosstalkProject(params.project, "project");
+  const project = projectParam(params.project, "project");
   const name = param.text(params, "name", { max: 100 });
   return { channel: channelProjection(channelRow(newChannel("channel", project, name, null, []))) };
 };
@@ -487,7 +470,7 @@ nativeMethods["crosstalk.revoke_membership"] = (params, context) => {
 
 nativeMethods["crosstalk.map_project"] = (params) => {
   const sessionId = crosstalkSessionRow(param.text(params, "sessionId", { max: 64 })).session_id;
-  const project = crosstalkProject(params.project, "project");
+  const project = projectParam(params.project, "project");
   sql.run("UPDATE xt_sessions SET project = ? WHERE session_id = ?", [project, sessionId]);
   return { session: sessionProjection(crosstalkSessionRow(sessionId)) };
 };

@@ -77,7 +77,10 @@ TEST_F(CrosstalkCoreTest, MessagesTravelOnlyWithinConversations) {
     EXPECT_EQ(toolFailure(c, "crosstalk_send", R"({"to":")" + dmId + R"(","body":"x"})"), "FORBIDDEN");
     EXPECT_EQ(toolFailure(a, "crosstalk_send", R"({"to":")" + beta + R"(","body":")" + std::string(8193, 'x') + R"("})"), "INVALID_ARGUMENT");
     EXPECT_EQ(toolFailure(a, "crosstalk_send", R"({"to":")" + beta + R"(","body":"\u0001"})"), "INVALID_ARGUMENT");
-    EXPECT_NE(send(a, beta, std::string(2048, 'x') + "\u00e9\u00e9\u00e9\u00e9" ).find("xm_"), std::string::npos);  // 8192 bytes exactly
+    // 8192 bytes exactly, four of the characters taking two bytes each.
+    EXPECT_NE(send(a, beta, std::string(8184, 'x') + "\u00e9\u00e9\u00e9\u00e9").find("xm_"), std::string::npos);
+    EXPECT_EQ(toolFailure(a, "crosstalk_send", R"({"to":")" + beta + R"(","body":")" + std::string(8185, 'x') + R"(\u00e9\u00e9\u00e9\u00e9"})"),
+              "INVALID_ARGUMENT");
     EXPECT_EQ(toolFailure(c, "crosstalk_status", R"({"id":")" + hi + R"("})"), "NOT_FOUND_OR_NOT_VISIBLE");
     EXPECT_EQ(deliveries(a, hi), std::vector<std::string>{beta + "=queued"});
 
