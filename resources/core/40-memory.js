@@ -89,6 +89,7 @@ migrations.push(["memory", () => {
     source_id TEXT NOT NULL,
     path TEXT NOT NULL,
     kind TEXT NOT NULL)`);
+  index.exec("CREATE INDEX IF NOT EXISTS walk_source ON walk(source_id, seq)");
   index.exec("CREATE TABLE IF NOT EXISTS excluded_paths (source_id TEXT NOT NULL, path TEXT NOT NULL)");
 }]);
 
@@ -310,10 +311,8 @@ function finishBuild(sourceId, ok) {
     index.run("UPDATE builds SET building_gen = NULL, state = 'failed_validation', stale = CASE WHEN live_gen IS NULL THEN 0 ELSE 1 END WHERE source_id = ?", [sourceId]);
     return;
   }
-  index.tx(() => {
-    removeGeneration(sourceId, null, build.building_gen);
-    index.run("UPDATE builds SET live_gen = building_gen, building_gen = NULL, state = 'published', stale = 0 WHERE source_id = ?", [sourceId]);
-  });
+  removeGeneration(sourceId, null, build.building_gen);
+  index.run("UPDATE builds SET live_gen = building_gen, building_gen = NULL, state = 'published', stale = 0 WHERE source_id = ?", [sourceId]);
   const done = buildRow(sourceId);
   sql.run("UPDATE mem_sources SET docs = ?, skipped = ?, excluded = ?, bytes = ?, indexed_at_ms = ? WHERE source_id = ?",
           [done.docs, done.skipped, done.excluded, done.bytes, now(), sourceId]);
@@ -453,6 +452,19 @@ function indexTick(workMs) {
   const budget = typeof workMs === "number" && workMs > 0 ? workMs : 20;
   const started = host.clock.monoMs();
   if (!featureToggle("shared_memory")) return { more: false };
+  // One commit per slice: the index database syncs every commit.
+  index.exec("BEGIN IMMEDIATE");
+  try {
+    indexSlice(started, budget);
+  } catch (e) {
+    index.exec("ROLLBACK");
+    throw e;
+  }
+  index.exec("COMMIT");
+  return { more: pendingSources() > 0 };
+}
+
+function indexSlice(started, budget) {
   while (host.clock.monoMs() - started < budget) {
     const building = index.all("SELECT source_id FROM builds WHERE state = 'building' ORDER BY source_id LIMIT 1");
     let row;
@@ -472,7 +484,6 @@ function indexTick(workMs) {
     }
     walkStep(row);
   }
-  return { more: pendingSources() > 0 };
 }
 
 // Search: each term quoted, so nothing from outside is FTS syntax.
@@ -554,7 +565,9 @@ function search(registration, params, { limit, cursor }) {
   const projectId = params.project_id === undefined || params.project_id === "" ? undefined : param.text(params, "project_id", { max: 64 });
   const offset = cursor === undefined ? 0 : Number(/^c(\d+)$/.exec(cursor)?.[1] ?? invalid("cursor is not one this search gave"));
   const found = liveChunks(registration, query, { transcriptMode: mode, projectId, limit, offset });
-  const out = { outcome: searchOutcome(query, found), relaxed: found.relaxed, hits: found.rows.map((r) => hitProjection(registration, r, found.sources)) };
+  // The references of every hit in one commit.
+  const hits = sql.tx(() => found.rows.map((r) => hitProjection(registration, r, found.sources)));
+  const out = { outcome: searchOutcome(query, found), relaxed: found.relaxed, hits };
   if (offset + limit < found.total) out.next_cursor = "c" + (offset + limit);
   return out;
 }

@@ -93,7 +93,8 @@ function deliveryProjection(row) {
   return out;
 }
 
-function messageProjection(row) {
+// `deliveries`, when given, maps message ids to their delivery rows in order.
+function messageProjection(row, deliveries) {
   const out = {
     messageId: row.message_id,
     kind: row.kind,
@@ -102,7 +103,8 @@ function messageProjection(row) {
     createdAtMs: row.created_ms,
     expiresAtMs: row.expires_ms,
     bodyPurged: row.body_purged === 1,
-    recipients: sql.all("SELECT * FROM xt_deliveries WHERE message_id = ? ORDER BY seq", [row.message_id]).map(deliveryProjection),
+    recipients: (deliveries ? deliveries.get(row.message_id) || [] : sql.all("SELECT * FROM xt_deliveries WHERE message_id = ? ORDER BY seq", [row.message_id]))
+      .map(deliveryProjection),
   };
   if (row.body !== null) out.body = row.body;
   if (row.in_reply_to !== null) out.inReplyTo = row.in_reply_to;
@@ -414,10 +416,15 @@ toolHandlers.crosstalk_withdraw = (args, context) => {
 
 nativeMethods["ui.crosstalk"] = () => {
   crosstalkSweep();
+  const deliveries = new Map();
+  for (const d of sql.all("SELECT * FROM xt_deliveries ORDER BY seq")) {
+    if (!deliveries.has(d.message_id)) deliveries.set(d.message_id, []);
+    deliveries.get(d.message_id).push(d);
+  }
   return {
     sessions: sql.all("SELECT * FROM xt_sessions ORDER BY created_ms, rowid").map(sessionProjection),
     channels: sql.all("SELECT * FROM xt_channels ORDER BY created_ms, rowid").map(channelProjection),
-    messages: sql.all("SELECT * FROM xt_messages ORDER BY created_ms, rowid").map(messageProjection),
+    messages: sql.all("SELECT * FROM xt_messages ORDER BY created_ms, rowid").map((m) => messageProjection(m, deliveries)),
   };
 };
 
@@ -502,7 +509,7 @@ nativeMethods["crosstalk.export"] = (params) => {
   const channel = channelRow(param.text(params, "channelId", { max: 64 }));
   const labels = new Map(sql.all("SELECT session_id, label FROM xt_sessions").map((r) => [r.session_id, r.label]));
   labels.set(CROSSTALK_USER, "You");
-  const messages = sql.all("SELECT * FROM xt_messages WHERE channel_id = ? ORDER BY created_ms, rowid", [channel.channel_id]).map(messageProjection);
+  const messages = sql.all("SELECT * FROM xt_messages WHERE channel_id = ? ORDER BY created_ms, rowid", [channel.channel_id]).map((m) => messageProjection(m));
   const jsonl = [JSON.stringify({ type: "channel", channel: channelProjection(channel) })]
     .concat(messages.map((m) => JSON.stringify({ type: "message", message: m }))).join("\n") + "\n";
   const title = channel.kind === "dm" ? "Direct conversation" : "Channel " + channel.name;
