@@ -11,17 +11,9 @@ using testing::DomainCoreTest;
 
 class CrosstalkCoreTest : public DomainCoreTest {
 protected:
-    std::string text(const JSONValue& value, std::initializer_list<const char*> path) {
-        const JSONValue* at = &value;
-        for (const char* name : path) {
-            at = at->member(name);
-            if (!at) return "<missing " + std::string(name) + ">";
-        }
-        return at->stringValue() ? std::string(*at->stringValue()) : *at->sortedJSONData();
-    }
     std::string registerAs(const AuthenticatedPeer& peer, const std::string& name, const std::string& extra = "") {
         JSONValue registered = tool(peer, "crosstalk_register", R"({"session":")" + name + "\"" + extra + "}");
-        return text(registered, {"session", "sessionId"});
+        return textAt(registered, {"session", "sessionId"});
     }
     std::string project() {
         fs::create_directories(temp / "proj");
@@ -43,13 +35,13 @@ protected:
         std::vector<std::string> out;
         for (const auto& m : *inbox.member("messages")->arrayValue())
             out.push_back(std::string(*m.member("kind")->stringValue()) + ":" + (m.member("body") ? std::string(*m.member("body")->stringValue()) : ""));
-        cursor = text(inbox, {"cursor"});
+        cursor = textAt(inbox, {"cursor"});
         return out;
     }
     std::string send(const AuthenticatedPeer& peer, const std::string& to, const std::string& body, const std::string& key = "") {
         JSONValue sent = tool(peer, "crosstalk_send", R"({"to":")" + to + R"(","body":")" + body + "\"" +
                                                           (key.empty() ? "" : R"(,"idempotency_key":")" + key + "\"") + "}");
-        return text(sent, {"message", "messageId"});
+        return textAt(sent, {"message", "messageId"});
     }
 };
 
@@ -67,8 +59,8 @@ TEST_F(CrosstalkCoreTest, MessagesTravelOnlyWithinConversations) {
     // Only a conversation the user opened carries messages.
     EXPECT_EQ(toolFailure(a, "crosstalk_send", R"({"to":")" + beta + R"(","body":"hi"})"), "FORBIDDEN");
     JSONValue dm = result("crosstalk.open_direct", R"({"project":")" + folder + R"(","sessionA":")" + alpha + R"(","sessionB":")" + beta + R"("})");
-    const std::string dmId = text(dm, {"channel", "channelId"});
-    EXPECT_EQ(text(result("crosstalk.open_direct", R"({"project":")" + folder + R"(","sessionA":")" + beta + R"(","sessionB":")" + alpha + R"("})"),
+    const std::string dmId = textAt(dm, {"channel", "channelId"});
+    EXPECT_EQ(textAt(result("crosstalk.open_direct", R"({"project":")" + folder + R"(","sessionA":")" + beta + R"(","sessionB":")" + alpha + R"("})"),
                    {"channel", "channelId"}),
               dmId);
     const std::string hi = send(a, beta, "hi", "k1");
@@ -112,7 +104,7 @@ TEST_F(CrosstalkCoreTest, MessagesTravelOnlyWithinConversations) {
 
     // A named channel reaches its active members; a revoked member's deliveries end.
     JSONValue team = result("crosstalk.create_channel", R"({"project":")" + folder + R"(","name":"team"})");
-    const std::string teamId = text(team, {"channel", "channelId"});
+    const std::string teamId = textAt(team, {"channel", "channelId"});
     for (const auto& s : {alpha, beta, gamma}) result("crosstalk.add_member", R"({"channelId":")" + teamId + R"(","sessionId":")" + s + R"("})");
     EXPECT_EQ(failure("crosstalk.add_member", R"({"channelId":")" + dmId + R"(","sessionId":")" + gamma + R"("})"), "-32000 FORBIDDEN");
     const std::string all = send(a, teamId, "to all");
@@ -125,15 +117,15 @@ TEST_F(CrosstalkCoreTest, MessagesTravelOnlyWithinConversations) {
     JSONValue snapshot = result("ui.crosstalk");
     EXPECT_EQ(names(*snapshot.member("sessions"), "sessionId"), (std::vector<std::string>{alpha, beta, gamma}));
     const JSONValue& betaRow = snapshot.member("sessions")->arrayValue()->at(1);
-    EXPECT_EQ(text(betaRow, {"inboundCapability"}), "bounded_wait");
-    EXPECT_EQ(text(betaRow, {"display", "model"}), "m1");
-    EXPECT_EQ(text(betaRow, {"state"}), "active");
+    EXPECT_EQ(textAt(betaRow, {"inboundCapability"}), "bounded_wait");
+    EXPECT_EQ(textAt(betaRow, {"display", "model"}), "m1");
+    EXPECT_EQ(textAt(betaRow, {"state"}), "active");
     EXPECT_EQ(names(*snapshot.member("channels"), "kind"), (std::vector<std::string>{"dm", "channel"}));
     JSONValue exported = result("crosstalk.export", R"({"channelId":")" + dmId + R"("})");
-    EXPECT_NE(text(exported, {"text"}).find("alpha: hi\n"), std::string::npos) << text(exported, {"text"});
-    EXPECT_NE(text(exported, {"jsonl"}).find(R"("type":"message")"), std::string::npos);
+    EXPECT_NE(textAt(exported, {"text"}).find("alpha: hi\n"), std::string::npos) << textAt(exported, {"text"});
+    EXPECT_NE(textAt(exported, {"jsonl"}).find(R"("type":"message")"), std::string::npos);
     result("crosstalk.delete_retained", R"({"channelId":")" + dmId + R"("})");
-    EXPECT_EQ(text(tool(a, "crosstalk_status", R"({"id":")" + hi + R"("})"), {"message", "bodyPurged"}), "true");
+    EXPECT_EQ(textAt(tool(a, "crosstalk_status", R"({"id":")" + hi + R"("})"), {"message", "bodyPurged"}), "true");
 
     // Seven days on, what was never delivered expires.
     wall = wall.load() + 7 * 24 * 3600 * 1000.0 + 1;
@@ -146,28 +138,28 @@ TEST_F(CrosstalkCoreTest, QuestionsToTheUserAndRebinding) {
     const std::string asked = send(a, "user", "may I?");
     JSONValue panel = result("ui.attention");
     const JSONValue& entry = panel.member("entries")->arrayValue()->front();
-    EXPECT_EQ(text(entry, {"request", "kind"}), "question");
-    EXPECT_EQ(text(entry, {"request", "body", "text"}), "may I?");
-    const std::string requestId = text(entry, {"request", "requestId"});
-    const std::string version = text(entry, {"request", "version"});
+    EXPECT_EQ(textAt(entry, {"request", "kind"}), "question");
+    EXPECT_EQ(textAt(entry, {"request", "body", "text"}), "may I?");
+    const std::string requestId = textAt(entry, {"request", "requestId"});
+    const std::string version = textAt(entry, {"request", "version"});
     result("attention.decide", R"({"requestId":")" + requestId + R"(","version":)" + version + R"(,"choice":"answer","answer":"yes"})");
     std::string cursor;
     EXPECT_EQ(inboxBodies(a, cursor), std::vector<std::string>{"message:yes"});
     EXPECT_EQ(deliveries(a, asked), std::vector<std::string>{"user=acknowledged_by_session"});
 
     // Unregistering keeps the session; registering again takes it back.
-    EXPECT_EQ(text(tool(a, "crosstalk_unregister"), {"state"}), "retired");
+    EXPECT_EQ(textAt(tool(a, "crosstalk_unregister"), {"state"}), "retired");
     EXPECT_EQ(registerAs(a, "alpha"), alpha);
 
     // A revoked registration leaves the session waiting for the user to rebind it.
     result("registrations.revoke", R"({"registration_id":")" + a.registration + R"("})");
-    EXPECT_EQ(text(result("ui.crosstalk").member("sessions")->arrayValue()->front(), {"state"}), "rebind_required");
+    EXPECT_EQ(textAt(result("ui.crosstalk").member("sessions")->arrayValue()->front(), {"state"}), "rebind_required");
     const AuthenticatedPeer renewed = mcp("crosstalk", "cr");
     EXPECT_EQ(toolFailure(renewed, "crosstalk_register", R"({"session":"alpha"})"), "REBIND_REQUIRED");
     EXPECT_EQ(failure("crosstalk.rebind", R"({"sessionId":"xs_none"})"), "-32000 NOT_FOUND_OR_NOT_VISIBLE");
     result("crosstalk.rebind", R"({"sessionId":")" + alpha + R"("})");
     EXPECT_EQ(registerAs(renewed, "alpha"), alpha);
-    EXPECT_EQ(text(result("ui.crosstalk").member("sessions")->arrayValue()->front(), {"state"}), "active");
+    EXPECT_EQ(textAt(result("ui.crosstalk").member("sessions")->arrayValue()->front(), {"state"}), "active");
     // Another registration cannot take an active session.
     EXPECT_EQ(toolFailure(mcp("crosstalk", "cx"), "crosstalk_register", R"({"session":"alpha"})"), "FORBIDDEN");
 }

@@ -74,6 +74,15 @@ protected:
         return text;
     }
     static JSONValue json(const std::string& text) { return *JSONValue::decode(text); }
+    // The text at a path of members (a non-text value as its JSON), or "<missing name>".
+    static std::string textAt(const JSONValue& value, std::initializer_list<const char*> path) {
+        const JSONValue* at = &value;
+        for (const char* name : path) {
+            at = at->member(name);
+            if (!at) return "<missing " + std::string(name) + ">";
+        }
+        return at->stringValue() ? std::string(*at->stringValue()) : *at->sortedJSONData();
+    }
     // A tool's answer: the decoded JSON of its text, with "isError" added when it is set.
     JSONValue tool(const AuthenticatedPeer& peer, const std::string& name, const std::string& arguments = "{}") {
         JSONValue answer = result("tools/call", R"({"name":")" + name + R"(","arguments":)" + arguments + "}", peer);

@@ -13,14 +13,6 @@ using testing::DomainCoreTest;
 
 class MemoryCoreTest : public DomainCoreTest {
 protected:
-    std::string str(const JSONValue& value, std::initializer_list<const char*> path) {
-        const JSONValue* at = &value;
-        for (const char* name : path) {
-            at = at->member(name);
-            if (!at) return "<missing " + std::string(name) + ">";
-        }
-        return at->stringValue() ? std::string(*at->stringValue()) : *at->sortedJSONData();
-    }
     static std::string lines(const std::string& word, int count) {
         std::string out;
         for (int i = 1; i <= count; ++i) out += word + " line " + std::to_string(i) + "\n";
@@ -45,7 +37,7 @@ protected:
     }
     std::string addSource(const fs::path& root) {
         JSONValue added = result("memory.add_source", R"({"root":")" + root.string() + R"(","parser":"text","retention_mode":"live"})");
-        return str(added, {"source", "source_id"});
+        return textAt(added, {"source", "source_id"});
     }
     // Ticks until the indexer has nothing left; the number of ticks.
     int indexAll(double workMs = 20) {
@@ -63,7 +55,7 @@ protected:
     JSONValue source(const std::string& id) {
         const JSONValue overview = result("memory.overview");
         for (const auto& s : *overview.member("sources")->arrayValue())
-            if (str(s, {"source_id"}) == id) return s;
+            if (textAt(s, {"source_id"}) == id) return s;
         return JSONValue();
     }
 };
@@ -77,17 +69,17 @@ TEST_F(MemoryCoreTest, IndexesSearchesReadsAndPurges) {
     EXPECT_EQ(failure("memory.add_source", R"({"root":")" + (root / "a.txt").string() + R"(","parser":"text","retention_mode":"live"})"),
               "-32602 INVALID_ARGUMENT");
     const std::string id = addSource(root);
-    EXPECT_EQ(str(source(id), {"kind"}), "folder");
-    EXPECT_NE(str(source(id), {"project_id"}).find("prj_"), std::string::npos);
-    EXPECT_EQ(str(result("memory.overview"), {"indexing_pending"}), "1");
+    EXPECT_EQ(textAt(source(id), {"kind"}), "folder");
+    EXPECT_NE(textAt(source(id), {"project_id"}).find("prj_"), std::string::npos);
+    EXPECT_EQ(textAt(result("memory.overview"), {"indexing_pending"}), "1");
     indexAll();
     JSONValue indexed = source(id);
-    EXPECT_EQ(str(indexed, {"docs"}), "3");
-    EXPECT_EQ(str(indexed, {"skipped"}), "2");
-    EXPECT_EQ(str(indexed, {"state", "status"}), "active");
+    EXPECT_EQ(textAt(indexed, {"docs"}), "3");
+    EXPECT_EQ(textAt(indexed, {"skipped"}), "2");
+    EXPECT_EQ(textAt(indexed, {"state", "status"}), "active");
     JSONValue overview = result("memory.overview");
-    EXPECT_EQ(str(overview, {"index", "build_state"}), "published");
-    EXPECT_EQ(str(overview, {"indexing_pending"}), "0");
+    EXPECT_EQ(textAt(overview, {"index", "build_state"}), "published");
+    EXPECT_EQ(textAt(overview, {"indexing_pending"}), "0");
 
     struct Case {
         std::string query;
@@ -106,19 +98,19 @@ TEST_F(MemoryCoreTest, IndexesSearchesReadsAndPurges) {
     };
     for (const auto& c : cases) {
         JSONValue found = search(c.query);
-        EXPECT_EQ(str(found, {"outcome"}), c.outcome) << c.query;
+        EXPECT_EQ(textAt(found, {"outcome"}), c.outcome) << c.query;
         EXPECT_EQ(found.member("relaxed")->boolValue(), c.relaxed) << c.query;
         EXPECT_EQ(found.member("hits")->arrayValue()->size(), c.hits) << c.query;
     }
     JSONValue hit = search("alpha").member("hits")->arrayValue()->front();
-    EXPECT_EQ(str(hit, {"location", "path"}), (root / "a.txt").string());
-    EXPECT_EQ(str(hit, {"location", "line_start"}), "1");
-    EXPECT_EQ(str(hit, {"location", "line_end"}), "40");
-    EXPECT_EQ(str(hit, {"location", "line_basis"}), "original");
-    const std::string reference = str(hit, {"reference"});
+    EXPECT_EQ(textAt(hit, {"location", "path"}), (root / "a.txt").string());
+    EXPECT_EQ(textAt(hit, {"location", "line_start"}), "1");
+    EXPECT_EQ(textAt(hit, {"location", "line_end"}), "40");
+    EXPECT_EQ(textAt(hit, {"location", "line_basis"}), "original");
+    const std::string reference = textAt(hit, {"reference"});
     JSONValue read = result("memory.read", R"({"reference":")" + reference + R"("})");
-    EXPECT_TRUE(str(read, {"text"}).starts_with("alpha beta line 1\n")) << str(read, {"text"});
-    EXPECT_EQ(str(read, {"content_hash"}), str(hit, {"content_hash"}));
+    EXPECT_TRUE(textAt(read, {"text"}).starts_with("alpha beta line 1\n")) << textAt(read, {"text"});
+    EXPECT_EQ(textAt(read, {"content_hash"}), textAt(hit, {"content_hash"}));
 
     // A changed file gives a new generation; the old reference is stale.
     testing::writeFile(root / "a.txt", lines("alpha changed", 10));
@@ -126,17 +118,17 @@ TEST_F(MemoryCoreTest, IndexesSearchesReadsAndPurges) {
     indexAll();
     EXPECT_EQ(failure("memory.read", R"({"reference":")" + reference + R"("})"), "-32000 STALE_REFERENCE");
     EXPECT_EQ(failure("memory.read", R"({"reference":"mref_unknown"})"), "-32000 NOT_FOUND_OR_NOT_VISIBLE");
-    const std::string fresh = str(search("changed").member("hits")->arrayValue()->front(), {"reference"});
+    const std::string fresh = textAt(search("changed").member("hits")->arrayValue()->front(), {"reference"});
     // A source that cannot be read now refuses reads.
     fs::rename(root, temp / "moved");
     EXPECT_EQ(failure("memory.read", R"({"reference":")" + fresh + R"("})"), "-32000 SOURCE_UNAVAILABLE");
-    EXPECT_EQ(str(source(id), {"state", "reason"}), "offline");
-    EXPECT_EQ(str(search("changed"), {"outcome"}), "unavailable");
+    EXPECT_EQ(textAt(source(id), {"state", "reason"}), "offline");
+    EXPECT_EQ(textAt(search("changed"), {"outcome"}), "unavailable");
     fs::rename(temp / "moved", root);
 
     JSONValue exported = result("memory.export", R"({"source_ids":[")" + id + R"("]})");
-    EXPECT_EQ(str(exported, {"counts", "documents"}), "3");
-    EXPECT_EQ(str(exported, {"sha256"}).size(), 64u);
+    EXPECT_EQ(textAt(exported, {"counts", "documents"}), "3");
+    EXPECT_EQ(textAt(exported, {"sha256"}).size(), 64u);
     EXPECT_EQ(names(*exported.member("files"), "name"), (std::vector<std::string>{"sources.jsonl", "documents.jsonl", "chunks.jsonl"}));
 
     // Disconnected: hidden from search and reads; purged: index data gone, originals kept.
@@ -146,11 +138,11 @@ TEST_F(MemoryCoreTest, IndexesSearchesReadsAndPurges) {
     EXPECT_EQ(failure("memory.read", R"({"reference":")" + fresh + R"("})"), "-32000 NOT_FOUND_OR_NOT_VISIBLE");
     EXPECT_EQ(source(id).member("tombstone")->objectValue() != nullptr, true);
     JSONValue purged = result("memory.purge_source", R"({"source_id":")" + id + R"("})");
-    EXPECT_EQ(str(purged, {"state"}), "complete");
-    EXPECT_EQ(str(purged, {"removed_docs"}), "3");
-    EXPECT_EQ(str(purged, {"originals"}), "untouched");
+    EXPECT_EQ(textAt(purged, {"state"}), "complete");
+    EXPECT_EQ(textAt(purged, {"removed_docs"}), "3");
+    EXPECT_EQ(textAt(purged, {"originals"}), "untouched");
     EXPECT_TRUE(fs::exists(root / "a.txt"));
-    EXPECT_EQ(str(source(id), {"state", "status"}), "purged");
+    EXPECT_EQ(textAt(source(id), {"state", "status"}), "purged");
 }
 
 TEST_F(MemoryCoreTest, TicksStayWithinTheirBudgetAndPublishOnlyWholeBuilds) {
@@ -163,10 +155,10 @@ TEST_F(MemoryCoreTest, TicksStayWithinTheirBudgetAndPublishOnlyWholeBuilds) {
     const std::string id = addSource(root);
     auto first = runtime->callSynchronized("service.indexTick", "[20.0]");
     EXPECT_EQ(*first, R"({"more":true})");
-    EXPECT_EQ(str(result("memory.overview"), {"index", "build_state"}), "building");
+    EXPECT_EQ(textAt(result("memory.overview"), {"index", "build_state"}), "building");
     EXPECT_EQ(search("common").member("hits")->arrayValue()->size(), 0u);
     EXPECT_GT(indexAll(), 3);
-    EXPECT_EQ(str(source(id), {"docs"}), "150");
+    EXPECT_EQ(textAt(source(id), {"docs"}), "150");
     EXPECT_EQ(search("common", "include").member("hits")->arrayValue()->size(), 20u);
 
     // A source disconnected in the middle of a build ends it cleanly; the last build stays.
@@ -178,8 +170,8 @@ TEST_F(MemoryCoreTest, TicksStayWithinTheirBudgetAndPublishOnlyWholeBuilds) {
     const std::string other = addSource(tree());
     result("features.set_enabled", R"({"feature_key":"shared_memory","enabled":false})");
     EXPECT_EQ(*runtime->callSynchronized("service.indexTick", "[20.0]"), R"({"more":false})");
-    EXPECT_EQ(str(source(other), {"docs"}), "0");
-    EXPECT_EQ(str(result("ui.features").member("features")->arrayValue()->front(), {"accepted_work", "indexing"}), "1");
+    EXPECT_EQ(textAt(source(other), {"docs"}), "0");
+    EXPECT_EQ(textAt(result("ui.features").member("features")->arrayValue()->front(), {"accepted_work", "indexing"}), "1");
 }
 
 TEST_F(MemoryCoreTest, RootStatesAndTranscripts) {
@@ -188,11 +180,11 @@ TEST_F(MemoryCoreTest, RootStatesAndTranscripts) {
     indexAll();
     fs::rename(root, temp / "old");
     fs::create_directories(root);
-    EXPECT_EQ(str(source(id), {"state", "status"}), "disconnected");
-    EXPECT_EQ(str(source(id), {"state", "detail"}), "root_replaced");
+    EXPECT_EQ(textAt(source(id), {"state", "status"}), "disconnected");
+    EXPECT_EQ(textAt(source(id), {"state", "detail"}), "root_replaced");
     fs::remove_all(root);
-    EXPECT_EQ(str(source(id), {"state", "status"}), "unavailable");
-    EXPECT_EQ(str(source(id), {"state", "reason"}), "offline");
+    EXPECT_EQ(textAt(source(id), {"state", "status"}), "unavailable");
+    EXPECT_EQ(textAt(source(id), {"state", "reason"}), "offline");
 
     const fs::path transcripts = home() / ".claude" / "projects" / "p";
     fs::create_directories(transcripts);
@@ -201,13 +193,13 @@ TEST_F(MemoryCoreTest, RootStatesAndTranscripts) {
                        R"({"type":"assistant","message":{"role":"assistant","content":[{"type":"text","text":"the zebra lives in stripes.toml"},{"type":"tool_use","name":"x"}]}})" "\n"
                        R"({"type":"summary","summary":"zebra summary not indexed"})" "\n");
     const std::string claude = addSource(home() / ".claude" / "projects");
-    EXPECT_EQ(str(source(claude), {"kind"}), "claude_code_transcripts");
+    EXPECT_EQ(textAt(source(claude), {"kind"}), "claude_code_transcripts");
     indexAll();
     JSONValue only = search("zebra", "only");
     ASSERT_EQ(only.member("hits")->arrayValue()->size(), 1u);
     const JSONValue& hit = only.member("hits")->arrayValue()->front();
-    EXPECT_EQ(str(hit, {"location", "line_basis"}), "normalized");
-    EXPECT_EQ(str(hit, {"excerpt"}), "user: where is the zebra config\nassistant: the zebra lives in stripes.toml");
+    EXPECT_EQ(textAt(hit, {"location", "line_basis"}), "normalized");
+    EXPECT_EQ(textAt(hit, {"excerpt"}), "user: where is the zebra config\nassistant: the zebra lives in stripes.toml");
     EXPECT_EQ(search("zebra", "exclude").member("hits")->arrayValue()->size(), 0u);
     EXPECT_EQ(search("summary", "only").member("hits")->arrayValue()->size(), 0u);
 }
@@ -219,30 +211,30 @@ TEST_F(MemoryCoreTest, TheToolsOfSharedMemory) {
     const AuthenticatedPeer other = mcp("memory", "m2");
     JSONValue found = tool(agent, "kb_search", R"({"query":"alpha","limit":2})");
     EXPECT_EQ(found.member("hits")->arrayValue()->size(), 2u);
-    EXPECT_EQ(str(found, {"next_cursor"}), "c2");
+    EXPECT_EQ(textAt(found, {"next_cursor"}), "c2");
     EXPECT_EQ(tool(agent, "kb_search", R"({"query":"alpha","limit":2,"cursor":"c2"})").member("hits")->arrayValue()->size(), 1u);
     EXPECT_EQ(toolFailure(agent, "kb_search", R"({"query":"alpha","limit":51})"), "INVALID_ARGUMENT");
-    const std::string ref = str(found.member("hits")->arrayValue()->front(), {"reference"});
+    const std::string ref = textAt(found.member("hits")->arrayValue()->front(), {"reference"});
     JSONValue read = tool(agent, "kb_read", R"({"ref":")" + ref + R"(","start":0,"end":10})");
-    EXPECT_EQ(str(read, {"text"}), "alpha beta");
-    EXPECT_EQ(str(read, {"citation", "line_start"}), "1");
+    EXPECT_EQ(textAt(read, {"text"}), "alpha beta");
+    EXPECT_EQ(textAt(read, {"citation", "line_start"}), "1");
     EXPECT_EQ(toolFailure(other, "kb_read", R"({"ref":")" + ref + R"("})"), "NOT_FOUND_OR_NOT_VISIBLE");
     JSONValue context = tool(agent, "kb_context", R"({"refs":[")" + ref + R"(",")" + ref + R"("],"budget_tokens":1000})");
     EXPECT_EQ(context.member("excerpts")->arrayValue()->size(), 1u);
     JSONValue small = tool(agent, "kb_context", R"({"query":"alpha","budget_tokens":10})");
     EXPECT_EQ(small.member("excerpts")->arrayValue()->size(), 0u);
     EXPECT_EQ(tool(agent, "kb_sources").member("sources")->arrayValue()->size(), 1u);
-    EXPECT_EQ(str(tool(agent, "kb_stats"), {"documents"}), "3");
+    EXPECT_EQ(textAt(tool(agent, "kb_stats"), {"documents"}), "3");
 
     const std::string proposal = R"({"idempotency_key":"k1","title":"Alpha","summary":"About alpha.","citation_ids":[")" + ref + R"("]})";
     JSONValue proposed = tool(agent, "kb_propose", proposal);
-    EXPECT_EQ(str(tool(agent, "kb_propose", proposal), {"draft_id"}), str(proposed, {"draft_id"}));
+    EXPECT_EQ(textAt(tool(agent, "kb_propose", proposal), {"draft_id"}), textAt(proposed, {"draft_id"}));
     EXPECT_EQ(toolFailure(other, "kb_propose", proposal), "NOT_FOUND_OR_NOT_VISIBLE");
     EXPECT_EQ(toolFailure(agent, "kb_propose", R"({"idempotency_key":"k2","title":")" + std::string(201, 't') + R"(","summary":"s"})"),
               "INVALID_ARGUMENT");
     JSONValue panel = result("ui.attention");
     ASSERT_EQ(panel.member("entries")->arrayValue()->size(), 1u);
-    EXPECT_EQ(str(panel.member("entries")->arrayValue()->front(), {"request", "kind"}), "notification");
+    EXPECT_EQ(textAt(panel.member("entries")->arrayValue()->front(), {"request", "kind"}), "notification");
 }
 
 }  // namespace
