@@ -112,10 +112,25 @@ TEST_F(CrosstalkCoreTest, MessagesTravelOnlyWithinConversations) {
     result("crosstalk.revoke_membership", R"({"channelId":")" + teamId + R"(","sessionId":")" + gamma + R"("})");
     EXPECT_EQ(deliveries(a, all), (std::vector<std::string>{beta + "=queued", gamma + "=revoked"}));
     EXPECT_EQ(toolFailure(c, "crosstalk_send", R"({"to":")" + teamId + R"(","body":"x"})"), "FORBIDDEN");
+    // At most eight active members; the revoked one makes room.
+    for (int i = 0; i < 7; ++i) {
+        const std::string extra = registerAs(mcp("crosstalk", "cm" + std::to_string(i)), "member" + std::to_string(i));
+        const std::string added = R"({"channelId":")" + teamId + R"(","sessionId":")" + extra + R"("})";
+        if (i < 6) {
+            result("crosstalk.add_member", added);
+        } else {
+            EXPECT_EQ(failure("crosstalk.add_member", added), "-32000 LIMIT_REACHED");
+        }
+    }
+    // Mapping gamma into the project makes it a peer of alpha's.
+    result("crosstalk.map_project", R"({"sessionId":")" + gamma + R"(","project":")" + folder + R"("})");
+    EXPECT_EQ(names(*tool(c, "crosstalk_peers").member("peers"), "sessionId"), (std::vector<std::string>{alpha, beta}));
 
     // The application's snapshot and export.
     JSONValue snapshot = result("ui.crosstalk");
-    EXPECT_EQ(names(*snapshot.member("sessions"), "sessionId"), (std::vector<std::string>{alpha, beta, gamma}));
+    std::vector<std::string> first = names(*snapshot.member("sessions"), "sessionId");
+    first.resize(3);
+    EXPECT_EQ(first, (std::vector<std::string>{alpha, beta, gamma}));
     const JSONValue& betaRow = snapshot.member("sessions")->arrayValue()->at(1);
     EXPECT_EQ(textAt(betaRow, {"inboundCapability"}), "bounded_wait");
     EXPECT_EQ(textAt(betaRow, {"display", "model"}), "m1");

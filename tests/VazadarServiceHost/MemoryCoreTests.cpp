@@ -202,6 +202,12 @@ TEST_F(MemoryCoreTest, RootStatesAndTranscripts) {
     EXPECT_EQ(textAt(hit, {"excerpt"}), "user: where is the zebra config\nassistant: the zebra lives in stripes.toml");
     EXPECT_EQ(search("zebra", "exclude").member("hits")->arrayValue()->size(), 0u);
     EXPECT_EQ(search("summary", "only").member("hits")->arrayValue()->size(), 0u);
+    // A project filter keeps to the sources of that project.
+    const std::string project = textAt(source(claude), {"project_id"});
+    EXPECT_EQ(result("memory.search", R"({"query":"zebra","transcript_mode":"include","project_id":")" + project + R"("})")
+                  .member("hits")->arrayValue()->size(), 1u);
+    EXPECT_EQ(result("memory.search", R"({"query":"zebra","transcript_mode":"include","project_id":"prj_other"})")
+                  .member("hits")->arrayValue()->size(), 0u);
 }
 
 TEST_F(MemoryCoreTest, TheToolsOfSharedMemory) {
