@@ -25,6 +25,7 @@
 #include "VazadarServiceHost/Server/ServicesServer.hpp"
 #include "VazadarServiceHost/Spawn/SpawnDispatchLauncher.hpp"
 #include "VazadarServiceHost/Spawn/SpawnLauncher.hpp"
+#include "VazadarServiceHost/Spawn/SpawnSupervisorDriver.hpp"
 
 namespace vazadar::ServicesHelper {
 
@@ -144,8 +145,25 @@ int run(const std::vector<std::string>& arguments) {
     helper.index->kick();
     helper.indexTimer = helper.indexTimerQueue->repeating(indexTimerSeconds, [index = helper.index] { index->kick(); });
 
-    // No spawn driver is built into this helper yet; the core still reconciles its runs.
     callIgnoring(*helper.runtime, "service.spawnSupervisor", R"(["reconcile",{}])");
+    {
+        SpawnSupervisorDriver::Settings spawn;
+        spawn.supervisorCall = SpawnSupervisorDriver::supervisorCallFor(*helper.runtime);
+        spawn.attempt = SpawnSupervisorDriver::attemptCallFor(*helper.runtime);
+        spawn.authorizeAndSpawn = SpawnSupervisorDriver::authorizeAndSpawnFor(*helper.runtime);
+        spawn.realHome = realHome.string();
+        spawn.inheritedEnvironment = CurrentProcess::environment();
+        spawn.servicesDirectory = services;
+        spawn.runRoot = helper.dispatcher->runRoot().value_or(services.parent_path() / "runs");
+        spawn.user = AppPaths::userName();
+        spawn.log = logLine;
+        spawn.sandbox = {.servicesDirectory = services.string(), .realHome = realHome.string(), .sandboxUsable = SpawnLauncher::probeSandbox(), .clone = {}};
+        if (!spawn.sandbox.sandboxUsable) logLine("spawn: bubblewrap cannot run here; runs cannot launch");
+        auto driver = SpawnSupervisorDriver::create(std::move(spawn));
+        helper.dispatcher->setSpawnDriver(driver);
+        helper.spawnDriver = driver;
+        driver->start();
+    }
 
     // A relative services folder keeps a relative socket path, within the address limit.
     std::string socketPath = (services / "vazadar.sock").string();

@@ -265,13 +265,13 @@ bool waitUntilGone(const std::vector<OwnedProcessIdentity>& identities, const Sp
     }
 }
 
-TerminationOutcome terminate(const SpawnRecord& record, const TerminationPolicy& policy) {
+TerminationRequest requestTermination(const SpawnRecord& record) {
     const OwnedProcessState rootState = processState(record);
     if (rootState != OwnedProcessState::stillOurs) {
         if (rootState != OwnedProcessState::pidReused) collectChild(record.pid);
-        return {TerminationOutcome::Kind::terminated, {}};
+        return {true, {}};
     }
-    const std::vector<OwnedProcessIdentity> identities = ownedProcesses(record);
+    std::vector<OwnedProcessIdentity> identities = ownedProcesses(record);
 
     const int32_t group = record.processGroupID;
     const bool wholeGroup = group == record.pid && group > 0 && processGroupOf(group) == group && group != ownProcessGroup();
@@ -281,7 +281,12 @@ TerminationOutcome terminate(const SpawnRecord& record, const TerminationPolicy&
     for (const auto& identity : identities)
         if (!identity.inProcessGroup && identity.pid != record.pid)
             signalProcessStartedAt(identity.pid, identity.startTimeNanos, terminationSignal);
+    return {false, std::move(identities)};
+}
 
+TerminationOutcome completeTermination(const SpawnRecord& record, const TerminationRequest& request, const TerminationPolicy& policy) {
+    if (request.rootGone) return {TerminationOutcome::Kind::terminated, {}};
+    const std::vector<OwnedProcessIdentity>& identities = request.identities;
     if (waitUntilGone(identities, record, policy.pollIntervalMs, policy.termGraceSeconds))
         return {TerminationOutcome::Kind::terminated, identities};
     if (identities.empty()) {
@@ -297,6 +302,10 @@ TerminationOutcome terminate(const SpawnRecord& record, const TerminationPolicy&
         if (alive(identity)) survivors.push_back(identity);
     if (!survivors.empty()) return {TerminationOutcome::Kind::terminationUnconfirmed, survivors};
     return {TerminationOutcome::Kind::terminated, identities};
+}
+
+TerminationOutcome terminate(const SpawnRecord& record, const TerminationPolicy& policy) {
+    return completeTermination(record, requestTermination(record), policy);
 }
 
 }  // namespace vazadar::ProcessHost

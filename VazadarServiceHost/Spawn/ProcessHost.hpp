@@ -64,6 +64,16 @@ std::vector<OwnedProcessIdentity> ownedProcesses(const SpawnRecord& record);
 // time-out or when it cannot be waited for. Polls every 20 ms.
 std::optional<int32_t> waitForExit(const SpawnRecord& record, double timeoutSeconds);
 
+// The first half of a termination: TERM sent, and what was owned at that moment.
+struct TerminationRequest {
+    bool rootGone = false;  // nothing was running as ours: nothing signalled
+    std::vector<OwnedProcessIdentity> identities;
+};
+// TERM to the group (and to owned processes outside it); returns at once.
+TerminationRequest requestTermination(const SpawnRecord& record);
+// Waits out the grace, then KILL to what is left and waits again.
+TerminationOutcome completeTermination(const SpawnRecord& record, const TerminationRequest& request,
+                                       const TerminationPolicy& policy = TerminationPolicy::standard);
 // TERM to the group (and to owned processes outside it), then KILL to what is left.
 TerminationOutcome terminate(const SpawnRecord& record, const TerminationPolicy& policy = TerminationPolicy::standard);
 
