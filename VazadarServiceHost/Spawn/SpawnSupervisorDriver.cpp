@@ -1,7 +1,5 @@
 #include "VazadarServiceHost/Spawn/SpawnSupervisorDriver.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <future>

@@ -57,8 +57,11 @@ TEST_F(DomainCoreTest, AuthorizationMatrix) {
             EXPECT_EQ(*answer.member("error")->member("code")->intValue(), -32601);
         }
     }
-    // An attempt peer (the spawn supervisor's) reaches nothing yet.
+    // An attempt peer reaches only its run_result, and only with a credential the core issued.
     auto attemptReply = runtime->callSynchronized("dispatch", R"([{"kind":"attempt","attempt":"att_1"},{"jsonrpc":"2.0","id":1,"method":"run_result"}])");
+    ASSERT_TRUE(attemptReply);
+    EXPECT_EQ(textAt(json(*attemptReply), {"error", "data", "code"}), "AUTH_FAILED");
+    attemptReply = runtime->callSynchronized("dispatch", R"([{"kind":"attempt","attempt":"att_1"},{"jsonrpc":"2.0","id":1,"method":"ui.spawn"}])");
     ASSERT_TRUE(attemptReply);
     EXPECT_EQ(*json(*attemptReply).member("error")->member("code")->intValue(), -32601);
     // A revoked registration loses its methods.
