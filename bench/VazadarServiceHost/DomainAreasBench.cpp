@@ -1,6 +1,6 @@
 // The domain core's Shared Memory and Crosstalk: indexing 10 000 small files in paced ticks,
 // memory.search over 100 000 chunks (p50 and p99), and ui.crosstalk with 1 000 sessions and
-// 10 000 messages.
+// 10 000 messages, and ui.spawn with 1 000 runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +24,18 @@ namespace fs = std::filesystem;
 // Rows written straight into the tables, for the read benchmarks.
 constexpr const char* appendix = R"JS(
 globalThis.VazadarCore.bench = {
+  spawnRuns(count) {
+    const project = projectFor(serviceConfig.homeDir);
+    sql.tx(() => {
+      for (let i = 0; i < count; ++i) {
+        const manifest = spawnManifest({ project: project.id, template: "implement", provider: "claude-code", objective: "run " + i });
+        const runId = "run_b" + i;
+        sql.run("INSERT INTO spawn_runs(run_id, project_id, project_path, owner, created_ms) VALUES (?, ?, ?, 'native:user', ?)", [runId, project.id, project.path, i]);
+        spawnNewAttempt(runId, manifest, "native:user", null, null);
+      }
+    });
+    return null;
+  },
   chunks(count) {
     const words = ["river", "stone", "cloud", "ember", "maple", "harbor", "lantern", "meadow", "copper", "violet"];
     sql.run("INSERT INTO mem_sources(source_id, kind, root, parser, retention_mode, project_id, created_ms, needs_build) VALUES ('src_bench', 'folder', '/', 'text', 'live', NULL, 0, 0)", []);
@@ -154,8 +166,26 @@ void BM_CrosstalkSnapshot(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
+// ui.spawn with 1 000 runs waiting for approval.
+void BM_SpawnSnapshot(benchmark::State& state) {
+    Core core;
+    if (!core.error.empty()) return state.SkipWithError(core.error.c_str());
+    fs::create_directories(core.temp / "home");
+    core.runtime->callSynchronized("bench.spawnRuns", "[1000]");
+    std::vector<double> samples;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bytes = core.call("ui.spawn", "{}").size();
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    percentiles(state, samples);
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(BM_IndexSmallFilesInTicks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOverChunks)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrosstalkSnapshot)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpawnSnapshot)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -617,7 +617,7 @@ featureAreas.spawn = {
 };
 cancelAcceptedWork.spawn = () => spawnTx(() => {
   const actions = [];
-  for (const attempt of sql.all("SELECT * FROM spawn_attempts WHERE state IN ('queued', 'held', 'preparing', 'running', 'awaiting_authorization')")) {
+  for (const attempt of sql.all("SELECT * FROM spawn_attempts WHERE state IN ('queued', 'held', 'preparing', 'running')")) {
     const done = spawnCancel(attempt, "cancelled_by_user");
     if (done.dispatch_action) actions.push(done.dispatch_action);
   }
