@@ -9,6 +9,9 @@ std::filesystem::path fixturesDir() { return VAZADAR_FIXTURES_DIR; }
 #ifdef VAZADAR_PROGRAM
 std::filesystem::path vazadarProgram() { return VAZADAR_PROGRAM; }
 #endif
+#ifdef VAZADAR_STAGE
+std::filesystem::path stageDir() { return VAZADAR_STAGE; }
+#endif
 #ifdef VAZADAR_KEYPAD_SIM_PROGRAM
 std::filesystem::path keypadSimProgram() { return VAZADAR_KEYPAD_SIM_PROGRAM; }
 #endif

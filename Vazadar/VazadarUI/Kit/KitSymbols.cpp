@@ -46,6 +46,9 @@ constexpr std::pair<std::string_view, std::string_view> symbolFiles[] = {
     {"lightbulb", "lightbulb"},
     {"hand.raised", "hand"},
     {"arrow.uturn.backward.circle", "undo-2"},
+    {"plus", "plus"},
+    {"ellipsis.circle", "circle-ellipsis"},
+    {"figure.walk.motion", "footprints"},
 };
 
 struct SymbolStore {

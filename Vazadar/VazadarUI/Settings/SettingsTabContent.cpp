@@ -3,9 +3,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Controller/ControllerRemotePageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Settings/FixedRemotePageHost.hpp"
+#include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
+#include "Vazadar/VazadarUI/Settings/Remote/RemoteTab.hpp"
 
 namespace vazadar {
 
@@ -43,6 +48,21 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.still = context.still;
         options.selection = context.selection;
         return new KeypadTab(host, std::move(options));
+    }
+    const auto defaults = context.controller ? context.controller->prefs().defaults
+                                             : (context.defaults ? context.defaults : std::make_shared<PreferencesStore>());
+    if (page == SettingsPage::appearance) {
+        AppearanceTab::Options options;
+        if (auto controller = context.controller) {
+            options.chooseLayout = [weak = std::weak_ptr<AppController>(controller)](PopoverLayoutPreference layout) {
+                if (auto c = weak.lock()) c->choosePopoverLayout(layout);
+            };
+        }
+        return new AppearanceTab(defaults, std::move(options));
+    }
+    if (page == SettingsPage::remote) {
+        if (context.controller) return new RemoteTab(std::make_shared<ControllerRemotePageHost>(context.controller));
+        return new RemoteTab(std::make_shared<FixedRemotePageHost>(defaults));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;
