@@ -202,6 +202,18 @@ TEST_F(MemoryCoreTest, RootStatesAndTranscripts) {
     EXPECT_EQ(textAt(hit, {"excerpt"}), "user: where is the zebra config\nassistant: the zebra lives in stripes.toml");
     EXPECT_EQ(search("zebra", "exclude").member("hits")->arrayValue()->size(), 0u);
     EXPECT_EQ(search("summary", "only").member("hits")->arrayValue()->size(), 0u);
+    // Codex rollouts: the messages' text parts.
+    const fs::path rollouts = home() / ".codex" / "sessions" / "2026";
+    fs::create_directories(rollouts);
+    testing::writeFile(rollouts / "r.jsonl",
+                       R"({"type":"session_meta","payload":{"id":"x","instructions":"giraffe rules"}})" "\n"
+                       R"({"type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":"the giraffe answer"}]}})" "\n");
+    const std::string codex = addSource(home() / ".codex" / "sessions");
+    EXPECT_EQ(textAt(source(codex), {"kind"}), "codex_transcripts");
+    indexAll();
+    JSONValue giraffe = search("giraffe", "only");
+    ASSERT_EQ(giraffe.member("hits")->arrayValue()->size(), 1u);
+    EXPECT_EQ(textAt(giraffe.member("hits")->arrayValue()->front(), {"excerpt"}), "assistant: the giraffe answer");
     // A project filter keeps to the sources of that project.
     const std::string project = textAt(source(claude), {"project_id"});
     EXPECT_EQ(result("memory.search", R"({"query":"zebra","transcript_mode":"include","project_id":")" + project + R"("})")
