@@ -47,6 +47,7 @@ std::expected<HTTPSClient::Response, HTTPSClient::Failure> HTTPSClient::fetch(co
     bool tlsStage = false;
     auto fail = [&](const beast::error_code& error) {
         if (error == beast::error::timeout) failure = Failure::timedOut;
+        else if (error == asio::error::network_unreachable || error == asio::error::host_unreachable) failure = Failure::offline;
         else if (error == http::error::body_limit) failure = Failure::tooLarge;
         else if (tlsStage) failure = Failure::tls;
         else failure = Failure::connection;
@@ -78,7 +79,7 @@ std::expected<HTTPSClient::Response, HTTPSClient::Failure> HTTPSClient::fetch(co
         tcp::resolver resolver(io);
         beast::error_code error;
         auto endpoints = resolver.resolve(target->host, target->port, error);
-        if (error) return std::unexpected(Failure::connection);
+        if (error) return std::unexpected(Failure::offline);
         beast::get_lowest_layer(stream).async_connect(endpoints, onConnect);
     }
     io.run();

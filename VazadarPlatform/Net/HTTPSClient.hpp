@@ -38,7 +38,8 @@ public:
         std::string body;
     };
 
-    enum class Failure { invalidURL, connection, tls, timedOut, tooLarge, malformed };
+    // `offline`: the host name did not resolve, or the network or host is unreachable.
+    enum class Failure { invalidURL, offline, connection, tls, timedOut, tooLarge, malformed };
 
     explicit HTTPSClient(Options options = {}) : options_(std::move(options)) {}
 
