@@ -10,7 +10,10 @@
 #include "VazadarUpdates/Channel/UpdateChannel.hpp"
 #include "VazadarUpdates/Status/BetaStatusCodec.hpp"
 #include "VazadarUpdates/Status/BetaStatusDocument.hpp"
-
+#include "VazadarUpdates/Identity/AppInfo.hpp"
+#include "VazadarUpdates/Identity/CodeManifest.hpp"
+#include "VazadarPlatform/JSON/JSONCoding.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
 
@@ -60,6 +63,20 @@ inline std::string sealedEnvelope(std::string_view payload, const Ed25519Key& ke
     auto envelope = BetaStatusCodec::seal(payload, key);
     EXPECT_TRUE(envelope.has_value());
     return envelope.value_or("");
+}
+
+// An install tree (bin/, libexec/vazadar/, share/vazadar/, META/app.json) of `version`,
+// signed with `key` unless `key` is null.
+inline void makeInstallTree(const std::filesystem::path& root, const std::string& version, const Ed25519Key* key = &releaseKey(),
+                            const std::string& identifier = "com.vazadar.app") {
+    namespace fs = std::filesystem;
+    writeFile(root / "bin" / "vazadar", "#!/bin/sh\necho " + version + "\n", fs::perms(0755));
+    writeFile(root / "libexec" / "vazadar" / "vazadar-update-helper", "helper " + version, fs::perms(0755));
+    writeFile(root / "share" / "vazadar" / "notes.txt", "notes of " + version, fs::perms(0644));
+    writeFile(root / std::string(AppInfo::path), *encodeJSON(toJSON(AppInfo{identifier, version, "100"})), fs::perms(0644));
+    if (key) {
+        EXPECT_TRUE(CodeManifest::sign(root, *key).has_value());
+    }
 }
 
 }  // namespace vazadar::testing
