@@ -79,4 +79,65 @@ std::expected<void, int> copyTree(const std::filesystem::path& source, const std
     return {};
 }
 
+std::expected<uint64_t, int> copyIntoNewFile(int source, int folder, const std::string& name, uint64_t limit) {
+    UniqueFD out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out) return std::unexpected(errno);
+    std::vector<char> buffer(1048576);
+    uint64_t total = 0;
+    while (true) {
+        const ssize_t got = ::pread(source, buffer.data(), buffer.size(), static_cast<off_t>(total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno);
+        }
+        if (got == 0) break;
+        total += static_cast<uint64_t>(got);
+        if (total > limit) return std::unexpected(EFBIG);
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::write(out.get(), buffer.data() + written, static_cast<size_t>(got - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::unexpected(n < 0 ? errno : EIO);
+            written += n;
+        }
+    }
+    if (::fsync(out.get()) != 0) return std::unexpected(errno);
+    return total;
+}
+
+namespace {
+
+std::expected<void, int> changeFolderPermissions(int folder, uint32_t add, uint32_t remove) {
+    auto names = DirectoryStream::names(folder);
+    if (!names) return std::unexpected(names.error());
+    for (const auto& name : *names) {
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+        if (S_ISDIR(st.st_mode)) {
+            UniqueFD inner(::openat(folder, name.c_str(), folderFlags));
+            if (!inner) return std::unexpected(errno);
+            // Writable first, so a folder being locked can still be walked and one being
+            // unlocked can be entered.
+            if (::fchmod(inner.get(), (((st.st_mode & 07777) | add) & ~remove) | S_IRUSR | S_IXUSR) != 0) return std::unexpected(errno);
+            if (auto changed = changeFolderPermissions(inner.get(), add, remove); !changed) return changed;
+            if (::fchmod(inner.get(), ((st.st_mode & 07777) | add) & ~remove) != 0) return std::unexpected(errno);
+        } else if (S_ISREG(st.st_mode)) {
+            if (::fchmodat(folder, name.c_str(), ((st.st_mode & 07777) | add) & ~remove, 0) != 0) return std::unexpected(errno);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, int> changeTreePermissions(const std::filesystem::path& root, uint32_t add, uint32_t remove) {
+    UniqueFD top(::open(root.c_str(), folderFlags));
+    if (!top) return std::unexpected(errno);
+    struct stat st {};
+    if (::fstat(top.get(), &st) != 0) return std::unexpected(errno);
+    if (::fchmod(top.get(), (((st.st_mode & 07777) | add) & ~remove) | S_IRUSR | S_IXUSR) != 0) return std::unexpected(errno);
+    if (auto changed = changeFolderPermissions(top.get(), add, remove); !changed) return changed;
+    if (::fchmod(top.get(), ((st.st_mode & 07777) | add) & ~remove) != 0) return std::unexpected(errno);
+    return {};
+}
+
 }  // namespace vazadar

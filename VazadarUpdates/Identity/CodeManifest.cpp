@@ -120,4 +120,19 @@ std::expected<void, UpdateFailure> CodeManifest::sign(const std::filesystem::pat
     return {};
 }
 
+std::expected<void, UpdateFailure> CodeManifest::applyModes(const std::filesystem::path& root) {
+    const auto bytes = readBeneath(root, manifestPath, maximumManifestBytes);
+    const auto manifest = bytes ? decode(*bytes) : std::nullopt;
+    if (!manifest) return std::unexpected(UpdateError::of(UpdateError::Kind::unstableIdentity));
+    // Folders last and deepest first, so a folder's own mode never blocks its contents.
+    for (auto it = manifest->entries.rbegin(); it != manifest->entries.rend(); ++it) {
+        const auto path = root / it->path;
+        if (std::filesystem::is_symlink(path) || it->path.find("..") != std::string::npos) continue;
+        std::error_code error;
+        std::filesystem::permissions(path, std::filesystem::perms(it->mode & 0777), error);
+        if (error && error != std::errc::no_such_file_or_directory) return std::unexpected(SystemFailure{"errno", error.value()});
+    }
+    return {};
+}
+
 }  // namespace vazadar

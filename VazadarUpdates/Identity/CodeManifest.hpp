@@ -36,6 +36,9 @@ struct CodeManifest {
     static std::optional<std::string> signingKey(const std::filesystem::path& root);
     // Checks signature (by the 32-byte `publicKey`), every entry and nothing more.
     static std::expected<void, Problem> verify(const std::filesystem::path& root, std::string_view publicKey);
+    // Gives every entry the tree's manifest names the mode the manifest records (a copy made
+    // from a read-only unpacked tree); the signature is not checked here.
+    static std::expected<void, UpdateFailure> applyModes(const std::filesystem::path& root);
     // Writes META/signing-key, META/manifest.json and META/manifest.sig into the tree.
     static std::expected<void, UpdateFailure> sign(const std::filesystem::path& root, const Ed25519Key& key);
 };

@@ -9,6 +9,7 @@
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarUpdates/Channel/UpdateChannel.hpp"
 #include "VazadarUpdates/Identity/AppInfo.hpp"
+#include "VazadarUpdates/Identity/CodeManifest.hpp"
 #include "VazadarUpdates/Identity/UpdateSigningIdentity.hpp"
 #include "VazadarUpdates/Release/UpdateRelease.hpp"
 #include "VazadarUpdates/Workspace/UpdateWorkspace.hpp"
@@ -34,7 +35,8 @@ UpdateInstaller UpdateInstaller::standard(std::string version, std::optional<std
     return UpdateInstaller{
         [](const Path& source, const Path& destination) -> std::expected<void, UpdateFailure> {
             if (auto copied = copyTree(source, destination); !copied) return std::unexpected(SystemFailure{"errno", copied.error()});
-            return {};
+            // The candidate is unpacked read-only; the copy takes the modes it was signed with.
+            return CodeManifest::applyModes(destination);
         },
         UpdateWorkspace::standardExpandedLimit,
         [](const Path& folder) { return UpdateWorkspace{folder}.availableCapacity(); },

@@ -22,4 +22,23 @@ std::expected<void, UpdateFailure> UpdateReadyOffer::validate() const {
     return {};
 }
 
+std::expected<std::filesystem::path, UpdateFailure> UpdateReadyOffer::stage(
+    const std::filesystem::path& installer, const UpdateWorkspace& workspace, const std::function<std::expected<void, UpdateFailure>()>& afterSnapshot,
+    const std::function<std::expected<void, UpdateFailure>(const std::filesystem::path&)>& handOff) const {
+    if (auto valid = validate(); !valid) return std::unexpected(valid.error());
+    auto snapshot = workspace.makeImmutableSnapshot(installer, release);
+    if (!snapshot) return std::unexpected(snapshot.error());
+    auto checked = [&]() -> std::expected<void, UpdateFailure> {
+        if (auto after = afterSnapshot(); !after) return after;
+        if (auto valid = validate(); !valid) return valid;
+        return workspace.validateSnapshot(*snapshot);
+    }();
+    if (!checked) {
+        (void)workspace.removeSnapshot(*snapshot);
+        return std::unexpected(checked.error());
+    }
+    if (auto handed = handOff(*snapshot); !handed) return std::unexpected(handed.error());
+    return *snapshot;
+}
+
 }  // namespace vazadar

@@ -7,6 +7,7 @@
 
 #include "VazadarPlatform/Base/Date.hpp"
 #include "VazadarUpdates/Release/UpdateRelease.hpp"
+#include "VazadarUpdates/Workspace/UpdateWorkspace.hpp"
 
 namespace vazadar {
 
@@ -23,6 +24,13 @@ struct UpdateReadyOffer {
                                                                std::function<Date()> clock);
     // The same proof at the clock's current time.
     std::expected<void, UpdateFailure> validate() const;
+    // Proves the offer, makes the immutable snapshot, runs `afterSnapshot`, proves again and
+    // checks the snapshot (removing it when any of that fails), then hands it to `handOff`
+    // (a failing hand-off leaves it for the caller). Returns the snapshot.
+    std::expected<std::filesystem::path, UpdateFailure> stage(
+        const std::filesystem::path& installer, const UpdateWorkspace& workspace,
+        const std::function<std::expected<void, UpdateFailure>()>& afterSnapshot,
+        const std::function<std::expected<void, UpdateFailure>(const std::filesystem::path&)>& handOff) const;
 
 private:
     static std::expected<UpdateRelease, UpdateFailure> prove(const std::string& envelope, const std::string& key,

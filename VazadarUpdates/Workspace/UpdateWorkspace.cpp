@@ -7,7 +7,11 @@
 #include "VazadarPlatform/Files/EntryStatus.hpp"
 #include "VazadarPlatform/Files/FolderWalk.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
+#include "VazadarPlatform/Files/RegularFile.hpp"
+#include "VazadarPlatform/Files/TreeCopy.hpp"
 #include "VazadarUpdates/Identity/TreeScan.hpp"
+#include "VazadarUpdates/Process/UpdateProcess.hpp"
+#include "VazadarUpdates/Release/UpdateRelease.hpp"
 
 namespace vazadar {
 
@@ -161,6 +165,110 @@ std::expected<fs::path, UpdateFailure> UpdateWorkspace::makeMountPoint() const {
     const std::string name = "mount-" + randomUUIDText();
     if (auto made = makeFolderAt(folder->get(), name, 0700); !made) return std::unexpected(SystemFailure{"errno", made.error()});
     return root / name;
+}
+
+namespace {
+
+constexpr std::string_view snapshotPrefix = "verified-";
+constexpr std::string_view snapshotSuffix = ".tar.gz";
+
+bool inRootWithSnapshotName(const fs::path& root, const fs::path& snapshot) {
+    const std::string name = snapshot.filename().string();
+    return fs::absolute(snapshot).lexically_normal().parent_path() == fs::absolute(root).lexically_normal() &&
+           name.starts_with(snapshotPrefix) && name.ends_with(snapshotSuffix);
+}
+
+}  // namespace
+
+std::expected<fs::path, UpdateFailure> UpdateWorkspace::makeImmutableSnapshot(const fs::path& installer, const UpdateRelease& release) const {
+    if (auto valid = validateRoot(); !valid) return std::unexpected(valid.error());
+    auto used = usedBytes();
+    if (!used) return std::unexpected(used.error());
+    auto free = availableCapacity();
+    if (!free) return std::unexpected(free.error());
+    if (budget - release.size < *used || *free < release.size + reserve) return refuse("Not enough space for immutable update snapshot");
+    if (auto quarantine = UpdateRelease::requireNoQuarantine(installer); !quarantine) return std::unexpected(quarantine.error());
+    auto source = RegularFile::open(installer);
+    if (!source) return refuse("Cannot open installer without following links");
+    if (source->revision().size != release.size) return refuse("Unexpected installer descriptor");
+    auto folder = openFolderPath(root);
+    if (!folder) return std::unexpected(SystemFailure{"errno", folder.error()});
+    const std::string name = std::string(snapshotPrefix) + randomUUIDText() + std::string(snapshotSuffix);
+    const fs::path snapshot = root / name;
+    auto fail = [&](UpdateFailure failure) -> std::expected<fs::path, UpdateFailure> {
+        (void)removeSnapshot(snapshot);
+        return std::unexpected(std::move(failure));
+    };
+    auto copied = copyIntoNewFile(source->descriptor(), folder->get(), name, static_cast<uint64_t>(release.size));
+    if (!copied) {
+        if (copied.error() == EEXIST || copied.error() == ELOOP) return refuse("Cannot create private verified image");
+        return fail(copied.error() == EFBIG ? UpdateFailure(UpdateError::invalid("Installer grew during snapshot")) : UpdateFailure(SystemFailure{"errno", copied.error()}));
+    }
+    source->close();
+    if (auto verified = release.verifyInstaller(snapshot); !verified) return fail(verified.error());
+    std::error_code error;
+    fs::permissions(snapshot, fs::perms::owner_read, error);
+    if (error) return fail(UpdateError::invalid("Cannot make verified installer immutable"));
+    if (auto valid = validateSnapshot(snapshot); !valid) return fail(valid.error());
+    return snapshot;
+}
+
+std::expected<void, UpdateFailure> UpdateWorkspace::validateSnapshot(const fs::path& snapshot) const {
+    if (auto valid = validateRoot(); !valid) return std::unexpected(valid.error());
+    auto status = EntryStatus::of(snapshot.c_str(), false);
+    if (!inRootWithSnapshotName(root, snapshot) || !status || status->kind != EntryStatus::Kind::regular ||
+        status->owner != CurrentProcess::userID() || status->permissions != 0400)
+        return refuse("Verified image is not an immutable private snapshot");
+    return {};
+}
+
+std::expected<void, UpdateFailure> UpdateWorkspace::removeSnapshot(const fs::path& snapshot) const {
+    if (auto valid = validateRoot(); !valid) return std::unexpected(valid.error());
+    if (!inRootWithSnapshotName(root, snapshot)) return refuse("Invalid snapshot cleanup path");
+    auto status = EntryStatus::of(snapshot.c_str(), false);
+    if (!status) return {};
+    if (status->kind != EntryStatus::Kind::regular || status->owner != CurrentProcess::userID()) return refuse("Refusing unsafe snapshot cleanup");
+    std::error_code error;
+    fs::remove(snapshot, error);
+    if (error) return std::unexpected(SystemFailure{"errno", error.value()});
+    return {};
+}
+
+std::expected<void, UpdateFailure> UpdateWorkspace::attachSnapshot(const fs::path& snapshot, const UpdateRelease& release,
+                                                                   const fs::path& mountPoint) const {
+    if (auto valid = validateSnapshot(snapshot); !valid) return valid;
+    if (auto verified = release.verifyInstaller(snapshot); !verified) return verified;
+    auto extracted = UpdateProcess::run("/bin/tar", {"-xzf", snapshot.string(), "-C", mountPoint.string(), "--no-same-owner", "--no-same-permissions"},
+                                        extractTimeout);
+    if (!extracted) return std::unexpected(extracted.error());
+    auto entries = TreeScan{{}, false}.scan(mountPoint, expandedLimit);
+    if (!entries) return std::unexpected(entries.error());
+    if (auto locked = changeTreePermissions(mountPoint, 0, 0222); !locked) return std::unexpected(SystemFailure{"errno", locked.error()});
+    return {};
+}
+
+std::expected<void, UpdateFailure> UpdateWorkspace::verifyMount(const fs::path& mountPoint, const fs::path& candidate,
+                                                                const std::string& candidateName) const {
+    if (fs::absolute(candidate).lexically_normal() != fs::absolute(mountPoint / candidateName).lexically_normal() || !isLinkFree(candidate))
+        return refuse("Attached volume or candidate containment is unexpected");
+    auto entries = TreeScan{{}, false}.scan(mountPoint, expandedLimit);
+    auto top = EntryStatus::of(mountPoint.c_str(), false);
+    auto cache = EntryStatus::of(root.c_str(), false);
+    if (!entries || !top || !cache) return refuse("Update volume is not mounted read-only");
+    bool readOnly = (top->permissions & 0222) == 0 && top->owner == CurrentProcess::userID();
+    for (const auto& entry : *entries) readOnly = readOnly && (entry.mode & 0222) == 0 && entry.owner == CurrentProcess::userID();
+    if (!readOnly) return refuse("Update volume is not mounted read-only");
+    auto app = EntryStatus::of(candidate.c_str(), false);
+    if (!app || app->kind != EntryStatus::Kind::directory || app->device != top->device || top->device != cache->device)
+        return refuse("Candidate is outside the mounted image");
+    return {};
+}
+
+bool UpdateWorkspace::detach(const fs::path& mountPoint) {
+    if (auto unlocked = changeTreePermissions(mountPoint, 0200, 0); !unlocked) return false;
+    std::error_code error;
+    fs::remove_all(mountPoint, error);
+    return !error;
 }
 
 }  // namespace vazadar

@@ -11,6 +11,8 @@
 
 namespace vazadar {
 
+struct UpdateRelease;
+
 struct UpdateWorkspace {
     static constexpr int64_t standardBudget = 268435456;
     static constexpr int64_t standardExpandedLimit = 536870912;
@@ -39,6 +41,24 @@ struct UpdateWorkspace {
     std::expected<void, UpdateFailure> removeDownload(const std::filesystem::path& path) const;
     std::expected<void, UpdateFailure> cleanUp() const;
     std::expected<std::filesystem::path, UpdateFailure> makeMountPoint() const;
+
+    // A private, read-only (0400) copy of the installer made from one open descriptor and
+    // verified again: `verified-<UUID>.tar.gz` in the root.
+    std::expected<std::filesystem::path, UpdateFailure> makeImmutableSnapshot(const std::filesystem::path& installer,
+                                                                              const UpdateRelease& release) const;
+    std::expected<void, UpdateFailure> validateSnapshot(const std::filesystem::path& snapshot) const;
+    std::expected<void, UpdateFailure> removeSnapshot(const std::filesystem::path& snapshot) const;
+    // The snapshot re-hashed against the release, unpacked by tar into `mountPoint` and made
+    // read-only; refused when it holds a link, a special or set-id file, or too much.
+    std::expected<void, UpdateFailure> attachSnapshot(const std::filesystem::path& snapshot, const UpdateRelease& release,
+                                                      const std::filesystem::path& mountPoint) const;
+    // The unpacked tree is ours, read-only, on the cache's device, and holds the candidate.
+    std::expected<void, UpdateFailure> verifyMount(const std::filesystem::path& mountPoint, const std::filesystem::path& candidate,
+                                                   const std::string& candidateName) const;
+    // Write bits back and the unpacked tree removed; false on any error.
+    static bool detach(const std::filesystem::path& mountPoint);
+
+    static constexpr double extractTimeout = 60;
 
     // Resolving every link of the absolute path changes nothing.
     static bool isLinkFree(const std::filesystem::path& path);
