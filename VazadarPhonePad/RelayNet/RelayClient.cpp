@@ -460,7 +460,71 @@ void RelayClient::send(const RelayWireEnvelope& envelope, double timeout, std::f
                           });
 }
 
+// MARK: - Enrolment requests
+
+void RelayClient::enrol(const JSON& request, const RelaySigningKeyPair& key,
+                        std::function<void(std::expected<JSON, EnrolmentFailure>)> completion) {
+    auto fail = [&](EnrolmentFailure failure) {
+        queue_->async([completion, failure = std::move(failure)] { completion(std::unexpected(failure)); });
+    };
+    if (!request.is_object()) return fail(RelayCoreError::invalidPlaintextJSON());
+    auto body = RelayCoding::jsonData(request);
+    if (!body) return fail(body.error());
+    auto headers = signedHeaders("POST", "/v1/route/enroll", *body, std::nullopt, &key);
+    if (!headers) return fail(headers.error());
+    headers->emplace_back("Content-Type", "application/json");
+    RelayHTTPExecuting::Request call{"POST", requestURL("/v1/route/enroll"), std::move(*headers), std::move(*body), enrolTimeout};
+    config_.http->execute(queue_->context(), std::move(call), [completion = std::move(completion)](std::optional<RelayHTTPExecuting::Response> response) {
+        if (!response) return completion(std::unexpected(TransportFailure{}));
+        if (response->status == 200 || response->status == 201) {
+            auto parsed = parseJSON(response->body);
+            if (!parsed || !parsed->is_object())
+                return completion(std::unexpected(RelayEnrolmentError::invalidRoute("non-json enroll response")));
+            return completion(std::move(*parsed));
+        }
+        completion(std::unexpected(RelayEnrolmentError::backendFailed(
+            RelayReplies::errorCode(response->body).value_or("http_" + std::to_string(response->status)))));
+    });
+}
+
+void RelayClient::deleteRoute(const std::string& routeId, const RelaySigningKeyPair& key,
+                              std::function<void(std::expected<void, EnrolmentFailure>)> completion) {
+    const std::string path = "/v1/route/" + RelayCoding::base64URLEncode(routeId);
+    auto headers = signedHeaders("DELETE", path, "", std::nullopt, &key);
+    if (!headers) {
+        queue_->async([completion, error = headers.error()] { completion(std::unexpected(error)); });
+        return;
+    }
+    RelayHTTPExecuting::Request call{"DELETE", requestURL(path), std::move(*headers), std::nullopt, deleteTimeout};
+    config_.http->execute(queue_->context(), std::move(call), [completion = std::move(completion)](std::optional<RelayHTTPExecuting::Response> response) {
+        if (!response) return completion(std::unexpected(TransportFailure{}));
+        const int status = response->status;
+        if ((status >= 200 && status <= 299) || status == 404 || status == 410) return completion({});
+        completion(std::unexpected(
+            RelayEnrolmentError::backendFailed(RelayReplies::errorCode(response->body).value_or("http_" + std::to_string(status)))));
+    });
+}
+
 // MARK: - Send chain
+
+void RelayClient::ping(std::function<void(bool sent)> completion) {
+    auto work = [weak = weak_from_this(), completion]() {
+        auto self = weak.lock();
+        std::shared_ptr<Session> session;
+        if (self) {
+            std::lock_guard guard(self->lock_);
+            session = self->activeSession_;
+        }
+        if (!session) return completion(false);
+        session->socket->send("ping", completion);
+    };
+    if (!queue_->async(work)) completion(false);
+}
+
+void RelayClient::sendTunnelAccept(const std::string& tunnelId, const std::string& ep, const std::string& nonce, const std::string& cert,
+                                   const std::string& sig) {
+    sendJSON(JSON{{"type", "tunnel_accept"}, {"tunnelId", tunnelId}, {"ep", ep}, {"nonce", nonce}, {"cert", cert}, {"sig", sig}});
+}
 
 void RelayClient::enqueue(std::string text, bool markHostRegister, std::function<void(bool sent)> completion) {
     auto work = [weak = weak_from_this(), text = std::move(text), markHostRegister, completion]() mutable {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "VazadarContracts/Services/RelayClientConnecting.hpp"
 #include "VazadarPhonePad/Relay/RelayCoreError.hpp"
@@ -26,6 +27,7 @@
 #include "VazadarPhonePad/RelayNet/RelayBackoffPolicy.hpp"
 #include "VazadarPhonePad/RelayNet/RelayConnectionStatus.hpp"
 #include "VazadarPhonePad/RelayNet/RelayCursors.hpp"
+#include "VazadarPhonePad/RelayNet/RelayEnrolmentError.hpp"
 #include "VazadarPhonePad/RelayNet/RelayHTTPExecuting.hpp"
 #include "VazadarPhonePad/RelayNet/RelayWebSocketFactory.hpp"
 #include "VazadarPlatform/Base/Date.hpp"
@@ -114,6 +116,21 @@ public:
         send(envelope, defaultSendTimeout, std::move(completion));
     }
 
+    // The enrolment requests, signed with the key the caller passes. A transport failure, a
+    // signing failure, or the reply's error.
+    struct TransportFailure {
+        bool operator==(const TransportFailure&) const = default;
+    };
+    using EnrolmentFailure = std::variant<RelayCoreError, RelayEnrolmentError, TransportFailure>;
+    // POST /v1/route/enroll with the request object; the reply object of a 200 or 201.
+    void enrol(const JSON& request, const RelaySigningKeyPair& key, std::function<void(std::expected<JSON, EnrolmentFailure>)> completion);
+    // DELETE /v1/route/<id>; 2xx, 404 and 410 count as removed.
+    void deleteRoute(const std::string& routeId, const RelaySigningKeyPair& key,
+                     std::function<void(std::expected<void, EnrolmentFailure>)> completion);
+
+    // Sends "ping" on the live socket; false without one or when the send fails.
+    void ping(std::function<void(bool sent)> completion);
+
     // Queue a message on the current socket's send chain; without a socket it is dropped.
     // False when the object cannot be written.
     bool sendJSON(const JSON& object, std::function<void(bool sent)> completion = nullptr);
@@ -121,6 +138,8 @@ public:
     // cannot (no socket, or the socket is gone): the caller keeps one record in flight.
     void tunnelData(const std::string& tunnelId, uint64_t seq, const std::string& ct, std::function<void(bool sent)> completion);
     void sendTunnelClose(const std::string& tunnelId, const std::optional<std::string>& reason);
+    void sendTunnelAccept(const std::string& tunnelId, const std::string& ep, const std::string& nonce, const std::string& cert,
+                          const std::string& sig);
     void sendHostRegister() override;
 
     struct Session;

@@ -297,6 +297,51 @@ TEST_F(RelayClientTest, EnvelopePostsMapEveryReplyToItsResult) {
     EXPECT_EQ(relayClient->status(), Status::disconnected()) << "posts never change the status";
 }
 
+TEST_F(RelayClientTest, EnrolmentRequestsAreSignedWithTheCallersKeyAndMapTheirReplies) {
+    FakeRelay relay(leaf, signatures(), relayClock());
+    auto relayClient = client(relay);
+    const auto phoneKey = *RelaySigningKeyPair::generate();
+    using Result = std::expected<JSON, RelayClient::EnrolmentFailure>;
+    auto enrol = [&](const JSON& request) {
+        std::promise<Result> result;
+        relayClient->enrol(request, phoneKey, [&](Result r) { result.set_value(std::move(r)); });
+        return result.get_future().get();
+    };
+    relay.script("/v1/route/enroll", {201, {}, R"({"routeId":"abc"})"});
+    relay.script("/v1/route/enroll", {201, {}, "[1]"});
+    relay.script("/v1/route/enroll", {500, {}, R"({"error":"full"})"});
+    relay.script("/v1/route/enroll", {502, {}, "<html>"});
+    EXPECT_EQ(enrol(JSON{{"url", "https://a/b"}}), Result(JSON{{"routeId", "abc"}}));
+    EXPECT_EQ(enrol(JSON::object()).error(), RelayClient::EnrolmentFailure(RelayEnrolmentError::invalidRoute("non-json enroll response")));
+    EXPECT_EQ(enrol(JSON::object()).error(), RelayClient::EnrolmentFailure(RelayEnrolmentError::backendFailed("full")));
+    EXPECT_EQ(enrol(JSON::object()).error(), RelayClient::EnrolmentFailure(RelayEnrolmentError::backendFailed("http_502")));
+    EXPECT_EQ(enrol(JSON::array()).error(), RelayClient::EnrolmentFailure(RelayCoreError::invalidPlaintextJSON()));
+    auto requests = relay.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].body, R"({"url":"https://a/b"})");
+    EXPECT_EQ(requests[0].header("X-Vazadar-Mac-Pub"), base64Encode(phoneKey.publicKeyRaw()));
+
+    using Removal = std::expected<void, RelayClient::EnrolmentFailure>;
+    auto remove = [&] {
+        std::promise<Removal> result;
+        relayClient->deleteRoute(routeId, phoneKey, [&](Removal r) { result.set_value(std::move(r)); });
+        return result.get_future().get();
+    };
+    relay.script("/v1/route/" + routeText, {404, {}, ""});
+    relay.script("/v1/route/" + routeText, {410, {}, ""});
+    relay.script("/v1/route/" + routeText, {403, {}, R"({"error":"not_yours"})"});
+    EXPECT_TRUE(remove().has_value());
+    EXPECT_TRUE(remove().has_value());
+    EXPECT_EQ(remove().error(), RelayClient::EnrolmentFailure(RelayEnrolmentError::backendFailed("not_yours")));
+    EXPECT_TRUE(remove().has_value()) << "the default reply is 204";
+    requests = relay.requests();
+    EXPECT_EQ(requests.back().method, "DELETE");
+    EXPECT_EQ(requests.back().target, "/v1/route/" + routeText);
+    EXPECT_EQ(requests.back().header("Content-Type"), "");
+    EXPECT_EQ(requests.back().header("Content-Length"), "") << "no body at all";
+    EXPECT_EQ(relay.rejected(), 0u);
+}
+
 TEST_F(RelayClientTest, RefusesARelayItCannotVerify) {
     TestCertificateAuthority stranger;
     FakeRelay untrusted(stranger.issue({"localhost"}), signatures(), relayClock());
