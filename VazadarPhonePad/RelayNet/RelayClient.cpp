@@ -67,23 +67,31 @@ RelayClient::RelayClient(RelaySigningKeyPair signingKey, Config config, Handlers
 }
 
 RelayClient::~RelayClient() {
+    closeEverything(1000, "disconnect");
+    queue_->stop();
+}
+
+bool RelayClient::closeEverything(uint16_t code, const std::string& reason) {
     std::shared_ptr<Session> session;
     std::shared_ptr<QueueTimer> timer;
+    bool hadLoop;
     {
         std::lock_guard guard(lock_);
         ++loop_;
-        loopRunning_ = false;
+        hadLoop = std::exchange(loopRunning_, false);
         session = std::exchange(activeSession_, nullptr);
         timer = std::exchange(pauseTimer_, nullptr);
+        consecutiveFailures_ = 0;
+        inPollFallbackSince_.reset();
     }
     if (timer) timer->cancel();
     if (session) {
         queue_->sync([&] {
             if (session->ping) session->ping->cancel();
-            session->socket->close(1000, "disconnect");
+            session->socket->close(code, reason);
         });
     }
-    queue_->stop();
+    return hadLoop;
 }
 
 void RelayClient::log(const std::string& message) const { AppLog::log("relay: " + message); }
@@ -576,45 +584,12 @@ void RelayClient::sendHostRegister() {
 
 void RelayClient::wake(const std::string& reason) {
     queue_->async([weak = weak_from_this(), reason] {
-        auto self = weak.lock();
-        if (!self) return;
-        std::shared_ptr<Session> session;
-        std::shared_ptr<QueueTimer> timer;
-        bool hadLoop;
-        {
-            std::lock_guard guard(self->lock_);
-            self->consecutiveFailures_ = 0;
-            self->inPollFallbackSince_.reset();
-            session = std::exchange(self->activeSession_, nullptr);
-            hadLoop = std::exchange(self->loopRunning_, false);
-            ++self->loop_;
-            timer = std::exchange(self->pauseTimer_, nullptr);
-        }
-        if (timer) timer->cancel();
-        if (session) session->socket->close(1001, reason);
-        if (hadLoop) self->runLoop();
+        if (auto self = weak.lock(); self && self->closeEverything(1001, reason)) self->runLoop();
     });
 }
 
 void RelayClient::stop() {
-    std::shared_ptr<Session> session;
-    std::shared_ptr<QueueTimer> timer;
-    {
-        std::lock_guard guard(lock_);
-        ++loop_;
-        loopRunning_ = false;
-        session = std::exchange(activeSession_, nullptr);
-        timer = std::exchange(pauseTimer_, nullptr);
-        consecutiveFailures_ = 0;
-        inPollFallbackSince_.reset();
-    }
-    if (timer) timer->cancel();
-    if (session) {
-        queue_->sync([&] {
-            if (session->ping) session->ping->cancel();
-            session->socket->close(1000, "disconnect");
-        });
-    }
+    closeEverything(1000, "disconnect");
     setStatus(RelayConnectionStatus::disconnected());
     if (handlers_.onWebSocketDisconnected) {
         queue_->async([weak = weak_from_this()] {

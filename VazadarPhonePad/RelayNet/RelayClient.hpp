@@ -147,7 +147,9 @@ public:
 private:
     RelayClient(RelaySigningKeyPair signingKey, Config config, Handlers handlers);
 
-    void startLoop();
+    // Ends the loop, its pause and the socket (closed with `code` and `reason`) and clears the
+    // failure count and the fallback start. Whether a loop ran.
+    bool closeEverything(uint16_t code, const std::string& reason);
     void iterate(uint64_t loop);
     void pause(uint64_t loop, double seconds);
     void runWebSocketSession(uint64_t loop);

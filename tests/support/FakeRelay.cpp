@@ -39,6 +39,7 @@ struct FakeRelay::Socket {
     bool writing = false;
     bool holding = false;
     bool reading = false;
+    bool delayed = false;
     bool gone = false;
 };
 
@@ -287,9 +288,29 @@ void FakeRelay::openSocket(std::shared_ptr<Connection> connection, std::shared_p
     });
 }
 
+void FakeRelay::slowReading(int millisecondsPerMessage) {
+    std::lock_guard guard(lock_);
+    readDelayMilliseconds_ = millisecondsPerMessage;
+}
+
 void FakeRelay::readSocket(std::shared_ptr<Socket> socket) {
     if (socket->holding || socket->gone) return;
     socket->reading = true;
+    int delay;
+    {
+        std::lock_guard guard(lock_);
+        delay = readDelayMilliseconds_;
+    }
+    if (delay > 0 && !socket->delayed) {
+        socket->delayed = true;
+        auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(delay));
+        timer->async_wait([this, socket, timer](beast::error_code) {
+            socket->reading = false;
+            readSocket(socket);
+        });
+        return;
+    }
+    socket->delayed = false;
     socket->connection->ws.async_read(socket->buffer, [this, socket](beast::error_code error, size_t) {
         socket->reading = false;
         if (error) {

@@ -74,6 +74,8 @@ public:
     void dropSocket();
     // Stops (or resumes) reading the newest socket: the client's sends then back up.
     void holdReading(bool hold);
+    // Waits this long before reading each message of every socket (a slow reader).
+    void slowReading(int millisecondsPerMessage);
     size_t socketsOpened();
     size_t openSockets();
     // Every text read from any socket, in order.
@@ -112,6 +114,7 @@ private:
     int64_t envSeq_ = 0;
     int refuseUpgrades_ = 0;
     bool hello_ = true;
+    int readDelayMilliseconds_ = 0;
     std::vector<std::shared_ptr<Socket>> sockets_;
     size_t socketsOpened_ = 0;
     std::vector<std::string> socketMessages_;
