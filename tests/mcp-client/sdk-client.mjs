@@ -124,6 +124,12 @@ async function application() {
   };
 }
 
+// The JSON a tool answered with; a tool error fails.
+function toolValue(result) {
+  assert.equal(result.isError, false, JSON.stringify(result));
+  return JSON.parse(result.content[0].text);
+}
+
 const crosstalkTools = ["crosstalk_register", "crosstalk_peers", "crosstalk_send", "crosstalk_inbox", "crosstalk_ack",
   "crosstalk_status", "crosstalk_withdraw", "crosstalk_unregister"];
 let localTools;
@@ -157,6 +163,35 @@ try {
     assert.ok(Array.isArray(answered.content), JSON.stringify(answered));
     await session.client.close();
     assert.equal(await session.stderr(), "");
+  });
+
+  await check("a Crosstalk exchange between two clients", async () => {
+    const project = path.join(temp, "project");
+    fs.mkdirSync(project);
+    const sessions = [];
+    for (const name of ["alpha", "beta"]) {
+      const issued = await app.call("registrations.create", { modules: ["crosstalk"] });
+      const session = await (await connect("crosstalk", issued.registration.registrationId)).connected;
+      const registered = toolValue(await session.client.callTool({ name: "crosstalk_register", arguments: { session: name, project } }));
+      session.id = registered.session.sessionId;
+      sessions.push(session);
+    }
+    const [alpha, beta] = sessions;
+    await app.call("crosstalk.open_direct", { project, sessionA: alpha.id, sessionB: beta.id });
+    // Beta waits in its inbox; alpha's message wakes it.
+    const waiting = beta.client.callTool({ name: "crosstalk_inbox", arguments: { wait_ms: 20000 } }, undefined, { timeout: 60000 });
+    // Lines of one connection are answered in order: once this ping is back, the inbox call waits.
+    await beta.client.ping();
+    const sent = toolValue(await alpha.client.callTool({ name: "crosstalk_send", arguments: { to: beta.id, body: "hello beta", idempotency_key: "k1" } }));
+    const inbox = toolValue(await waiting);
+    assert.deepEqual(inbox.messages.map((m) => [m.from, m.body]), [[alpha.id, "hello beta"]]);
+    const acked = toolValue(await beta.client.callTool({ name: "crosstalk_ack", arguments: { ids: [sent.message.messageId] } }));
+    assert.deepEqual(acked.acknowledged, [sent.message.messageId]);
+    // The acknowledged message is kept; withdrawing it takes nothing back.
+    const withdrawn = toolValue(await alpha.client.callTool({ name: "crosstalk_withdraw", arguments: { id: sent.message.messageId } }));
+    assert.deepEqual(withdrawn.withdrawn, []);
+    assert.deepEqual(withdrawn.kept.map((d) => d.state), ["acknowledged_by_session"]);
+    for (const session of sessions) await session.client.close();
   });
 
   await check("a refused registration is reported once", async () => {
