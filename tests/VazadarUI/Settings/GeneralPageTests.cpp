@@ -7,6 +7,7 @@
 
 #include "Vazadar/VazadarApp/Settings/GeneralPageRules.hpp"
 #include "Vazadar/VazadarApp/Shell/LoginItemGeneralPageHost.hpp"
+#include "Vazadar/VazadarUI/Kit/DeviceHero.hpp"
 #include "Vazadar/VazadarUI/Kit/KeyCombo.hpp"
 #include "Vazadar/VazadarUI/Kit/KitText.hpp"
 #include "Vazadar/VazadarUI/Kit/Row.hpp"
@@ -179,6 +180,43 @@ TEST(TelemetrySettingsControls, TheSwitchStoresTheOptOutUnlessTheOrganisationFor
         EXPECT_EQ(defaults->boolean(AppPrefs::telemetryDisabledKey), false);
         EXPECT_EQ(changes, 2);
     }
+}
+
+}  // namespace
+}  // namespace vazadar
+
+namespace vazadar {
+namespace {
+
+TEST(DeviceHero, FrameLayersAndAccessibility) {
+    testing::qtTestApplication();
+    QImage keys(434, 434, QImage::Format_RGB32);
+    keys.fill(QColor(250, 0, 0));
+    DeviceHero full(keys, 434);
+    EXPECT_EQ(full.sizeHint(), QSize(502, 618));
+    EXPECT_FALSE(full.interpolates());
+    EXPECT_EQ(full.accessibleName(), "Live keypad frame");
+    DeviceHero half(keys, 217);
+    EXPECT_TRUE(half.interpolates());
+    DeviceHero dark(QImage(), 434);
+    EXPECT_EQ(dark.accessibleName(), "Keypad, keys dark");
+    dark.setImage(keys);
+    EXPECT_EQ(dark.accessibleName(), "Live keypad frame");
+
+    // The image shows only through the key faces: a key's middle is the image, a gap is body.
+    QImage drawn(full.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    full.setGraphicsEffect(nullptr);
+    full.render(&drawn);
+    EXPECT_EQ(drawn.pixelColor(34 + 59, 34 + 59).red() > 200, true) << "first key";
+    const QColor gap = drawn.pixelColor(34 + 118 + 20, 34 + 59);
+    EXPECT_LT(gap.red(), 60) << "between two keys";
+    EXPECT_LT(std::abs(gap.red() - gap.green()), 12) << "the body's grey, not the image";
+    // The buttons' light top edges: under the first two columns, not the third.
+    const int edge = 34 + 434 + 36;
+    const int body = drawn.pixelColor(34 + 2 * 158 + 59, edge).red();
+    EXPECT_GT(drawn.pixelColor(34 + 59, edge).red(), body + 8);
+    EXPECT_GT(drawn.pixelColor(34 + 158 + 59, edge).red(), body + 8);
 }
 
 }  // namespace
