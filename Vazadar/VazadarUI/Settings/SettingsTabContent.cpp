@@ -7,8 +7,11 @@
 #include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
 #include "Vazadar/VazadarApp/Controller/ControllerRemotePageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedRemotePageHost.hpp"
+#include "Vazadar/VazadarApp/Shell/LoginItemGeneralPageHost.hpp"
 #include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
+#include "Vazadar/VazadarUI/Settings/General/GeneralTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Remote/RemoteTab.hpp"
 
@@ -59,6 +62,15 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
             };
         }
         return new AppearanceTab(defaults, std::move(options));
+    }
+    if (page == SettingsPage::general) {
+        if (auto controller = context.controller)
+            return new GeneralTab(std::make_shared<LoginItemGeneralPageHost>(
+                defaults, LoginItem::forCurrentUser(), controller->settingsFiles(), context.showWelcome));
+        // Pictures: no login item to read, settings files over the shown settings.
+        return new GeneralTab(std::make_shared<LoginItemGeneralPageHost>(
+            defaults, LoginItem({}, {}), std::make_shared<SettingsFileHost>(defaults, appShortVersion()),
+            context.showWelcome));
     }
     if (page == SettingsPage::remote) {
         if (context.controller) return new RemoteTab(std::make_shared<ControllerRemotePageHost>(context.controller));
