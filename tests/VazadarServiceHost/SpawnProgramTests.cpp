@@ -84,10 +84,10 @@ protected:
         return testing::waitFor([&] { return text(run(runId), "state") == state; });
     }
     // Prepares a run of the implement template and approves it.
-    JSONValue prepareAndApprove(const std::string& objective) {
+    JSONValue prepareAndApprove(const std::string& objective, const std::string& extra = "") {
         JSONValue made = result("spawn.prepare", R"({"project":")" + repository().string() +
                                                      R"(","template":"implement","provider":"claude-code","profile":"isolated","objective":")" +
-                                                     objective + R"(","deliverables":[],"files":[]})");
+                                                     objective + R"(","deliverables":[],"files":[])" + extra + "}");
         approve(made);
         return made;
     }
@@ -167,6 +167,12 @@ TEST_F(SpawnProgramTest, FailuresAndTimeLimitsAreReported) {
     JSONValue limited = prepareAndApprove("hit the limit");
     ASSERT_TRUE(waitForState(text(limited, "run_id"), "failed")) << log();
     EXPECT_EQ(text(run(text(limited, "run_id")), "terminal_reason"), "provider_usage_limit");
+
+    // A sleeper past its time limit is stopped and reported failed.
+    JSONValue late = prepareAndApprove("sleep", R"(,"time_limit_sec":1)");
+    ASSERT_TRUE(waitForState(text(late, "run_id"), "failed")) << log();
+    EXPECT_EQ(text(run(text(late, "run_id")), "terminal_reason"), "time_limit_exceeded");
+    EXPECT_NE(log().find("spawn: " + text(late, "attempt_id") + " reached its time limit; terminating"), std::string::npos) << log();
 
     // A run stopped by the user: cancelled, reported once, its folder kept for review.
     JSONValue sleeper = prepareAndApprove("sleep");
