@@ -151,19 +151,24 @@ void BM_SearchOverChunks(benchmark::State& state) {
     percentiles(state, samples);
 }
 
-void BM_CrosstalkSnapshot(benchmark::State& state) {
-    Core core;
-    if (!core.error.empty()) return state.SkipWithError(core.error.c_str());
-    core.runtime->callSynchronized("bench.crosstalk", "[1000, 10000]");
+// One snapshot method called once per iteration: its p50 and p99 and the reply's size.
+void timeSnapshots(benchmark::State& state, Core& core, const std::string& method) {
     std::vector<double> samples;
     size_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        bytes = core.call("ui.crosstalk", "{}").size();
+        bytes = core.call(method, "{}").size();
         samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     percentiles(state, samples);
     state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_CrosstalkSnapshot(benchmark::State& state) {
+    Core core;
+    if (!core.error.empty()) return state.SkipWithError(core.error.c_str());
+    core.runtime->callSynchronized("bench.crosstalk", "[1000, 10000]");
+    timeSnapshots(state, core, "ui.crosstalk");
 }
 
 // ui.spawn with 1 000 runs waiting for approval.
@@ -172,15 +177,7 @@ void BM_SpawnSnapshot(benchmark::State& state) {
     if (!core.error.empty()) return state.SkipWithError(core.error.c_str());
     fs::create_directories(core.temp / "home");
     core.runtime->callSynchronized("bench.spawnRuns", "[1000]");
-    std::vector<double> samples;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        bytes = core.call("ui.spawn", "{}").size();
-        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    percentiles(state, samples);
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    timeSnapshots(state, core, "ui.spawn");
 }
 
 BENCHMARK(BM_IndexSmallFilesInTicks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
