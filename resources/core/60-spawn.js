@@ -113,13 +113,10 @@ function spawnEvent(runId, kind, body, context) {
   const rows = sql.all("SELECT max(seq) AS seq FROM spawn_events WHERE run_id = ?", [runId]);
   const seq = (rows[0].seq || 0) + 1;
   sql.run("INSERT INTO spawn_events(run_id, seq, kind, body, created_ms) VALUES (?, ?, ?, ?, ?)", [runId, seq, kind, JSON.stringify(body), now()]);
+  // Supervisor operations have no request to carry the wake: their waiters answer at their deadline.
   if (context) context.wake.push("run:" + runId);
-  spawnWakes.add("run:" + runId);
   return seq;
 }
-// Wakes produced by supervisor operations, which have no request context; handed out with
-// the next request's reply.
-const spawnWakes = new Set();
 
 function spawnSetState(attempt, state, fields = {}) {
   const sets = ["state = ?", "revision = revision + 1", "updated_ms = ?"];

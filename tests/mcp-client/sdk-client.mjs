@@ -3,7 +3,7 @@
 // a temporary HOME and install. Usage:
 //   node sdk-client.mjs --mcp <vazadar-mcp> --services <vazadar-services> --core <vazadar-core.js>
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -163,6 +163,42 @@ try {
     assert.ok(Array.isArray(answered.content), JSON.stringify(answered));
     await session.client.close();
     assert.equal(await session.stderr(), "");
+  });
+
+  await check("a Spawn run: bot_spawn, the user's approval, bot_wait, bot_abort", async () => {
+    // A fake Claude Code that waits until it is stopped, and a project repository.
+    const versions = path.join(home, ".local", "share", "claude", "versions");
+    fs.mkdirSync(versions, { recursive: true });
+    fs.mkdirSync(path.join(home, ".local", "bin"), { recursive: true });
+    fs.writeFileSync(path.join(versions, "2.1.3"), "#!/bin/sh\nwhile :; do sleep 1; done\n", { mode: 0o755 });
+    fs.symlinkSync(path.join(versions, "2.1.3"), path.join(home, ".local", "bin", "claude"));
+    const repo = path.join(temp, "repo");
+    fs.mkdirSync(repo);
+    fs.writeFileSync(path.join(repo, "README.md"), "hello\n");
+    const git = (...args) => execFileSync("/usr/bin/git", ["-c", "user.name=T", "-c", "user.email=t@example", ...args], { cwd: repo, env: environment });
+    git("init", "-q", "-b", "main");
+    git("add", "-A");
+    git("commit", "-q", "-m", "start");
+
+    const issued = await app.call("registrations.create", { modules: ["spawn"] });
+    const session = await (await connect("spawn", issued.registration.registrationId)).connected;
+    const call = async (name, args) => toolValue(await session.client.callTool({ name, arguments: args }, undefined, { timeout: 60000 }));
+    const manifest = { project: repo, template: "implement", provider: "claude-code", objective: "wait" };
+    const made = await call("bot_spawn", { manifest, idempotency_key: "k1" });
+    assert.equal(made.state, "awaiting_authorization");
+    const decided = await app.call("spawn.decide", { run_id: made.run_id, attempt_id: made.attempt_id, manifest_hash: made.manifest_hash,
+                                                     decision_epoch: made.decision_epoch, decision: "approve" });
+    assert.equal(decided.state, "queued");
+    const waitFor = async (state) => {
+      let status = await call("bot_status", { run: made.run_id });
+      for (let i = 0; i < 30 && status.state !== state; ++i) status = await call("bot_wait", { run: made.run_id, after: status.cursor, wait_ms: 1000 });
+      assert.equal(status.state, state, JSON.stringify(status));
+    };
+    await waitFor("running");
+    const aborted = await call("bot_abort", { run: made.run_id });
+    assert.equal(aborted.dispatch_action.operation, "abort");
+    await waitFor("cancelled");
+    await session.client.close();
   });
 
   await check("a Crosstalk exchange between two clients", async () => {
