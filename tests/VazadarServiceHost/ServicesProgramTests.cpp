@@ -11,6 +11,7 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -59,8 +60,8 @@ protected:
         fs::create_directories(prefix() / "libexec" / "vazadar");
         fs::create_directories(prefix() / "share" / "vazadar");
         fs::create_directories(home());
-        fs::copy_file(VAZADAR_SERVICES_PROGRAM, program());
-        fs::copy_file(VAZADAR_SERVICES_HELLO_CLIENT, prefix() / "bin" / "vazadar");
+        fs::copy_file(testing::servicesProgram(), program());
+        fs::copy_file(testing::servicesHelloClientProgram(), prefix() / "bin" / "vazadar");
         testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", programCore(temp / "drain-done"));
     }
     fs::path prefix() const { return temp / "p"; }
@@ -243,7 +244,7 @@ TEST_F(ServicesProgramTest, RelativeServicesFolderKeepsARelativeSocketAndHomeDir
 }
 
 TEST_F(ServicesProgramTest, TheShippedCoreAnswersTheApplication) {
-    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT));
+    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(testing::coreScript()));
     start();
     // The application's hello and first request, from the install's bin.
     ProcessRunRequest client;
