@@ -13,6 +13,7 @@
 #include "VazadarServiceHost/Dispatch/CoreDispatcher.hpp"
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace {
@@ -83,7 +84,7 @@ struct Core {
     std::string error;
 
     Core() {
-        testing::writeFile(temp / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT) + appendix);
+        testing::writeFile(temp / "vazadar-core.js", testing::readFile(testing::coreScript()) + appendix);
         auto made = CoreRuntime::create(temp / "vazadar-core.js", temp / "vazadar.db", temp / "memory-index.db");
         if (!made) {
             error = CoreRuntime::describe(made.error());

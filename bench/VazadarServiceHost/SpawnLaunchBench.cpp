@@ -10,6 +10,7 @@
 #include "VazadarPlatform/Process/ChildSpawn.hpp"
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
 #include "VazadarServiceHost/Spawn/SpawnSupervisorDriver.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace {
@@ -64,7 +65,7 @@ void BM_LaunchPassWithFourQueued(benchmark::State& state) {
     testing::writeFile(provider, "#!/bin/sh\nexit 0\n");
     fs::permissions(provider, fs::perms::owner_all);
 
-    testing::writeFile(temp / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT) + appendix);
+    testing::writeFile(temp / "vazadar-core.js", testing::readFile(testing::coreScript()) + appendix);
     auto made = CoreRuntime::create(temp / "vazadar-core.js", temp / "vazadar.db", temp / "memory-index.db");
     if (!made) return state.SkipWithError(CoreRuntime::describe(made.error()).c_str());
     std::shared_ptr<CoreRuntime> runtime = std::move(*made);

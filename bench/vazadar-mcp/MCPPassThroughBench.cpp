@@ -13,6 +13,7 @@
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
 #include "VazadarServiceHost/Server/ServicesServer.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/vazadar-mcp/MCPProcess.hpp"
 
@@ -74,7 +75,7 @@ struct Bridge {
         std::filesystem::create_directories(home / ".local" / "share" / "Vazadar");
         std::filesystem::create_symlink(temp.path(), home / ".local" / "share" / "Vazadar" / "services");
         mcp = std::make_unique<testing::MCPProcess>(home.path(), std::vector<std::string>{"--module", "crosstalk", "--registration", registration.id},
-                                                    VAZADAR_MCP_PROGRAM);
+                                                    testing::mcpProgram());
         // The first request connects.
         if (!ask(0, "ping")) error = "no answer through vazadar-mcp";
     }

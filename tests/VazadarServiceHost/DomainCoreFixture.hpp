@@ -11,6 +11,7 @@
 #include "VazadarServiceHost/Dispatch/HostFollowUps.hpp"
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar::testing {
@@ -31,7 +32,7 @@ protected:
     void start() {
         dispatcher.reset();
         runtime.reset();
-        testing::writeFile(temp / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT) + testAppendix);
+        testing::writeFile(temp / "vazadar-core.js", testing::readFile(coreScript()) + testAppendix);
         CoreRuntime::Options options;
         options.clocks = ClockHost([this] { return wall.load(); }, [this] { return monoClock ? monoClock() : wall.load(); });
         auto made = CoreRuntime::create(temp / "vazadar-core.js", temp / "vazadar.db", temp / "memory-index.db", std::move(options));

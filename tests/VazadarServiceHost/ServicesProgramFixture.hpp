@@ -9,6 +9,7 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -26,8 +27,8 @@ protected:
         fs::create_directories(prefix() / "libexec" / "vazadar");
         fs::create_directories(prefix() / "share" / "vazadar");
         fs::create_directories(home());
-        fs::copy_file(VAZADAR_SERVICES_PROGRAM, program());
-        fs::copy_file(VAZADAR_SERVICES_HELLO_CLIENT, prefix() / "bin" / "vazadar");
+        fs::copy_file(servicesProgram(), program());
+        fs::copy_file(servicesHelloClientProgram(), prefix() / "bin" / "vazadar");
         writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", core());
     }
     fs::path prefix() const { return temp / "p"; }

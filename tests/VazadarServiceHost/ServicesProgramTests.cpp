@@ -167,7 +167,7 @@ TEST_F(ServicesProgramTest, RelativeServicesFolderKeepsARelativeSocketAndHomeDir
 }
 
 TEST_F(ServicesProgramTest, TheShippedCoreAnswersTheApplication) {
-    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT));
+    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(testing::coreScript()));
     start();
     // The application's hello and first request, from the install's bin.
     ProcessRunRequest client;

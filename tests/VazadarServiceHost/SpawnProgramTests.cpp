@@ -29,7 +29,7 @@ esac
 
 class SpawnProgramTest : public testing::ServicesProgramFixture {
 protected:
-    std::string core() const override { return testing::readFile(VAZADAR_CORE_SCRIPT); }
+    std::string core() const override { return testing::readFile(testing::coreScript()); }
 
     void SetUp() override {
         if (!SpawnLauncher::probeSandbox()) GTEST_SKIP() << "bubblewrap cannot make a user namespace here";

@@ -30,6 +30,15 @@ std::filesystem::path mcpProgram() { return VAZADAR_MCP_PROGRAM; }
 #ifdef VAZADAR_SERVICES_PROGRAM
 std::filesystem::path servicesProgram() { return VAZADAR_SERVICES_PROGRAM; }
 #endif
+#ifdef VAZADAR_SERVICES_HELLO_CLIENT
+std::filesystem::path servicesHelloClientProgram() { return VAZADAR_SERVICES_HELLO_CLIENT; }
+#endif
+#ifdef VAZADAR_EXIT_CAPTURE_CHILD
+std::filesystem::path exitCaptureChildProgram() { return VAZADAR_EXIT_CAPTURE_CHILD; }
+#endif
+#ifdef VAZADAR_PLATFORM_LIBRARY
+std::filesystem::path platformLibrary() { return VAZADAR_PLATFORM_LIBRARY; }
+#endif
 #ifdef VAZADAR_CORE_SCRIPT
 std::filesystem::path coreScript() { return VAZADAR_CORE_SCRIPT; }
 #endif

@@ -22,6 +22,12 @@ std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
 std::filesystem::path mcpProgram();
 std::filesystem::path servicesProgram();
+// A small client standing in for the application beside vazadar-services.
+std::filesystem::path servicesHelloClientProgram();
+// A program that arms exit recording and then ends as told.
+std::filesystem::path exitCaptureChildProgram();
+// The platform library's archive.
+std::filesystem::path platformLibrary();
 // The joined domain core script in the stage.
 std::filesystem::path coreScript();
 
