@@ -5,6 +5,8 @@
 
 #include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
+#include "Vazadar/VazadarUI/Agents/AgentsTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
 
 namespace vazadar {
@@ -43,6 +45,14 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.still = context.still;
         options.selection = context.selection;
         return new KeypadTab(host, std::move(options));
+    }
+    if (page == SettingsPage::agents) {
+        AgentsTab::Options options;
+        options.still = context.still;
+        options.selection = context.selection;
+        options.defaults = context.controller ? context.controller->defaults() : context.defaults;
+        return new AgentsTab(context.controller ? AgentsTab::live(context.controller) : AgentsTab::plain(),
+                             std::move(options));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;
