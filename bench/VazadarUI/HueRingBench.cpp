@@ -2,8 +2,6 @@
 // cache) and a redraw while dragging (paths only).
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-
 #include "Vazadar/VazadarApp/Agents/HueRingGeometry.hpp"
 #include "Vazadar/VazadarUI/Agents/HueRing.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"

@@ -266,7 +266,7 @@ QWidget* AgentDetail::colourCard() {
                                 std::pair{"arrow.left.and.right", "Near the tick at 210\u00B0 the waiting colour changes side."}}) {
         auto* line = new QHBoxLayout;
         line->setSpacing(7);
-        line->addWidget(new SymbolMark(symbol, 9.5, theme().faint), 0, Qt::AlignTop);
+        line->addWidget(S::symbol(symbol, 9.5, theme().faint), 0, Qt::AlignTop);
         line->addWidget(S::text(hint, 11.5, dimColour, QFont::Normal, false, true), 1);
         box->addLayout(line);
     }
@@ -308,7 +308,7 @@ QWidget* AgentDetail::integrationCard() {
     icon->setFixedSize(34, 34);
     auto* iconLayout = new QHBoxLayout(icon);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(new SymbolMark(card.symbol, 13,
+    iconLayout->addWidget(S::symbol(card.symbol, 13,
                                          S::tag(*palette, card.symbolWaiting ? SessionActivity::waitingPermission
                                                                              : SessionActivity::thinking,
                                                 theme)),

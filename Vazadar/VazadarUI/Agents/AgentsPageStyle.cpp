@@ -5,7 +5,7 @@
 
 #include "Vazadar/VazadarApp/Settings/ChipColours.hpp"
 #include "Vazadar/VazadarApp/Settings/OrbPaletteCache.hpp"
-#include "Vazadar/VazadarUI/Kit/KitSymbols.hpp"
+#include "Vazadar/VazadarUI/Kit/SymbolView.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
 namespace vazadar {
@@ -57,17 +57,8 @@ void TintedPanel::paintEvent(QPaintEvent*) {
     }
 }
 
-SymbolMark::SymbolMark(std::string symbol, double points, QColor colour, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), points_(points), colour_(std::move(colour)) {
-    setFixedSize(sizeHint());
-}
-
-QSize SymbolMark::sizeHint() const { return QSize(int(std::ceil(points_ + 4)), int(std::ceil(points_ + 4))); }
-
-void SymbolMark::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    KitSymbols::paint(painter, symbol_, QRectF(rect()).adjusted(2, 2, -2, -2), colour_, 1.4);
+QWidget* AgentsPageStyle::symbol(const std::string& name, double points, QColor colour) {
+    return new SymbolView(name, points, [colour](const Theme&) { return colour; });
 }
 
 }  // namespace vazadar

@@ -27,6 +27,8 @@ struct AgentsPageStyle {
     static QColor tag(const OrbPalette& palette, SessionActivity activity, const Theme& theme);
 
     static QString q(const std::string& text) { return QString::fromStdString(text); }
+    // A kit symbol in a fixed colour.
+    static QWidget* symbol(const std::string& name, double points, QColor colour);
     static KitText* text(const std::string& text, double points, KitText::ColourRole colour,
                          QFont::Weight weight = QFont::Normal, bool mono = false, bool wraps = false);
 };
@@ -48,22 +50,6 @@ protected:
 
 private:
     Look look_;
-};
-
-// A symbol image of the kit at a size, in a colour.
-class SymbolMark : public QWidget {
-public:
-    SymbolMark(std::string symbol, double points, QColor colour, QWidget* parent = nullptr);
-    const std::string& symbol() const { return symbol_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    double points_;
-    QColor colour_;
 };
 
 }  // namespace vazadar

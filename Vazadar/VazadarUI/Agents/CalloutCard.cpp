@@ -28,7 +28,7 @@ CalloutCard::CalloutCard(const AgentNotices::Callout& c, const OrbPalette& palet
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    auto* symbol = new SymbolMark(c.symbol, 14, tag);
+    auto* symbol = S::symbol(c.symbol, 14, tag);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
