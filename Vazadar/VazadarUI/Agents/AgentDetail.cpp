@@ -17,6 +17,7 @@
 #include "Vazadar/VazadarUI/Kit/Card.hpp"
 #include "Vazadar/VazadarUI/Kit/Hairline.hpp"
 #include "Vazadar/VazadarUI/Kit/Row.hpp"
+#include "Vazadar/VazadarUI/Kit/SectionHeading.hpp"
 #include "Vazadar/VazadarUI/Kit/Section_.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsButton.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsMenu.hpp"
@@ -66,7 +67,7 @@ void AgentDetail::build() {
     const auto card = AgentColourCard::make(agent_, draftHue_);
     auto* colour = new Card(14);
     colour->add(colourCard());
-    column->addWidget(new Section_(QStringLiteral("Colour"),
+    column->addWidget(colourSection_ = new Section_(QStringLiteral("Colour"),
                                    card.showsAdapterBadge ? QStringLiteral("Adapter colours") : QStringLiteral("base hue"),
                                    colour));
 
@@ -192,7 +193,9 @@ QWidget* AgentDetail::header() {
                                    std::pair{SessionActivity::done, "Done"}}) {
         auto* orb = new QVBoxLayout;
         orb->setSpacing(4);
-        orb->addWidget(new AgentOrbMark(withSpec(d, spec), activity, 34, context_.orbs), 0, Qt::AlignHCenter);
+        auto* mark = new AgentOrbMark(withSpec(d, spec), activity, 34, context_.orbs);
+        headerOrbs_.emplace_back(mark, activity);
+        orb->addWidget(mark, 0, Qt::AlignHCenter);
         orb->addWidget(S::text(label, 9, faintColour, QFont::Normal, true), 0, Qt::AlignHCenter);
         row->addLayout(orb);
     }
@@ -242,7 +245,9 @@ QWidget* AgentDetail::colourCard() {
         auto* name = S::text(label, 11.5, textColour, QFont::Medium);
         name->setMinimumWidth(62);
         swatch->addWidget(name);
-        swatch->addWidget(S::text(fmt::format("#{:06x}", fill.rgb() & 0xFFFFFF), 10.5, dimColour, QFont::Normal, true));
+        auto* hex = S::text(fmt::format("#{:06x}", fill.rgb() & 0xFFFFFF), 10.5, dimColour, QFont::Normal, true);
+        swatches_.push_back({activity, chip, hex});
+        swatch->addWidget(hex);
         if (activity == SessionActivity::error && !stateColours)
             swatch->addWidget(S::text("fixed", 10.5, faintColour));
         swatch->addStretch(1);
@@ -261,7 +266,7 @@ QWidget* AgentDetail::colourCard() {
     top->addLayout(side);
     top->addStretch(1);
     box->addLayout(top);
-    if (card.caption) box->addWidget(S::text(*card.caption, 11.5, dimColour, QFont::Normal, false, true));
+    if (card.caption) box->addWidget(caption_ = S::text(*card.caption, 11.5, dimColour, QFont::Normal, false, true));
     for (auto [symbol, hint] : {std::pair{"circle.slash", "346\u00B0 to 76\u00B0 is kept for errors; the ring skips it."},
                                 std::pair{"arrow.left.and.right", "Near the tick at 210\u00B0 the waiting colour changes side."}}) {
         auto* line = new QHBoxLayout;
@@ -285,6 +290,27 @@ void AgentDetail::drag(double hue) {
     ring_->setValues(values);
     readout_->setText(S::q(fmt::format("{:.0f}\u00B0", values.hue)));
     readoutDefault_->setText(S::q(AgentColourCard::defaultText(agent_, draftHue_)));
+    // The card model, the swatches and the header orbs follow the draft; the ring keeps the pointer.
+    const auto card = AgentColourCard::make(agent_, draftHue_);
+    if (colourSection_ && colourSection_->heading()->trailing())
+        colourSection_->heading()->trailing()->setText(card.showsAdapterBadge ? QStringLiteral("Adapter colours")
+                                                                              : QStringLiteral("base hue"));
+    if (caption_ && card.caption) caption_->setText(S::q(*card.caption));
+    const bool dark = theme().isDark;
+    for (auto& swatch : swatches_) {
+        const QColor fill = S::glow(*palette, swatch.activity);
+        swatch.chip->setLook({3, fill, dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 36), 0.5});
+        swatch.hex->setText(S::q(fmt::format("#{:06x}", fill.rgb() & 0xFFFFFF)));
+    }
+    for (auto& [mark, activity] : headerOrbs_) {
+        auto* fresh = new AgentOrbMark(withSpec(agent_.descriptor, spec), activity, 34, context_.orbs);
+        if (auto* layout = mark->parentWidget() ? mark->parentWidget()->layout() : nullptr) {
+            if (auto* item = layout->replaceWidget(mark, fresh, Qt::FindChildrenRecursively)) delete item;
+        }
+        mark->hide();
+        mark->deleteLater();
+        mark = fresh;
+    }
 }
 
 void AgentDetail::commit(double hue) {

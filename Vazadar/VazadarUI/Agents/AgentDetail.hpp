@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Vazadar/VazadarApp/Agents/AgentsActions.hpp"
 #include "Vazadar/VazadarApp/Agents/AgentsModel.hpp"
@@ -53,6 +55,16 @@ private:
     HueRing* ring_ = nullptr;
     KitText* readout_ = nullptr;
     KitText* readoutDefault_ = nullptr;
+    // What follows a drag besides the ring.
+    class Section_* colourSection_ = nullptr;
+    KitText* caption_ = nullptr;
+    std::vector<std::pair<class AgentOrbMark*, SessionActivity>> headerOrbs_;
+    struct Swatch {
+        SessionActivity activity;
+        class TintedPanel* chip;
+        KitText* hex;
+    };
+    std::vector<Swatch> swatches_;
 };
 
 }  // namespace vazadar

@@ -15,6 +15,7 @@
 #include "Vazadar/VazadarUI/Agents/AgentDetail.hpp"
 #include "Vazadar/VazadarUI/Agents/AgentListRow.hpp"
 #include "Vazadar/VazadarUI/Agents/AgentsTab.hpp"
+#include "Vazadar/VazadarUI/Agents/HueRing.hpp"
 #include "Vazadar/VazadarUI/Kit/KitText.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsButton.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsSwitch.hpp"
@@ -113,6 +114,20 @@ TEST(AgentsTab, TheListSelectsAgentsFallsBackAndOpensTheAdapterAPIPage) {
     }));
     EXPECT_EQ(page.selection->agent(), AgentKind("dev.gone"));
     EXPECT_TRUE(page.find<AgentListRow>(QStringLiteral("AgentRow:claude-code"))->selected());
+
+    // A drag on the hue ring moves a draft; its end stores the hue, rounded, out of the band.
+    auto* ring = page.find<AgentDetail>()->hueRing();
+    ASSERT_NE(ring, nullptr);
+    const QPoint threeOClock(ring->width() / 2 + 60, ring->height() / 2), top(ring->width() / 2, ring->height() / 2 - 60);
+    QTest::mousePress(ring, Qt::LeftButton, {}, threeOClock);
+    EXPECT_EQ(page.find<AgentDetail>()->draftHue(), 90.0);
+    EXPECT_EQ(ring->values().hue, 90.0);
+    QTest::mouseRelease(ring, Qt::LeftButton, {}, top);
+    ASSERT_TRUE(page.settle([&] { return page.tab->model().agents.front().userHue == 345.0; }));
+    ASSERT_TRUE(page.settle([&] {
+        auto* detail = page.find<AgentDetail>();
+        return detail && detail->hueRing()->values().hue == 345.0 && !detail->draftHue();
+    }));
 
     // "Build your own" opens the adapter API page; no row is selected.
     page.find<SettingsButton>(QStringLiteral("BuildYourOwn"))->click();
