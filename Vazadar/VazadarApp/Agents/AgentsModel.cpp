@@ -9,6 +9,8 @@
 #include "VazadarIntegration/Core/IntegrationVariant.hpp"
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
+#include <algorithm>
+
 #ifndef VAZADAR_ADAPTERS_WEB_PAGE
 #define VAZADAR_ADAPTERS_WEB_PAGE ""
 #endif
@@ -122,6 +124,22 @@ const AgentPaneModel* AgentsModel::pane(const AgentKind& kind) const {
         for (const auto& pane : *list)
             if (pane.id() == kind) return &pane;
     return nullptr;
+}
+
+const AgentPaneModel* AgentsModel::shownAgent(const AgentKind& selected) const {
+    if (selected == adapterAPISelection()) return nullptr;
+    if (const auto* found = pane(selected)) return found;
+    return agents.empty() ? nullptr : &agents.front();
+}
+
+int64_t AgentsModel::enabledCount() const {
+    return std::count_if(agents.begin(), agents.end(), [](const AgentPaneModel& p) { return p.enabled; });
+}
+
+int64_t AgentsModel::allowedExternalCount() const {
+    return std::count_if(external.begin(), external.end(), [](const AgentPaneModel& p) {
+        return p.externalAccess == ExternalAdapterAccess::allowed;
+    });
 }
 
 AgentsModel AgentsModel::make(const AppController& controller, const AgentsPageFacts& facts, Date now) {
@@ -240,6 +258,7 @@ AgentsModel AgentsModel::make(const AppController& controller, const AgentsPageF
     model.api.discoveryPath = controller.adapterAPIDiscoveryFile().string();
     model.diagnosticsRunning = facts.diagnosticsRunning;
     model.diagnostics = facts.diagnostics;
+    model.kimiServerRunning = facts.kimiServerRunning;
     return model;
 }
 

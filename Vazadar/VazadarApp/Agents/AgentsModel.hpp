@@ -25,6 +25,8 @@ struct AgentsModel {
     AdapterAPIModel api;
     bool diagnosticsRunning = false;
     std::optional<HookDiagnosticsReport> diagnostics;
+    // A Kimi Code server of this user answers (the refresher's cached probe).
+    bool kimiServerRunning = false;
 
     // The selection value of the adapter API page; no agent uses it.
     static const AgentKind& adapterAPISelection();
@@ -38,6 +40,12 @@ struct AgentsModel {
     std::vector<AgentPaneModel> pendingAccessAdapters() const;
     // A pane by kind among the built-ins and outside adapters.
     const AgentPaneModel* pane(const AgentKind& kind) const;
+    // The pane a selection shows: its agent, else the first built-in agent (the selection
+    // itself is kept); none on the adapter API page or without agents.
+    const AgentPaneModel* shownAgent(const AgentKind& selected) const;
+    // Built-in agents switched on; outside adapters allowed.
+    int64_t enabledCount() const;
+    int64_t allowedExternalCount() const;
 
     bool operator==(const AgentsModel&) const = default;
 };

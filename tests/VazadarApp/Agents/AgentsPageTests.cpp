@@ -5,9 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "Vazadar/VazadarApp/Agents/AgentNotices.hpp"
 #include "Vazadar/VazadarApp/Agents/AgentsTabState.hpp"
 #include "Vazadar/VazadarApp/Integrations/AdapterRegistry.hpp"
 #include "VazadarContracts/Settings/VazadarSettingsKey.hpp"
+#include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "tests/VazadarApp/Controller/AdapterAPIRequest.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
 #include "tests/support/SessionSnapshots.hpp"
@@ -78,6 +80,8 @@ const AgentSource& line(const AgentPaneModel& pane, const std::string& title) {
 }
 
 }  // namespace
+
+namespace fs = std::filesystem;
 
 TEST(AgentsPage, TheModelShowsEachBuiltInAgentFromTheControllerAndTheRefreshersFacts) {
     AgentsRig r;
@@ -291,4 +295,34 @@ TEST(AgentsPage, ActionsReachTheDesktopSeamsAndTheReportCarriesTheStatusAndHookE
     EXPECT_TRUE(feedback[0].ends_with("\n\nWhat happened:\n"));
     EXPECT_EQ(AgentsActions::issueReportText("Claude Code", "", "Installed", std::string()),
               "Adapter: Claude Code\nAdapter version: \nIntegration: Installed\n\nWhat happened:\n");
+}
+
+TEST(AgentsPage, TheHookTestCommandReachesTheHookServerThroughThePluginsOwnConfig) {
+    ControllerRig rig({.onboarded = false, .autoTakeOver = false});
+    writeFile(rig.home.root() / ".local/bin/claude",
+              "#!/bin/sh\n"
+              "if [ \"$1\" = --version ]; then echo '2.1.7 (Claude Code)'; exit 0; fi\n"
+              "if [ \"$2\" = list ]; then echo '[]'; fi\n"
+              "exit 0\n",
+              fs::perms(0755));
+    auto& controller = rig.make();
+    controller.start();
+    ASSERT_TRUE(rig.runUntil([&] {
+        const auto status = controller.adapterRegistry()->status();
+        const auto found = status.find(AgentKind::claudeCode);
+        return found != status.end() && found->second.kind() == IntegrationStatus::Kind::installed;
+    }));
+    auto run = [&] {
+        ProcessRunRequest request;
+        request.executable = "/bin/bash";
+        request.arguments = {"-c", AgentNotices::hookTestCommand()};
+        request.timeout = 20;
+        auto future = ProcessRunner::run(request);
+        EXPECT_TRUE(rig.runUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        auto output = future.get();
+        return output ? output->stdout : std::string("no output");
+    };
+    EXPECT_EQ(run(), "200\n");
+    controller.shutdown();
+    EXPECT_EQ(run(), "000\n");
 }
