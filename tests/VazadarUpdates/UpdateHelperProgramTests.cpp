@@ -15,6 +15,7 @@
 #include "VazadarUpdates/Tools/ReleaseTool.hpp"
 #include "VazadarUpdates/Workspace/UpdateWorkspace.hpp"
 #include "tests/VazadarUpdates/UpdatesFixtures.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/StandardErrorCapture.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -39,8 +40,9 @@ public:
 // acknowledgement of an application that has exited, and the helper's ten entries.
 struct HelperFixture : ::testing::Test {
     testing::TempFolder temp{"vz-helper"};
-    fs::path installed = temp / "Install" / "Vazadar";
-    UpdateWorkspace workspace{temp / "Updates" / "Cache"};
+    // The per-user layout under XDG_DATA_HOME = <temp>/data.
+    fs::path installed = temp / "data" / "Vazadar" / "Install" / "Vazadar";
+    UpdateWorkspace workspace{temp / "data" / "Vazadar" / "Updates" / "Cache"};
     RecordingSurface surface;
     UpdateHelperProgram::Environment environment = UpdateHelperProgram::Environment::standard(surface);
     std::vector<std::string> entries;
@@ -143,7 +145,7 @@ TEST_F(HelperFixture, FailuresKeepOrRestoreThePreviousTree) {
         c.change(row);
         EXPECT_EQ(row.run(), 1) << row.log;
         EXPECT_EQ(AppInfo::read(row.installed)->version, c.installedVersion);
-        const std::string failure = testing::readFile(row.temp / "Updates" / "failure.txt");
+        const std::string failure = testing::readFile(row.workspace.root.parent_path() / "failure.txt");
         EXPECT_TRUE(failure.starts_with("Update failed: " + c.text)) << failure;
         ASSERT_FALSE(row.surface.calls.empty());
         EXPECT_TRUE(row.surface.calls.back().starts_with("alert Vazadar update failed: " + c.text)) << row.surface.calls.back();
@@ -159,8 +161,54 @@ TEST_F(HelperFixture, ARefusedCommandLineTouchesNothing) {
     EXPECT_EQ(log, "vazadar: update: helper refused because handoff arguments are invalid\n");
     EXPECT_TRUE(surface.calls.empty());
     EXPECT_TRUE(fs::exists(workspace.root / "released-1"));
-    EXPECT_FALSE(fs::exists(temp / "Updates" / "failure.txt"));
+    EXPECT_FALSE(fs::exists(workspace.root.parent_path() / "failure.txt"));
     EXPECT_EQ(AppInfo::read(installed)->version, "1.3.9");
+}
+
+// The real program, offscreen, as the application starts it.
+std::expected<ProcessOutput, ProcessRunnerError> runHelperProgram(const HelperFixture& f, const std::vector<std::string>& entries) {
+    // Started as the application starts it: a copy named helper-<…> in the cache.
+    const fs::path copy = entries[0];
+    fs::remove(copy);
+    fs::copy_file(testing::updateHelperProgram(), copy);
+    fs::permissions(copy, fs::perms(0700));
+    ProcessRunRequest request;
+    request.executable = copy;
+    request.arguments.assign(entries.begin() + 1, entries.end());
+    request.environment = std::map<std::string, std::string>{{"HOME", f.temp.string()},
+                                                             {"XDG_DATA_HOME", (f.temp / "data").string()},
+                                                             {"QT_QPA_PLATFORM", "offscreen"},
+                                                             {"PATH", "/usr/bin:/bin"}};
+    request.timeout = 120;
+    return ProcessRunner::runBlocking(request);
+}
+
+TEST_F(HelperFixture, TheProgramInstallsRefusesAndFails) {
+    auto refused = entries;
+    refused[1] = "1";
+    auto status = runHelperProgram(*this, refused);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->status, 2) << status->stderr;
+    EXPECT_TRUE(fs::exists(workspace.root / "released-1"));
+
+    auto installedStatus = runHelperProgram(*this, entries);
+    ASSERT_TRUE(installedStatus.has_value());
+    EXPECT_EQ(installedStatus->status, 0) << installedStatus->stderr;
+    EXPECT_EQ(AppInfo::read(installed)->version, "1.4.0");
+    for (const char* gone : {"launched-1", "released-1", "helper-1"}) EXPECT_FALSE(fs::exists(workspace.root / gone)) << gone;
+
+    // Run again over the new tree: its identity is no longer the one handed over.
+    struct Row : HelperFixture {
+        void TestBody() override {}
+    } row;
+    row.SetUp();
+    ASSERT_TRUE(CodeManifest::sign(row.installed, testing::otherKey()).has_value());
+    auto failed = runHelperProgram(row, row.entries);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->status, 1) << failed->stderr;
+    EXPECT_EQ(AppInfo::read(row.installed)->version, "1.3.9");
+    EXPECT_TRUE(testing::readFile(row.workspace.root.parent_path() / "failure.txt").starts_with("Update failed: "));
+    EXPECT_NE(failed->stderr.find("vazadar: Vazadar update failed: "), std::string::npos) << failed->stderr;
 }
 
 }  // namespace

@@ -21,5 +21,8 @@ std::filesystem::path antigravityLanguageServerProgram() { return VAZADAR_ANTIGR
 #ifdef VAZADAR_OVERLAY_FOCUS_PROBE
 std::filesystem::path overlayFocusProbeProgram() { return VAZADAR_OVERLAY_FOCUS_PROBE; }
 #endif
+#ifdef VAZADAR_UPDATE_HELPER_PROGRAM
+std::filesystem::path updateHelperProgram() { return VAZADAR_UPDATE_HELPER_PROGRAM; }
+#endif
 
 }  // namespace vazadar::testing

@@ -18,5 +18,6 @@ std::filesystem::path keypadSimProgram();
 std::filesystem::path accessibilityPeerProgram();
 std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
+std::filesystem::path updateHelperProgram();
 
 }  // namespace vazadar::testing
