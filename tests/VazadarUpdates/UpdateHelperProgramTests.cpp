@@ -1,6 +1,7 @@
 #include "VazadarUpdates/Helper/UpdateHelperProgram.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "VazadarPlatform/Crypto/SHA256.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarUpdates/Handoff/UpdateAcknowledgementWaits.hpp"
+#include "VazadarUpdates/Handoff/UpdateHandoff.hpp"
 #include "VazadarUpdates/Handoff/UpdateHandoffArguments.hpp"
 #include "VazadarUpdates/Helper/UpdateHelperSurface.hpp"
 #include "VazadarUpdates/Identity/UpdateSigningIdentity.hpp"
@@ -16,6 +18,7 @@
 #include "VazadarUpdates/Workspace/UpdateWorkspace.hpp"
 #include "tests/VazadarUpdates/UpdatesFixtures.hpp"
 #include "tests/support/BuildLocations.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StandardErrorCapture.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -209,6 +212,41 @@ TEST_F(HelperFixture, TheProgramInstallsRefusesAndFails) {
     EXPECT_EQ(AppInfo::read(row.installed)->version, "1.3.9");
     EXPECT_TRUE(testing::readFile(row.workspace.root.parent_path() / "failure.txt").starts_with("Update failed: "));
     EXPECT_NE(failed->stderr.find("vazadar: Vazadar update failed: "), std::string::npos) << failed->stderr;
+}
+
+TEST_F(HelperFixture, TheApplicationHandsOverToACopyOfTheHelper) {
+    fs::remove(workspace.root / "released-1");
+    fs::remove(workspace.root / "helper-1");
+    bool released = false;
+    UpdateHandoff::Request request{testing::updateHelperProgram(), exitedPID, entries[2], installed, "1.4.0", entries[5],
+                                   *UpdateSigningIdentity::requirement(installed), entries[8], [&]() -> std::expected<void, UpdateFailure> {
+                                       released = true;
+                                       return {};
+                                   }};
+    // The helper inherits this environment: point it at the test's install folder.
+    testing::ScopedEnvironment data("XDG_DATA_HOME", (temp / "data").string());
+    testing::ScopedEnvironment display("QT_QPA_PLATFORM", "offscreen");
+    std::string log;
+    std::expected<int32_t, UpdateFailure> helper = std::unexpected(UpdateError{});
+    log = testing::captureStandardError([&] { helper = UpdateHandoff::start(request, workspace); });
+    ASSERT_TRUE(helper.has_value()) << UpdateFailure::describeStatusFailure(helper.error());
+    EXPECT_TRUE(released);
+    EXPECT_EQ(log, "vazadar: update: install handed to helper v1.4.0\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(*helper, &status, 0), *helper);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AppInfo::read(installed)->version, "1.4.0");
+    for (const auto& entry : fs::directory_iterator(workspace.root)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with("helper-") || name.starts_with("released-") || name.starts_with("launched-")) << name;
+    }
+
+    // A command line the helper would refuse never leaves the application.
+    request.applicationPID = 1;
+    released = false;
+    EXPECT_EQ(UpdateHandoff::start(request, workspace).error(), UpdateFailure(UpdateError::invalid("Invalid updater handoff arguments")));
+    EXPECT_FALSE(released);
 }
 
 }  // namespace
