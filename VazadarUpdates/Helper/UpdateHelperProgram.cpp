@@ -2,13 +2,14 @@
 
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarPlatform/Files/SafeFile.hpp"
 #include "VazadarPlatform/Process/ChildSpawn.hpp"
-#include "VazadarPlatform/Process/ProcessSignal.hpp"
+#include "VazadarPlatform/Process/ProcessLiveness.hpp"
 #include "VazadarUpdates/Channel/UpdateChannel.hpp"
 #include "VazadarUpdates/Channel/UpdateService.hpp"
 #include "VazadarUpdates/Handoff/UpdateAcknowledgementWaits.hpp"
@@ -40,7 +41,11 @@ UpdateHelperProgram::Environment UpdateHelperProgram::Environment::standard(Upda
     Environment environment;
     environment.surface = &surface;
     environment.installedAppPath = UpdateChannel::standard().installedAppPath();
-    environment.isRunning = processExists;
+    // Taken at start, on the first look: a reused process id is never mistaken for the application.
+    environment.isRunning = [liveness = std::shared_ptr<ProcessLiveness>()](int32_t pid) mutable {
+        if (!liveness) liveness = std::make_shared<ProcessLiveness>(pid);
+        return liveness->isRunning();
+    };
     environment.relaunch = [](const fs::path& installed, const fs::path& acknowledgement) {
         return spawnDetached(installed / "bin" / "vazadar", {"--update-ack", acknowledgement.string()});
     };
