@@ -18,6 +18,7 @@ std::string networkFailureName(HTTPSClient::Failure failure) {
         case HTTPSClient::Failure::timedOut: return "timedOut";
         case HTTPSClient::Failure::tooLarge: return "tooLarge";
         case HTTPSClient::Failure::malformed: return "malformed";
+        case HTTPSClient::Failure::cancelled: return "cancelled";
     }
     return "unknown";
 }

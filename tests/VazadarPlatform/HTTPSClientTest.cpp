@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -98,6 +99,28 @@ TEST_F(HTTPSClientTest, BodyLimitAndDeadline) {
     auto impatient = get("https://relay.test/");
     impatient.timeout = 0.3;
     EXPECT_EQ(trusting(silent.port()).fetch(impatient).error(), Failure::timedOut);
+}
+
+TEST_F(HTTPSClientTest, StartedExchangesCompleteOnTheirContextAndCanBeCancelled) {
+    TLSServer server(leaf, [](const Request& request) { return request.target() == "/hold" ? std::string() : ok("fine"); });
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread runner([&io] { io.run(); });
+    std::promise<HTTPSClient::Result> quick;
+    std::promise<HTTPSClient::Result> held;
+    auto client = trusting(server.port());
+    client.start(io, get("https://relay.test/"), [&](HTTPSClient::Result result) { quick.set_value(std::move(result)); });
+    auto exchange = client.start(io, get("https://relay.test/hold"), [&](HTTPSClient::Result result) { held.set_value(std::move(result)); });
+    auto first = quick.get_future().get();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->body, "fine");
+    // The held exchange is cancelled once the server has its request.
+    while (server.received().size() < 2) std::this_thread::yield();
+    exchange->cancel();
+    EXPECT_EQ(held.get_future().get().error(), Failure::cancelled);
+    exchange->cancel();
+    work.reset();
+    runner.join();
 }
 
 }  // namespace
