@@ -2,16 +2,12 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include "VazadarContracts/Settings/AppLog.hpp"
-#include "VazadarUpdates/Progress/UpdateProgressCopy.hpp"
+#include "VazadarUpdateHelper/UpdateHelperWindow.hpp"
 
 namespace vazadar {
 
@@ -19,18 +15,7 @@ UpdateHelperPanel::UpdateHelperPanel() = default;
 UpdateHelperPanel::~UpdateHelperPanel() = default;
 
 void UpdateHelperPanel::showPanel(const std::string& heading) {
-    panel_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    panel_->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel_->setFixedSize(320, 110);
-    panel_->setWindowTitle(QString::fromUtf8(UpdateProgressCopy::windowTitle.data(), static_cast<int>(UpdateProgressCopy::windowTitle.size())));
-    auto* layout = new QVBoxLayout(panel_.get());
-    label_ = new QLabel(QString::fromStdString(heading));
-    label_->setTextFormat(Qt::PlainText);
-    label_->setAlignment(Qt::AlignCenter);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    layout->addWidget(label_);
-    layout->addWidget(bar);
+    panel_ = std::make_unique<UpdateHelperWindow>(heading);
     panel_->show();
 }
 
@@ -45,15 +30,9 @@ void UpdateHelperPanel::pump(double seconds) {
 }
 
 void UpdateHelperPanel::showRestartingLabel() {
-    if (!label_) return;
+    if (!panel_) return;
     // Completes because the main thread keeps pumping while the install thread works.
-    QMetaObject::invokeMethod(
-        label_,
-        [label = label_] {
-            label->setText(QString::fromUtf8(UpdateProgressCopy::helperRestarting.data(), static_cast<int>(UpdateProgressCopy::helperRestarting.size())));
-            label->repaint();
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(panel_.get(), [window = panel_.get()] { window->showRestartingLabel(); }, Qt::BlockingQueuedConnection);
 }
 
 void UpdateHelperPanel::showFailureAlert(const std::string& title, const std::string& text) {

@@ -6,10 +6,9 @@
 
 #include "VazadarUpdates/Helper/UpdateHelperSurface.hpp"
 
-class QLabel;
-class QWidget;
-
 namespace vazadar {
+
+class UpdateHelperWindow;
 
 class UpdateHelperPanel final : public UpdateHelperSurface {
 public:
@@ -23,8 +22,7 @@ public:
     void showFailureAlert(const std::string& title, const std::string& text) override;
 
 private:
-    std::unique_ptr<QWidget> panel_;
-    QLabel* label_ = nullptr;
+    std::unique_ptr<UpdateHelperWindow> panel_;
 };
 
 }  // namespace vazadar
