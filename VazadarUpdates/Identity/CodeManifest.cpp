@@ -27,10 +27,13 @@ TreeScan manifestScan() { return TreeScan{{std::string(CodeManifest::manifestPat
 
 bool sameContent(const std::vector<TreeEntry>& a, const std::vector<TreeEntry>& b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].path != b[i].path || a[i].directory != b[i].directory || a[i].mode != b[i].mode || a[i].size != b[i].size ||
+    for (size_t i = 0; i < a.size(); ++i) {
+        // An unpacked candidate is read-only: the recorded mode without its write bits matches.
+        const bool modeMatches = b[i].mode == a[i].mode || b[i].mode == (a[i].mode & ~0222u);
+        if (a[i].path != b[i].path || a[i].directory != b[i].directory || !modeMatches || a[i].size != b[i].size ||
             a[i].sha256 != b[i].sha256)
             return false;
+    }
     return true;
 }
 

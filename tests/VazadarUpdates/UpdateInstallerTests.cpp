@@ -5,6 +5,7 @@
 #include "VazadarPlatform/Files/EntryExchange.hpp"
 #include "VazadarUpdates/Identity/UpdateSigningIdentity.hpp"
 #include "VazadarUpdates/Workspace/UpdateWorkspace.hpp"
+#include "tests/VazadarUpdates/AsAnotherUser.hpp"
 #include "tests/VazadarUpdates/UpdatesFixtures.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -103,6 +104,33 @@ TEST_F(InstallFixture, RefusalsLeaveTheInstallAlone) {
     EXPECT_TRUE(stages().empty());
     EXPECT_EQ(AppInfo::read(installed)->version, "1.3.9");
     EXPECT_EQ(UpdateInstaller::swapItems(installed, base / "missing").error(), UpdateFailure(UpdateError::invalid("Atomic replacement failed (errno 2)")));
+}
+
+// As a user who is not root: a root-owned install, or one in a folder the user cannot write,
+// is refused; the user's own install in a writable folder passes on to the space check.
+TEST_F(InstallFixture, RootOwnedInstallRefusedForAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as the nobody user";
+    fs::permissions(base, fs::perms(0755));
+    testing::giveTree(candidate.parent_path(), testing::nobodyID);
+    testing::giveTree(cache, testing::nobodyID);
+    auto small = installer();
+    small.availableCapacity = [](const fs::path&) -> std::expected<int64_t, UpdateFailure> { return UpdateInstaller::stagingReserve; };
+    auto attempt = [&] {
+        return testing::runAsNobody([&] {
+            auto result = small.replace(candidate, installed, cache, "Vazadar",
+                                        [](const fs::path&) -> std::expected<void, UpdateFailure> { return std::unexpected(UpdateError::invalid("exchanged")); });
+            return result ? std::string("replaced") : UpdateFailure::describeStatusFailure(result.error());
+        });
+    };
+    const std::string cannotReplace = "The installed app cannot be replaced; use the download page";
+    fs::permissions(installFolder, fs::perms(0777));
+    EXPECT_EQ(attempt(), cannotReplace);
+    testing::giveTree(installed, testing::nobodyID);
+    EXPECT_EQ(attempt(), "Not enough free space to stage replacement app");
+    fs::permissions(installFolder, fs::perms(0755));
+    EXPECT_EQ(attempt(), cannotReplace);
+    EXPECT_TRUE(stages().empty());
+    EXPECT_EQ(AppInfo::read(installed)->version, "1.3.9");
 }
 
 TEST_F(InstallFixture, RemoveRollbackCopyTouchesOnlyStages) {

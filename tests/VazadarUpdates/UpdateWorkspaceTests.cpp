@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include "tests/VazadarUpdates/AsAnotherUser.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
@@ -29,6 +30,38 @@ TEST(UpdateWorkspaceTest, RootMustBePrivateAndLinkFree) {
     fs::permissions(workspace.root, fs::perms(0700));
     fs::create_directory_symlink(folder / "Updates", folder / "Link");
     EXPECT_EQ(refusal(UpdateWorkspace{folder / "Link" / "Cache"}.validateRoot()), privateText);
+}
+
+// Another user's cache folder or snapshot is refused even when its mode is right.
+TEST(UpdateWorkspaceTest, OwnerRefusalsAsAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the checks as the nobody user";
+    testing::TempFolder folder("vz-owner");
+    fs::permissions(folder.path(), fs::perms(0755));
+    const UpdateWorkspace theirs{folder / "Root"};
+    const UpdateWorkspace ours{folder / "Nobody"};
+    ASSERT_TRUE(theirs.prepare().has_value());
+    fs::create_directory(ours.root);
+    fs::permissions(ours.root, fs::perms(0700));
+    const auto ownSnapshot = ours.root / "verified-own.tar.gz";
+    const auto rootSnapshot = ours.root / "verified-root.tar.gz";
+    testing::writeFile(ownSnapshot, "own", fs::perms(0400));
+    testing::writeFile(rootSnapshot, "root", fs::perms(0400));
+    testing::giveTree(ours.root, testing::nobodyID);
+    ::lchown(rootSnapshot.c_str(), 0, 0);
+
+    auto text = [](const std::expected<void, UpdateFailure>& result) { return result ? std::string("ok") : UpdateFailure::describeStatusFailure(result.error()); };
+    const auto seen = testing::runAsNobody([&] {
+        return text(ours.validateRoot()) + "\n" + text(theirs.validateRoot()) + "\n" + text(ours.validateSnapshot(ownSnapshot)) + "\n" +
+               text(ours.validateSnapshot(rootSnapshot));
+    });
+    ASSERT_TRUE(seen.has_value()) << "the child could not run as nobody";
+    EXPECT_EQ(*seen,
+              "ok\n"
+              "Updater staging must be a private directory owned by this user\n"
+              "ok\n"
+              "Verified image is not an immutable private snapshot");
+    // And the other way round: the user's folder is not root's.
+    EXPECT_EQ(refusal(ours.validateRoot()), "Updater staging must be a private directory owned by this user");
 }
 
 TEST(UpdateWorkspaceTest, BudgetAndReserveArithmetic) {

@@ -24,6 +24,9 @@ std::filesystem::path antigravityLanguageServerProgram() { return VAZADAR_ANTIGR
 #ifdef VAZADAR_OVERLAY_FOCUS_PROBE
 std::filesystem::path overlayFocusProbeProgram() { return VAZADAR_OVERLAY_FOCUS_PROBE; }
 #endif
+#ifdef VAZADAR_UPDATE_HELPER_PROGRAM
+std::filesystem::path updateHelperProgram() { return VAZADAR_UPDATE_HELPER_PROGRAM; }
+#endif
 #ifdef VAZADAR_MCP_PROGRAM
 std::filesystem::path mcpProgram() { return VAZADAR_MCP_PROGRAM; }
 #endif

@@ -20,6 +20,7 @@ std::filesystem::path keypadSimProgram();
 std::filesystem::path accessibilityPeerProgram();
 std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
+std::filesystem::path updateHelperProgram();
 std::filesystem::path mcpProgram();
 std::filesystem::path servicesProgram();
 // A small client standing in for the application beside vazadar-services.
