@@ -7,7 +7,6 @@
 
 #include "Vazadar/VazadarApp/Agents/AgentColourCard.hpp"
 #include "Vazadar/VazadarApp/Agents/AgentIntegrationCard.hpp"
-#include "Vazadar/VazadarUI/Kit/AgentEnabledSwitch.hpp"
 #include "Vazadar/VazadarUI/Kit/AgentOrbMark.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
@@ -71,8 +70,10 @@ AgentListRow::AgentListRow(const AgentPaneModel& agent, bool selected, const The
     labels->addWidget(capsule, 0, Qt::AlignLeft);
     row->addLayout(labels, 1);
     row->addSpacing(4);
-    toggle_ = new AgentEnabledSwitch(descriptor, agent.enabled, std::move(toggle));
-    toggle_->setAccessibleName(S::q(agent.descriptor.displayName));
+    toggle_ = new GoldSwitch(S::q(agent.descriptor.displayName), agent.enabled);
+    QObject::connect(toggle_, &QAbstractButton::toggled, toggle_, [toggle = std::move(toggle)](bool on) {
+        if (toggle) toggle(on);
+    });
     row->addWidget(toggle_);
 }
 

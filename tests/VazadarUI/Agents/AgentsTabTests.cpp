@@ -106,6 +106,22 @@ TEST(AgentsTab, TheListSelectsAgentsFallsBackAndOpensTheAdapterAPIPage) {
     EXPECT_EQ(page.selection->agent(), AgentKind::codex);
     EXPECT_TRUE(page.find<AgentListRow>(QStringLiteral("AgentRow:codex"))->selected());
 
+    // The row's switch turns the agent off; the rebuilt row shows it off.
+    auto* codexSwitch = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"))->toggle();
+    EXPECT_EQ(codexSwitch->accessibleName(), "Codex");
+    ASSERT_TRUE(codexSwitch->isChecked());
+    codexSwitch->click();
+    const auto codexEnabled = [&] {
+        for (const auto& pane : page.tab->model().agents)
+            if (pane.id() == AgentKind::codex) return pane.enabled;
+        return true;
+    };
+    ASSERT_TRUE(page.settle([&] { return !codexEnabled(); }));
+    ASSERT_TRUE(page.settle([&] {
+        auto* row = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"));
+        return row && !row->toggle()->isChecked();
+    }));
+
     // A selection naming no listed agent shows the first built-in one and is kept.
     page.selection->select(std::nullopt, AgentKind("dev.gone"), std::nullopt, false);
     ASSERT_TRUE(page.settle([&] {
