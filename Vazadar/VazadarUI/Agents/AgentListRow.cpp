@@ -7,6 +7,7 @@
 
 #include "Vazadar/VazadarApp/Agents/AgentColourCard.hpp"
 #include "Vazadar/VazadarApp/Agents/AgentIntegrationCard.hpp"
+#include "Vazadar/VazadarUI/Agents/AgentListRowAccessible.hpp"
 #include "Vazadar/VazadarUI/Kit/AgentOrbMark.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
@@ -36,6 +37,7 @@ AgentListRow::AgentListRow(const AgentPaneModel& agent, bool selected, const The
       selected_(selected),
       select_(std::move(select)) {
     using S = AgentsPageStyle;
+    AgentListRowAccessible::install();
     setObjectName(S::q("AgentRow:" + agent.id().rawValue));
     setAccessibleName(S::q(agent.descriptor.displayName + ", " + agent.statusSummary()));
     auto* row = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 // run by bash against the real adapter API.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -98,7 +99,16 @@ TEST(AgentsTab, TheListSelectsAgentsFallsBackAndOpensTheAdapterAPIPage) {
     auto* codexRow = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"));
     ASSERT_NE(codexRow, nullptr);
     EXPECT_TRUE(page.find<AgentListRow>(QStringLiteral("AgentRow:claude-code"))->selected());
-    codexRow->activate();
+    // Accessibility sees each row as a button, selected with its agent, with "Show details".
+    auto* claudeSeen = QAccessible::queryAccessibleInterface(page.find<AgentListRow>(QStringLiteral("AgentRow:claude-code")));
+    auto* codexSeen = QAccessible::queryAccessibleInterface(codexRow);
+    ASSERT_TRUE(claudeSeen && codexSeen);
+    EXPECT_EQ(codexSeen->role(), QAccessible::Button);
+    EXPECT_TRUE(claudeSeen->state().selected);
+    EXPECT_FALSE(codexSeen->state().selected);
+    ASSERT_NE(codexSeen->actionInterface(), nullptr);
+    EXPECT_TRUE(codexSeen->actionInterface()->actionNames().contains("Show details"));
+    codexSeen->actionInterface()->doAction("Show details");
     ASSERT_TRUE(page.settle([&] {
         auto* detail = page.find<AgentDetail>();
         return detail && detail->agent().id() == AgentKind::codex;
