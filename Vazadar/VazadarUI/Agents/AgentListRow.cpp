@@ -7,7 +7,7 @@
 
 #include "Vazadar/VazadarApp/Agents/AgentColourCard.hpp"
 #include "Vazadar/VazadarApp/Agents/AgentIntegrationCard.hpp"
-#include "Vazadar/VazadarUI/Kit/AgentEnabledSwitch.hpp"
+#include "Vazadar/VazadarUI/Agents/AgentListRowAccessible.hpp"
 #include "Vazadar/VazadarUI/Kit/AgentOrbMark.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
@@ -37,6 +37,7 @@ AgentListRow::AgentListRow(const AgentPaneModel& agent, bool selected, const The
       selected_(selected),
       select_(std::move(select)) {
     using S = AgentsPageStyle;
+    AgentListRowAccessible::install();
     setObjectName(S::q("AgentRow:" + agent.id().rawValue));
     setAccessibleName(S::q(agent.descriptor.displayName + ", " + agent.statusSummary()));
     auto* row = new QHBoxLayout(this);
@@ -71,8 +72,10 @@ AgentListRow::AgentListRow(const AgentPaneModel& agent, bool selected, const The
     labels->addWidget(capsule, 0, Qt::AlignLeft);
     row->addLayout(labels, 1);
     row->addSpacing(4);
-    toggle_ = new AgentEnabledSwitch(descriptor, agent.enabled, std::move(toggle));
-    toggle_->setAccessibleName(S::q(agent.descriptor.displayName));
+    toggle_ = new GoldSwitch(S::q(agent.descriptor.displayName), agent.enabled);
+    QObject::connect(toggle_, &QAbstractButton::toggled, toggle_, [toggle = std::move(toggle)](bool on) {
+        if (toggle) toggle(on);
+    });
     row->addWidget(toggle_);
 }
 

@@ -6,10 +6,10 @@
 
 #include "Vazadar/VazadarApp/Agents/AgentPaneModel.hpp"
 #include "Vazadar/VazadarUI/Agents/AgentsPageStyle.hpp"
+#include "Vazadar/VazadarUI/Kit/SettingsSwitch.hpp"
 
 namespace vazadar {
 
-class AgentEnabledSwitch;
 class KitText;
 class OrbStillSource;
 
@@ -19,7 +19,7 @@ public:
                  std::function<void()> select, std::function<void(bool)> toggle, QWidget* parent = nullptr);
     bool selected() const { return selected_; }
     KitText* pill() const { return pill_; }
-    AgentEnabledSwitch* toggle() const { return toggle_; }
+    GoldSwitch* toggle() const { return toggle_; }
     // Selects the row's agent, as a tap does ("Show details").
     void activate();
 
@@ -30,7 +30,7 @@ private:
     bool selected_;
     std::function<void()> select_;
     KitText* pill_;
-    AgentEnabledSwitch* toggle_;
+    GoldSwitch* toggle_;
 };
 
 }  // namespace vazadar

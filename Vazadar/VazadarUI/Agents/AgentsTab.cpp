@@ -16,6 +16,7 @@
 #include "Vazadar/VazadarUI/Kit/SectionHeading.hpp"
 #include "Vazadar/VazadarUI/Kit/SettingsButton.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 
 namespace vazadar {
 
@@ -91,6 +92,7 @@ AgentsTab::Source AgentsTab::plain() {
 
 AgentsTab::AgentsTab(Source source, Options options, QWidget* parent)
     : QWidget(parent), source_(std::move(source)), options_(std::move(options)) {
+    if (!options_.orbs) options_.orbs = std::make_shared<CachedOrbStills>();
     setObjectName(QStringLiteral("AgentsTab"));
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,7 @@ public:
         bool still = false;
         std::shared_ptr<SettingsSelection> selection;
         std::shared_ptr<PreferencesStore> defaults;
+        // None: the page draws its own still orbs.
         std::shared_ptr<OrbStillSource> orbs;
     };
 

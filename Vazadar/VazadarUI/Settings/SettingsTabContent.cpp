@@ -82,6 +82,7 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.still = context.still;
         options.selection = context.selection;
         options.defaults = context.controller ? context.controller->defaults() : context.defaults;
+        options.orbs = context.orbs;
         return new AgentsTab(context.controller ? AgentsTab::live(context.controller) : AgentsTab::plain(),
                              std::move(options));
     }

@@ -14,6 +14,7 @@ class QWidget;
 namespace vazadar {
 
 class AppController;
+class OrbStillSource;
 
 struct SettingsTabContent {
     SettingsTabContent() = delete;
@@ -27,6 +28,8 @@ struct SettingsTabContent {
         std::shared_ptr<SettingsSelection> selection;
         // Shows the welcome window; none in pictures.
         std::function<void()> showWelcome;
+        // Still orbs for the pages' agents; a page without one draws its own.
+        std::shared_ptr<OrbStillSource> orbs;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.

@@ -3,6 +3,7 @@
 // run by bash against the real adapter API.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -98,13 +99,38 @@ TEST(AgentsTab, TheListSelectsAgentsFallsBackAndOpensTheAdapterAPIPage) {
     auto* codexRow = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"));
     ASSERT_NE(codexRow, nullptr);
     EXPECT_TRUE(page.find<AgentListRow>(QStringLiteral("AgentRow:claude-code"))->selected());
-    codexRow->activate();
+    // Accessibility sees each row as a button, selected with its agent, with "Show details".
+    auto* claudeSeen = QAccessible::queryAccessibleInterface(page.find<AgentListRow>(QStringLiteral("AgentRow:claude-code")));
+    auto* codexSeen = QAccessible::queryAccessibleInterface(codexRow);
+    ASSERT_TRUE(claudeSeen && codexSeen);
+    EXPECT_EQ(codexSeen->role(), QAccessible::Button);
+    EXPECT_TRUE(claudeSeen->state().selected);
+    EXPECT_FALSE(codexSeen->state().selected);
+    ASSERT_NE(codexSeen->actionInterface(), nullptr);
+    EXPECT_TRUE(codexSeen->actionInterface()->actionNames().contains("Show details"));
+    codexSeen->actionInterface()->doAction("Show details");
     ASSERT_TRUE(page.settle([&] {
         auto* detail = page.find<AgentDetail>();
         return detail && detail->agent().id() == AgentKind::codex;
     }));
     EXPECT_EQ(page.selection->agent(), AgentKind::codex);
     EXPECT_TRUE(page.find<AgentListRow>(QStringLiteral("AgentRow:codex"))->selected());
+
+    // The row's switch turns the agent off; the rebuilt row shows it off.
+    auto* codexSwitch = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"))->toggle();
+    EXPECT_EQ(codexSwitch->accessibleName(), "Codex");
+    ASSERT_TRUE(codexSwitch->isChecked());
+    codexSwitch->click();
+    const auto codexEnabled = [&] {
+        for (const auto& pane : page.tab->model().agents)
+            if (pane.id() == AgentKind::codex) return pane.enabled;
+        return true;
+    };
+    ASSERT_TRUE(page.settle([&] { return !codexEnabled(); }));
+    ASSERT_TRUE(page.settle([&] {
+        auto* row = page.find<AgentListRow>(QStringLiteral("AgentRow:codex"));
+        return row && !row->toggle()->isChecked();
+    }));
 
     // A selection naming no listed agent shows the first built-in one and is kept.
     page.selection->select(std::nullopt, AgentKind("dev.gone"), std::nullopt, false);
