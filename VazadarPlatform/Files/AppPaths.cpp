@@ -34,6 +34,11 @@ fs::path AppPaths::home() {
     return "/";
 }
 
+std::string AppPaths::userName() {
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    return env("USER");
+}
+
 fs::path AppPaths::applicationSupport() { return xdg("XDG_DATA_HOME", ".local/share") / "Vazadar"; }
 std::optional<fs::path> AppPaths::servicesDirectory() {
     fs::path base = env("HOME");

@@ -10,6 +10,8 @@ namespace vazadar {
 
 struct AppPaths {
     static std::filesystem::path home();
+    // The login name of this process's user; $USER when the user database has none.
+    static std::string userName();
     // ${XDG_DATA_HOME:-~/.local/share}/Vazadar
     static std::filesystem::path applicationSupport();
     // $HOME/.local/share/Vazadar/services, where the services helper keeps its databases,

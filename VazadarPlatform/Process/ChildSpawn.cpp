@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +17,21 @@ namespace vazadar::ChildSpawn {
 
 std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                   const std::optional<std::map<std::string, std::string>>& environment, int inputFD,
-                                  int outputFD, int errorFD, bool newSession) {
+                                  int outputFD, int errorFD) {
+    return spawn(executable, arguments, environment, inputFD, outputFD, errorFD, Options{});
+}
+
+std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                                  const std::optional<std::map<std::string, std::string>>& environment, int inputFD,
+                                  int outputFD, int errorFD, const Options& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (inputFD >= 0) posix_spawn_file_actions_adddup2(&actions, inputFD, 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outputFD, 1);
     posix_spawn_file_actions_adddup2(&actions, errorFD, 2);
+    if (options.closeOtherDescriptors) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (options.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -33,7 +42,7 @@ std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (newSession) {
+    if (options.newSession) {
         flags |= POSIX_SPAWN_SETSID;
     } else {
         posix_spawnattr_setpgroup(&attr, 0);
@@ -65,10 +74,31 @@ std::expected<int32_t, int> spawn(const std::filesystem::path& executable, const
     return static_cast<int32_t>(pid);
 }
 
+std::expected<UniqueFD, int> openNullDevice() {
+    UniqueFD fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!fd) return std::unexpected(errno);
+    return fd;
+}
+
+std::expected<UniqueFD, int> openOutputFile(const std::filesystem::path& path) {
+    UniqueFD fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return std::unexpected(errno);
+    return fd;
+}
+
+bool becomeChildSubreaper() { return ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0; }
+
+bool isChildSubreaper() {
+    int value = 0;
+    return ::prctl(PR_GET_CHILD_SUBREAPER, &value, 0, 0, 0) == 0 && value != 0;
+}
+
 std::expected<int32_t, int> spawnDetached(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
-    UniqueFD null(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (!null) return std::unexpected(errno);
-    return spawn(executable, arguments, std::nullopt, null.get(), null.get(), null.get(), true);
+    auto null = openNullDevice();
+    if (!null) return std::unexpected(null.error());
+    Options options;
+    options.newSession = true;
+    return spawn(executable, arguments, std::nullopt, null->get(), null->get(), null->get(), options);
 }
 
 bool reapIfEnded(int32_t pid) {

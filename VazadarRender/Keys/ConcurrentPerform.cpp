@@ -53,6 +53,11 @@ void ConcurrentPerform::helperLoop() {
 
 void ConcurrentPerform::perform(int64_t count, const std::function<void(int64_t)>& body) {
     if (count <= 0) return;
+    // One item, or no helpers: the caller runs it without waking anyone.
+    if (count == 1 || threads_.empty()) {
+        for (int64_t i = 0; i < count; ++i) body(i);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         body_ = &body;
@@ -61,7 +66,13 @@ void ConcurrentPerform::perform(int64_t count, const std::function<void(int64_t)
         next_.store(0);
         ++generation_;
     }
-    wake_.notify_all();
+    // The caller takes one item, so at most count - 1 helpers are woken.
+    const auto wanted = static_cast<size_t>(count - 1);
+    if (wanted >= threads_.size()) {
+        wake_.notify_all();
+    } else {
+        for (size_t i = 0; i < wanted; ++i) wake_.notify_one();
+    }
     runItems();
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ == count_ && busy_ == 0; });

@@ -163,7 +163,13 @@ KeyFramePass::FrameResult KeyFramePass::renderFrame(const PadLayout& layout,
         a.rasterOnly = rasterOnly;
         return a;
     };
-    pool_->perform(static_cast<int64_t>(count), [&](int64_t i) {
+    // Keys that show what they showed are settled here, so the workers wake only for the rest.
+    std::vector<int64_t> drawn;
+    for (size_t i = 0; i < count; ++i)
+        if (KeyRenderer::keepIfUnchanged(jobs[i], static_cast<int64_t>(i), *workers_[i], argsFor(i))) ++unchangedKeys_;
+        else drawn.push_back(static_cast<int64_t>(i));
+    pool_->perform(static_cast<int64_t>(drawn.size()), [&](int64_t d) {
+        const int64_t i = drawn[static_cast<size_t>(d)];
         KeyRenderer::render(jobs[i], i, *workers_[i], argsFor(static_cast<size_t>(i)));
     });
     redoFellBackTranscripts(jobs, argsFor);
@@ -377,7 +383,8 @@ std::map<std::string, uint64_t> KeyFramePass::cacheCounters() const {
     return {{"panel_base_hits", panelBaseHits_},
             {"panel_base_misses", panelBaseMisses_},
             {"jpeg_table_hits", hits},
-            {"jpeg_histogram_passes", passes}};
+            {"jpeg_histogram_passes", passes},
+            {"unchanged_keys", unchangedKeys_}};
 }
 
 }  // namespace vazadar

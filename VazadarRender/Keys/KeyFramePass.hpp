@@ -99,6 +99,8 @@ private:
     std::shared_ptr<PreparedFieldBase> streamingPanelBase_;
     const bool profileStages_;
     uint64_t panelBaseHits_ = 0, panelBaseMisses_ = 0;
+    // Keys settled unchanged without a draw.
+    uint64_t unchangedKeys_ = 0;
     uint64_t panelNanos_ = 0, resolveNanos_ = 0;
     std::map<int64_t, std::unique_ptr<ExportScratch>> exportScratch_;
     uint64_t exportUse_ = 0;

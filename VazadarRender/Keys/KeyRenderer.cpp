@@ -114,16 +114,23 @@ KeyRenderer::KeyRenderer(const KeyJob& job, int64_t index, KeyWorker& worker, co
       brightness_(brightnessOf(args)),
       pass_{args.fonts, args.textHidden, args.time, args.textSpeed, args.clock} {}
 
-void KeyRenderer::run() {
+bool KeyRenderer::keepIfUnchanged(const KeyJob& job, int64_t index, KeyWorker& worker, const KeyRenderArgs& args) {
+    return KeyRenderer(job, index, worker, args).begin();
+}
+
+bool KeyRenderer::begin() {
     w_.result.reset();
     if (!job_.as<SessionJob>()) w_.retainedOrbPixels.reset();
     w_.fellBack = false;
     w_.drewCharacter = false;
     w_.characterFitStep.reset();
-    if (unchangedStatic()) {
-        w_.result = KeyWorker::Result::unchanged();
-        return;
-    }
+    if (!unchangedStatic()) return false;
+    w_.result = KeyWorker::Result::unchanged();
+    return true;
+}
+
+void KeyRenderer::run() {
+    if (begin()) return;
     if (!w_.hasContext()) {
         w_.result = KeyWorker::Result::failed("CGContext unavailable");
         return;

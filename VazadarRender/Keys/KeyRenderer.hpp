@@ -32,6 +32,9 @@ struct KeyRenderArgs {
 class KeyRenderer {
 public:
     static void render(const KeyJob& job, int64_t index, KeyWorker& worker, const KeyRenderArgs& args);
+    // Settles a key that shows what it showed last time (the worker's result is `unchanged`)
+    // without drawing; false when the key has to be rendered.
+    static bool keepIfUnchanged(const KeyJob& job, int64_t index, KeyWorker& worker, const KeyRenderArgs& args);
 
     // What a key that does not move shows; nullopt for a key that moves.
     static std::optional<int64_t> staticSignature(const KeyJob& job);
@@ -42,6 +45,8 @@ private:
     KeyRenderer(const KeyJob& job, int64_t index, KeyWorker& worker, const KeyRenderArgs& args);
 
     void run();
+    // Clears the worker's last result; true when the key is unchanged and settled.
+    bool begin();
     bool unchangedStatic();
     void drawFocus(const FocusJob& focus);
     bool drawHub(const HubJob& hub);

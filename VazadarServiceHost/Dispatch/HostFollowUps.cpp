@@ -200,7 +200,9 @@ void botAbortFollowUp(CoreDispatcher& dispatcher, const Context& context, const 
     const JSONValue request = params(context);
     if (memberText(request, "name") != "bot_abort") return;
     const JSONValue* arguments = request.member("arguments");
+    // The tool catalogue names the run "run"; "run_id" is read as well.
     auto runId = arguments && arguments->objectValue() ? memberText(*arguments, "run_id") : std::nullopt;
+    if (!runId && arguments && arguments->objectValue()) runId = memberText(*arguments, "run");
     if (!runId) return;
     auto found = reply.find("result");
     const JSONValue result = found != reply.end() ? found->second : JSONValue();

@@ -8,6 +8,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/FolderWalk.hpp"
+#include "VazadarPlatform/Process/ChildSpawn.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Process/TerminationSignalWatcher.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -24,6 +25,7 @@
 #include "VazadarServiceHost/Server/ServicesServer.hpp"
 #include "VazadarServiceHost/Spawn/SpawnDispatchLauncher.hpp"
 #include "VazadarServiceHost/Spawn/SpawnLauncher.hpp"
+#include "VazadarServiceHost/Spawn/SpawnSupervisorDriver.hpp"
 
 namespace vazadar::ServicesHelper {
 
@@ -89,6 +91,8 @@ int run(const std::vector<std::string>& arguments) {
     }
     // One closed client must not end the helper.
     TerminationSignalWatcher::ignoreBrokenPipe();
+    // Orphans of a spawn run come back to us, so the run's whole tree stays ours to end.
+    if (!ChildSpawn::becomeChildSubreaper()) logLine("cannot become a child subreaper: spawn runs are tracked by their process groups only");
 
     fs::path services;
     if (options.servicesDirectory) {
@@ -134,15 +138,32 @@ int run(const std::vector<std::string>& arguments) {
     helper.dispatcher = std::make_shared<CoreDispatcher>(helper.runtime, helper.registrations, homeDirectory, productVersion, logLine);
     HostFollowUps::install(*helper.dispatcher, helper.registrations);
     (void)helper.dispatcher->applyConfig();
-    helper.dispatcher->setRunRoot(SpawnLauncher::runRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
+    helper.dispatcher->setRunRoot(SpawnLauncher::runsRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
 
     helper.index = IndexDriver::create(helper.runtime, {.log = logLine});
     helper.dispatcher->setOnIndexWork([index = helper.index] { index->kick(); });
     helper.index->kick();
     helper.indexTimer = helper.indexTimerQueue->repeating(indexTimerSeconds, [index = helper.index] { index->kick(); });
 
-    // No spawn driver is built into this helper yet; the core still reconciles its runs.
     callIgnoring(*helper.runtime, "service.spawnSupervisor", R"(["reconcile",{}])");
+    {
+        SpawnSupervisorDriver::Settings spawn;
+        spawn.supervisorCall = SpawnSupervisorDriver::supervisorCallFor(*helper.runtime);
+        spawn.attempt = SpawnSupervisorDriver::attemptCallFor(*helper.runtime);
+        spawn.authorizeAndSpawn = SpawnSupervisorDriver::authorizeAndSpawnFor(*helper.runtime);
+        spawn.realHome = realHome.string();
+        spawn.inheritedEnvironment = CurrentProcess::environment();
+        spawn.servicesDirectory = services;
+        spawn.runRoot = helper.dispatcher->runRoot().value_or(services.parent_path() / "runs");
+        spawn.user = AppPaths::userName();
+        spawn.log = logLine;
+        spawn.sandbox = {.servicesDirectory = services.string(), .realHome = realHome.string(), .sandboxUsable = SpawnLauncher::probeSandbox(), .clone = {}};
+        if (!spawn.sandbox.sandboxUsable) logLine("spawn: bubblewrap cannot run here; runs cannot launch");
+        auto driver = SpawnSupervisorDriver::create(std::move(spawn));
+        helper.dispatcher->setSpawnDriver(driver);
+        helper.spawnDriver = driver;
+        driver->start();
+    }
 
     // A relative services folder keeps a relative socket path, within the address limit.
     std::string socketPath = (services / "vazadar.sock").string();

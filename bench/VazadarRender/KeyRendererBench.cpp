@@ -169,7 +169,7 @@ void runFrames(benchmark::State& state, unsigned helpers, bool stillTexts = fals
     state.counters["keys/frame"] = benchmark::Counter(double(images) / double(state.iterations()));
     state.counters["bytes/key"] = benchmark::Counter(images ? double(bytes) / double(images) : 0);
     for (const auto& [name, count] : renderer->cacheCounters())
-        if (name.starts_with("jpeg")) state.counters[name + "/frame"] = benchmark::Counter(double(count) / double(state.iterations()));
+        if (name.starts_with("jpeg") || name == "unchanged_keys") state.counters[name + "/frame"] = benchmark::Counter(double(count) / double(state.iterations()));
     int64_t governorSteps = 0;
     for (int64_t i = 0; i < 9; ++i) governorSteps += FrostedKeypadRendererTestAccess::worker(*renderer, i).governorSteps;
     state.counters["dimming steps/frame"] = benchmark::Counter(double(governorSteps) / double(state.iterations()));

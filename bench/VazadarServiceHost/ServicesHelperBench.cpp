@@ -12,6 +12,7 @@
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
 #include "VazadarServiceHost/Index/IndexDriver.hpp"
 #include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -60,13 +61,12 @@ void BM_IndexSliceThroughTheDriver(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexSliceThroughTheDriver);
 
-#ifdef VAZADAR_SERVICES_PROGRAM
 void BM_HelperStartUpToListening(benchmark::State& state) {
     testing::TempFolder temp{"vzb"};
     const fs::path prefix = temp / "p";
     fs::create_directories(prefix / "libexec" / "vazadar");
     fs::create_directories(prefix / "share" / "vazadar");
-    fs::copy_file(VAZADAR_SERVICES_PROGRAM, prefix / "libexec" / "vazadar" / "vazadar-services");
+    fs::copy_file(testing::servicesProgram(), prefix / "libexec" / "vazadar" / "vazadar-services");
     testing::writeFile(prefix / "share" / "vazadar" / "vazadar-core.js", script);
     int round = 0;
     for (auto _ : state) {
@@ -93,6 +93,5 @@ void BM_HelperStartUpToListening(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HelperStartUpToListening)->UseManualTime()->Iterations(20);
-#endif
 
 }  // namespace

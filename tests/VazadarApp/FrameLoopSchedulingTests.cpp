@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Vazadar/VazadarApp/FrameLoop/FrameLoopRate.hpp"
 #include "Vazadar/VazadarApp/FrameLoop/InertPopoverPreviewRenderer.hpp"
 #include "tests/VazadarApp/FrameLoopRig.hpp"
 
@@ -120,6 +121,47 @@ TEST(FrameLoopSchedulingTest, StopEndsTheTimer) {
     rig.loop->tickNow();
     FrameLoopTestAccess::sync(*rig.loop);
     EXPECT_EQ(rig.loop->workCounts().presentationTicks, 0u);
+}
+
+TEST(FrameLoopSchedulingTest, UnchangedKeysDropToTheStillRateUntilInputOrAChange) {
+    FrameLoopRig rig;
+    ASSERT_TRUE(rig.sim->startAndSeize());
+    rig.start(Mode::drive);  // an empty page: nothing on it moves
+    const auto still = [&] {
+        for (int i = 0; i < 4; ++i) {
+            rig.step();
+            rig.clock.advance(0.5);
+        }
+        rig.step();
+    };
+    still();
+    EXPECT_DOUBLE_EQ(rig.clock.interval(), 1.0 / FrameLoopRate::still);
+    EXPECT_EQ(rig.loop->metrics().effectiveFPS, FrameLoopRate::still);
+    const auto shown = FrameLoopTestAccess::lastJPEG(*rig.loop);
+
+    // Input brings the full rate back before the next tick.
+    rig.loop->setPage(0);
+    FrameLoopTestAccess::sync(*rig.loop);
+    EXPECT_DOUBLE_EQ(rig.clock.interval(), 1.0 / 30);
+    still();
+    ASSERT_DOUBLE_EQ(rig.clock.interval(), 1.0 / FrameLoopRate::still);
+    EXPECT_EQ(FrameLoopTestAccess::lastJPEG(*rig.loop), shown);
+
+    // So does a frame that changes a key.
+    rig.setSessions(idleSessions(1));
+    rig.step();
+    EXPECT_DOUBLE_EQ(rig.clock.interval(), 1.0 / 30);
+    EXPECT_NE(FrameLoopTestAccess::lastJPEG(*rig.loop), shown);
+
+    // Held keys and phones want every frame.
+    rig.setSessions({});
+    rig.loop->setAllowHold(true);
+    still();
+    EXPECT_DOUBLE_EQ(rig.clock.interval(), 1.0 / 30);
+    rig.loop->setAllowHold(false);
+    rig.loop->setPhoneWanted(true);
+    still();
+    EXPECT_DOUBLE_EQ(rig.clock.interval(), 1.0 / 30);
 }
 
 TEST(FrameLoopSchedulingTest, PopoverRendererIsVisibleOnlyWithMirrorDemandAndARunningMode) {

@@ -13,6 +13,7 @@
 #include "VazadarPlatform/Crash/ExitCapture.hpp"
 #include "VazadarPlatform/Crash/ExitCaptureState.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
+#include "tests/support/BuildLocations.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace vazadar {
@@ -48,7 +49,7 @@ protected:
 TEST(ExitCaptureHandler, CallsOnlyAsyncSignalSafeFunctions) {
     ProcessRunRequest request;
     request.executable = "/usr/bin/nm";
-    request.arguments = {"-u", VAZADAR_PLATFORM_LIBRARY};
+    request.arguments = {"-u", testing::platformLibrary().string()};
     auto listed = ProcessRunner::runBlocking(request);
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->status, 0) << listed->stderr;

@@ -11,6 +11,7 @@
 #include "VazadarPlatform/JSON/JSONValue.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarServiceHost/Server/RegistrationStore.hpp"
+#include "tests/VazadarServiceHost/ServicesProgramFixture.hpp"
 #include "tests/support/HookSocketClient.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -19,7 +20,7 @@ namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-using Output = std::expected<ProcessOutput, ProcessRunnerError>;
+using testing::Output;
 
 // Parks "park" calls, counts index slices, and drains until the marker file appears.
 std::string programCore(const fs::path& drainMarker) {
@@ -52,86 +53,9 @@ globalThis.VazadarCore = {
 )JS";
 }
 
-class ServicesProgramTest : public ::testing::Test {
+class ServicesProgramTest : public testing::ServicesProgramFixture {
 protected:
-    void SetUp() override {
-        fs::create_directories(prefix() / "bin");
-        fs::create_directories(prefix() / "libexec" / "vazadar");
-        fs::create_directories(prefix() / "share" / "vazadar");
-        fs::create_directories(home());
-        fs::copy_file(VAZADAR_SERVICES_PROGRAM, program());
-        fs::copy_file(VAZADAR_SERVICES_HELLO_CLIENT, prefix() / "bin" / "vazadar");
-        testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", programCore(temp / "drain-done"));
-    }
-    fs::path prefix() const { return temp / "p"; }
-    fs::path home() const { return temp / "h"; }
-    fs::path program() const { return prefix() / "libexec" / "vazadar" / "vazadar-services"; }
-    fs::path services() const { return temp / "s"; }
-    std::string socketPath() const { return (services() / "vazadar.sock").string(); }
-
-    ProcessRunRequest request(std::vector<std::string> arguments) const {
-        ProcessRunRequest request;
-        request.executable = program();
-        request.arguments = std::move(arguments);
-        request.environment = std::map<std::string, std::string>{{"HOME", home().string()}, {"PATH", "/usr/bin:/bin"}};
-        request.timeout = 60;
-        request.terminateGrace = 30;
-        return request;
-    }
-    Output run(std::vector<std::string> arguments) const { return ProcessRunner::runBlocking(request(std::move(arguments))); }
-
-    // Starts the helper in the temp folder and waits until it logged that it listens. Its log
-    // goes to a file the test reads while it runs.
-    void start(std::vector<std::string> arguments = {}) {
-        if (arguments.empty()) arguments = {"--services-dir", services().string()};
-        auto owner = request({});
-        owner.executable = "/bin/sh";
-        owner.arguments = {"-c", "cd \"$0\" && exec \"$@\" 2>>\"$0/helper.log\"", temp.path().string(), program().string()};
-        owner.arguments.insert(owner.arguments.end(), arguments.begin(), arguments.end());
-        owner.shouldCancel = [flag = terminate_] { return flag->load(); };
-        helper_ = ProcessRunner::run(std::move(owner));
-        ASSERT_TRUE(testing::waitFor([&] { return log().find("listening on ") != std::string::npos; })) << "the helper did not start";
-    }
-    std::string log() const { return fs::exists(temp / "helper.log") ? testing::readFile(temp / "helper.log") : std::string(); }
-    // SIGTERM; the exit once the helper ended.
-    Output stop() {
-        terminate_->store(true);
-        return helper_.get();
-    }
-
-    // The native registration the helper wrote (before it logged that it listens).
-    Registration native() {
-        auto store = RegistrationStore::open(services() / "registrations");
-        EXPECT_TRUE(store);
-        for (const auto& entry : fs::directory_iterator(services() / "registrations")) {
-            auto found = store->lookup(entry.path().stem().string());
-            if (found && found->modules == std::vector<std::string>{"native"}) return *found;
-        }
-        ADD_FAILURE() << "no native registration";
-        return {};
-    }
-    static std::string hello(const Registration& r) {
-        return *JSONValue(JSONValue::Object{{"type", JSONValue("hello")},
-                                            {"registration", JSONValue(r.id)},
-                                            {"secret", JSONValue(r.secret)},
-                                            {"protocol", JSONValue(1)},
-                                            {"productVersion", JSONValue("0.2.12")}})
-                    .sortedJSONData();
-    }
-    // What the hello client answers when run from `executable`.
-    std::string helloFrom(const fs::path& executable, const std::string& line) {
-        ProcessRunRequest client;
-        client.executable = executable;
-        client.arguments = {socketPath(), line};
-        client.timeout = 20;
-        auto output = ProcessRunner::runBlocking(client);
-        EXPECT_TRUE(output);
-        return output ? output->stdout : "";
-    }
-
-    testing::TempFolder temp{"vzs"};
-    std::shared_ptr<std::atomic<bool>> terminate_ = std::make_shared<std::atomic<bool>>(false);
-    std::future<Output> helper_;
+    std::string core() const override { return programCore(temp / "drain-done"); }
 };
 
 TEST_F(ServicesProgramTest, VersionAndStartUpFailures) {
@@ -243,7 +167,7 @@ TEST_F(ServicesProgramTest, RelativeServicesFolderKeepsARelativeSocketAndHomeDir
 }
 
 TEST_F(ServicesProgramTest, TheShippedCoreAnswersTheApplication) {
-    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT));
+    testing::writeFile(prefix() / "share" / "vazadar" / "vazadar-core.js", testing::readFile(testing::coreScript()));
     start();
     // The application's hello and first request, from the install's bin.
     ProcessRunRequest client;

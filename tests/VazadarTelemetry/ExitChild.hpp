@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/BuildLocations.hpp"
+
 extern char** environ;
 
 namespace vazadar::testing {
@@ -25,7 +27,7 @@ struct Ending {
 // Runs the child with `steps` in `folder` and reaps it. A traced child stops at every signal;
 // each is passed on, as a debugger would.
 inline Ending runChild(const fs::path& folder, std::vector<std::string> steps) {
-    std::vector<std::string> arguments{VAZADAR_EXIT_CAPTURE_CHILD, folder.string()};
+    std::vector<std::string> arguments{exitCaptureChildProgram().string(), folder.string()};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());

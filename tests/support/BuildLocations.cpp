@@ -9,6 +9,9 @@ std::filesystem::path fixturesDir() { return VAZADAR_FIXTURES_DIR; }
 #ifdef VAZADAR_PROGRAM
 std::filesystem::path vazadarProgram() { return VAZADAR_PROGRAM; }
 #endif
+#ifdef VAZADAR_STAGE
+std::filesystem::path stageDir() { return VAZADAR_STAGE; }
+#endif
 #ifdef VAZADAR_KEYPAD_SIM_PROGRAM
 std::filesystem::path keypadSimProgram() { return VAZADAR_KEYPAD_SIM_PROGRAM; }
 #endif
@@ -21,8 +24,23 @@ std::filesystem::path antigravityLanguageServerProgram() { return VAZADAR_ANTIGR
 #ifdef VAZADAR_OVERLAY_FOCUS_PROBE
 std::filesystem::path overlayFocusProbeProgram() { return VAZADAR_OVERLAY_FOCUS_PROBE; }
 #endif
+#ifdef VAZADAR_UPDATE_HELPER_PROGRAM
+std::filesystem::path updateHelperProgram() { return VAZADAR_UPDATE_HELPER_PROGRAM; }
+#endif
+#ifdef VAZADAR_MCP_PROGRAM
+std::filesystem::path mcpProgram() { return VAZADAR_MCP_PROGRAM; }
+#endif
 #ifdef VAZADAR_SERVICES_PROGRAM
 std::filesystem::path servicesProgram() { return VAZADAR_SERVICES_PROGRAM; }
+#endif
+#ifdef VAZADAR_SERVICES_HELLO_CLIENT
+std::filesystem::path servicesHelloClientProgram() { return VAZADAR_SERVICES_HELLO_CLIENT; }
+#endif
+#ifdef VAZADAR_EXIT_CAPTURE_CHILD
+std::filesystem::path exitCaptureChildProgram() { return VAZADAR_EXIT_CAPTURE_CHILD; }
+#endif
+#ifdef VAZADAR_PLATFORM_LIBRARY
+std::filesystem::path platformLibrary() { return VAZADAR_PLATFORM_LIBRARY; }
 #endif
 #ifdef VAZADAR_CORE_SCRIPT
 std::filesystem::path coreScript() { return VAZADAR_CORE_SCRIPT; }

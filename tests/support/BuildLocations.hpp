@@ -14,12 +14,22 @@ std::filesystem::path fixturesDir();
 // Helper programs built beside the tests. Each is defined only in the test programs that
 // depend on it, so a test naming one elsewhere does not link.
 std::filesystem::path vazadarProgram();
+// The install layout the build fills (bin/, libexec/vazadar/, share/vazadar/).
+std::filesystem::path stageDir();
 std::filesystem::path keypadSimProgram();
 std::filesystem::path accessibilityPeerProgram();
 std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
+std::filesystem::path updateHelperProgram();
+std::filesystem::path mcpProgram();
 std::filesystem::path servicesProgram();
-// The joined domain core script as the stage holds it.
+// A small client standing in for the application beside vazadar-services.
+std::filesystem::path servicesHelloClientProgram();
+// A program that arms exit recording and then ends as told.
+std::filesystem::path exitCaptureChildProgram();
+// The platform library's archive.
+std::filesystem::path platformLibrary();
+// The joined domain core script in the stage.
 std::filesystem::path coreScript();
 
 }  // namespace vazadar::testing

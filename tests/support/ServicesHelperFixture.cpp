@@ -1,5 +1,7 @@
 #include "tests/support/ServicesHelperFixture.hpp"
 
+#include <csignal>
+
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Net/BlockingUnixSocket.hpp"
 #include "VazadarPlatform/Process/ChildSpawn.hpp"
@@ -63,7 +65,7 @@ bool ServicesHelperFixture::stopAnswering() {
     auto pid = connected->peerProcessID();
     connected->close();
     if (!pid) return false;
-    terminateProcess(*pid);
+    signalProcess(*pid, SIGTERM);
     // A helper another part of the test launched is our child: collect it once it ends.
     return waitFor([&] {
         ChildSpawn::reapIfEnded(*pid);

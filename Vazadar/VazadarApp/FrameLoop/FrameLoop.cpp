@@ -75,8 +75,15 @@ std::shared_ptr<FrameLoop> FrameLoop::create(std::shared_ptr<KeypadDeviceControl
                                              std::shared_ptr<KeypadRendering> renderer,
                                              std::shared_ptr<SessionTracking> tracker, Scheduling scheduling,
                                              std::string labelPrefix, Workers workers) {
-    return std::shared_ptr<FrameLoop>(new FrameLoop(std::move(device), std::move(renderer), std::move(tracker),
-                                                    std::move(scheduling), std::move(labelPrefix), std::move(workers)));
+    auto loop = std::shared_ptr<FrameLoop>(new FrameLoop(std::move(device), std::move(renderer), std::move(tracker),
+                                                         std::move(scheduling), std::move(labelPrefix),
+                                                         std::move(workers)));
+    // A published session list ends a still spell at once.
+    if (loop->tracker_)
+        loop->trackerObserver_ = loop->tracker_->addObserver([weak = std::weak_ptr<FrameLoop>(loop)](const auto&) {
+            if (auto self = weak.lock()) self->wake();
+        });
+    return loop;
 }
 
 FrameLoop::FrameLoop(std::shared_ptr<KeypadDeviceControlling> device, std::shared_ptr<KeypadRendering> renderer,
@@ -104,6 +111,7 @@ FrameLoop::FrameLoop(std::shared_ptr<KeypadDeviceControlling> device, std::share
 }
 
 FrameLoop::~FrameLoop() {
+    if (trackerObserver_) tracker_->removeObserver(*trackerObserver_);
     if (cancelScheduledTick_) cancelScheduledTick_();
     queue_->stop();
 }
@@ -116,8 +124,11 @@ void FrameLoop::setCallbacks(Callbacks callbacks) {
 
 void FrameLoop::stampInput() {
     const Date now = scheduling_.now();
-    std::lock_guard guard(lock_);
-    shared_.lastInputAt = now;
+    {
+        std::lock_guard guard(lock_);
+        shared_.lastInputAt = now;
+    }
+    wake();
 }
 
 void FrameLoop::setTuning(const Tuning& tuning) {
@@ -131,6 +142,7 @@ void FrameLoop::setTuning(const Tuning& tuning) {
         }
         shared_.tuning = tuning;
     }
+    wake();
     if (fpsChanged) {
         queue_->async([weak = weak_from_this()] {
             if (auto self = weak.lock()) self->reschedule(true);
@@ -387,10 +399,13 @@ void FrameLoop::setOverlay(PadLayout layout, double duration) {
 }
 
 void FrameLoop::setQuestionView(std::optional<QuestionViewState> state) {
-    std::lock_guard guard(lock_);
-    if (!FrameLoopHoldProgress::sameQuestion(shared_.questionView, state)) shared_.questionPresented.reset();
-    if (state && state->feedback) shared_.sendHoldStart.reset();
-    shared_.questionView = std::move(state);
+    {
+        std::lock_guard guard(lock_);
+        if (!FrameLoopHoldProgress::sameQuestion(shared_.questionView, state)) shared_.questionPresented.reset();
+        if (state && state->feedback) shared_.sendHoldStart.reset();
+        shared_.questionView = std::move(state);
+    }
+    wake();
 }
 
 void FrameLoop::setSceneQuestionView(std::optional<QuestionViewState> state) {
@@ -547,6 +562,9 @@ void FrameLoop::changeMode(Mode mode) {
         shared_.nativeDenyPresented.reset();
     }
     if (old == Mode::drive || mode == Mode::drive) renderer_->invalidateAll();
+    still_ = false;
+    stillFlag_ = false;
+    quietSince_.reset();
     reschedule(true);
 }
 
@@ -587,6 +605,9 @@ void FrameLoop::resume() {
         self->suspended_ = false;
         self->dimmedForSleep_ = false;
         self->renderer_->invalidateAll();
+        self->still_ = false;
+        self->stillFlag_ = false;
+        self->quietSince_.reset();
         self->reschedule(true);
     });
 }
@@ -617,7 +638,8 @@ void FrameLoop::reschedule(bool force) {
         preview = shared_.previewWanted;
         paneMax = shared_.paneMaxFPS;
     }
-    const int64_t rate = FrameLoopRate::pick(loopMode_, fps, idle, mirror, preview, paneMax);
+    int64_t rate = FrameLoopRate::pick(loopMode_, fps, idle, mirror, preview, paneMax);
+    if (still_) rate = std::min(rate, FrameLoopRate::still);
     const double interval = 1.0 / static_cast<double>(rate);
     if (!force && cancelScheduledTick_ && std::abs(interval_ - interval) < FrameLoopRate::intervalKeep) return;
     if (cancelScheduledTick_) cancelScheduledTick_();
@@ -718,7 +740,37 @@ void FrameLoop::tick(std::optional<Date> now) {
     if (loopMode_ == Mode::off) return;
     auto frame = planFrame(now ? *now : scheduling_.now());
     if (!frame) return;
-    renderAndDeliver(*frame);
+    const bool quiet = renderAndDeliver(*frame);
+    noteStillness(frame->now, quiet);
+}
+
+void FrameLoop::noteStillness(Date now, bool quiet) {
+    if (!quiet) {
+        quietSince_.reset();
+        if (still_) leaveStill();
+        return;
+    }
+    if (!quietSince_) quietSince_ = now;
+    if (still_ || now.timeIntervalSince(*quietSince_) < FrameLoopRate::stillAfter) return;
+    still_ = true;
+    stillFlag_ = true;
+    reschedule(false);
+}
+
+void FrameLoop::wake() {
+    if (!stillFlag_.load()) return;
+    queue_->async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->leaveStill();
+    });
+}
+
+void FrameLoop::leaveStill() {
+    VAZADAR_DCHECK_ON(queue_);
+    quietSince_.reset();
+    if (!still_) return;
+    still_ = false;
+    stillFlag_ = false;
+    reschedule(false);
 }
 
 std::optional<FrameLoop::Frame> FrameLoop::planFrame(Date now) {
@@ -983,12 +1035,17 @@ std::vector<KeyImage> FrameLoop::renderPass(const Frame& frame) {
     return images;
 }
 
-void FrameLoop::renderAndDeliver(Frame& frame) {
+bool FrameLoop::renderAndDeliver(Frame& frame) {
     const auto& snap = frame.snapshot;
-    bool paneStateOnly, immediatePending, forcePublish, sessionKeyFramesWanted;
+    bool paneStateOnly, immediatePending, forcePublish, sessionKeyFramesWanted, otherDemand;
     uint64_t immediateGeneration;
     {
         std::lock_guard guard(lock_);
+        // Phones, panes, previews, held keys and timed overlays want every frame.
+        otherDemand = shared_.phoneWanted || shared_.phoneStateWanted || shared_.popoverMirrorWanted ||
+                      shared_.previewWanted || shared_.allowHoldStart || shared_.sendHoldStart ||
+                      shared_.approvalFeedback || shared_.overlay || shared_.paneImmediatePending ||
+                      shared_.demoClock;
         paneStateOnly = shared_.paneStateOnly;
         immediatePending = shared_.paneImmediatePending;
         forcePublish = shared_.paneForcePublish;
@@ -1015,7 +1072,7 @@ void FrameLoop::renderAndDeliver(Frame& frame) {
         rasterWasWanted_ = false;
         if (sessionKeyFramesWanted && callbacks_.onSessionKeyFrames)
             callbacks_.onSessionKeyFrames(SessionKeyFrames{frame.published, {}, frame.t, frame.appearance, false});
-        return;
+        return false;
     }
     if (rendered && !rasterWasWanted_) renderer_->invalidateAll();
     rasterWasWanted_ = rendered;
@@ -1119,7 +1176,7 @@ void FrameLoop::renderAndDeliver(Frame& frame) {
             SessionKeyFrames{frame.published, std::move(images), frame.t, frame.appearance, driving});
     }
 
-    if (!recorded) return;
+    if (!recorded) return false;
     if (snap.previewWanted) deliverPreview();
 
     bool mirror;
@@ -1129,6 +1186,9 @@ void FrameLoop::renderAndDeliver(Frame& frame) {
     }
     if (mirror && !presentationPending && !needDeny && !detailTiles_->popoverSize() && !detailTiles_->popoverLayout())
         popoverRenderer_->request(frame.published, popoverAppearance(frame.appearance), frame.demoClock, frame.t);
+    return driving && images.empty() && !presentationPending && !needDeny && !keyRenders && !sessionKeyFramesWanted &&
+           !otherDemand && !frame.overlayInForce && !frame.shownQuestion && !questionPresentationFrame_ &&
+           !nativeDenyFrame_;
 }
 
 std::map<int64_t, PadImageRef> FrameLoop::orbOrPreviewImages(const PadLayout& layout, bool previewForMissing) {

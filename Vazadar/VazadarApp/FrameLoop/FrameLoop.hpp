@@ -8,6 +8,7 @@
 // assignments. The tick, the timer and every callback run on the frame queue, so a receiver
 // must move its work to its own thread; nothing on the frame queue waits for the main thread.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -277,12 +278,18 @@ private:
     void redrawForNewLayouts();
     bool keyRendersWanted(bool paneStateOnly, bool paneChanged);
     void recordRenderTime(double seconds);
+    // Stillness: a driven keypad with unchanged keys and no other demand drops to the still
+    // rate; wake() (any thread) and a frame with changes bring the full rate back.
+    void noteStillness(Date now, bool quiet);
+    void wake();
+    void leaveStill();
     bool showsDesktopMobileTiles();
 
     // The tick's parts.
     std::optional<Frame> planFrame(Date now);
     void publishPhoneState(const Frame& frame);
-    void renderAndDeliver(Frame& frame);
+    // Whether the frame changed nothing and nothing else wanted it.
+    bool renderAndDeliver(Frame& frame);
     void updateNativeDenyCandidate(const Frame& frame);
     void confirmPresentation(const Frame& frame);
     std::vector<KeyImage> renderPass(const Frame& frame);
@@ -334,6 +341,11 @@ private:
     std::optional<NativeDenyCandidate> nativeDenyCandidate_;
     std::optional<NativeDenyFrame> nativeDenyFrame_;
     std::optional<QuestionFrame> questionPresentationFrame_;
+    bool still_ = false;
+    std::optional<Date> quietSince_;
+    // Mirrors still_ for wake() on other threads.
+    std::atomic<bool> stillFlag_{false};
+    std::optional<ObserverID> trackerObserver_;
 };
 
 }  // namespace vazadar

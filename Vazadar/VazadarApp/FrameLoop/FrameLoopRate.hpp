@@ -10,6 +10,11 @@ namespace vazadar {
 struct FrameLoopRate {
     static constexpr int64_t maximum = 30;
     static constexpr int64_t idleMaximum = 10;
+    // Driving a keypad whose keys have not changed for `stillAfter` seconds, with nothing else
+    // asking for frames: the loop only looks for time-driven change, and any input or session
+    // change brings the full rate back at once.
+    static constexpr int64_t still = 1;
+    static constexpr double stillAfter = 1.0;
     // A running timer is kept when the new interval is this close to its own.
     static constexpr double intervalKeep = 0.0001;
 

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "Vazadar/VazadarUI/Kit/KitFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/KitPalettes.hpp"
+#include "Vazadar/VazadarUI/Kit/KitSymbols.hpp"
+#include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
 namespace vazadar {
 
@@ -23,18 +26,29 @@ void AgentOrbMark::setActivity(SessionActivity activity) {
 }
 
 QSize AgentOrbMark::sizeHint() const {
-    const int side = int(std::ceil(size_));
+    const int side = int(std::ceil(size_ * 1.1));
     return QSize(side, side);
+}
+
+QRectF AgentOrbMark::badgeRect() const {
+    const double side = size_ * 0.46;
+    const double corner = size_ * 1.1;
+    return QRectF(corner - side, corner - side, side, side);
 }
 
 void AgentOrbMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintOrb(painter);
+    paintBadge(painter);
+}
+
+void AgentOrbMark::paintOrb(QPainter& painter) {
     const QRectF box(0, 0, size_, size_);
     if (source_) {
-        const int pixels = int(std::lround(size_ * devicePixelRatioF()));
-        const QImage image = source_->orbImage(agent_, activity_, pixels);
+        // Twice the side, for sharp edges on dense screens.
+        const QImage image = source_->orbImage(agent_, activity_, int(2 * size_));
         if (!image.isNull()) {
             painter.drawImage(box, image);
             return;
@@ -48,6 +62,30 @@ void AgentOrbMark::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(box.adjusted(size_ * 0.08, size_ * 0.08, -size_ * 0.08, -size_ * 0.08));
+}
+
+void AgentOrbMark::paintBadge(QPainter& painter) {
+    const Theme theme = Theme::of(this);
+    const auto& palette = KitPalettes::palette(agent_.palette);
+    const QRectF badge = badgeRect();
+    QColor edge = KitPalettes::chipGlow(palette, SessionActivity::thinking);
+    edge.setAlphaF(0.6f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.isDark ? QColor(23, 19, 15) : theme.surface);
+    painter.drawEllipse(badge);
+    // The border lies inside the circle.
+    painter.setPen(QPen(edge, 0.75));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(badge.adjusted(0.375, 0.375, -0.375, -0.375));
+    const QColor ink = KitPalettes::thinkingTagColour(palette, theme);
+    if (const auto& symbol = agent_.glyph.symbol; symbol && KitSymbols::available(*symbol)) {
+        const double side = size_ * 0.2;
+        const QRectF glyph(badge.center().x() - side / 2, badge.center().y() - side / 2, side, side);
+        if (KitSymbols::paint(painter, *symbol, glyph, ink, 1.5)) return;
+    }
+    painter.setPen(ink);
+    painter.setFont(KitFonts::mono(this, size_ * 0.22, QFont::Bold));
+    painter.drawText(badge, Qt::AlignCenter, QString::fromStdString(agent_.glyph.monogram));
 }
 
 }  // namespace vazadar

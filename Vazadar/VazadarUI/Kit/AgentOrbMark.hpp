@@ -1,7 +1,9 @@
 #pragma once
-// An agent's still orb at a given size: the image an orb source draws for the agent's palette
-// and activity, else a plain disc in the activity's colour.
+// An agent's still orb at a given size with its glyph badge over the bottom-trailing corner:
+// the image an orb source draws for the agent's palette and activity, else a plain disc in the
+// activity's colour. The badge reaches 0.1 × size past the orb, so the mark is that much larger.
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
 
@@ -26,11 +28,16 @@ public:
     SessionActivity activity() const { return activity_; }
     void setActivity(SessionActivity activity);
     QSize sizeHint() const override;
+    // The badge's circle, in the mark's coordinates.
+    QRectF badgeRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintOrb(QPainter& painter);
+    void paintBadge(QPainter& painter);
+
     AgentDescriptor agent_;
     SessionActivity activity_;
     double size_;

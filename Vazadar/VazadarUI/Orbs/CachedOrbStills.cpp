@@ -10,6 +10,9 @@ OrbImageState CachedOrbStills::state(const AgentDescriptor& agent, SessionActivi
     state.agent = agent.id;
     state.activity = activity;
     state.id = "still-" + agent.id.rawValue;
+    // Each activity its own renderer: one renderer drawn through several activities draws the
+    // passage from one to the next instead of the activity.
+    state.identityID = state.id + "-" + std::string(toString(activity));
     state.pixels = StillOrbImages::clampedPixels(pixels);
     return state;
 }

@@ -18,6 +18,7 @@ namespace vazadar {
 
 class AppController;
 class AppFonts;
+class OrbStillSource;
 class SettingsShell;
 
 class SettingsRoot : public QWidget {
@@ -33,6 +34,10 @@ public:
         bool scrolls = true;
         bool still = false;
         QString version;
+        // Shows the welcome window; none in pictures.
+        std::function<void()> showWelcome;
+        // The shell's still orbs; none: the pages draw their own.
+        std::shared_ptr<OrbStillSource> orbs;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The page of one settings tab. Pages that are not built yet show an empty column under their
 // tab's header.
+#include <functional>
 #include <memory>
 
 #include "Vazadar/VazadarApp/Settings/SettingsHost.hpp"
@@ -13,6 +14,7 @@ class QWidget;
 namespace vazadar {
 
 class AppController;
+class OrbStillSource;
 
 struct SettingsTabContent {
     SettingsTabContent() = delete;
@@ -24,6 +26,10 @@ struct SettingsTabContent {
         std::shared_ptr<PreferencesStore> defaults;
         bool still = false;
         std::shared_ptr<SettingsSelection> selection;
+        // Shows the welcome window; none in pictures.
+        std::function<void()> showWelcome;
+        // Still orbs for the pages' agents; a page without one draws its own.
+        std::shared_ptr<OrbStillSource> orbs;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.

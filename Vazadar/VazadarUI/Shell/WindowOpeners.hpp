@@ -33,8 +33,8 @@ public:
                   AppFonts* fonts = nullptr);
     ~WindowOpeners();
 
-    // What the welcome window's onboarding pages draw with; without a controller the window is
-    // a placeholder.
+    // What the welcome window's onboarding pages draw with (the orbs also the settings window's);
+    // without a controller the welcome window is a placeholder.
     struct Welcome {
         std::shared_ptr<AppController> controller;
         std::shared_ptr<OrbStillSource> orbs;

@@ -1,5 +1,6 @@
 // The helper launcher against a temporary install: the real helper started, adopted and
 // replaced; stand-ins for a foreign helper of another build and one that never answers.
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -123,7 +124,7 @@ TEST_F(ServicesHelperLauncherTest, AHelperThatNeverAnswersIsReportedAndKept) {
     EXPECT_EQ(check(*keeper), "helper starting");
     auto child = keeper->childProcessID();
     ASSERT_TRUE(child);
-    EXPECT_TRUE(terminateProcess(*child));
+    EXPECT_TRUE(signalProcess(*child, SIGTERM));
     EXPECT_TRUE(testing::waitFor([&] { return ChildSpawn::reapIfEnded(*child); }));
 }
 

@@ -345,8 +345,12 @@ TEST(FrostedKeypadRenderer, PerformanceSamplesAndCounters) {
         for (const auto& [stage, ms] : renderer->stageTimes()) EXPECT_EQ(ms, 0.0) << stage;
     }
     auto counters = renderer->cacheCounters();
-    EXPECT_EQ(counters.size(), 4u);
+    EXPECT_EQ(counters.size(), 5u);
     EXPECT_GE(counters["jpeg_histogram_passes"], 1u);
+    EXPECT_EQ(counters["unchanged_keys"], 0u);
+    // The same page again: every key is settled without a draw.
+    EXPECT_TRUE(renderer->render(gridOf(keys), baseTime).empty());
+    EXPECT_EQ(renderer->cacheCounters()["unchanged_keys"], 9u);
     ProcessCPUCounters later{10, 5, 3, 1}, earlier{4, 9, 3, 0};
     ProcessCPUCounters d = later - earlier;
     EXPECT_EQ(d, (ProcessCPUCounters{6, 0, 0, 1}));

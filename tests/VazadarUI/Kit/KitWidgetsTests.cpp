@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "Vazadar/VazadarUI/Kit/AdapterBadge.hpp"
+#include "Vazadar/VazadarUI/Kit/AgentOrbMark.hpp"
 #include "Vazadar/VazadarUI/Kit/ConsoleField.hpp"
 #include "Vazadar/VazadarUI/Kit/KeyCombo.hpp"
 #include "Vazadar/VazadarUI/Kit/Kicker.hpp"
@@ -26,6 +27,7 @@
 #include "Vazadar/VazadarUI/Kit/StatusDot.hpp"
 #include "Vazadar/VazadarUI/Kit/StatusRow.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
+#include "Vazadar/VazadarUI/Orbs/CachedOrbStills.hpp"
 #include "tests/VazadarUI/QtTestApplication.hpp"
 
 namespace vazadar {
@@ -303,6 +305,29 @@ TEST(KitViews, RowsStackBelowTheLabelWhenNarrow) {
     EXPECT_EQ(row->controls()->geometry().left(), 20) << "stacked controls start at the leading edge";
     EXPECT_EQ(row->controls()->geometry().top(), row->labelColumn()->geometry().bottom() + 1 + 12);
     EXPECT_GE(row->heightForWidth(2000), 40);
+}
+
+TEST(AgentOrbMark, DrawsTheSourcesOrbWithTheBadgeOverItsCorner) {
+    const double size = 40;
+    for (const Theme* theme : {&Theme::dark(), &Theme::light()}) {
+        Themed themed(*theme);
+        auto stills = std::make_shared<CachedOrbStills>();
+        const auto agent = AgentDescriptor::claudeCode();
+        auto* mark = themed.add(new AgentOrbMark(agent, SessionActivity::waitingPermission, size, stills));
+        // The badge reaches 0.1 × size past the orb.
+        EXPECT_EQ(mark->sizeHint(), QSize(44, 44));
+        EXPECT_EQ(mark->badgeRect(), QRectF(44 - 18.4, 44 - 18.4, 18.4, 18.4));
+        const QImage orb = stills->orbImage(agent, SessionActivity::waitingPermission, 80);
+        ASSERT_FALSE(orb.isNull());
+        const QImage drawn = paint(*mark);
+        // The orb's picture at its top-left, not the plain disc (which leaves the corner clear).
+        EXPECT_LT(distance(drawn.pixelColor(4, 4), orb.pixelColor(8, 8)), 24);
+        EXPECT_EQ(drawn.pixelColor(4, 4).alpha(), 255);
+        // The badge's own fill between its border and the glyph.
+        const QRectF badge = mark->badgeRect();
+        const QColor fill = theme->isDark ? QColor(23, 19, 15) : theme->surface;
+        EXPECT_LT(distance(drawn.pixelColor(QPoint(int(badge.left() + 3), int(badge.center().y()))), fill), 12);
+    }
 }
 
 TEST(KitViews, StatusRowStatesAndBadges) {

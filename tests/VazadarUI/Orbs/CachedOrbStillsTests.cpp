@@ -37,6 +37,9 @@ TEST(CachedOrbStills, EachAgentActivityAndSizeIsDrawnOnceAtItsClampedSize) {
     EXPECT_NE(waiting, done);
     EXPECT_NE(waiting, codexWaiting);
     EXPECT_EQ(CachedOrbStills::state(codex, SessionActivity::done, 40).agent, AgentKind::codex);
+    // One renderer per agent and activity, so no orb is drawn passing from another activity.
+    EXPECT_NE(CachedOrbStills::state(claude, SessionActivity::done, 40).identityID,
+              CachedOrbStills::state(claude, SessionActivity::thinking, 40).identityID);
 }
 
 }  // namespace

@@ -32,5 +32,8 @@ std::vector<WindowShot> kitGalleryShots();
 std::vector<WindowShot> keypadPageShots();
 std::vector<WindowShot> settingsFilesShots();
 std::vector<WindowShot> servicesShots();
+std::vector<WindowShot> remotePageShots();
+std::vector<WindowShot> agentsPageShots();
+std::vector<WindowShot> updateHelperShots();
 
 }  // namespace vazadar

@@ -38,6 +38,9 @@ std::vector<WindowShot> allShots() {
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
     for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
     for (auto& shot : servicesShots()) shots.push_back(std::move(shot));
+    for (auto& shot : remotePageShots()) shots.push_back(std::move(shot));
+    for (auto& shot : agentsPageShots()) shots.push_back(std::move(shot));
+    for (auto& shot : updateHelperShots()) shots.push_back(std::move(shot));
     return shots;
 }
 

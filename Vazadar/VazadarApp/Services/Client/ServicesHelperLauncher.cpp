@@ -1,5 +1,6 @@
 #include "Vazadar/VazadarApp/Services/Client/ServicesHelperLauncher.hpp"
 
+#include <csignal>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -78,13 +79,13 @@ std::string ServicesHelperLauncher::checkAndStart() {
     switch (result.kind) {
         case ProbeResult::Kind::answering:
             if (!result.peer || !isOwnHelperProcess(*result.peer) || !isStale(*result.peer, helper)) return "helper running";
-            terminateProcess(*result.peer);
+            signalProcess(*result.peer, SIGTERM);
             waitForExit(*result.peer);
             return "replaced stale helper: " + start();
         case ProbeResult::Kind::mismatch:
             if (!result.peer || !isOwnHelperProcess(*result.peer))
                 return "a helper of another build is running; not ours to stop";
-            terminateProcess(*result.peer);
+            signalProcess(*result.peer, SIGTERM);
             waitForExit(*result.peer);
             return start();
         case ProbeResult::Kind::notAnswering: return start();
