@@ -58,6 +58,8 @@ struct HTTPSCall final : HTTPSClient::Exchange, std::enable_shared_from_this<HTT
     void fail(const beast::error_code& error) {
         if (stopReason) return finish(std::unexpected(*stopReason));
         if (error == http::error::body_limit) return finish(std::unexpected(Failure::tooLarge));
+        if (error == asio::error::network_unreachable || error == asio::error::host_unreachable)
+            return finish(std::unexpected(Failure::offline));
         finish(std::unexpected(tlsStage ? Failure::tls : Failure::connection));
     }
 
@@ -101,7 +103,7 @@ struct HTTPSCall final : HTTPSClient::Exchange, std::enable_shared_from_this<HTT
             return connect(endpoints);
         }
         resolver.async_resolve(target.host, target.port, [self](beast::error_code error, tcp::resolver::results_type endpoints) {
-            if (error) return self->fail(error);
+            if (error) return self->stopReason ? self->fail(error) : self->finish(std::unexpected(Failure::offline));
             self->connect(endpoints);
         });
     }

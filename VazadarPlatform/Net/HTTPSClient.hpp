@@ -42,7 +42,8 @@ public:
         std::string body;
     };
 
-    enum class Failure { invalidURL, connection, tls, timedOut, tooLarge, malformed, cancelled };
+    // `offline`: the host name did not resolve, or the network or host is unreachable.
+    enum class Failure { invalidURL, offline, connection, tls, timedOut, tooLarge, malformed, cancelled };
     using Result = std::expected<Response, Failure>;
     using Completion = std::function<void(Result)>;
 

@@ -24,5 +24,14 @@ std::filesystem::path antigravityLanguageServerProgram() { return VAZADAR_ANTIGR
 #ifdef VAZADAR_OVERLAY_FOCUS_PROBE
 std::filesystem::path overlayFocusProbeProgram() { return VAZADAR_OVERLAY_FOCUS_PROBE; }
 #endif
+#ifdef VAZADAR_MCP_PROGRAM
+std::filesystem::path mcpProgram() { return VAZADAR_MCP_PROGRAM; }
+#endif
+#ifdef VAZADAR_SERVICES_PROGRAM
+std::filesystem::path servicesProgram() { return VAZADAR_SERVICES_PROGRAM; }
+#endif
+#ifdef VAZADAR_CORE_SCRIPT
+std::filesystem::path coreScript() { return VAZADAR_CORE_SCRIPT; }
+#endif
 
 }  // namespace vazadar::testing

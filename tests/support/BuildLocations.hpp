@@ -20,5 +20,9 @@ std::filesystem::path keypadSimProgram();
 std::filesystem::path accessibilityPeerProgram();
 std::filesystem::path antigravityLanguageServerProgram();
 std::filesystem::path overlayFocusProbeProgram();
+std::filesystem::path mcpProgram();
+std::filesystem::path servicesProgram();
+// The joined domain core script in the stage.
+std::filesystem::path coreScript();
 
 }  // namespace vazadar::testing

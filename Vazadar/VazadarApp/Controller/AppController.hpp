@@ -155,6 +155,9 @@ public:
     void handleExternalAdapters(const std::vector<ExternalAdapterInfo>& adapters);
     const std::vector<ExternalAdapterInfo>& externalAdapters() const { return externalAdapters_; }
     const AdapterAPIStatus& adapterAPIStatus() const { return adapterAPIStatus_; }
+    // A new adapter API token while the API runs (registrations made with the old one end);
+    // a failure becomes `lastError`. The status is published again either way.
+    void regenerateAdapterAPIToken();
     // Records an allow or deny of an outside adapter and applies the new policy.
     void setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
                                    const std::optional<std::string>& fingerprint = std::nullopt);
@@ -179,6 +182,15 @@ public:
     void removeRemoteCodexHooks(const std::string& host, std::function<void()> completion = {});
     void installRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
     void removeRemoteZCodeHooks(const std::string& host, std::function<void()> completion = {});
+    // The ssh program remote runs use.
+    const std::filesystem::path& remoteSSH() const { return remoteSSH_; }
+
+    // Stores the popover layout chosen in the settings, cuts off a popover key being held and
+    // lays the popover out again at once.
+    void choosePopoverLayout(PopoverLayoutPreference layout);
+    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
+    // another shape. A new shape is published with the next generation.
+    void refreshPopoverLayout(bool force);
 
     // Agent integrations on this computer. Switching an agent off never removes its hooks.
     void setAgent(const AgentKind& kind, bool enabled);
@@ -519,6 +531,9 @@ public:
     const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
     const std::shared_ptr<KeypadRendering>& renderer() const { return renderer_; }
     const AppPrefs& prefs() const { return prefs_; }
+    const std::shared_ptr<PreferencesStore>& defaults() const { return defaults_; }
+    const std::shared_ptr<MainQueue>& mainQueue() const { return main_; }
+    const std::shared_ptr<ProviderIconProviding>& providerIcons() const { return providerIcons_; }
     const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
     IntegrationActions& integrationActions() { return *integrationActions_; }
     SessionFocus& sessionFocus() { return *sessionFocus_; }
@@ -555,9 +570,6 @@ private:
     void runIntegrationStartup();
     void autoInstallClaudeIfNeeded();
     void applyFrameTuning();
-    // Stand-in for the phone-aware choice: keypad unless the popover layout setting names
-    // another shape. A new shape is published with the next generation.
-    void refreshPopoverLayout(bool force);
     void applyPhonePadState() {}
     void applyAwayEnabled() {}
     void startPaneEndpoint();
@@ -624,6 +636,7 @@ private:
     std::unique_ptr<KeyInputHandler> keyInput_;
     std::unique_ptr<RemoteStreamSet> remoteStreams_;
     std::unique_ptr<RemoteHostActions> remoteActions_;
+    std::filesystem::path remoteSSH_;
     std::unique_ptr<SystemEventSource> systemEvents_;
     std::unique_ptr<PreferencesFileWatch> preferencesWatch_;
     std::string hookSocketPath_;

@@ -85,6 +85,13 @@ void AppController::dismissPadOffload() {
     prefs_.defaults->set(padOffloadDismissedKey, true);
 }
 
+void AppController::choosePopoverLayout(PopoverLayoutPreference layout) {
+    checkOnMain(__func__);
+    defaults_->set(AppPrefs::popoverLayoutKey, std::string(toString(layout)));
+    if (keyInput_ && keyInput_->popoverKey()) keyInput_->reset();
+    refreshPopoverLayout(true);
+}
+
 void AppController::refreshPopoverLayout(bool) {
     checkOnMain(__func__);
     const auto formFactor = formFactorFor(prefs_.popoverLayout());

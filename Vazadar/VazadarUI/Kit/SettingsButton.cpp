@@ -9,9 +9,16 @@
 #include "Vazadar/VazadarUI/Kit/ContinuousCorners.hpp"
 #include "Vazadar/VazadarUI/Kit/KitFonts.hpp"
 #include "Vazadar/VazadarUI/Kit/KitOpacity.hpp"
+#include "Vazadar/VazadarUI/Kit/KitSymbols.hpp"
 #include "Vazadar/VazadarUI/Kit/Theme.hpp"
 
 namespace vazadar {
+
+namespace {
+
+constexpr double symbolGap = 6;
+
+}  // namespace
 
 SettingsButton::SettingsButton(const QString& title, SettingsButtonKind kind, Flags flags, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), flags_(flags) {
@@ -45,7 +52,8 @@ QFont SettingsButton::labelFont() const {
 
 QSize SettingsButton::sizeHint() const {
     const auto m = metrics(kind_, flags_);
-    const double width = QFontMetricsF(labelFont()).horizontalAdvance(text()) + 2 * m.sideInset;
+    double width = QFontMetricsF(labelFont()).horizontalAdvance(text()) + 2 * m.sideInset;
+    if (!symbol_.empty()) width += m.fontSize + symbolGap;
     return QSize(int(std::ceil(width)), int(m.height));
 }
 
@@ -68,7 +76,21 @@ void SettingsButton::paintFace(QPainter& painter) {
     }
     painter.setPen(label);
     painter.setFont(labelFont());
-    painter.drawText(box.adjusted(m.sideInset, 0, -m.sideInset, 0), Qt::AlignCenter, text());
+    QRectF textBox = box.adjusted(m.sideInset, 0, -m.sideInset, 0);
+    if (!symbol_.empty()) {
+        // The symbol and the title centred together.
+        const double textWidth = QFontMetricsF(labelFont()).horizontalAdvance(text());
+        const double left = box.center().x() - (m.fontSize + symbolGap + textWidth) / 2;
+        KitSymbols::paint(painter, symbol_, QRectF(left, box.center().y() - m.fontSize / 2, m.fontSize, m.fontSize), label);
+        textBox = QRectF(left + m.fontSize + symbolGap, box.top(), textWidth + 1, box.height());
+    }
+    painter.drawText(textBox, Qt::AlignCenter, text());
+}
+
+void SettingsButton::setSymbol(std::string symbol) {
+    symbol_ = std::move(symbol);
+    updateGeometry();
+    update();
 }
 
 }  // namespace vazadar

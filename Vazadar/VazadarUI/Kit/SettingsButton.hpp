@@ -4,6 +4,8 @@
 // buttons can show selected or destructive. Disabled 0.45 opacity, pressed 0.75.
 #include <QAbstractButton>
 
+#include <string>
+
 class QPainter;
 
 namespace vazadar {
@@ -33,6 +35,9 @@ public:
 
     static Metrics metrics(SettingsButtonKind kind, const Flags& flags);
     void setFlags(Flags flags);
+    // A symbol drawn before the title, the size of the title's text.
+    void setSymbol(std::string symbol);
+    const std::string& symbol() const { return symbol_; }
     const Flags& flags() const { return flags_; }
     SettingsButtonKind kind() const { return kind_; }
     double drawnOpacity() const;
@@ -49,6 +54,7 @@ private:
 
     SettingsButtonKind kind_;
     Flags flags_;
+    std::string symbol_;
 };
 
 }  // namespace vazadar

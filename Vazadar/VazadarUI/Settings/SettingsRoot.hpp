@@ -33,6 +33,8 @@ public:
         bool scrolls = true;
         bool still = false;
         QString version;
+        // Shows the welcome window; none in pictures.
+        std::function<void()> showWelcome;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

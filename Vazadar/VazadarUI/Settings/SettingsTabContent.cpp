@@ -3,9 +3,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Controller/ControllerKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Controller/ControllerRemotePageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedKeypadPageHost.hpp"
+#include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
+#include "Vazadar/VazadarApp/Settings/FixedRemotePageHost.hpp"
+#include "Vazadar/VazadarApp/Shell/LoginItemGeneralPageHost.hpp"
+#include "Vazadar/VazadarUI/Agents/AgentsTab.hpp"
+#include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
+#include "Vazadar/VazadarUI/Settings/General/GeneralTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
+#include "Vazadar/VazadarUI/Settings/Remote/RemoteTab.hpp"
 
 namespace vazadar {
 
@@ -43,6 +52,38 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.still = context.still;
         options.selection = context.selection;
         return new KeypadTab(host, std::move(options));
+    }
+    const auto defaults = context.controller ? context.controller->prefs().defaults
+                                             : (context.defaults ? context.defaults : std::make_shared<PreferencesStore>());
+    if (page == SettingsPage::appearance) {
+        AppearanceTab::Options options;
+        if (auto controller = context.controller) {
+            options.chooseLayout = [weak = std::weak_ptr<AppController>(controller)](PopoverLayoutPreference layout) {
+                if (auto c = weak.lock()) c->choosePopoverLayout(layout);
+            };
+        }
+        return new AppearanceTab(defaults, std::move(options));
+    }
+    if (page == SettingsPage::general) {
+        if (auto controller = context.controller)
+            return new GeneralTab(std::make_shared<LoginItemGeneralPageHost>(
+                defaults, LoginItem::forCurrentUser(), controller->settingsFiles(), context.showWelcome));
+        // Pictures: no login item to read, settings files over the shown settings.
+        return new GeneralTab(std::make_shared<LoginItemGeneralPageHost>(
+            defaults, LoginItem({}, {}), std::make_shared<SettingsFileHost>(defaults, appShortVersion()),
+            context.showWelcome));
+    }
+    if (page == SettingsPage::remote) {
+        if (context.controller) return new RemoteTab(std::make_shared<ControllerRemotePageHost>(context.controller));
+        return new RemoteTab(std::make_shared<FixedRemotePageHost>(defaults));
+    }
+    if (page == SettingsPage::agents) {
+        AgentsTab::Options options;
+        options.still = context.still;
+        options.selection = context.selection;
+        options.defaults = context.controller ? context.controller->defaults() : context.defaults;
+        return new AgentsTab(context.controller ? AgentsTab::live(context.controller) : AgentsTab::plain(),
+                             std::move(options));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;

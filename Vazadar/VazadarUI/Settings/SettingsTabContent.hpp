@@ -1,6 +1,7 @@
 #pragma once
 // The page of one settings tab. Pages that are not built yet show an empty column under their
 // tab's header.
+#include <functional>
 #include <memory>
 
 #include "Vazadar/VazadarApp/Settings/SettingsHost.hpp"
@@ -24,6 +25,8 @@ struct SettingsTabContent {
         std::shared_ptr<PreferencesStore> defaults;
         bool still = false;
         std::shared_ptr<SettingsSelection> selection;
+        // Shows the welcome window; none in pictures.
+        std::function<void()> showWelcome;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.

@@ -123,6 +123,7 @@ std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
     env.fonts = fonts_;
     env.prefersDark = prefersDark_ ? prefersDark_ : [] { return ColorSchemeSetting::prefersDark(); };
     env.version = QString::fromStdString(appShortVersion());
+    env.showWelcome = [this] { showOnboardingWindow(); };
     auto window = std::make_unique<SettingsRoot>(std::move(env));
     window->setWindowFlag(Qt::Window);
     if (fonts_) AppFonts::install(window.get(), fonts_);

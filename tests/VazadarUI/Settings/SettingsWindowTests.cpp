@@ -178,6 +178,8 @@ TEST(SettingsShell, ColoursVersionAndTheDeveloperFlags) {
 TEST(SettingsShell, GutterAndDeviceScroll) {
     RootRig rig;
     auto& frame = *rig.root->shell();
+    // A page that is still an empty column.
+    rig.selection->select(SettingsTab::agents, std::nullopt, std::nullopt, true);
     WindowCapture::capture(*rig.root, QSize(1040, 820));
     const bool overlay = frame.overlayScrollBars();
     const int extent = frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame.scrollArea());

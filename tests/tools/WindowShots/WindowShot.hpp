@@ -31,5 +31,7 @@ std::vector<WindowShot> settingsWindowShots();
 std::vector<WindowShot> kitGalleryShots();
 std::vector<WindowShot> keypadPageShots();
 std::vector<WindowShot> settingsFilesShots();
+std::vector<WindowShot> remotePageShots();
+std::vector<WindowShot> agentsPageShots();
 
 }  // namespace vazadar

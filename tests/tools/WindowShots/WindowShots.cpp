@@ -37,6 +37,8 @@ std::vector<WindowShot> allShots() {
     for (auto& shot : keypadPageShots()) shots.push_back(std::move(shot));
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
     for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
+    for (auto& shot : remotePageShots()) shots.push_back(std::move(shot));
+    for (auto& shot : agentsPageShots()) shots.push_back(std::move(shot));
     return shots;
 }
 

@@ -1,6 +1,5 @@
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "Vazadar/VazadarApp/Settings/KeypadPageRules.hpp"
@@ -69,29 +68,15 @@ KeypadTab::KeypadTab(std::shared_ptr<KeypadPageHost> host, Options options, QWid
         deviceRow_->refresh();
         sessions_->refresh();
     });
-    QPointer<KeypadTab> self(this);
     // Stored settings may change on another thread (an outside edit read again); the page
     // reads them on its own.
-    defaultsObserver_ = host_->defaults()->addObserver([self](const std::string&) {
-        QMetaObject::invokeMethod(self.data(), [self] {
-            if (self) self->scheduleRefresh();
-        }, Qt::QueuedConnection);
-    });
+    defaultsObserver_ = host_->defaults()->addObserver([this](const std::string&) { refreshLater_.requestFromAnyThread(); });
 }
 
 KeypadTab::~KeypadTab() {
     host_->removeChangeObserver(hostObserver_);
     host_->defaults()->removeObserver(defaultsObserver_);
     if (selection_) selection_->removeObserver(selectionObserver_);
-}
-
-void KeypadTab::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        refreshPending_ = false;
-        refresh();
-    }, Qt::QueuedConnection);
 }
 
 void KeypadTab::refresh() {

@@ -11,6 +11,7 @@
 
 #include "Vazadar/VazadarApp/Settings/KeypadPageHost.hpp"
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
+#include "Vazadar/VazadarUI/Tasks/CoalescedCall.hpp"
 
 namespace vazadar {
 
@@ -42,8 +43,6 @@ public:
     KeypadKeysCard* keysCard() const { return keys_; }
 
 private:
-    void scheduleRefresh();
-
     std::shared_ptr<KeypadPageHost> host_;
     std::shared_ptr<SettingsSelection> selection_;
     KeypadDeviceRow* deviceRow_;
@@ -53,7 +52,7 @@ private:
     ObserverID hostObserver_ = 0;
     ObserverID selectionObserver_ = 0;
     uint64_t defaultsObserver_ = 0;
-    bool refreshPending_ = false;
+    CoalescedCall refreshLater_{this, [this] { refresh(); }};
 };
 
 }  // namespace vazadar

@@ -21,12 +21,16 @@ OrbImageState LegendCell::orbState(KeypadTheme keypadTheme, SessionActivity stat
     orb.palette = palette;
     orb.activity = state;
     orb.pixels = 92;
+    // Each activity its own renderer: one renderer drawing one session through twelve
+    // activities would draw the passage from one to the next instead of the activity.
+    orb.identityID = "legend-" + std::string(toString(state));
     return orb;
 }
 
 LegendCell::LegendCell(OrbImageProvider* provider, KeypadTheme keypadTheme, SessionActivity state,
                        const AdapterPaletteSpec& palette, QWidget* parent)
     : QWidget(parent),
+      activity_(state),
       orb_(new OrbImageView(provider, this)),
       title_(new KitText(text(SessionActivityWords::title(state)), {12, QFont::DemiBold},
                          [](const Theme& t) { return t.text; }, this)),
@@ -46,6 +50,12 @@ LegendCell::LegendCell(OrbImageProvider* provider, KeypadTheme keypadTheme, Sess
     words->addWidget(caption_);
     row->addLayout(words);
     row->addStretch(1);
+}
+
+void LegendCell::setLook(KeypadTheme keypadTheme, const AdapterPaletteSpec& palette) {
+    const auto next = orbState(keypadTheme, activity_, palette);
+    if (next == orb_->state()) return;
+    orb_->setState(next);
 }
 
 }  // namespace vazadar

@@ -18,11 +18,14 @@ public:
 
     // The orb of `state`: 92 pixels, from the distant past, of a local Claude Code session.
     static OrbImageState orbState(KeypadTheme keypadTheme, SessionActivity state, const AdapterPaletteSpec& palette);
+    // Draws the same activity in another key style or palette.
+    void setLook(KeypadTheme keypadTheme, const AdapterPaletteSpec& palette);
     OrbImageView* orb() const { return orb_; }
     KitText* title() const { return title_; }
     KitText* caption() const { return caption_; }
 
 private:
+    SessionActivity activity_;
     OrbImageView* orb_;
     KitText* title_;
     KitText* caption_;

@@ -1,7 +1,5 @@
 #pragma once
-// What the self-updater is doing, the release feed's update notice and a release's notes,
-// as far as the popover reads them.
-#include <optional>
+// The updater's coarse state and the rule that refuses an out-of-order change.
 #include <string>
 #include <variant>
 
@@ -38,27 +36,12 @@ struct UpdateState {
     template <class Case>
     bool is() const { return std::holds_alternative<Case>(value); }
     bool operator==(const UpdateState&) const = default;
-};
 
-// The status text of an update state; none while idle.
-std::optional<std::string> updateProgressText(const UpdateState& state);
-
-// A newer release that can be downloaded.
-struct BetaUpdateNotice {
-    std::string version;
-    std::string downloadURL;
-    std::optional<std::string> message;
-
-    // "Vazadar <version> is available".
-    std::string availabilityText() const { return "Vazadar " + version + " is available"; }
-    bool operator==(const BetaUpdateNotice&) const = default;
-};
-
-// A release's what's new.
-struct WhatsNewOffer {
-    std::string version;
-    std::string message;
-    bool operator==(const WhatsNewOffer&) const = default;
+    // Stores `next` when the rule allows the change from the current state; false otherwise,
+    // leaving the state as it was.
+    bool transition(UpdateState next);
+    // ready -> installing unless blocked; false (and unchanged) otherwise.
+    bool beginInstalling(bool blocked);
 };
 
 }  // namespace vazadar
