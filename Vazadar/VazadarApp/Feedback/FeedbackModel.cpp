@@ -151,10 +151,10 @@ std::string FeedbackModel::previewText() const {
     return payload ? payload->jsonText() : std::string(description(payload.error()));
 }
 
-std::optional<std::string> FeedbackModel::mailtoURL() const {
-    if (submitted_) return submitted_->mailtoURL();
+std::optional<std::string> FeedbackModel::mailtoURL(std::string_view address) const {
+    if (submitted_) return submitted_->mailtoURL(address);
     auto payload = makePayload();
-    return payload ? payload->mailtoURL() : std::nullopt;
+    return payload ? payload->mailtoURL(address) : std::nullopt;
 }
 
 std::string FeedbackModel::savedMenuTitle() const { return "Saved feedback (" + std::to_string(pending_.size()) + ")"; }

@@ -85,8 +85,9 @@ public:
 
     bool canSend() const { return !busy_ && !submitted_ && makePayload().has_value(); }
     bool canEmail() const { return submitted_ || makePayload().has_value(); }
-    // The mail link of the submitted message or the draft; nothing when there is none.
-    std::optional<std::string> mailtoURL() const;
+    // The mail link of the submitted message or the draft to `address`; nothing when there is
+    // none.
+    std::optional<std::string> mailtoURL(std::string_view address = FeedbackPayload::feedbackAddress()) const;
 
 private:
     FeedbackModel(Config config, std::shared_ptr<FeedbackQueue> queue);

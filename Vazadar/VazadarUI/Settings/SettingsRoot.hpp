@@ -35,6 +35,8 @@ public:
         QString version;
         // Shows the welcome window; none in pictures.
         std::function<void()> showWelcome;
+        // Opens the feedback window as a bug report with a text; none in pictures.
+        std::function<void(const std::string& text)> openFeedback;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

@@ -27,6 +27,8 @@ struct SettingsTabContent {
         std::shared_ptr<SettingsSelection> selection;
         // Shows the welcome window; none in pictures.
         std::function<void()> showWelcome;
+        // Opens the feedback window as a bug report with a text; none in pictures.
+        std::function<void(const std::string& text)> openFeedback;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.
