@@ -5,6 +5,9 @@
 #include "VazadarFeedback/Values/PrettyJSON.hpp"
 #include "VazadarTelemetry/Base/WholeStringPattern.hpp"
 
+#ifndef VAZADAR_FEEDBACK_PRIVACY_URL
+#define VAZADAR_FEEDBACK_PRIVACY_URL ""
+#endif
 #ifndef VAZADAR_FEEDBACK_EMAIL
 #define VAZADAR_FEEDBACK_EMAIL ""
 #endif
@@ -162,6 +165,13 @@ std::optional<FeedbackPayload> FeedbackPayload::fromJSONValue(const JSONValue& v
 std::string FeedbackPayload::jsonText() const { return PrettyJSON::print(jsonValue()); }
 
 std::string_view FeedbackPayload::feedbackAddress() { return VAZADAR_FEEDBACK_EMAIL; }
+
+std::string_view FeedbackPayload::privacyPage() { return VAZADAR_FEEDBACK_PRIVACY_URL; }
+
+std::optional<std::string> FeedbackPayload::fallbackMailtoURL(std::string_view address) {
+    if (address.empty()) return std::nullopt;
+    return "mailto:" + percentEncoded(address, "@!$'()*+,;=") + "?subject=" + percentEncoded("Vazadar feedback");
+}
 
 std::optional<std::string> FeedbackPayload::mailtoURL() const { return mailtoURL(feedbackAddress()); }
 

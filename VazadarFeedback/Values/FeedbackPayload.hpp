@@ -44,6 +44,11 @@ struct FeedbackPayload {
     std::optional<std::string> mailtoURL() const;
     std::optional<std::string> mailtoURL(std::string_view address) const;
     static std::string_view feedbackAddress();
+    // The link of the fallback when no message can be queued: the subject only, no body;
+    // nothing without an address.
+    static std::optional<std::string> fallbackMailtoURL(std::string_view address = feedbackAddress());
+    // The maker's privacy page (https), a build setting; empty: none.
+    static std::string_view privacyPage();
 
     bool operator==(const FeedbackPayload&) const = default;
 };

@@ -10,7 +10,6 @@
 #include "VazadarContracts/Services/Inert/InertAutoUpdater.hpp"
 #include "VazadarContracts/Services/Inert/InertAwayEngine.hpp"
 #include "VazadarContracts/Services/Inert/InertDemoScenePlayer.hpp"
-#include "VazadarContracts/Services/Inert/InertFeedbackModel.hpp"
 #include "VazadarContracts/Services/Inert/InertPaneEndpointServer.hpp"
 #include "VazadarContracts/Services/Inert/InertPhonePadService.hpp"
 #include "VazadarContracts/Services/Inert/InertPopoverTileFeed.hpp"
@@ -139,9 +138,6 @@ std::vector<InertCase> cases() {
              sync.loadPendingState();
              sync.applyAccountDefault(false);
              sync.stop();
-             InertFeedbackModel feedback;
-             feedback.start();
-             feedback.stop();
          }},
         {"demo, test input and remote streams", 1,
          [](Tally& t) {

@@ -142,6 +142,9 @@ TEST(FeedbackPayload, TheMailLinkCarriesTheSubjectAndTheExactBody) {
     auto payload = FeedbackPayload::make(uuid, FeedbackKind::idea, "a&b=c?\nd e", "", "1.4.2", hash, std::nullopt);
     ASSERT_TRUE(payload.has_value());
     EXPECT_EQ(payload->mailtoURL(""), std::nullopt);
+    EXPECT_EQ(FeedbackPayload::fallbackMailtoURL(""), std::nullopt);
+    EXPECT_EQ(FeedbackPayload::fallbackMailtoURL("feedback@vazadar.example"),
+              "mailto:feedback@vazadar.example?subject=Vazadar%20feedback");
     const auto url = payload->mailtoURL("feedback@vazadar.example");
     ASSERT_TRUE(url.has_value());
     EXPECT_TRUE(url->starts_with("mailto:feedback@vazadar.example?subject=Vazadar%20feedback%3A%20idea&body=%7B%0A%20%20%22app_version%22"))

@@ -13,6 +13,7 @@
 #include "Vazadar/VazadarApp/DetailTiles/KeypadMirrorPreviewRenderer.hpp"
 #include "Vazadar/VazadarApp/Controller/LoopModeRule.hpp"
 #include "Vazadar/VazadarApp/Controller/PreferencesFileWatch.hpp"
+#include "Vazadar/VazadarApp/Feedback/FeedbackModel.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteHostActions.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteHostAlias.hpp"
 #include "Vazadar/VazadarApp/Controller/RemoteStreamSet.hpp"
@@ -334,6 +335,7 @@ void AppController::start() {
     services();
     applyDeveloperMode();
     startTelemetry();
+    if (!testConfiguration_) setUpFeedback();
 }
 
 void AppController::scheduleStatusTick() {
@@ -386,6 +388,7 @@ void AppController::shutdown() {
     handover_->releaseNow(wake);
     // After the keypad is handed back: the last upload may wait a few seconds.
     if (telemetry_) telemetry_->shutdown();
+    if (feedback_) feedback_->stop();
 
     phonePad_->setListening(false);
     phonePad_->setApprovalsOpen(false);

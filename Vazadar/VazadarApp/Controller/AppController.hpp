@@ -40,6 +40,7 @@
 #include "VazadarContracts/Device/KeypadRendering.hpp"
 #include "VazadarContracts/Device/TakeoverState.hpp"
 #include "VazadarContracts/Services/AccountControlling.hpp"
+#include "VazadarFeedback/Values/FeedbackDiagnostics.hpp"
 #include "VazadarContracts/Services/AccountPhoneListing.hpp"
 #include "VazadarContracts/Services/AdapterRegistering.hpp"
 #include "VazadarContracts/Services/AwayIdleTurnTracking.hpp"
@@ -89,6 +90,10 @@
 #include "VazadarSessions/Tracker/SessionTracker.hpp"
 
 namespace vazadar {
+
+class FeedbackModel;
+class FeedbackSender;
+
 
 class AdapterRegistry;
 class IntegrationActions;
@@ -427,6 +432,12 @@ public:
     std::function<TelemetrySample()> telemetrySampleProvider() const;
     // Creates (outside tests and the CPU harness) and starts the telemetry service, once.
     void startTelemetry();
+    // The feedback window's model, created on first use; null when its queue cannot be opened.
+    std::shared_ptr<FeedbackModel> feedbackModel();
+    // The diagnostics a feedback message may carry, as of now.
+    FeedbackDiagnostics makeFeedbackDiagnostics() const;
+    // At start-up outside tests: the model's hourly retries begin.
+    void setUpFeedback();
     // Counts a hook server that just failed.
     void recordHookServerFailure();
     TelemetrySample makeTelemetrySample() const;
@@ -780,6 +791,8 @@ private:
     std::optional<std::string> activePhoneConnectionID_;
     std::optional<PadInputTicket> activePhoneInputTicket_;
     std::shared_ptr<TelemetryRecording> telemetry_;
+    std::shared_ptr<FeedbackModel> feedback_;
+    std::shared_ptr<FeedbackSender> feedbackSender_;
     bool frameLoopSuspendedForAway_ = false;
     bool awayAllowedOnThisMac_ = false;
     int64_t awayHoldCeilingSeconds_ = 600;

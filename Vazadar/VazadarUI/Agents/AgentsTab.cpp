@@ -59,12 +59,13 @@ QWidget* diagnosticsCard(bool running, const std::optional<HookDiagnosticsReport
 
 }  // namespace
 
-AgentsTab::Source AgentsTab::live(std::shared_ptr<AppController> controller) {
+AgentsTab::Source AgentsTab::live(std::shared_ptr<AppController> controller,
+                                  std::function<void(const std::string& text)> openFeedback) {
     AgentsTabState::Options options;
     options.desktop = AgentsDesktop::standard();
     options.desktop.copy = [](const std::string& text) { QGuiApplication::clipboard()->setText(S::q(text)); };
-    // Until the feedback window exists the report goes to the clipboard.
-    options.desktop.openFeedback = options.desktop.copy;
+    // Without a feedback window (pictures, tests) the report goes to the clipboard.
+    options.desktop.openFeedback = openFeedback ? std::move(openFeedback) : options.desktop.copy;
     Source source;
     source.state = AgentsTabState::create(std::move(controller), std::move(options));
     source.actions = source.state->actions();

@@ -29,7 +29,9 @@ public:
         bool diagnosticsAvailable = false;
     };
     // The page over the application: its tab state with the desktop's opener and clipboard.
-    static Source live(std::shared_ptr<AppController> controller);
+    // `openFeedback` opens the feedback window with an agent's report; none: the clipboard.
+    static Source live(std::shared_ptr<AppController> controller,
+                       std::function<void(const std::string& text)> openFeedback = {});
     // A still page of the built-in agents as they are before anything was read.
     static Source plain();
     struct Options {

@@ -49,7 +49,7 @@ SettingsRoot::~SettingsRoot() {
 }
 
 SettingsTabContent::Context SettingsRoot::content() const {
-    return {env_.controller, env_.host, env_.defaults, env_.still, env_.selection, env_.showWelcome, env_.orbs};
+    return {env_.controller, env_.host, env_.defaults, env_.still, env_.selection, env_.showWelcome, env_.orbs, env_.openFeedback};
 }
 
 void SettingsRoot::retheme() {

@@ -38,6 +38,8 @@ public:
         std::function<void()> showWelcome;
         // The shell's still orbs; none: the pages draw their own.
         std::shared_ptr<OrbStillSource> orbs;
+        // Opens the feedback window as a bug report with a text; none in pictures.
+        std::function<void(const std::string& text)> openFeedback;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

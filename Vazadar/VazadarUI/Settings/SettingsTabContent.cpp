@@ -107,7 +107,7 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.selection = context.selection;
         options.defaults = context.controller ? context.controller->defaults() : context.defaults;
         options.orbs = context.orbs;
-        return new AgentsTab(context.controller ? AgentsTab::live(context.controller) : AgentsTab::plain(),
+        return new AgentsTab(context.controller ? AgentsTab::live(context.controller, context.openFeedback) : AgentsTab::plain(),
                              std::move(options));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.

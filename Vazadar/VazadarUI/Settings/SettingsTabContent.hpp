@@ -30,6 +30,8 @@ struct SettingsTabContent {
         std::function<void()> showWelcome;
         // Still orbs for the pages' agents; a page without one draws its own.
         std::shared_ptr<OrbStillSource> orbs;
+        // Opens the feedback window as a bug report with a text; none in pictures.
+        std::function<void(const std::string& text)> openFeedback;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.

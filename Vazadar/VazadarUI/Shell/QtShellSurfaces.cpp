@@ -31,7 +31,7 @@ QtShellSurfaces::QtShellSurfaces(std::shared_ptr<AppController> controller, std:
         if (tab) chosen = SettingsTabs::named(*tab);
         if (auto controller = weak.lock()) controller->openSettings(chosen, std::move(agent), device);
     };
-    hooks.openFeedback = [this](bool) { windows_->openFeedbackWindow(); };
+    hooks.openFeedback = [this](bool bugReport) { windows_->openFeedbackWindow(bugReport, std::nullopt); };
     hooks.quit = [] { QCoreApplication::quit(); };
     statusItem_->setPopoverHooks(std::move(hooks));
     WindowOpeners::Welcome welcome;

@@ -1,17 +1,24 @@
 #include "Vazadar/VazadarUI/Shell/WindowOpeners.hpp"
 
 #include <QByteArray>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/Controller/ControllerSettingsHost.hpp"
+#include "Vazadar/VazadarApp/Feedback/FeedbackModel.hpp"
 #include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedSettingsHost.hpp"
+#include "Vazadar/VazadarUI/Feedback/FeedbackView.hpp"
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Kit/SystemThemed.hpp"
 #include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
 #include "Vazadar/VazadarUI/Settings/SettingsRoot.hpp"
 #include "VazadarPlatform/System/ColorSchemeSetting.hpp"
@@ -125,6 +132,7 @@ std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
     env.version = QString::fromStdString(appShortVersion());
     env.showWelcome = [this] { showOnboardingWindow(); };
     env.orbs = welcome_.orbs;
+    env.openFeedback = [this](const std::string& text) { openFeedbackWindow(true, text); };
     auto window = std::make_unique<SettingsRoot>(std::move(env));
     window->setWindowFlag(Qt::Window);
     if (fonts_) AppFonts::install(window.get(), fonts_);
@@ -151,13 +159,58 @@ void WindowOpeners::openSettingsWindow(std::optional<SettingsTab> tab, std::opti
     bringToFront(*settings_);
 }
 
-void WindowOpeners::openFeedbackWindow() {
+void WindowOpeners::openURL(const std::string& url) const {
+    if (openURL_) return openURL_(url);
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+}
+
+FeedbackView* WindowOpeners::feedbackView() const {
+    return feedback_ ? feedback_->findChild<FeedbackView*>() : nullptr;
+}
+
+void WindowOpeners::openFeedbackWindow(bool prefill, std::optional<std::string> message) {
     closeSurfaces_();
+    auto model = controller_ ? controller_->feedbackModel() : nullptr;
+    if (!model) {
+        const auto address = QString::fromStdString(std::string(FeedbackPayload::feedbackAddress()));
+        const QString text = "Feedback could not be saved on this computer.";
+        const QString informative = "You can send feedback to " + address + ".";
+        bool openEmail = false;
+        if (feedbackAlert_) {
+            openEmail = feedbackAlert_(text, informative);
+        } else {
+            QMessageBox box(QMessageBox::Warning, "Vazadar Feedback", text);
+            box.setInformativeText(informative);
+            auto* email = box.addButton("Open Email", QMessageBox::AcceptRole);
+            box.addButton("Cancel", QMessageBox::RejectRole);
+            box.setDefaultButton(email);
+            box.exec();
+            openEmail = box.clickedButton() == email;
+        }
+        if (openEmail)
+            if (auto url = FeedbackPayload::fallbackMailtoURL()) openURL(*url);
+        return;
+    }
+    model->setDiagnostics(controller_->makeFeedbackDiagnostics());
+    if (prefill) model->prefill(FeedbackKind::bug, true, std::move(message));
     if (!feedback_) {
-        // Seam: the feedback form replaces this placeholder.
-        feedback_ = makeWindow("Vazadar Feedback", "Vazadar Feedback", fonts_);
-        feedback_->adjustSize();
-        centre(*feedback_);
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                             Qt::WindowCloseButtonHint);
+        if (fonts_) AppFonts::install(window.get(), fonts_);
+        window->setWindowTitle("Vazadar Feedback");
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        FeedbackView::Options options;
+        options.emailAddress = std::string(FeedbackPayload::feedbackAddress());
+        options.privacyURL = std::string(FeedbackPayload::privacyPage());
+        options.openURL = [this](const std::string& url) { openURL(url); };
+        layout->addWidget(new FeedbackView(model, std::move(options), window.get()));
+        const bool dark = prefersDark_ ? prefersDark_() : ColorSchemeSetting::prefersDark();
+        SystemThemed::apply(window.get(), dark, defaults_->string("vazadarTypefaceDesktopMobile"), fonts_);
+        window->adjustSize();
+        window->setFixedSize(window->sizeHint());
+        centre(*window);
+        feedback_ = std::move(window);
     }
     bringToFront(*feedback_);
 }

@@ -3,7 +3,8 @@
 // is created on first opening, hidden (not destroyed) when closed, and brought back to the
 // front by the next opening. The welcome window shows the onboarding pages once it knows the
 // controller; the settings window hosts the settings root over the one shared selection; the
-// feedback and acknowledgements windows are placeholders until their pages land.
+// feedback window shows the controller's feedback model; the acknowledgements window is a
+// placeholder until its page lands.
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ namespace vazadar {
 
 class AppController;
 class AppFonts;
+class FeedbackView;
 class OrbStillSource;
 class SettingsRoot;
 
@@ -47,17 +49,26 @@ public:
     void setController(std::shared_ptr<AppController> controller) { controller_ = std::move(controller); }
     // Whether the desktop wants dark windows; none: the desktop's GSettings.
     void setPrefersDark(std::function<bool()> prefersDark) { prefersDark_ = std::move(prefersDark); }
+    // Hands a link to the desktop; none: QDesktopServices.
+    void setOpenURL(std::function<void(const std::string& url)> openURL) { openURL_ = std::move(openURL); }
+    // Asks with "Open Email" / "Cancel"; true for "Open Email". None: a modal message box.
+    using Alert = std::function<bool(const QString& message, const QString& informative)>;
+    void setFeedbackAlert(Alert alert) { feedbackAlert_ = std::move(alert); }
 
     void showOnboardingWindow();
     // Applies the request to the shared selection, then brings the window to the front.
     void openSettingsWindow(std::optional<SettingsTab> tab, std::optional<AgentKind> agent,
                             std::optional<SettingsDeviceFocus> device);
-    void openFeedbackWindow();
+    // Opens the feedback window on the controller's model, fresh diagnostics in it; `prefill`
+    // opens it as a bug report with `message`. Without a model: the e-mail fallback alert.
+    void openFeedbackWindow(bool prefill, std::optional<std::string> message);
     void openAcknowledgementsWindow();
 
     QWidget* settingsWindow() const { return settings_.get(); }
     SettingsRoot* settingsRoot() const;
     QWidget* welcomeWindow() const { return welcomeWindow_.get(); }
+    QWidget* feedbackWindow() const { return feedback_.get(); }
+    FeedbackView* feedbackView() const;
     // The selection every settings window shows; made on first use.
     const std::shared_ptr<SettingsSelection>& settingsSelection();
 
@@ -65,6 +76,7 @@ private:
     void bringToFront(QWidget& window);
     std::unique_ptr<QWidget> makeOnboardingWindow();
     std::unique_ptr<QWidget> makeSettingsWindow();
+    void openURL(const std::string& url) const;
 
     std::shared_ptr<PreferencesStore> defaults_;
     std::function<void()> closeSurfaces_;
@@ -77,6 +89,8 @@ private:
     std::unique_ptr<QObject> settingsFrameSaver_;
     std::shared_ptr<AppController> controller_;
     std::function<bool()> prefersDark_;
+    std::function<void(const std::string&)> openURL_;
+    Alert feedbackAlert_;
     std::shared_ptr<SettingsSelection> selection_;
 };
 

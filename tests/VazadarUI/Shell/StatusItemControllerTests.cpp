@@ -148,7 +148,7 @@ TEST(ShellFonts, TheShellsFontsReachThePopoverAndEveryWindow) {
 
     auto& windows = shell.surfaces->windows();
     windows.openSettingsWindow(std::nullopt, std::nullopt, std::nullopt);
-    windows.openFeedbackWindow();
+    windows.openFeedbackWindow(false, std::nullopt);
     windows.openAcknowledgementsWindow();
     windows.showOnboardingWindow();
     for (auto* window : QApplication::topLevelWidgets()) {

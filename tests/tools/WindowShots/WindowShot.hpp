@@ -35,5 +35,6 @@ std::vector<WindowShot> servicesShots();
 std::vector<WindowShot> remotePageShots();
 std::vector<WindowShot> agentsPageShots();
 std::vector<WindowShot> updateHelperShots();
+std::vector<WindowShot> feedbackWindowShots();
 
 }  // namespace vazadar
