@@ -61,4 +61,8 @@ struct WhatsNewOffer {
     bool operator==(const WhatsNewOffer&) const = default;
 };
 
+// The release notes to offer: the version ready to install, else the notice's, when the
+// notice announces that same version with a message that is more than white space.
+std::optional<WhatsNewOffer> releaseOffer(const UpdateState& state, const std::optional<BetaUpdateNotice>& notice);
+
 }  // namespace vazadar
