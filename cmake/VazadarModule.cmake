@@ -38,6 +38,8 @@ endfunction()
 function(vazadar_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A module's tool programs (Tools/main.cpp) are built on their own.
+  list(FILTER sources EXCLUDE REGEX "/Tools/main\\.cpp$")
   if(NOT sources)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_placeholder.cpp)
     file(WRITE ${placeholder} "namespace vazadar {}\n")

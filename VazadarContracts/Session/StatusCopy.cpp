@@ -15,17 +15,24 @@ std::string StatusCopy::keypadInControlText(double framesPerSecond) {
 
 std::string StatusCopy::downloadAddress() { return std::string(websiteHost) + "/download"; }
 
+std::string StatusCopy::signingUnconfirmed(std::string_view downloadPage) {
+    return "Vazadar can't confirm how this copy was signed, so it can't update itself. Download Vazadar from " +
+           std::string(downloadPage) + ".";
+}
+
+std::string StatusCopy::signingMismatch(std::string_view downloadPage) {
+    return "This copy of Vazadar was signed differently from the published release, so it can't update itself. Download "
+           "Vazadar once from " +
+           std::string(downloadPage) + "; updates work in the app again after that.";
+}
+
 const std::string& StatusCopy::signingUnconfirmed() {
-    static const std::string text = "Vazadar can't confirm how this copy was signed, so it can't update itself. Download Vazadar from " +
-                                    downloadAddress() + ".";
+    static const std::string text = signingUnconfirmed(downloadAddress());
     return text;
 }
 
 const std::string& StatusCopy::signingMismatch() {
-    static const std::string text =
-        "This copy of Vazadar was signed differently from the published release, so it can't update itself. Download "
-        "Vazadar once from " +
-        downloadAddress() + "; updates work in the app again after that.";
+    static const std::string text = signingMismatch(downloadAddress());
     return text;
 }
 

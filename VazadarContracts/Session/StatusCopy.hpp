@@ -69,6 +69,9 @@ struct StatusCopy {
     static std::string downloadAddress();
     static const std::string& signingUnconfirmed();
     static const std::string& signingMismatch();
+    // The same two texts naming another download page address.
+    static std::string signingUnconfirmed(std::string_view downloadPage);
+    static std::string signingMismatch(std::string_view downloadPage);
 
     // Where the user grants the keypad device and the accessibility access.
     static const URL& inputMonitoringSettingsURL();

@@ -36,6 +36,10 @@ std::optional<HookDeliveryLog::Entry> HookDeliveryLog::lastEntry(const std::file
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return lastEntryIn(text);
+}
+
+std::optional<HookDeliveryLog::Entry> HookDeliveryLog::lastEntryIn(std::string_view text) {
     std::vector<std::string_view> lines;
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VazadarPlatform/Base/Date.hpp"
 
@@ -22,6 +23,8 @@ struct HookDeliveryLog {
     static std::filesystem::path fileURL(const std::filesystem::path& supportFolder);
     // The last well-formed line, or nothing.
     static std::optional<Entry> lastEntry(const std::filesystem::path& file);
+    // The last well-formed line of the log's text.
+    static std::optional<Entry> lastEntryIn(std::string_view text);
 };
 
 }  // namespace vazadar

@@ -1,13 +1,12 @@
 #include "VazadarPhonePad/RelayNet/RelayEnrolmentLimits.hpp"
 
+#include "VazadarPhonePad/RelayNet/RelayClient.hpp"
+
 namespace vazadar::RelayEnrolmentLimits {
 
-const std::vector<std::string>& defaultEndpoints() {
-    static const std::vector<std::string> endpoints = [] {
-        const std::string base = VAZADAR_RELAY_API_BASE;
-        return base.empty() ? std::vector<std::string>{} : std::vector<std::string>{base};
-    }();
-    return endpoints;
+std::vector<std::string> defaultEndpoints(const PreferencesStore& defaults) {
+    auto base = RelayClient::defaultBaseURL(defaults);
+    return base ? std::vector<std::string>{*base} : std::vector<std::string>{};
 }
 
 }  // namespace vazadar::RelayEnrolmentLimits

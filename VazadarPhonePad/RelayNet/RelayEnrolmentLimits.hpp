@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace vazadar {
+class PreferencesStore;
+}
+
 namespace vazadar::RelayEnrolmentLimits {
 
 inline constexpr int64_t messageVersion = 1;
@@ -17,8 +21,8 @@ inline constexpr size_t maxLabelBytes = 128;
 inline constexpr size_t maxPushTokenBytes = 512;
 inline constexpr double offerLifetime = 120;
 
-// The relay API base URL of this build (with its version path) as the only endpoint; empty
-// when the build names no relay.
-const std::vector<std::string>& defaultEndpoints();
+// The relay's base address from the preferences as the only endpoint; empty when none is set
+// (the relay is not configured).
+std::vector<std::string> defaultEndpoints(const PreferencesStore& defaults);
 
 }  // namespace vazadar::RelayEnrolmentLimits

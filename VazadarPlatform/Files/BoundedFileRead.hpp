@@ -21,4 +21,15 @@ struct BoundedFile {
 // more than `limit` bytes.
 std::optional<BoundedFile> readBoundedRegularFile(const std::filesystem::path& path, size_t limit);
 
+struct FilePrefix {
+    std::string bytes;
+    bool truncated = false;  // the file held more than the bytes kept
+
+    bool operator==(const FilePrefix&) const = default;
+};
+
+// The first `limit` bytes of a regular file (links followed), reading at most one byte more to
+// learn whether there is more; nothing when it cannot be opened or read.
+std::optional<FilePrefix> readFilePrefix(const std::filesystem::path& path, size_t limit);
+
 }  // namespace vazadar

@@ -1,5 +1,7 @@
 #include "VazadarPlatform/Files/DirectoryStream.hpp"
 
+#include "VazadarPlatform/Files/FolderWalk.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,6 +48,24 @@ std::expected<std::optional<std::string>, int> DirectoryStream::next() {
 
 void DirectoryStream::close() {
     if (dir_) ::closedir(std::exchange(dir_, nullptr));
+}
+
+std::expected<std::vector<std::string>, int> DirectoryStream::names(int folder) {
+    auto stream = openDuplicate(folder);
+    if (!stream) return std::unexpected(stream.error());
+    std::vector<std::string> names;
+    while (true) {
+        auto name = stream->next();
+        if (!name) return std::unexpected(name.error());
+        if (!*name) return names;
+        if (**name != "." && **name != "..") names.push_back(std::move(**name));
+    }
+}
+
+std::expected<std::vector<std::string>, int> DirectoryStream::names(const std::filesystem::path& path) {
+    auto folder = openFolderPath(path);
+    if (!folder) return std::unexpected(folder.error());
+    return names(folder->get());
 }
 
 }  // namespace vazadar

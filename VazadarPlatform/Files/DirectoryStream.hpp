@@ -3,7 +3,9 @@
 // so the caller keeps its own).
 #include <expected>
 #include <optional>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 struct __dirstream;
 
@@ -24,6 +26,11 @@ public:
     // The next entry's name ("." and ".." included); nothing at the end; errno when the
     // read fails.
     std::expected<std::optional<std::string>, int> next();
+    // Every name in the open folder but "." and "..", in directory order.
+    static std::expected<std::vector<std::string>, int> names(int folder);
+    // The same for the folder at `path`, refusing a link as its last piece.
+    static std::expected<std::vector<std::string>, int> names(const std::filesystem::path& path);
+
     // Closes the stream and its descriptor. Idempotent.
     void close();
 

@@ -44,6 +44,8 @@ std::expected<void, int> makeFolderAt(int folder, const std::string& name, uint3
     return {};
 }
 
+std::expected<UniqueFD, int> openFolderPath(const std::filesystem::path& path) { return openFolderAt(AT_FDCWD, path.string()); }
+
 std::expected<UniqueFD, int> openFolderAt(int folder, const std::string& name) {
     UniqueFD fd(::openat(folder, name.c_str(), folderFlags));
     if (!fd) return std::unexpected(errno);

@@ -17,6 +17,8 @@ namespace vazadar {
 std::expected<UniqueFD, int> openOwnedFolderPath(const std::filesystem::path& path, uint32_t mode);
 // mkdirat; EEXIST when the name is taken.
 std::expected<void, int> makeFolderAt(int folder, const std::string& name, uint32_t mode);
+// Opens the folder at `path` read-only, refusing a link as its last piece.
+std::expected<UniqueFD, int> openFolderPath(const std::filesystem::path& path);
 // Opens a folder inside `folder` read-only, refusing a link.
 std::expected<UniqueFD, int> openFolderAt(int folder, const std::string& name);
 // Creates `name` inside `folder` (it must not exist, a link is refused) with `mode`, writes

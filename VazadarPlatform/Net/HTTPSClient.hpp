@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <boost/asio/io_context.hpp>
 
 #include "VazadarPlatform/Net/TLSClientSetup.hpp"
 
@@ -38,15 +42,32 @@ public:
         std::string body;
     };
 
-    enum class Failure { invalidURL, connection, tls, timedOut, tooLarge, malformed };
+    // `offline`: the host name did not resolve, or the network or host is unreachable.
+    enum class Failure { invalidURL, offline, connection, tls, timedOut, tooLarge, malformed, cancelled };
+    using Result = std::expected<Response, Failure>;
+    using Completion = std::function<void(Result)>;
 
-    explicit HTTPSClient(Options options = {}) : options_(std::move(options)) {}
+    // A running exchange.
+    class Exchange {
+    public:
+        virtual ~Exchange() = default;
+        // Ends the exchange; its completion sees `cancelled` unless it has already run. Safe
+        // from any thread.
+        virtual void cancel() = 0;
+    };
+
+    // Reads the trust store once, here; every exchange shares the result.
+    explicit HTTPSClient(Options options = {});
 
     // Runs the exchange on a private io_context and waits for it.
-    std::expected<Response, Failure> fetch(const Request& request) const;
+    Result fetch(const Request& request) const;
+    // Starts the exchange on `io`; the completion runs once, on the thread running `io`.
+    std::shared_ptr<Exchange> start(boost::asio::io_context& io, Request request, Completion completion) const;
 
 private:
     Options options_;
+    // Null when the extra anchor is unreadable.
+    std::shared_ptr<boost::asio::ssl::context> context_;
 };
 
 }  // namespace vazadar

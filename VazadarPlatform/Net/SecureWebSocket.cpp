@@ -66,6 +66,9 @@ void SecureWebSocket::connect(asio::io_context& io, const Options& options, Requ
     auto handshake = [socket, target = *target, request, completion, deadline](beast::error_code error) {
         auto& stream = socket->state_->stream;
         if (error) return completion(std::unexpected(failureOf(error, false)));
+        // Small messages (acks, pings) go out at once rather than behind an unacknowledged one.
+        beast::error_code ignored;
+        beast::get_lowest_layer(stream).socket().set_option(tcp::no_delay(true), ignored);
         stream.next_layer().async_handshake(ssl::stream_base::client, [socket, target, request, completion,
                                                                         deadline](beast::error_code error) {
             auto& stream = socket->state_->stream;

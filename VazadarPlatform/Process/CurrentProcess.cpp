@@ -13,6 +13,10 @@ namespace vazadar::CurrentProcess {
 
 int32_t id() { return static_cast<int32_t>(::getpid()); }
 
+bool canWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+uint32_t userID() { return ::getuid(); }
+
 bool canExecute(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 void blockTerminationSignals() {

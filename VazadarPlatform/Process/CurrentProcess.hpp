@@ -13,6 +13,10 @@ int32_t id();
 std::map<std::string, std::string> environment();
 // Whether this process may execute `path` (access(2) with X_OK).
 bool canExecute(const std::filesystem::path& path);
+// Whether this process may write `path` (access(2) with W_OK).
+bool canWrite(const std::filesystem::path& path);
+// The real user id.
+uint32_t userID();
 
 // Blocks SIGINT, SIGTERM and SIGPIPE on the calling thread; threads started later inherit
 // the mask. Call before starting any.

@@ -54,6 +54,8 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
         } else if (field == 4) {
             if (!parseInteger(token, stat.parentPID)) return std::nullopt;
             haveParent = true;
+        } else if (field == 5) {
+            if (!parseInteger(token, stat.processGroupID)) return std::nullopt;
         } else if (field == 22) {
             if (!parseInteger(token, stat.startTicks)) return std::nullopt;
             haveStart = true;
@@ -131,6 +133,35 @@ std::optional<double> processStartTimeUnix(const ProcessStat& stat) {
     long ticks = ::sysconf(_SC_CLK_TCK);
     if (!boot || ticks <= 0) return std::nullopt;
     return static_cast<double>(*boot) + static_cast<double>(stat.startTicks) / static_cast<double>(ticks);
+}
+
+std::optional<uint64_t> processStartTimeNanos(const ProcessStat& stat) {
+    auto boot = bootTimeSeconds();
+    long ticks = ::sysconf(_SC_CLK_TCK);
+    if (!boot || *boot < 0 || ticks <= 0) return std::nullopt;
+    const auto perTick = static_cast<unsigned __int128>(ticks);
+    const unsigned __int128 nanos = static_cast<unsigned __int128>(*boot) * 1000000000u +
+                                    static_cast<unsigned __int128>(stat.startTicks) * 1000000000u / perTick;
+    if (nanos > UINT64_MAX) return std::nullopt;
+    return static_cast<uint64_t>(nanos);
+}
+
+std::optional<std::string> processEnvironmentValue(int32_t pid, std::string_view name) {
+    if (pid < 1 || name.empty()) return std::nullopt;
+    auto owner = processOwnerID(pid);
+    if (!owner || *owner != effectiveUserID()) return std::nullopt;
+    auto environ = readProcFile("/proc/" + std::to_string(pid) + "/environ", processArgumentAreaLimit);
+    if (!environ) return std::nullopt;
+    std::string_view rest = *environ;
+    while (!rest.empty()) {
+        size_t end = rest.find('\0');
+        std::string_view entry = rest.substr(0, end);
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return std::string(entry.substr(name.size() + 1));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> buildProcessArgumentArea(std::string_view executablePath, std::string_view cmdline,

@@ -15,6 +15,7 @@ struct ProcessStat {
     char state = '?';
     int32_t parentPID = 0;
     uint64_t startTicks = 0;  // field 22: clock ticks after boot
+    int32_t processGroupID = 0;  // field 5
     bool operator==(const ProcessStat&) const = default;
 };
 
@@ -34,6 +35,14 @@ std::optional<int64_t> bootTimeSeconds();
 std::optional<double> processStartTimeUnix(int32_t pid);
 // The same formula on a stat already read, so equal processes give bitwise equal times.
 std::optional<double> processStartTimeUnix(const ProcessStat& stat);
+
+// Start time in nanoseconds since 1970: btime x 1e9 + start ticks x 1e9 / CLK_TCK, the same
+// value for a process however often it is read, and across our own restarts.
+std::optional<uint64_t> processStartTimeNanos(const ProcessStat& stat);
+
+// The value of `name` in the environment a process started with; nothing when the process
+// belongs to another user, cannot be read or lacks the name.
+std::optional<std::string> processEnvironmentValue(int32_t pid, std::string_view name);
 
 inline constexpr size_t processArgumentAreaLimit = 1024 * 1024;
 

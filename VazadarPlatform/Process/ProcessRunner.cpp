@@ -241,6 +241,8 @@ std::expected<ProcessOutput, ProcessRunnerError> runBlocking(const ProcessRunReq
     result.stdout = streams.text(0);
     result.stderr = streams.text(1);
     result.timedOut = timedOut;
+    result.pid = pid;
+    result.outputComplete = streams.outputDone();
     return result;
 }
 

@@ -17,6 +17,10 @@ struct ProcessOutput {
     std::string stdout;
     std::string stderr;
     bool timedOut = false;
+    // The child's pid; 0 when none was started.
+    int32_t pid = 0;
+    // Both streams reached their end (false when a grandchild kept one open past the drain).
+    bool outputComplete = true;
 
     // Both streams trimmed, empty ones dropped, joined with one newline.
     std::string combinedText() const;

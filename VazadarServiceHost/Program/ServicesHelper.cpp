@@ -8,6 +8,7 @@
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Files/FolderWalk.hpp"
+#include "VazadarPlatform/Process/ChildSpawn.hpp"
 #include "VazadarPlatform/Process/CurrentProcess.hpp"
 #include "VazadarPlatform/Process/TerminationSignalWatcher.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
@@ -89,6 +90,8 @@ int run(const std::vector<std::string>& arguments) {
     }
     // One closed client must not end the helper.
     TerminationSignalWatcher::ignoreBrokenPipe();
+    // Orphans of a spawn run come back to us, so the run's whole tree stays ours to end.
+    if (!ChildSpawn::becomeChildSubreaper()) logLine("cannot become a child subreaper: spawn runs are tracked by their process groups only");
 
     fs::path services;
     if (options.servicesDirectory) {
@@ -134,7 +137,7 @@ int run(const std::vector<std::string>& arguments) {
     helper.dispatcher = std::make_shared<CoreDispatcher>(helper.runtime, helper.registrations, homeDirectory, productVersion, logLine);
     HostFollowUps::install(*helper.dispatcher, helper.registrations);
     (void)helper.dispatcher->applyConfig();
-    helper.dispatcher->setRunRoot(SpawnLauncher::runRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
+    helper.dispatcher->setRunRoot(SpawnLauncher::runsRoot(services, realHome, SpawnLauncher::userCacheDirectory()));
 
     helper.index = IndexDriver::create(helper.runtime, {.log = logLine});
     helper.dispatcher->setOnIndexWork([index = helper.index] { index->kick(); });

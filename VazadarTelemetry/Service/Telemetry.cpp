@@ -11,6 +11,7 @@
 #include "VazadarTelemetry/Diagnostics/CrashDiagnostics.hpp"
 #include "VazadarTelemetry/ExitCapture/ExitRecorder.hpp"
 #include "VazadarTelemetry/Store/TelemetryDefaultsKey.hpp"
+#include "VazadarTelemetry/Upload/HTTPSTelemetryTransport.hpp"
 #include "VazadarTelemetry/Upload/LoopbackTelemetryTransport.hpp"
 
 #ifndef VAZADAR_TELEMETRY_URL
@@ -54,6 +55,7 @@ std::shared_ptr<Telemetry> Telemetry::make(Config config) {
     if (!config.makeTransport)
         config.makeTransport = [](const std::string& endpoint) -> std::shared_ptr<TelemetryTransport> {
             if (LoopbackTelemetryTransport::loopbackTarget(endpoint)) return std::make_shared<LoopbackTelemetryTransport>();
+            if (TLSTarget::parse(endpoint, false)) return std::make_shared<HTTPSTelemetryTransport>();
             return nullptr;
         };
     if (!config.schedule) {

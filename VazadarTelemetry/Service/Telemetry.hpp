@@ -52,8 +52,8 @@ public:
         // The process runs under a test host: no built-in endpoint, no exit recording by default.
         bool testHost = false;
         std::shared_ptr<MainQueue> main;
-        // The exchange of one sending pass with `endpoint`; by default plain HTTP to this
-        // computer only (nothing for other endpoints, whose exchanges then retry).
+        // The exchange of one sending pass with `endpoint`; by default verified HTTPS, or plain
+        // HTTP to this computer only (nothing for other endpoints, whose exchanges then retry).
         std::function<std::shared_ptr<TelemetryTransport>(const std::string& endpoint)> makeTransport;
         // Runs `action` on the main queue after `seconds`; by default the queue's own delay.
         std::function<void(double seconds, std::function<void()> action)> schedule;

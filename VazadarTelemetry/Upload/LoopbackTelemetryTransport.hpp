@@ -13,9 +13,6 @@ class LoopbackHTTPClient;
 
 class LoopbackTelemetryTransport : public TelemetryTransport {
 public:
-    // Replies are read up to this many bytes; a larger one fails the exchange.
-    static constexpr size_t maxReplyBytes = 64 * 1024;
-
     LoopbackTelemetryTransport();
     ~LoopbackTelemetryTransport() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP POST exchange for the telemetry sender: the request goes out as given, a redirect is
 // handed back like any status, and the completion runs once on the transport's own thread.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@ namespace vazadar {
 
 class TelemetryTransport {
 public:
+    // Replies are read up to this many bytes; a larger one fails the exchange. Above the 4096
+    // bytes the sender parses, so a large 200 is still seen as accepted.
+    static constexpr size_t maxReplyBytes = 64 * 1024;
+
     struct Request {
         std::string url;
         std::string userAgent;

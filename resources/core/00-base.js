@@ -112,6 +112,24 @@ function projectFor(path) {
   return { id, name, path: real };
 }
 
+// The length of a text in UTF-8 bytes.
+function utf8Length(text) {
+  let bytes = 0;
+  for (const ch of text) {
+    const code = ch.codePointAt(0);
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
+
+// A project named by its id or by an absolute folder path.
+function projectParam(value, name) {
+  if (typeof value !== "string" || value.length === 0) invalid(name + " must be a project id or an absolute path");
+  if (value.startsWith("/")) return projectFor(value).id;
+  if (sql.all("SELECT id FROM projects WHERE id = ?", [value]).length !== 1) notFound("no such project: " + value);
+  return value;
+}
+
 // Long polls: a handler answers park(...) to wait; the host calls wake(key) at the deadline or
 // when a reply names the object in "wake".
 const parkedPolls = new Map();
@@ -166,11 +184,16 @@ function authorize(peer, method) {
   throw new MethodNotFound();
 }
 
+// The server names agents see, as vazadar-mcp answers while the services are away.
+function mcpServerName(module) {
+  return module === "memory" ? "vazadar-shared-memory" : "vazadar-" + module;
+}
+
 function mcpInitialize(module) {
   return {
     protocolVersion: MCP_PROTOCOL_VERSION,
     capabilities: { tools: { listChanged: false } },
-    serverInfo: { name: "vazadar-" + module, version: serviceConfig.productVersion },
+    serverInfo: { name: mcpServerName(module), version: serviceConfig.productVersion },
   };
 }
 
@@ -189,6 +212,8 @@ function mcpToolCall(module, params, context) {
   try {
     const value = handler(args, context);
     countUsage(module, "tool_calls");
+    // A waiting tool answers later with a whole tool result.
+    if (value instanceof Park) return value;
     return toolResult(value, false);
   } catch (e) {
     if (!(e instanceof DomainError)) throw e;
@@ -243,8 +268,12 @@ function wake(key) {
   return reply(poll.id, emptyResult === undefined ? null : emptyResult);
 }
 
+// Steps the areas run when a connection closes, given its identifier.
+const connectionClosedHooks = [];
+
 function closeConnection(peer) {
   const connection = peer && peer.connection;
   for (const [key, poll] of parkedPolls) if (poll.connection === connection) parkedPolls.delete(key);
+  for (const hook of connectionClosedHooks) hook(connection);
   return null;
 }

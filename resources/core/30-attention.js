@@ -98,7 +98,7 @@ nativeMethods["attention.decide"] = (params, context) => {
   sql.tx(() => {
     sql.run("UPDATE attention_requests SET decision = ?, version = version + 1 WHERE request_id = ?", [JSON.stringify(decision), row.request_id]);
     const act = attention.onDecision[row.kind];
-    if (act) act(attentionRow(row), decision);
+    if (act) act(attentionRow(row), decision, context);
   });
   context.wake.push("attention");
   return { requestId: row.request_id, version: row.version + 1, decision };

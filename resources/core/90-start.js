@@ -20,7 +20,7 @@ globalThis.VazadarCore = {
   drain() { return null; },
   service: {
     configureService,
-    indexTick() { return { more: false }; },
+    indexTick,
     spawnSupervisor(operation, parameters) {
       const run = supervisorOperations[operation];
       if (!run) return { ok: false, error: "unknown operation: " + String(operation) };

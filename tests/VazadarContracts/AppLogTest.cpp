@@ -5,28 +5,12 @@
 #include <string>
 
 #include "VazadarContracts/Settings/AppLog.hpp"
+#include "tests/support/StandardErrorCapture.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 
-namespace {
-
-// Runs `body` with standard error sent to a temp file; returns what was written.
-template <class F>
-std::string captureStandardError(F body) {
-    vazadar::testing::TempFolder temp("vazadar-applog");
-    const auto path = temp / "stderr";
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(file, STDERR_FILENO);
-    body();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    ::close(file);
-    return vazadar::testing::readFile(path);
-}
-
-}  // namespace
+using vazadar::testing::captureStandardError;
 
 TEST(AppLogTest, EveryCallWritesOneStandardErrorLine) {
     EXPECT_EQ(AppLog::subsystem(), "com.vazadar.app");

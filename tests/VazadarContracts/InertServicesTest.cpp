@@ -15,7 +15,6 @@
 #include "VazadarContracts/Services/Inert/InertPhonePadService.hpp"
 #include "VazadarContracts/Services/Inert/InertPopoverTileFeed.hpp"
 #include "VazadarContracts/Services/Inert/InertProviderAppIcons.hpp"
-#include "VazadarContracts/Services/Inert/InertRelayClient.hpp"
 #include "VazadarContracts/Services/Inert/InertRelayEnrolmentCoordinator.hpp"
 #include "VazadarContracts/Services/Inert/InertRemoteEventStreamMaker.hpp"
 #include "VazadarContracts/Services/Inert/InertServicesCoordinator.hpp"
@@ -122,9 +121,6 @@ std::vector<InertCase> cases() {
              enrolment.expireStaleOffer();
              enrolment.removeAllRoutes(true);
              EXPECT_EQ(enrolment.phase(), RelayEnrolmentPhase::idle);
-             InertRelayClient client;
-             client.reconnect("network");
-             client.stop();
          }},
         {"Away", 4,
          [](Tally& t) {

@@ -23,6 +23,7 @@ TEST(ProcessInfoTest, ParsesStatFieldsAfterTheLastParenthesis) {
     EXPECT_EQ(stat->state, 'S');
     EXPECT_EQ(stat->parentPID, 17);
     EXPECT_EQ(stat->startTicks, 987654u);
+    EXPECT_EQ(stat->processGroupID, 4242);
 
     EXPECT_FALSE(parseProcessStat("4242 (x) S 17"));         // too few fields
     EXPECT_FALSE(parseProcessStat("abc (x) S 17 1 1 0 -1 4 1 0 0 0 1 2 0 0 20 0 1 0 9"));

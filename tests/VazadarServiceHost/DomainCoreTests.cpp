@@ -1,96 +1,13 @@
-// The domain core script as the stage holds it, in the real runtime behind the real dispatcher
-// and host follow-ups, with a wall clock the test sets. A short test appendix (evaluated in the
-// same script) lets the test add attention requests the way the areas will.
-#include <gtest/gtest.h>
-
-#include <atomic>
-
-#include "VazadarServiceHost/Dispatch/CoreDispatcher.hpp"
-#include "VazadarServiceHost/Dispatch/HostFollowUps.hpp"
-#include "VazadarServiceHost/Runtime/CoreRuntime.hpp"
-#include "VazadarServiceHost/Server/RegistrationStore.hpp"
-#include "tests/support/TempFolder.hpp"
+// The domain core's frame, authorization, features, counters, registrations, connections and
+// attention (DomainCoreFixture.hpp runs the staged script).
+#include "tests/VazadarServiceHost/DomainCoreFixture.hpp"
 
 namespace vazadar {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* testAppendix = R"JS(
-globalThis.VazadarCore.test = {
-  addAttention(kind, body, expiresMs) { return attention.add(kind, body, { expiresMs: expiresMs === null ? undefined : expiresMs }); },
-};
-)JS";
-
-const AuthenticatedPeer app{"reg_app", {"native"}, "c1", std::nullopt};
-
-class DomainCoreTest : public ::testing::Test {
-protected:
-    void SetUp() override { start(); }
-    void start() {
-        dispatcher.reset();
-        runtime.reset();
-        testing::writeFile(temp / "vazadar-core.js", testing::readFile(VAZADAR_CORE_SCRIPT) + testAppendix);
-        CoreRuntime::Options options;
-        options.clocks = ClockHost([this] { return wall.load(); }, [this] { return wall.load(); });
-        auto made = CoreRuntime::create(temp / "vazadar-core.js", temp / "vazadar.db", temp / "memory-index.db", std::move(options));
-        ASSERT_TRUE(made) << CoreRuntime::describe(made.error());
-        runtime = std::move(*made);
-        auto opened = RegistrationStore::open(temp / "registrations");
-        ASSERT_TRUE(opened);
-        store = std::make_shared<RegistrationStore>(std::move(*opened));
-        dispatcher = std::make_shared<CoreDispatcher>(runtime, store, home().string(), "1.4.0", nullptr);
-        HostFollowUps::install(*dispatcher, store);
-        ASSERT_TRUE(dispatcher->applyConfig());
-    }
-    // The reply to one request, decoded; null when there is none.
-    JSONValue call(const std::string& method, const std::string& params = "{}", const AuthenticatedPeer& peer = app) {
-        const std::string line = R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":)" + params + "}";
-        const DispatchOutcome outcome = dispatcher->dispatch(line, peer);
-        const auto* reply = outcome.as<DispatchOutcome::Reply>();
-        if (!reply) {
-            ADD_FAILURE() << method << ": not a plain reply";
-            return JSONValue();
-        }
-        if (reply->text.empty()) return JSONValue();
-        auto decoded = JSONValue::decode(reply->text);
-        EXPECT_TRUE(decoded) << reply->text;
-        return decoded ? *decoded : JSONValue();
-    }
-    JSONValue result(const std::string& method, const std::string& params = "{}", const AuthenticatedPeer& peer = app) {
-        JSONValue answer = call(method, params, peer);
-        const JSONValue* value = answer.member("result");
-        EXPECT_TRUE(value) << method << " " << *answer.sortedJSONData();
-        return value ? *value : JSONValue();
-    }
-    // The error's code and its data.code, e.g. "-32000 CONFLICT".
-    std::string failure(const std::string& method, const std::string& params = "{}", const AuthenticatedPeer& peer = app) {
-        JSONValue answer = call(method, params, peer);
-        const JSONValue* error = answer.member("error");
-        if (!error) return "no error: " + *answer.sortedJSONData();
-        std::string text = std::to_string(*error->member("code")->intValue());
-        if (const JSONValue* data = error->member("data")) text += " " + std::string(*data->member("code")->stringValue());
-        return text;
-    }
-    static JSONValue json(const std::string& text) { return *JSONValue::decode(text); }
-    fs::path home() const { return temp / "home"; }
-    static std::vector<std::string> names(const JSONValue& list, const char* member) {
-        std::vector<std::string> out;
-        for (const auto& entry : *list.arrayValue()) out.emplace_back(*entry.member(member)->stringValue());
-        return out;
-    }
-    AuthenticatedPeer mcp(const std::string& module) {
-        JSONValue made = result("registrations.create", R"({"modules":[")" + module + R"("]})");
-        const std::string id(*made.member("registration")->member("registrationId")->stringValue());
-        return AuthenticatedPeer{id, {module}, "c9", module};
-    }
-
-    testing::TempFolder temp{"vzc"};
-    std::atomic<double> wall{1.7e12};
-    std::shared_ptr<CoreRuntime> runtime;
-    std::shared_ptr<RegistrationStore> store;
-    std::shared_ptr<CoreDispatcher> dispatcher;
-};
+using testing::app;
+using testing::DomainCoreTest;
 
 TEST_F(DomainCoreTest, FrameAnswersAndRefusals) {
     EXPECT_EQ(call("ping"), json(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
@@ -201,7 +118,7 @@ TEST_F(DomainCoreTest, FeaturesConfigurationAndCounters) {
     result("features.set_enabled", R"({"feature_key":"crosstalk","enabled":true})");
     EXPECT_EQ(result("counters.participate", R"({"participate":true})"), json(R"({"participating":true})"));
     result("features.set_enabled", R"({"feature_key":"crosstalk","enabled":true})");
-    result("tools/call", R"({"name":"kb_stats"})", mcp("memory"));
+    result("tools/call", R"({"name":"kb_nothing"})", mcp("memory"));
     JSONValue preview = result("counters.preview");
     EXPECT_EQ(names(*preview.member("fields"), "name"), (std::vector<std::string>{"day", "feature", "counter", "count"}));
     const std::string hash(*preview.member("preview_hash")->stringValue());

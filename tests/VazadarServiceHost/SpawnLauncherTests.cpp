@@ -34,7 +34,7 @@ TEST(SpawnLauncher, RunRootInTheCacheOnlyForServicesInsideTheHome) {
         // Not there yet: the standardised path decides.
         {temp / "home" / "new" / ".." / "later", temp / "home", cache, cache / "com.vazadar.runs"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SpawnLauncher::runRoot(c.services, c.home, c.cache), c.expected) << c.services;
+    for (const Case& c : cases) EXPECT_EQ(SpawnLauncher::runsRoot(c.services, c.home, c.cache), c.expected) << c.services;
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 #include "VazadarTelemetry/Store/TelemetryDefaultsKey.hpp"
+#include "VazadarTelemetry/Upload/HTTPSTelemetryTransport.hpp"
 #include "VazadarTelemetry/Upload/LoopbackTelemetryTransport.hpp"
 #include "VazadarTelemetry/Upload/TelemetrySender.hpp"
 #include "VazadarTelemetry/Upload/UpdateCheckHeaders.hpp"
 #include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
 #include "tests/support/TelemetryStandIn.hpp"
+#include "tests/support/TestCertificateAuthority.hpp"
 #include "tests/support/TempFolder.hpp"
 
 using namespace vazadar;
 using vazadar::testing::TempFolder;
+using vazadar::testing::TestCertificateAuthority;
 
 namespace {
 
@@ -22,10 +25,6 @@ using Sender = TelemetrySender;
 TelemetryStandIn::Reply reply(unsigned status, std::string body,
                               std::vector<std::pair<std::string, std::string>> headers = {}, bool held = false) {
     return {status, std::move(body), std::move(headers), held};
-}
-
-Sender senderTo(const std::string& url) {
-    return Sender(url, "1.4.2", std::make_shared<LoopbackTelemetryTransport>());
 }
 
 Sender::Reply sendAndWait(const Sender& sender, std::string body) {
@@ -97,13 +96,33 @@ TEST(TelemetrySender, OnlyAnExactStoredHeaderOnAnAcceptedUploadConfirmsTheExits)
     }
 }
 
-TEST(TelemetrySender, PostsTheBodyAsJSONWithTheVersionAndReadsTheReply) {
-    TelemetryStandIn service;
-    service.script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}));
-    const auto sender = senderTo(service.url());
+// The exchanges against a stand-in, over plain HTTP to this computer and over verified TLS.
+class TelemetrySenderExchange : public ::testing::TestWithParam<bool> {
+protected:
+    bool tls() const { return GetParam(); }
+    std::unique_ptr<TelemetryStandIn> standIn() const {
+        return tls() ? std::make_unique<TelemetryStandIn>(leaf) : std::make_unique<TelemetryStandIn>();
+    }
+    std::shared_ptr<TelemetryTransport> transport() const {
+        if (tls()) return std::make_shared<HTTPSTelemetryTransport>(HTTPSClient::Options{authority.certificatePEM(), std::nullopt});
+        return std::make_shared<LoopbackTelemetryTransport>();
+    }
+    Sender senderTo(const std::string& url) const { return Sender(url, "1.4.2", transport()); }
+
+    TestCertificateAuthority authority;
+    TestCertificateAuthority::Leaf leaf = authority.issue();
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, TelemetrySenderExchange, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "HTTPS" : "LoopbackHTTP"; });
+
+TEST_P(TelemetrySenderExchange, PostsTheBodyAsJSONWithTheVersionAndReadsTheReply) {
+    auto service = standIn();
+    service->script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}));
+    const auto sender = senderTo(service->url());
     EXPECT_EQ(sendAndWait(sender, R"({"v":1})"), (Sender::Reply{Sender::Accepted{}, true}));
 
-    const auto received = service.received();
+    const auto received = service->received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].method, "POST");
     EXPECT_EQ(received[0].target, "/api/t");
@@ -112,32 +131,49 @@ TEST(TelemetrySender, PostsTheBodyAsJSONWithTheVersionAndReadsTheReply) {
     EXPECT_EQ(received[0].header("Cookie"), "");
     EXPECT_EQ(received[0].body, R"({"v":1})");
 
-    service.script(reply(200, R"({"stop":4})", {{"X-Vazadar-Exits", "stored"}}));
+    service->script(reply(200, R"({"stop":4})", {{"X-Vazadar-Exits", "stored"}}));
     EXPECT_EQ(sendAndWait(sender, "{}"), (Sender::Reply{Sender::Stop{4}, false}));
+    // A 200 past the parsed size is still accepted; one past what is read at all is retried.
+    service->script(reply(200, "{\"stop\":4,\"pad\":\"" + std::string(8000, 'x') + "\"}"));
+    EXPECT_EQ(sendAndWait(sender, "{}"), (Sender::Reply{Sender::Accepted{}, false}));
+    service->script(reply(200, std::string(TelemetryTransport::maxReplyBytes + 1, 'x')));
+    EXPECT_EQ(sendAndWait(sender, "{}"), Sender::Reply{});
 }
 
-TEST(TelemetrySender, ARedirectIsNeverFollowed) {
-    TelemetryStandIn first, second;
-    first.script(reply(307, "", {{"Location", second.url()}}));
-    first.script(reply(308, "", {{"Location", second.url()}}));
-    const auto sender = senderTo(first.url());
+TEST_P(TelemetrySenderExchange, ARedirectIsNeverFollowed) {
+    auto first = standIn();
+    auto second = standIn();
+    first->script(reply(307, "", {{"Location", second->url()}}));
+    first->script(reply(308, "", {{"Location", second->url()}}));
+    const auto sender = senderTo(first->url());
     EXPECT_EQ(sendAndWait(sender, R"({"mid":"x"})"), Sender::Reply{});
     EXPECT_EQ(postAndWait(sender, R"({"forget":true})", true), Sender::Outcome{Sender::Retry{}});
-    EXPECT_EQ(first.count(), 2u);
-    EXPECT_EQ(second.count(), 0u);
+    EXPECT_EQ(first->count(), 2u);
+    EXPECT_EQ(second->count(), 0u);
 }
 
-TEST(TelemetrySender, TheForgetRequestCountsOnlyA204) {
-    TelemetryStandIn service;
-    service.script(reply(200, ""));
-    service.script(reply(204, ""));
-    service.script(reply(400, ""));
-    service.script(reply(400, ""));
-    const auto sender = senderTo(service.url());
+TEST_P(TelemetrySenderExchange, TheForgetRequestCountsOnlyA204) {
+    auto service = standIn();
+    service->script(reply(200, ""));
+    service->script(reply(204, ""));
+    service->script(reply(400, ""));
+    service->script(reply(400, ""));
+    const auto sender = senderTo(service->url());
     EXPECT_EQ(postAndWait(sender, "{}", true), Sender::Outcome{Sender::Retry{}});
     EXPECT_EQ(postAndWait(sender, "{}", true), Sender::Outcome{Sender::Accepted{}});
     EXPECT_EQ(postAndWait(sender, "{}", true), Sender::Outcome{Sender::Retry{}});
     EXPECT_EQ(postAndWait(sender, "{}", false), Sender::Outcome{Sender::Rejected{}});
+}
+
+TEST_P(TelemetrySenderExchange, ABlockingSendGivesUpAtItsTimeOut) {
+    auto service = standIn();
+    service->script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}, true));
+    const auto sender = senderTo(service->url());
+    EXPECT_EQ(sender.sendBlocking("{}", 0.2), Sender::Reply{});
+    service->release();
+
+    service->script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}));
+    EXPECT_EQ(sender.sendBlocking("{}", 10), (Sender::Reply{Sender::Accepted{}, true}));
 }
 
 TEST(TelemetrySender, TransportFailuresRetry) {
@@ -147,20 +183,30 @@ TEST(TelemetrySender, TransportFailuresRetry) {
         TelemetryStandIn gone;
         url = gone.url();
     }
-    EXPECT_EQ(sendAndWait(senderTo(url), "{}"), Sender::Reply{});
-    EXPECT_EQ(sendAndWait(senderTo("http://example.com/api/t"), "{}"), Sender::Reply{});
+    auto loopback = [](const std::string& url) { return Sender(url, "1", std::make_shared<LoopbackTelemetryTransport>()); };
+    EXPECT_EQ(sendAndWait(loopback(url), "{}"), Sender::Reply{});
+    EXPECT_EQ(sendAndWait(loopback("http://example.com/api/t"), "{}"), Sender::Reply{});
     EXPECT_EQ(sendAndWait(Sender("https://127.0.0.1/api/t", "1", nullptr), "{}"), Sender::Reply{});
 }
 
-TEST(TelemetrySender, ABlockingSendGivesUpAtItsTimeOut) {
-    TelemetryStandIn service;
-    service.script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}, true));
-    const auto sender = senderTo(service.url());
-    EXPECT_EQ(sender.sendBlocking("{}", 0.2), Sender::Reply{});
-    service.release();
-
-    service.script(reply(200, "", {{"X-Vazadar-Exits", "stored"}}));
-    EXPECT_EQ(sender.sendBlocking("{}", 10), (Sender::Reply{Sender::Accepted{}, true}));
+TEST(HTTPSTelemetryTransport, SendsNothingToAServerItCannotVerify) {
+    TestCertificateAuthority trusted, stranger;
+    TelemetryStandIn service(stranger.issue());
+    auto over = [&](std::optional<std::string> anchor, const std::string& url) {
+        return Sender(url, "1", std::make_shared<HTTPSTelemetryTransport>(HTTPSClient::Options{std::move(anchor), std::nullopt}));
+    };
+    EXPECT_EQ(sendAndWait(over(trusted.certificatePEM(), service.url()), "{}"), Sender::Reply{});
+    EXPECT_EQ(sendAndWait(over(std::nullopt, service.url()), "{}"), Sender::Reply{});
+    // Trusted, but the certificate does not name the host: reached on 127.0.0.1 as "localhost"
+    // works, as another name it does not.
+    TelemetryStandIn named(trusted.issue());
+    const std::string path = ":" + std::to_string(named.port()) + "/api/t";
+    EXPECT_EQ(sendAndWait(over(trusted.certificatePEM(), "https://localhost" + path), "{}"), (Sender::Reply{Sender::Accepted{}, false}));
+    HTTPSClient::Options elsewhere{trusted.certificatePEM(), named.port()};
+    EXPECT_EQ(sendAndWait(Sender("https://telemetry.example" + path, "1", std::make_shared<HTTPSTelemetryTransport>(elsewhere)), "{}"),
+              Sender::Reply{});
+    EXPECT_EQ(service.count(), 0u);
+    EXPECT_EQ(named.count(), 1u);
 }
 
 TEST(LoopbackTelemetryTransport, OnlyHTTPToThisComputerIsATarget) {

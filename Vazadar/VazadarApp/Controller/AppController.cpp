@@ -137,7 +137,9 @@ AppController::~AppController() {
 void AppController::build() {
     checkOnMain(__func__);
     hookSocketPath_ = HookSocketPath::resolve();
-    adapterAPIDiscoveryFile_ = AdapterAPIDiscovery::fileURL();
+    adapterAPIDiscoveryFile_ = testConfiguration_ && testConfiguration_->adapterAPIDiscoveryFile
+                                   ? *testConfiguration_->adapterAPIDiscoveryFile
+                                   : AdapterAPIDiscovery::fileURL();
     if (!logiHandback_) logiHandback_ = std::make_shared<NoOpLogiControlBusWake>();
 
     prefs_.registerDefaultsAndMigrate();
@@ -472,10 +474,7 @@ void AppController::startAdapterAPI(bool force) {
     bool enabled = defaults_->boolean(Key::adapterAPIEnabled).value_or(false);
     bool off = tracker_->adapterAPIStatus().kind == AdapterAPIStatus::Kind::off;
     if (off ? (enabled || force) : (!enabled || force)) {
-        auto file = testConfiguration_ && testConfiguration_->adapterAPIDiscoveryFile
-                        ? *testConfiguration_->adapterAPIDiscoveryFile
-                        : AdapterAPIDiscovery::fileURL();
-        if (auto started = tracker_->setAdapterAPIEnabled(enabled, file); !started) {
+        if (auto started = tracker_->setAdapterAPIEnabled(enabled, adapterAPIDiscoveryFile_); !started) {
             lastError_ = started.error().description();
             AppLog::log("adapter API: FAILED " + started.error().description());
         } else {
@@ -497,6 +496,17 @@ void AppController::startAdapterAPI(bool force) {
     for (const auto& [kind, hue] : policy.hues) hues[AgentKind(kind)] = hue;
     tracker_->setExternalAdapterPolicy(allowed, denied, approved);
     tracker_->setAgentHues(hues);
+}
+
+void AppController::regenerateAdapterAPIToken() {
+    checkOnMain(__func__);
+    if (auto rotated = tracker_->rotateAdapterAPIToken(); !rotated) {
+        lastError_ = rotated.error().description();
+    } else {
+        AppLog::info("adapter API: token regenerated");
+    }
+    adapterAPIStatus_ = tracker_->adapterAPIStatus();
+    changed();
 }
 
 void AppController::handleExternalAdapters(const std::vector<ExternalAdapterInfo>& adapters) {

@@ -150,6 +150,9 @@ public:
     void handleExternalAdapters(const std::vector<ExternalAdapterInfo>& adapters);
     const std::vector<ExternalAdapterInfo>& externalAdapters() const { return externalAdapters_; }
     const AdapterAPIStatus& adapterAPIStatus() const { return adapterAPIStatus_; }
+    // A new adapter API token while the API runs (registrations made with the old one end);
+    // a failure becomes `lastError`. The status is published again either way.
+    void regenerateAdapterAPIToken();
     // Records an allow or deny of an outside adapter and applies the new policy.
     void setExternalAdapterAllowed(const AgentKind& kind, bool allowed,
                                    const std::optional<std::string>& fingerprint = std::nullopt);
@@ -517,6 +520,9 @@ public:
     const std::shared_ptr<FrameLoop>& frameLoop() const { return frameLoop_; }
     const std::shared_ptr<KeypadRendering>& renderer() const { return renderer_; }
     const AppPrefs& prefs() const { return prefs_; }
+    const std::shared_ptr<PreferencesStore>& defaults() const { return defaults_; }
+    const std::shared_ptr<MainQueue>& mainQueue() const { return main_; }
+    const std::shared_ptr<ProviderIconProviding>& providerIcons() const { return providerIcons_; }
     const std::shared_ptr<AdapterRegistry>& adapterRegistry() const { return registry_; }
     IntegrationActions& integrationActions() { return *integrationActions_; }
     SessionFocus& sessionFocus() { return *sessionFocus_; }

@@ -8,6 +8,7 @@
 #include "VazadarPlatform/Tasks/RunLoopMainQueue.hpp"
 #include "VazadarRender/Character/CharacterRenderer.hpp"
 #include "VazadarRender/Keys/FrostedKeypadRenderer.hpp"
+#include "VazadarUpdates/Identity/UpdateSigningIdentity.hpp"
 #include "VazadarRender/RenderResources.hpp"
 #include "VazadarRender/Text/FontSet.hpp"
 
@@ -61,7 +62,9 @@ std::expected<std::string, ReleaseSelfCheck::Failure> ReleaseSelfCheck::run(Self
 }
 
 std::expected<void, std::string> ReleaseSelfCheck::runningUpdateIdentity() {
-    return std::unexpected(std::string("this build has no update signing identity"));
+    auto requirement = UpdateSigningIdentity::running();
+    if (!requirement) return std::unexpected(UpdateFailure::describeStatusFailure(requirement.error()));
+    return {};
 }
 
 int ReleaseSelfCheck::runAndReport(SelfCheckDefaults& defaults, const IdentityProbe& identityProbe, std::ostream& out,

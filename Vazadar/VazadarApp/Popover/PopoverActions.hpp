@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Vazadar/VazadarApp/Settings/SettingsDeviceFocus.hpp"
-#include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
+#include "VazadarUpdates/Progress/WhatsNewOffer.hpp"
+#include "VazadarUpdates/State/UpdateState.hpp"
+#include "VazadarUpdates/Status/BetaUpdateNotice.hpp"
 #include "VazadarContracts/Session/AgentKind.hpp"
 #include "VazadarContracts/Session/SessionSnapshot.hpp"
 #include "VazadarPlatform/Net/URL.hpp"

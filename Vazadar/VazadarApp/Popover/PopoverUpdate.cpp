@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "VazadarUpdates/Progress/UpdateProgressCopy.hpp"
+
 namespace vazadar {
 
 namespace {
@@ -18,7 +20,7 @@ std::optional<std::string> progressTitleOf(const UpdateState& state) {
 PopoverUpdate PopoverUpdate::make(const UpdateState& state, std::string installedVersion,
                                   const std::optional<BetaUpdateNotice>& notice, std::function<void()> install) {
     PopoverUpdate update;
-    update.message = updateProgressText(state);
+    update.message = UpdateProgressCopy::text(state);
     const auto* ready = std::get_if<UpdateState::Ready>(&state.value);
     update.ready = ready != nullptr;
     // The menu offers a release's notes only once it is ready to install.
@@ -32,7 +34,7 @@ PopoverUpdate PopoverUpdate::make(const UpdateState& state, std::string installe
 std::string PopoverUpdate::summaryLine() const {
     std::string line = "Vazadar " + installedVersion;
     if (!message) return line + " installed";
-    if (message == updateProgressText(UpdateState{UpdateState::UpToDate{}})) return line + " is up to date";
+    if (message == UpdateProgressCopy::text(UpdateState{UpdateState::UpToDate{}})) return line + " is up to date";
     return line + " installed · " + *message;
 }
 

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
+#include "VazadarUpdates/Progress/WhatsNewOffer.hpp"
+#include "VazadarUpdates/State/UpdateState.hpp"
+#include "VazadarUpdates/Status/BetaUpdateNotice.hpp"
 
 namespace vazadar {
 

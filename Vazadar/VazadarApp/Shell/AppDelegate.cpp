@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "Vazadar/VazadarApp/Controller/AppController.hpp"
 #include "Vazadar/VazadarApp/KeyInput/HotKeyRegistry.hpp"
@@ -14,13 +15,19 @@
 #include "Vazadar/VazadarApp/Shell/UpdateAcknowledgement.hpp"
 #include "VazadarContracts/Settings/AppLog.hpp"
 #include "VazadarContracts/Settings/AppPrefs.hpp"
+#include "VazadarContracts/Settings/VazadarVariant.hpp"
 #include "VazadarDevice/Keypad/KeypadEmergency.hpp"
+#include "VazadarPlatform/Files/AppPaths.hpp"
 #include "VazadarPlatform/Net/UnixSocketProbe.hpp"
 #include "VazadarPlatform/Process/TerminationSignalWatcher.hpp"
 #include "VazadarPlatform/System/LogindMonitor.hpp"
 #include "VazadarPlatform/Tasks/SerialQueue.hpp"
+#include "VazadarPlatform/Tasks/ThreadName.hpp"
 #include "VazadarSessions/Tracker/HookSocketPath.hpp"
 #include "VazadarTelemetry/ExitCapture/ExitRecorder.hpp"
+#include "VazadarUpdates/Channel/UpdateChannel.hpp"
+#include "VazadarUpdates/Identity/UpdateSigningIdentity.hpp"
+#include "VazadarUpdates/Install/PrevBundleCleaner.hpp"
 
 namespace vazadar {
 
@@ -103,6 +110,18 @@ void AppDelegate::didFinishLaunching() {
     if (!urls.empty()) openURLs(urls);
 }
 
+// Leftovers of earlier updates beside the install, once per start, off the main thread; only
+// when this program runs from the install folder.
+void AppDelegate::cleanUpdateLeftovers() {
+    const auto installed = UpdateChannel::standard().installedAppPath();
+    const auto prefix = UpdateSigningIdentity::installPrefix(AppPaths::executable());
+    if (!prefix || *prefix != installed) return;
+    std::thread([cleaner = PrevBundleCleaner{installed.parent_path(), installed.filename().string(), VazadarVariant::bundleIdentifier()}] {
+        setCurrentThreadName("prev-clean");
+        cleaner.run();
+    }).detach();
+}
+
 void AppDelegate::launchOwner() {
     launched_ = true;
     TerminationSignalWatcher::ignoreBrokenPipe();
@@ -116,8 +135,8 @@ void AppDelegate::launchOwner() {
     powerOff.willPowerOff = [] { ExitRecorder::markPowerOff(); };
     powerOffMonitor_ = LogindMonitor::start(std::move(powerOff), {});
     if (!powerOffMonitor_) AppLog::info("power-off: logind is not available; the exit record does not note a power-off");
-    // Seams: the leftover-bundle cleaner comes with the self-update subsystem; the what's-new
-    // check with the updater.
+    cleanUpdateLeftovers();
+    // Seam: the what's-new check comes with the updater.
 
     controller_ = environment_.makeController();
     controller_->start();

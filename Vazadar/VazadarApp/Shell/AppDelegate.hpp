@@ -86,6 +86,7 @@ public:
 
 private:
     void launchOwner();
+    static void cleanUpdateLeftovers();
     void acknowledgeUpdate();
 
     Environment environment_;

@@ -49,6 +49,19 @@ constexpr std::pair<std::string_view, std::string_view> symbolFiles[] = {
     {"plus", "plus"},
     {"ellipsis.circle", "circle-ellipsis"},
     {"figure.walk.motion", "footprints"},
+    // The Agents page.
+    {"arrow.up.right", "arrow-up-right"},
+    {"checkmark", "check"},
+    {"exclamationmark", "circle-alert"},
+    {"puzzlepiece.extension", "puzzle"},
+    {"arrow.clockwise.circle", "rotate-cw"},
+    {"wifi.slash", "wifi-off"},
+    {"checkmark.seal", "badge-check"},
+    {"bolt.horizontal.circle", "zap"},
+    {"doc.text.magnifyingglass", "file-search"},
+    {"nosign", "ban"},
+    {"circle.slash", "circle-slash"},
+    {"arrow.left.and.right", "arrow-left-right"},
 };
 
 struct SymbolStore {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Vazadar/VazadarApp/Popover/PopoverActions.hpp"
-#include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
+#include "VazadarUpdates/Progress/WhatsNewOffer.hpp"
+#include "VazadarUpdates/State/UpdateState.hpp"
+#include "VazadarUpdates/Status/BetaUpdateNotice.hpp"
 
 class QLabel;
 class QPushButton;

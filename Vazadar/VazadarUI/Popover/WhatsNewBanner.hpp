@@ -5,7 +5,9 @@
 
 #include <functional>
 
-#include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
+#include "VazadarUpdates/Progress/WhatsNewOffer.hpp"
+#include "VazadarUpdates/State/UpdateState.hpp"
+#include "VazadarUpdates/Status/BetaUpdateNotice.hpp"
 
 class QLabel;
 class QPushButton;

@@ -10,6 +10,7 @@
 #include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedRemotePageHost.hpp"
 #include "Vazadar/VazadarApp/Shell/LoginItemGeneralPageHost.hpp"
+#include "Vazadar/VazadarUI/Agents/AgentsTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
 #include "Vazadar/VazadarUI/Settings/General/GeneralTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
@@ -75,6 +76,14 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
     if (page == SettingsPage::remote) {
         if (context.controller) return new RemoteTab(std::make_shared<ControllerRemotePageHost>(context.controller));
         return new RemoteTab(std::make_shared<FixedRemotePageHost>(defaults));
+    }
+    if (page == SettingsPage::agents) {
+        AgentsTab::Options options;
+        options.still = context.still;
+        options.selection = context.selection;
+        options.defaults = context.controller ? context.controller->defaults() : context.defaults;
+        return new AgentsTab(context.controller ? AgentsTab::live(context.controller) : AgentsTab::plain(),
+                             std::move(options));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;

@@ -7,6 +7,8 @@
 #include "VazadarTelemetry/Service/Telemetry.hpp"
 #include "VazadarTelemetry/Store/TelemetryStore.hpp"
 #include "tests/VazadarApp/Controller/ControllerRig.hpp"
+#include "tests/VazadarApp/KeyActions/KeyActionRig.hpp"
+#include "tests/VazadarTelemetry/TelemetryTestAccess.hpp"
 #include "tests/VazadarTelemetry/TelemetryFixtures.hpp"
 #include "tests/support/TelemetryStandIn.hpp"
 
@@ -62,6 +64,45 @@ TEST(AppControllerTelemetry, AGivenServiceStartsWithTheControllerCountsAndEndsTh
     EXPECT_EQ(file.days.back().ui.at("popover"), 1);
     EXPECT_EQ(file.days.back().ui.at("hotkeyMenu"), 1);
     EXPECT_EQ(file.days.back().starts, 1);
+}
+
+TEST(AppControllerTelemetry, AKeypadApprovalAndTheSampledSessionsAreCounted) {
+    TelemetryStandIn service;
+    std::shared_ptr<Telemetry> telemetry;
+    std::vector<std::pair<double, std::function<void()>>> timers;
+    testing::KeyActionRig rig([&](AppController::TestConfiguration& test) { test.telemetry = telemetry; });
+    Telemetry::Config config;
+    config.directory = rig.rig.home.root() / "data" / "Vazadar";
+    config.defaults = rig.rig.defaults;
+    config.environment = testing::telemetryEnvironment();
+    config.endpoint = service.url();
+    config.recordsExits = false;
+    config.main = rig.rig.main;
+    config.schedule = [&](double seconds, std::function<void()> action) { timers.emplace_back(seconds, std::move(action)); };
+    telemetry = Telemetry::make(std::move(config));
+
+    auto& controller = rig.start();
+    auto hook = rig.hold(testing::bashRequest("counted"));
+    const auto session = rig.waiting("counted", SessionActivity::waitingPermission);
+    ASSERT_TRUE(session.has_value());
+    ASSERT_TRUE(rig.focus(*session));
+    rig.press({8});
+    rig.timers->advance(testing::pastHold);
+    rig.release();
+    ASSERT_TRUE(rig.answered(*hook));
+    EXPECT_EQ(hook->decision(), "allow");
+
+    // The minute's sample reads the controller's sessions.
+    auto due = timers;
+    for (auto& [seconds, action] : due)
+        if (seconds == 60) action();
+    const auto& day = TelemetryTestAccess::file(*telemetry).days.back();
+    EXPECT_EQ(day.approvals.count("allow") ? day.approvals.at("allow") : 0, 1);
+    EXPECT_EQ(day.approvals.count("shown") ? day.approvals.at("shown") : 0, 1);
+    EXPECT_EQ(day.minRunning, 1);
+    ASSERT_TRUE(day.agents.count("claude-code"));
+    EXPECT_EQ(day.agents.at("claude-code").sessions.size(), 1u);
+    controller.shutdown();
 }
 
 }  // namespace

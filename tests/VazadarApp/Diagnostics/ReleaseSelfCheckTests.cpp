@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "Vazadar/VazadarApp/Diagnostics/ReleaseSelfCheck.hpp"
+#include "VazadarPlatform/Crypto/Ed25519Key.hpp"
+#include "VazadarUpdates/Identity/CodeManifest.hpp"
+#include "VazadarUpdates/State/UpdateError.hpp"
 #include "VazadarContracts/Session/AgentDescriptor.hpp"
 #include "VazadarPlatform/Process/ProcessRunner.hpp"
 #include "VazadarRender/RenderResources.hpp"
@@ -49,7 +52,7 @@ TEST(ReleaseSelfCheck, ReportsTheIdentityVerdictAfterTheContentChecks) {
         {"probe fails", [] { return std::expected<void, std::string>(std::unexpect, "not signed"); }, 1,
          "self-check update-identity unstable: not signed\n"},
         {"running build", nullptr, 1,
-         "self-check update-identity unstable: this build has no update signing identity\n"},
+         "self-check update-identity unstable: " + UpdateError::of(UpdateError::Kind::unstableIdentity).description() + "\n"},
     };
     for (const auto& c : cases) {
         SelfCheckDefaults defaults;
@@ -73,7 +76,8 @@ TEST(ReleaseSelfCheck, FailureDescriptions) {
 // less the ones a case leaves out.
 class InstalledProgram {
 public:
-    InstalledProgram(const fs::path& fonts, const std::vector<std::string>& leftOut) {
+    // With `key`, the tree is signed and its fonts are copies (a signed tree holds no links).
+    InstalledProgram(const fs::path& fonts, const std::vector<std::string>& leftOut, const Ed25519Key* key = nullptr) {
         fs::create_directories(root_ / "bin");
         fs::copy_file(vazadar::testing::vazadarProgram(), root_ / "bin" / "vazadar");
         const fs::path share = root_ / "share" / "vazadar";
@@ -89,16 +93,20 @@ public:
         for (const auto& file : fs::directory_iterator(kSourceResources / "Characters"))
             place(file.path(), "Characters/" + file.path().filename().string(), true);
         for (const auto& file : fs::directory_iterator(fonts))
-            place(file.path(), "Fonts/" + file.path().filename().string(), false);
+            place(file.path(), "Fonts/" + file.path().filename().string(), key != nullptr);
         fs::create_directories(share / "Fonts");
-        fs::create_directories(root_ / "home");
+        fs::create_directories(home_);
+        if (key) {
+            testing::writeFile(root_ / "META" / "app.json", R"({"identifier":"com.vazadar.app","version":"1.0.0","build":"1"})");
+            EXPECT_TRUE(CodeManifest::sign(root_, *key).has_value());
+        }
     }
 
     std::expected<ProcessOutput, ProcessRunnerError> run() const {
         ProcessRunRequest request;
         request.executable = root_ / "bin" / "vazadar";
         request.arguments = {"--release-self-check"};
-        const std::string home = (root_ / "home").string();
+        const std::string home = home_.string();
         request.environment = std::map<std::string, std::string>{
             {"HOME", home},
             {"XDG_CONFIG_HOME", home + "/config"},
@@ -116,7 +124,8 @@ public:
 
 private:
     TempFolder folder_{"vzself"};
-    fs::path root_ = folder_.path();
+    fs::path root_ = folder_.path() / "Vazadar";
+    fs::path home_ = folder_.path() / "home";
 };
 
 TEST(ReleaseSelfCheck, TheProgramNamesTheFirstMissingResource) {
@@ -130,7 +139,8 @@ TEST(ReleaseSelfCheck, TheProgramNamesTheFirstMissingResource) {
         std::string failure;  // the last line of standard error
     };
     const Case cases[] = {
-        {{}, 1, "self-check update-identity unstable: this build has no update signing identity\n", ""},
+        // A copy without a signed manifest has no identity to confirm.
+        {{}, 1, "self-check update-identity unstable: " + UpdateError::of(UpdateError::Kind::unstableIdentity).description() + "\n", ""},
         {{"Icons/codex.png"}, 1, "", "vazadar: self-check failed: provider icons expected 5, got 4\n"},
         {{"Icons/codex.png", "Icons/zcode.png"}, 1, "", "vazadar: self-check failed: provider icons expected 5, got 3\n"},
         {{"Characters/ember.json"}, 1, "", "vazadar: self-check failed: bundled character scene ember.json did not load\n"},
@@ -151,6 +161,18 @@ TEST(ReleaseSelfCheck, TheProgramNamesTheFirstMissingResource) {
             EXPECT_TRUE(output->stderr.ends_with(c.failure)) << label << ": " << output->stderr;
         }
     }
+}
+
+TEST(ReleaseSelfCheck, ATreeSignedWithItsManifestIsStable) {
+    const auto fonts = shippedFonts();
+    if (!fonts) GTEST_SKIP() << "the shipped fonts are not installed (scripts/install-deps)";
+    const auto key = Ed25519Key::generate();
+    ASSERT_TRUE(key.has_value());
+    InstalledProgram program(*fonts, {}, &*key);
+    const auto output = program.run();
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(output->status, 0) << output->stderr;
+    EXPECT_TRUE(output->stdout.starts_with("self-check update-identity stable\n")) << output->stdout;
 }
 
 }  // namespace

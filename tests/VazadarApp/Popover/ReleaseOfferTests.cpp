@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Vazadar/VazadarApp/Popover/PopoverUpdate.hpp"
-#include "Vazadar/VazadarApp/Popover/UpdateState.hpp"
+#include "VazadarUpdates/State/UpdateState.hpp"
 
 namespace vazadar {
 namespace {

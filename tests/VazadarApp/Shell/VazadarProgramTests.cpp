@@ -15,6 +15,7 @@
 #include "tests/support/BuildLocations.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/TempFolder.hpp"
+#include "tests/VazadarApp/Shell/ProgramRig.hpp"
 #include "tests/support/WaitFor.hpp"
 
 using namespace vazadar;
@@ -24,107 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string program = vazadar::testing::vazadarProgram().string();
-const std::string simulator = vazadar::testing::keypadSimProgram().string();
 constexpr const char* statusTail = " (0 notRegistered, 1 enabled, 2 requiresApproval, 3 notFound)\n";
 
-using Output = std::expected<ProcessOutput, ProcessRunnerError>;
-
-// A temporary home, a simulated keypad, and runs of the program in them.
-class ProgramRig {
-public:
-    explicit ProgramRig(bool onboarded = true) {
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all);
-        environment_ = {
-            {"HOME", root_.string()},
-            {"XDG_RUNTIME_DIR", (root_ / "run").string()},
-            {"XDG_CONFIG_HOME", (root_ / "config").string()},
-            {"XDG_DATA_HOME", (root_ / "data").string()},
-            {"XDG_STATE_HOME", (root_ / "state").string()},
-            {"XDG_CACHE_HOME", (root_ / "cache").string()},
-            {"PATH", (root_ / "bin").string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"VAZADAR_NO_URL_HANDLER", "1"},
-            {"VAZADAR_KEYPAD_SIM", simSocket().string()},
-        };
-        PreferencesStore store(root_ / "config" / "Vazadar" / "preferences.json");
-        store.set(AppPrefs::onboardingDoneKey, onboarded);
-        store.set(VazadarSettingsKey::autoTakeOverOnLaunch, false);
-    }
-    ~ProgramRig() { stopOwner(); }
-
-    const fs::path& root() const { return root_; }
-    fs::path instanceFolder() const { return root_ / "run" / "vazadar"; }
-    fs::path simSocket() const { return root_ / "run" / "k.sock"; }
-    std::map<std::string, std::string>& environment() { return environment_; }
-
-    void startSimulator() {
-        sim_ = std::make_unique<ChildProcess>(simulator, std::vector<std::string>{simulator, "--socket", simSocket().string()},
-                                              std::vector<std::string>{});
-        ASSERT_TRUE(waitFor([&] { return simStatus().has_value(); }));
-    }
-    std::optional<std::string> simStatus() {
-        auto answer = KeypadSimControl::request(simSocket().string() + ".control", "status");
-        if (!answer) return std::nullopt;
-        return *answer;
-    }
-    std::optional<std::string> sim(const std::string& request) {
-        auto answer = KeypadSimControl::request(simSocket().string() + ".control", request);
-        if (!answer) return std::nullopt;
-        return *answer;
-    }
-    bool simShows(const std::string& part) {
-        return waitFor([&] { return simStatus().value_or("").find(part) != std::string::npos; });
-    }
-
-    ProcessRunRequest request(std::vector<std::string> arguments, double timeout = neverTimesOut) const {
-        ProcessRunRequest request;
-        request.executable = program;
-        request.arguments = std::move(arguments);
-        request.environment = environment_;
-        request.timeout = timeout;
-        return request;
-    }
-    Output run(std::vector<std::string> arguments) const { return ProcessRunner::runBlocking(request(std::move(arguments))); }
-
-    // The owning instance in the background; ready once it listens for second instances (the
-    // controller has started by then).
-    // Its log goes to a file the test reads while it runs.
-    void startOwner(std::vector<std::string> arguments = {}) {
-        auto owner = request({}, 120);
-        owner.executable = "/bin/sh";
-        owner.arguments = {"-c", "exec \"$0\" \"$@\" 2>>\"$VAZADAR_TEST_LOG\"", program};
-        owner.arguments.insert(owner.arguments.end(), arguments.begin(), arguments.end());
-        (*owner.environment)["VAZADAR_TEST_LOG"] = ownerLogFile().string();
-        owner.shouldCancel = [flag = terminate_] { return flag->load(); };
-        owner.terminateGrace = 20;
-        owner_ = ProcessRunner::run(std::move(owner));
-        const bool ready = waitFor([&] { return fs::exists(instanceFolder() / "open.sock"); });
-        if (!ready) {
-            auto output = stopOwner();
-            FAIL() << "the owner did not start: " << ownerLog();
-        }
-    }
-    fs::path ownerLogFile() const { return root_ / "owner.log"; }
-    std::string ownerLog() const { return fs::exists(ownerLogFile()) ? readFile(ownerLogFile()) : std::string(); }
-    bool ownerLogged(const std::string& text) const {
-        return waitFor([&] { return ownerLog().find(text) != std::string::npos; });
-    }
-    // SIGTERM to the owner; its exit status once it ended.
-    Output stopOwner() {
-        if (!owner_.valid()) return std::unexpected(ProcessRunnerError{});
-        terminate_->store(true);
-        return owner_.get();
-    }
-
-private:
-    TempFolder folder_{"vzp"};
-    fs::path root_ = folder_.path();
-    std::map<std::string, std::string> environment_;
-    std::unique_ptr<ChildProcess> sim_;
-    std::shared_ptr<std::atomic<bool>> terminate_ = std::make_shared<std::atomic<bool>>(false);
-    std::future<Output> owner_;
-};
+using Output = ProgramOutput;
 
 }  // namespace
 

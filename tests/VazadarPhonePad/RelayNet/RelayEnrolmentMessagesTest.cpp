@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "VazadarPhonePad/RelayNet/RelayClient.hpp"
+#include "VazadarPlatform/System/PreferencesStore.hpp"
+#include "tests/support/TempFolder.hpp"
+
 #include <string>
 #include <vector>
 
@@ -232,9 +236,27 @@ TEST(RelayEnrolmentMessages, Capabilities) {
     EXPECT_TRUE(none->jsonObject().empty());
     EXPECT_EQ(parse(R"({"relay":2,"lanAnswer":1})")->supportsRelay(), false);
 
-    const auto& endpoints = RelayEnrolmentLimits::defaultEndpoints();
-    EXPECT_LE(endpoints.size(), 1u);
-    for (const auto& endpoint : endpoints) EXPECT_TRUE(endpoint.starts_with("https://")) << endpoint;
+}
+
+TEST(RelayEnrolmentLimits, TheDefaultEndpointIsTheRelayAddressPreferenceWhenItIsHTTPS) {
+    testing::TempFolder folder("relay-endpoints");
+    PreferencesStore defaults(folder.path() / "preferences.json");
+    EXPECT_TRUE(RelayEnrolmentLimits::defaultEndpoints(defaults).empty()) << "unset: not configured";
+    struct Case {
+        const char* value;
+        std::vector<std::string> endpoints;
+    } cases[] = {
+        {"https://relay.example/api", {"https://relay.example/api"}},
+        {"", {}},
+        {"http://relay.example", {}},
+        {"wss://relay.example", {}},
+        {"https://", {}},
+        {"relay.example", {}},
+    };
+    for (const auto& c : cases) {
+        defaults.set(RelayClient::baseURLKey, std::string(c.value));
+        EXPECT_EQ(RelayEnrolmentLimits::defaultEndpoints(defaults), c.endpoints) << c.value;
+    }
 }
 
 }  // namespace

@@ -32,5 +32,6 @@ std::vector<WindowShot> kitGalleryShots();
 std::vector<WindowShot> keypadPageShots();
 std::vector<WindowShot> settingsFilesShots();
 std::vector<WindowShot> remotePageShots();
+std::vector<WindowShot> agentsPageShots();
 
 }  // namespace vazadar

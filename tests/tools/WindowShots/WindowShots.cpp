@@ -38,6 +38,7 @@ std::vector<WindowShot> allShots() {
     for (auto& shot : kitGalleryShots()) shots.push_back(std::move(shot));
     for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
     for (auto& shot : remotePageShots()) shots.push_back(std::move(shot));
+    for (auto& shot : agentsPageShots()) shots.push_back(std::move(shot));
     return shots;
 }
 
