@@ -35,6 +35,8 @@ public:
         QString version;
         // Shows the welcome window; none in pictures.
         std::function<void()> showWelcome;
+        std::function<void()> reportBug;
+        std::function<void()> showAcknowledgements;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "Vazadar/VazadarApp/Settings/AppShortVersion.hpp"
 #include "Vazadar/VazadarApp/Settings/FixedSettingsHost.hpp"
 #include "Vazadar/VazadarUI/Fonts/AppFonts.hpp"
+#include "Vazadar/VazadarUI/Kit/SystemThemed.hpp"
 #include "Vazadar/VazadarUI/Onboarding/OnboardingWindow.hpp"
 #include "Vazadar/VazadarUI/Settings/SettingsRoot.hpp"
 #include "VazadarPlatform/System/ColorSchemeSetting.hpp"
@@ -124,6 +125,8 @@ std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
     env.prefersDark = prefersDark_ ? prefersDark_ : [] { return ColorSchemeSetting::prefersDark(); };
     env.version = QString::fromStdString(appShortVersion());
     env.showWelcome = [this] { showOnboardingWindow(); };
+    env.reportBug = [this] { openFeedbackWindow(); };
+    env.showAcknowledgements = [this] { openAcknowledgementsWindow(); };
     auto window = std::make_unique<SettingsRoot>(std::move(env));
     window->setWindowFlag(Qt::Window);
     if (fonts_) AppFonts::install(window.get(), fonts_);
@@ -161,9 +164,23 @@ void WindowOpeners::openFeedbackWindow() {
     bringToFront(*feedback_);
 }
 
+std::unique_ptr<QWidget> WindowOpeners::makeAcknowledgementsWindow(AcknowledgementsView::Sources sources) const {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    if (fonts_) AppFonts::install(window.get(), fonts_);
+    window->setWindowTitle("Acknowledgements");
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AcknowledgementsView(std::move(sources)));
+    const bool dark = prefersDark_ ? prefersDark_() : ColorSchemeSetting::prefersDark();
+    std::optional<std::string> typeface;
+    if (defaults_) typeface = defaults_->string("vazadarTypefaceDesktopMobile");
+    SystemThemed::apply(window.get(), dark, typeface, fonts_);
+    return window;
+}
+
 void WindowOpeners::openAcknowledgementsWindow() {
     if (!acknowledgements_) {
-        acknowledgements_ = makeWindow("Acknowledgements", "Acknowledgements", fonts_);
+        acknowledgements_ = makeAcknowledgementsWindow(AcknowledgementsView::installed());
         acknowledgements_->resize(620, 560);
         centre(*acknowledgements_);
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
+#include "Vazadar/VazadarUI/Acknowledgements/AcknowledgementsView.hpp"
 #include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
@@ -54,6 +55,9 @@ public:
                             std::optional<SettingsDeviceFocus> device);
     void openFeedbackWindow();
     void openAcknowledgementsWindow();
+    // The acknowledgements window over `sources`, themed like the settings window.
+    std::unique_ptr<QWidget> makeAcknowledgementsWindow(AcknowledgementsView::Sources sources) const;
+    QWidget* acknowledgementsWindow() const { return acknowledgements_.get(); }
 
     QWidget* settingsWindow() const { return settings_.get(); }
     SettingsRoot* settingsRoot() const;

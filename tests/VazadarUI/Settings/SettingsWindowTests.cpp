@@ -179,7 +179,7 @@ TEST(SettingsShell, GutterAndDeviceScroll) {
     RootRig rig;
     auto& frame = *rig.root->shell();
     // A page that is still an empty column.
-    rig.selection->select(SettingsTab::agents, std::nullopt, std::nullopt, true);
+    rig.selection->select(SettingsTab::checkSetup, std::nullopt, std::nullopt, true);
     WindowCapture::capture(*rig.root, QSize(1040, 820));
     const bool overlay = frame.overlayScrollBars();
     const int extent = frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame.scrollArea());

@@ -33,5 +33,6 @@ std::vector<WindowShot> keypadPageShots();
 std::vector<WindowShot> settingsFilesShots();
 std::vector<WindowShot> remotePageShots();
 std::vector<WindowShot> agentsPageShots();
+std::vector<WindowShot> acknowledgementsShots();
 
 }  // namespace vazadar

@@ -39,6 +39,7 @@ std::vector<WindowShot> allShots() {
     for (auto& shot : settingsFilesShots()) shots.push_back(std::move(shot));
     for (auto& shot : remotePageShots()) shots.push_back(std::move(shot));
     for (auto& shot : agentsPageShots()) shots.push_back(std::move(shot));
+    for (auto& shot : acknowledgementsShots()) shots.push_back(std::move(shot));
     return shots;
 }
 
