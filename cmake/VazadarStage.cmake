@@ -37,3 +37,24 @@ function(vazadar_stage_program target destination)
     VERBATIM)
   install(TARGETS ${target} RUNTIME DESTINATION ${destination})
 endfunction()
+
+# The licences of the libraries the programs link (the library packages of scripts/install-deps),
+# staged and installed as share/vazadar/THIRD-PARTY-NOTICES.txt.
+set(VAZADAR_NOTICE_PACKAGES
+  libboost1.81-dev libboost-url1.81-dev libssl-dev libsqlite3-dev libjpeg62-turbo-dev
+  libcairo2-dev libpango1.0-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
+  nlohmann-json3-dev libfmt-dev libicu-dev libpcre2-dev libudev-dev libsystemd-dev
+  qt6-base-dev qt6-svg-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-ewmh-dev
+  libglib2.0-dev libx11-dev libxi-dev libatspi2.0-dev libqrencode-dev libjavascriptcoregtk-4.1-dev)
+set(VAZADAR_NOTICES ${VAZADAR_STAGE_DIR}/share/vazadar/THIRD-PARTY-NOTICES.txt)
+list(JOIN VAZADAR_NOTICE_PACKAGES "," vazadar_notice_packages)
+add_custom_command(OUTPUT ${VAZADAR_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VAZADAR_STAGE_DIR}/share/vazadar
+  COMMAND ${CMAKE_COMMAND} "-DOUTPUT=${VAZADAR_NOTICES}" "-DPACKAGES=${vazadar_notice_packages}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/ThirdPartyNotices.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ThirdPartyNotices.cmake
+  COMMENT "Writing THIRD-PARTY-NOTICES.txt"
+  VERBATIM)
+add_custom_target(vazadar-notices ALL DEPENDS ${VAZADAR_NOTICES})
+add_dependencies(vazadar-stage-share vazadar-notices)
+install(FILES ${VAZADAR_NOTICES} DESTINATION share/vazadar)

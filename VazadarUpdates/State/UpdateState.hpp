@@ -1,7 +1,11 @@
 #pragma once
 // The updater's coarse state and the rule that refuses an out-of-order change.
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "VazadarUpdates/Progress/WhatsNewOffer.hpp"
+#include "VazadarUpdates/Status/BetaUpdateNotice.hpp"
 
 namespace vazadar {
 
@@ -43,5 +47,9 @@ struct UpdateState {
     // ready -> installing unless blocked; false (and unchanged) otherwise.
     bool beginInstalling(bool blocked);
 };
+
+// The release notes to offer: the version ready to install, else the notice's, when the
+// notice announces that same version with a message that is more than white space.
+std::optional<WhatsNewOffer> releaseOffer(const UpdateState& state, const std::optional<BetaUpdateNotice>& notice);
 
 }  // namespace vazadar

@@ -8,13 +8,6 @@ namespace vazadar {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 std::optional<std::string> progressTitleOf(const UpdateState& state) {
     if (state.is<UpdateState::Checking>()) return "Checking for Updates…";
     if (state.is<UpdateState::Downloading>()) return "Downloading Update…";
@@ -30,10 +23,8 @@ PopoverUpdate PopoverUpdate::make(const UpdateState& state, std::string installe
     update.message = UpdateProgressCopy::text(state);
     const auto* ready = std::get_if<UpdateState::Ready>(&state.value);
     update.ready = ready != nullptr;
-    if (ready && notice && notice->version == ready->version && notice->message) {
-        const auto text = trimmed(*notice->message);
-        if (!text.empty()) update.whatsNew = WhatsNewOffer{ready->version, std::string(text)};
-    }
+    // The menu offers a release's notes only once it is ready to install.
+    if (ready) update.whatsNew = releaseOffer(state, notice);
     update.progressTitle = progressTitleOf(state);
     update.installedVersion = std::move(installedVersion);
     update.install = std::move(install);

@@ -11,4 +11,11 @@ std::string shortVersionText(std::string_view stamped) {
     return std::string(stamped);
 }
 
+std::string appVersionWithBuild() { return versionWithBuildText(VAZADAR_SHORT_VERSION, VAZADAR_BUILD_NUMBER); }
+
+std::string versionWithBuildText(std::string_view stampedVersion, std::string_view stampedBuild) {
+    return shortVersionText(stampedVersion) + " (build " + (stampedBuild.empty() ? std::string("0") : std::string(stampedBuild)) +
+           ")";
+}
+
 }  // namespace vazadar

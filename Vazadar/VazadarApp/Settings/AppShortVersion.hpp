@@ -9,5 +9,8 @@ namespace vazadar {
 std::string appShortVersion();
 // `stamped` when it is a non-empty text, else "dev".
 std::string shortVersionText(std::string_view stamped);
+// "<short version> (build <build number>)", the build "0" when the build carries none.
+std::string appVersionWithBuild();
+std::string versionWithBuildText(std::string_view stampedVersion, std::string_view stampedBuild);
 
 }  // namespace vazadar

@@ -49,7 +49,9 @@ SettingsRoot::~SettingsRoot() {
 }
 
 SettingsTabContent::Context SettingsRoot::content() const {
-    return {env_.controller, env_.host, env_.defaults, env_.still, env_.selection, env_.showWelcome, env_.orbs, env_.openFeedback};
+    return {env_.controller, env_.host,         env_.defaults,     env_.still,
+            env_.selection,  env_.showWelcome,   env_.orbs,         env_.openFeedback,
+            env_.reportBug,  env_.showAcknowledgements, {}};
 }
 
 void SettingsRoot::retheme() {

@@ -40,6 +40,9 @@ public:
         std::shared_ptr<OrbStillSource> orbs;
         // Opens the feedback window as a bug report with a text; none in pictures.
         std::function<void(const std::string& text)> openFeedback;
+        // Open the feedback window as a bug report and the acknowledgements; none in pictures.
+        std::function<void()> reportBug;
+        std::function<void()> showAcknowledgements;
     };
 
     explicit SettingsRoot(Environment environment, QWidget* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "Vazadar/VazadarUI/Settings/SettingsTabContent.hpp"
 
 #include <QFileDialog>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -12,11 +14,14 @@
 #include "Vazadar/VazadarApp/Settings/FixedRemotePageHost.hpp"
 #include "Vazadar/VazadarApp/Shell/LoginItemGeneralPageHost.hpp"
 #include "Vazadar/VazadarUI/Agents/AgentsTab.hpp"
+#include "Vazadar/VazadarApp/Snapshot/KeypadSnapshot.hpp"
+#include "Vazadar/VazadarUI/Settings/About/AboutTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Appearance/AppearanceTab.hpp"
 #include "Vazadar/VazadarUI/Settings/General/GeneralTab.hpp"
 #include "Vazadar/VazadarUI/Settings/Keypad/KeypadTab.hpp"
 #include "Vazadar/VazadarApp/Services/Client/ServicesClient.hpp"
 #include "Vazadar/VazadarUI/Services/Features/FeaturesTab.hpp"
+#include "VazadarPlatform/System/ManagedPreferences.hpp"
 #include "Vazadar/VazadarUI/Settings/Remote/RemoteTab.hpp"
 #include "Vazadar/VazadarUI/Tasks/QtMainQueue.hpp"
 
@@ -109,6 +114,33 @@ QWidget* SettingsTabContent::make(SettingsPage page, const Context& context) {
         options.orbs = context.orbs;
         return new AgentsTab(context.controller ? AgentsTab::live(context.controller, context.openFeedback) : AgentsTab::plain(),
                              std::move(options));
+    }
+    if (page == SettingsPage::about) {
+        AboutTab::Options options;
+        options.defaults = defaults;
+        options.versionLine = appVersionWithBuild();
+        options.shortVersion = appShortVersion();
+        options.reportBug = context.reportBug;
+        options.showAcknowledgements = context.showAcknowledgements;
+        options.forcedOptOut = TelemetrySettingsControls::managedOptOut(std::make_shared<ManagedPreferences>());
+        auto openURL = context.openURL;
+        if (!openURL) openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        if (auto controller = context.controller) {
+            const std::weak_ptr<AppController> weak = controller;
+            options.openURL = openURL;
+            options.saveKeypadSnapshot = [weak]() -> std::optional<std::filesystem::path> {
+                if (auto c = weak.lock()) return c->saveKeypadSnapshot(KeypadSnapshot::defaultDirectory());
+                return std::nullopt;
+            };
+            // The snapshot is a folder of its own: opening it shows what was written.
+            options.revealFile = [openURL](const std::filesystem::path& written) {
+                openURL(QUrl::fromLocalFile(QString::fromStdString(written.string())));
+            };
+            options.preferenceChanged = [weak] {
+                if (auto c = weak.lock()) c->applyPreferences();
+            };
+        }
+        return new AboutTab(std::move(options));
     }
     // Seam: each page's own widget replaces its empty column as the page lands.
     auto* column = new QWidget;

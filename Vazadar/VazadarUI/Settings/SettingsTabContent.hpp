@@ -9,6 +9,7 @@
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
+class QUrl;
 class QWidget;
 
 namespace vazadar {
@@ -32,6 +33,11 @@ struct SettingsTabContent {
         std::shared_ptr<OrbStillSource> orbs;
         // Opens the feedback window as a bug report with a text; none in pictures.
         std::function<void(const std::string& text)> openFeedback;
+        // Open the feedback window as a bug report and the acknowledgements; none in pictures.
+        std::function<void()> reportBug;
+        std::function<void()> showAcknowledgements;
+        // Opens a web page or a local folder; none: the desktop's default handler.
+        std::function<void(const QUrl&)> openURL;
     };
 
     // A new page widget for `page`; `still` when it is drawn as a picture.

@@ -133,6 +133,8 @@ std::unique_ptr<QWidget> WindowOpeners::makeSettingsWindow() {
     env.showWelcome = [this] { showOnboardingWindow(); };
     env.orbs = welcome_.orbs;
     env.openFeedback = [this](const std::string& text) { openFeedbackWindow(true, text); };
+    env.reportBug = [this] { openFeedbackWindow(true, std::nullopt); };
+    env.showAcknowledgements = [this] { openAcknowledgementsWindow(); };
     auto window = std::make_unique<SettingsRoot>(std::move(env));
     window->setWindowFlag(Qt::Window);
     if (fonts_) AppFonts::install(window.get(), fonts_);
@@ -215,9 +217,23 @@ void WindowOpeners::openFeedbackWindow(bool prefill, std::optional<std::string> 
     bringToFront(*feedback_);
 }
 
+std::unique_ptr<QWidget> WindowOpeners::makeAcknowledgementsWindow(AcknowledgementsView::Sources sources) const {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    if (fonts_) AppFonts::install(window.get(), fonts_);
+    window->setWindowTitle("Acknowledgements");
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AcknowledgementsView(std::move(sources)));
+    const bool dark = prefersDark_ ? prefersDark_() : ColorSchemeSetting::prefersDark();
+    std::optional<std::string> typeface;
+    if (defaults_) typeface = defaults_->string("vazadarTypefaceDesktopMobile");
+    SystemThemed::apply(window.get(), dark, typeface, fonts_);
+    return window;
+}
+
 void WindowOpeners::openAcknowledgementsWindow() {
     if (!acknowledgements_) {
-        acknowledgements_ = makeWindow("Acknowledgements", "Acknowledgements", fonts_);
+        acknowledgements_ = makeAcknowledgementsWindow(AcknowledgementsView::installed());
         acknowledgements_->resize(620, 560);
         centre(*acknowledgements_);
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Vazadar/VazadarApp/Settings/SettingsSelection.hpp"
+#include "Vazadar/VazadarUI/Acknowledgements/AcknowledgementsView.hpp"
 #include "Vazadar/VazadarApp/Shell/ShellSurfaces.hpp"
 #include "VazadarPlatform/System/PreferencesStore.hpp"
 
@@ -63,6 +64,9 @@ public:
     // opens it as a bug report with `message`. Without a model: the e-mail fallback alert.
     void openFeedbackWindow(bool prefill, std::optional<std::string> message);
     void openAcknowledgementsWindow();
+    // The acknowledgements window over `sources`, themed like the settings window.
+    std::unique_ptr<QWidget> makeAcknowledgementsWindow(AcknowledgementsView::Sources sources) const;
+    QWidget* acknowledgementsWindow() const { return acknowledgements_.get(); }
 
     QWidget* settingsWindow() const { return settings_.get(); }
     SettingsRoot* settingsRoot() const;

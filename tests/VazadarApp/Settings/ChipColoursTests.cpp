@@ -75,5 +75,12 @@ TEST(AppShortVersion, StampedTextElseDev) {
     EXPECT_FALSE(appShortVersion().empty());
 }
 
+TEST(AppShortVersion, VersionWithBuildFallsBackPerPart) {
+    EXPECT_EQ(versionWithBuildText("2.4.1", "311"), "2.4.1 (build 311)");
+    EXPECT_EQ(versionWithBuildText("", ""), "dev (build 0)");
+    EXPECT_EQ(versionWithBuildText("2.4.1", ""), "2.4.1 (build 0)");
+    EXPECT_TRUE(appVersionWithBuild().starts_with(appShortVersion() + " (build "));
+}
+
 }  // namespace
 }  // namespace vazadar

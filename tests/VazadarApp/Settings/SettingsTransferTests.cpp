@@ -189,6 +189,23 @@ TEST_F(SettingsTransferTest, ApplyWritesOnceAfterTakingTheRestorePoint) {
     EXPECT_EQ(same->backup.categories, backup.categories);
 }
 
+TEST_F(SettingsTransferTest, ANullValueInADocumentIsRejectedAndNeverWritten) {
+    auto incoming = document({{"textSpeed", 30}});
+    for (const auto* key : {"targetFPS", "keyGlyphs"}) incoming.categories["look"][key] = JSONValue();
+    incoming.categories["keys"]["disabledBuiltIns"] = JSONValue();
+    EXPECT_EQ(settingsChanges(incoming, everything, *store).values.count("targetFPS"), 0u);
+    auto result = applySettingsValues(incoming, everything, *store);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->changedKeys, std::vector<std::string>{"textSpeed"});
+    for (const auto* key : {"targetFPS", "keyGlyphs", "disabledBuiltIns"})
+        EXPECT_NE(std::find(result->rejectedKeys.begin(), result->rejectedKeys.end(), key), result->rejectedKeys.end())
+            << key;
+    const auto written = parseJSON(file()).value_or(JSON::object());
+    EXPECT_FALSE(written.contains("targetFPS"));
+    EXPECT_FALSE(written.contains("disabledAgents"));
+    EXPECT_EQ(open()->integer(Key::targetFPS), 30) << "the registered default, nothing stored";
+}
+
 TEST_F(SettingsTransferTest, ACharacterThemeChosenHereIsKeptYetReported) {
     struct Case {
         std::optional<std::string> stored;

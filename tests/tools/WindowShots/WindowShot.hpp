@@ -36,5 +36,6 @@ std::vector<WindowShot> remotePageShots();
 std::vector<WindowShot> agentsPageShots();
 std::vector<WindowShot> updateHelperShots();
 std::vector<WindowShot> feedbackWindowShots();
+std::vector<WindowShot> acknowledgementsShots();
 
 }  // namespace vazadar

@@ -42,6 +42,7 @@ std::vector<WindowShot> allShots() {
     for (auto& shot : agentsPageShots()) shots.push_back(std::move(shot));
     for (auto& shot : updateHelperShots()) shots.push_back(std::move(shot));
     for (auto& shot : feedbackWindowShots()) shots.push_back(std::move(shot));
+    for (auto& shot : acknowledgementsShots()) shots.push_back(std::move(shot));
     return shots;
 }
 
