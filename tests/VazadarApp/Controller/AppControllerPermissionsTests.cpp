@@ -278,7 +278,7 @@ TEST(AppControllerDerivedValues, ProvidersAnswerFallbacksOnceTheControllerIsGone
     controller.handleSessions({session("a", 0), session("b", 1)});
     const auto developer = controller.developerModeProvider();
     const auto sample = controller.telemetrySampleProvider();
-    EXPECT_FALSE(developer());
+    EXPECT_TRUE(developer()) << "developer mode starts on";
     EXPECT_EQ(sample().sessions.size(), 2u);
     EXPECT_EQ(sample().enabledAgents, (std::unordered_set<AgentKind>{"claude-code", "codex"}));
 
